@@ -9,6 +9,7 @@
 #include "medicine/tabelasesocial/pesquisas.h"
 #include "platform/data/applyguard.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/pagecontrol.h"
 #include "registry/funcionario/clinico.h"
 #include "registry/pesquisas/funcionarioconsulta.h"
-#include "registry/profissional/comum.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -78,8 +78,7 @@ bool AbreFuncionarioClinico(int pFunCodigo)
 {
     const auto f = funcionarioAfa();
     if (!qv::registry::TemLinha(f) || f.FUNCODIGO()->AsInteger() != pFunCodigo)
-        qv::registry::Reabre(
-            f, {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", pFunCodigo}});
+        qv::data::Reabre(f, {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", pFunCodigo}});
     if (f->IsEmpty()) {
         MensagemErro(QStringLiteral("Funcionário não encontrado!"), QStringLiteral("Atenção"));
         return false;
@@ -303,7 +302,7 @@ bool TfrmFunAfastamentoWizard::aplicaFuncionario()
 {
     qv::medicine::GravaControlesVinculados(this);
     const auto a = afastamentoAfa();
-    if (qv::registry::EmEdicao(a))
+    if (qv::data::Editando(a))
         a->Post();
     if (funcionarioAfa()->ApplyUpdates(0) != 0)
         return false;
@@ -321,7 +320,7 @@ void TfrmFunAfastamentoWizard::ClickBotao(QObject*, TbBotao botao)
     }
     if (botao == TbBotao::bFinalzar && pcAtestado->ActivePage() == tsComplementar) {
         const auto a = afastamentoAfa();
-        if (!qv::registry::EmEdicao(a))
+        if (!qv::data::Editando(a))
             a->Edit();
         a.AFAONUSCESSAO()->SetAsInteger(onusEscolhido(cbxOnusCessao));
         a.AFAONUSREMUNERACAO()->SetAsInteger(onusEscolhido(cbxOnusRemuneracao));
@@ -340,7 +339,7 @@ void TfrmFunAfastamentoWizard::btnConsFuncionarioClick()
         return;
     qv::registry::DescartaAlteracoes(afastamentoAfa());
     qv::registry::DescartaAlteracoes(funcionarioAfa());
-    qv::registry::Reabre(
+    qv::data::Reabre(
         funcionarioAfa(), {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", funcionario}});
     if (qv::registry::TemLinha(funcionarioAfa()))
         NovoAfastamento();
@@ -352,7 +351,7 @@ void TfrmFunAfastamentoWizard::btnPesqMotivoClick()
     if (frm.ShowModal() != mrOk || !qv::registry::TemLinha(frm.DataSet()))
         return;
     const auto a = afastamentoAfa();
-    if (!qv::registry::EmEdicao(a))
+    if (!qv::data::Editando(a))
         a->Edit();
     qv::registry::CopiaCampos(a, frm.DataSet(), {"MOACODIGO", "MOADESCRICAO"});
 }
@@ -375,7 +374,7 @@ void TfrmFunAfastamentoWizard::btnAdicionarClick()
                 QStringLiteral("Atenção"));
             return;
         }
-        qv::registry::Reabre(vinculosAfa(), {{"AFACODIGO", a.AFACODIGO()->Value()}});
+        qv::data::Reabre(vinculosAfa(), {{"AFACODIGO", a.AFACODIGO()->Value()}});
         // Back in edit, so the next page's typing goes into the absence.
         a->Edit();
     }
@@ -405,7 +404,7 @@ void TfrmFunAfastamentoWizard::btnAdicionarClick()
     if (!gravacao.apply())
         return;
     bAlterou = true;
-    qv::registry::Reabre(vinculo, {{"AFACODIGO", a.AFACODIGO()->Value()}});
+    qv::data::Reabre(vinculo, {{"AFACODIGO", a.AFACODIGO()->Value()}});
 }
 
 void TfrmFunAfastamentoWizard::btnRemoverClick()

@@ -8,6 +8,7 @@
 #include "medicine/tabelasesocial/moduloesocial.h"
 #include "medicine/tabelasesocial/pesquisas.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -207,7 +208,7 @@ void TfrmFunAtestadoManut::btnPesqNaturezaClick()
     if (frm.ShowModal() != mrOk || !qv::registry::TemLinha(frm.DataSet()))
         return;
     const clinicoAtestado::cdsFunAtestado ats(atestadoManut());
-    if (!qv::registry::EmEdicao(ats))
+    if (!qv::data::Editando(ats))
         ats->Edit();
     const catalogo::ArqeSocial::cdsConsTab17 tab(frm.DataSet());
     ats.DNLCODIGO()->SetValue(tab.DNLCODIGO()->Value());
@@ -248,7 +249,7 @@ TfrmFunAtestadoPesquisa::TfrmFunAtestadoPesquisa(QWidget* parent) : TfrmPadraoPe
 int PesquisaAtestado(int pFunCodigo)
 {
     TClientDataSet* notas = dmArqConsulta->DataSet(catalogo::ArqConsulta::cdsPesqFunAtestado::Nome);
-    qv::registry::Reabre(notas, {{"FUNCODIGO", pFunCodigo}});
+    qv::data::Reabre(notas, {{"FUNCODIGO", pFunCodigo}});
     if (notas->IsEmpty()) {
         MsgInformacao(QStringLiteral("Não foram encontrados Atestados para este funcionário, verifique."));
         return mrCancel;

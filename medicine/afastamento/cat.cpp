@@ -11,6 +11,7 @@
 #include "medicine/tabelasesocial/pesquisas.h"
 #include "platform/data/applyguard.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/funcionario/clinico.h"
-#include "registry/profissional/comum.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,7 +55,7 @@ TClientDataSet* agentesCat()
 void editaCat()
 {
     const auto c = relatorioCat();
-    if (!qv::registry::EmEdicao(c))
+    if (!qv::data::Editando(c))
         c->Edit();
 }
 
@@ -308,14 +308,14 @@ void TfrmFunCatWizard::reabreDetalhes()
 {
     const QVariant cat = qv::registry::TemLinha(relatorioCat()) ? relatorioCat().CATCODIGO()->Value() : QVariant(0);
     for (TClientDataSet* ds : {partesCat(), agentesCat()})
-        qv::registry::Reabre(ds, {{"CATCODIGO", cat}});
+        qv::data::Reabre(ds, {{"CATCODIGO", cat}});
 }
 
 bool TfrmFunCatWizard::gravaCat()
 {
     qv::medicine::GravaControlesVinculados(this);
     const auto c = relatorioCat();
-    if (qv::registry::EmEdicao(c))
+    if (qv::data::Editando(c))
         c->Post();
     if (qv::registry::Clinico("cdsFuncionario")->ApplyUpdates(0) != 0)
         return false;
@@ -343,7 +343,7 @@ void TfrmFunCatWizard::ClickBotao(QObject* sender, TbBotao botao)
     case TbBotao::bProximo:
         // Each page is saved as the user moves on; a refusal (shown by the
         // clinical module) keeps him on it.
-        if (pagina != tsAgentes && qv::registry::EmEdicao(relatorioCat())) {
+        if (pagina != tsAgentes && qv::data::Editando(relatorioCat())) {
             const bool nova = relatorioCat().CATCODIGO()->AsInteger() <= 0;
             if (!gravaCat()) {
                 pcCat->SetActivePage(pagina);
@@ -531,7 +531,7 @@ bool ManterCAT(int pFunCodigo, bool pIncluir, const QVariant& pCatCodigo)
     }
     if (!pIncluir) {
         // His record afresh, the report in edit.
-        qv::registry::Reabre(qv::registry::Clinico("cdsFuncionario"),
+        qv::data::Reabre(qv::registry::Clinico("cdsFuncionario"),
             {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", pFunCodigo}});
     }
     if (!AbreFuncionarioClinico(pFunCodigo))

@@ -10,10 +10,10 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/exames/pesqexame.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
-#include "registry/profissional/comum.h"
 #include "registry/profissional/infprofissional.h"
 #include "registry/profissional/pesquisas.h"
 
@@ -33,9 +33,9 @@
 
 using qv::data::DataSetState;
 using qv::data::FieldType;
+using qv::data::Reabre;
 using qv::data::TClientDataSet;
 using qv::data::TField;
-using qv::registry::Reabre;
 
 namespace asorapido {
 

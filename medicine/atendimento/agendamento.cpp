@@ -11,6 +11,7 @@
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -18,7 +19,6 @@
 #include "registry/funcionario/funcionariocadastro.h"
 #include "registry/funcionario/funcionariomanut.h"
 #include "registry/pesquisas/funcionarioconsulta.h"
-#include "registry/profissional/comum.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -32,9 +32,9 @@
 
 using namespace qv::ui;
 using qv::data::DataSetState;
+using qv::data::Reabre;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
-using qv::registry::Reabre;
 
 namespace nc = catalogo::ArqClinico;
 namespace nq = catalogo::ArqConsulta;
@@ -51,11 +51,6 @@ nc::cdsAtendimento agendamentoAtual()
 nq::cdsConsFuncionario consultaFuncionario()
 {
     return nq::cdsConsFuncionario::De(dmArqConsulta);
-}
-
-bool emInsercaoOuEdicao(const TClientDataSet* ds)
-{
-    return ds->State() == DataSetState::Insert || ds->State() == DataSetState::Edit;
 }
 
 QDateTime hojeSemHora()
@@ -252,7 +247,7 @@ void TfrmAtendimentoCadastro::DoClose()
     // Closing in any way other than a saved "Gravar" drops the scheduling's changes.
     TClientDataSet* ds = dmArqClinico ? dmArqClinico->cdsAtendimento : nullptr;
     if (ds && ds->Active()) {
-        if (emInsercaoOuEdicao(ds))
+        if (qv::data::Editando(ds))
             ds->Cancel();
         if (ds->ChangeCount() > 0)
             ds->CancelUpdates();
@@ -263,7 +258,7 @@ void TfrmAtendimentoCadastro::DoClose()
 void TfrmAtendimentoCadastro::cancela()
 {
     TClientDataSet* ds = dmArqClinico->cdsAtendimento;
-    if (emInsercaoOuEdicao(ds))
+    if (qv::data::Editando(ds))
         ds->Cancel();
     if (ds->ChangeCount() > 0)
         ds->CancelUpdates();
@@ -356,7 +351,7 @@ void TfrmAtendimentoCadastro::copiaFuncionario()
 {
     const auto f = consultaFuncionario();
     auto a = agendamentoAtual();
-    if (!emInsercaoOuEdicao(a.operator->()))
+    if (!qv::data::Editando(a.operator->()))
         a->Edit();
     a.FUNCODIGO()->SetValue(f.FUNCODIGO()->Value());
     a.FUNNOME()->SetValue(f.FUNNOME()->Value());
@@ -395,7 +390,7 @@ void TfrmAtendimentoCadastro::btnPesquisarFuncionarioClick(QObject*)
                 Protegido([&] {
                     reabreConsulta(funcionario);
                     if (!consultaFuncionario()->IsEmpty()) {
-                        if (!emInsercaoOuEdicao(a.operator->()))
+                        if (!qv::data::Editando(a.operator->()))
                             a->Edit();
                         a.FCOCODIGO()->SetValue(consultaFuncionario().FCOCODIGO()->Value());
                         a.FCONOME()->SetValue(consultaFuncionario().FCONOME()->Value());
@@ -412,7 +407,7 @@ void TfrmAtendimentoCadastro::btnPesquisarFuncionarioClick(QObject*)
             // The function taken is the employee's active one, as the register makes it.
             historico.FUNATIVO()->SetAsInteger(1);
             const auto descarta = qScopeGuard([&] {
-                if (emInsercaoOuEdicao(historico.operator->()))
+                if (qv::data::Editando(historico.operator->()))
                     historico->Cancel();
             });
             auto dlg = std::make_unique<TfrmManutProfissiografia>(nullptr);
@@ -444,7 +439,7 @@ void TfrmAtendimentoCadastro::btnIncluirFuncionarioClick(QObject*)
     fun.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
     // A new employee given up leaves nothing pending.
     const auto descarta = qScopeGuard([&] {
-        if (emInsercaoOuEdicao(fun.operator->()))
+        if (qv::data::Editando(fun.operator->()))
             fun->Cancel();
         if (fun->Active() && fun->ChangeCount() > 0)
             fun->CancelUpdates();
@@ -471,7 +466,7 @@ void TfrmAtendimentoCadastro::btnIncluirFuncionarioClick(QObject*)
             // The function taken is the employee's active one, as the register makes it.
             historico.FUNATIVO()->SetAsInteger(1);
             const auto semHistorico = qScopeGuard([&] {
-                if (emInsercaoOuEdicao(historico.operator->()))
+                if (qv::data::Editando(historico.operator->()))
                     historico->Cancel();
             });
             auto hist = std::make_unique<TfrmManutProfissiografia>(nullptr);
@@ -496,7 +491,7 @@ void TfrmAtendimentoCadastro::btnIncluirFuncionarioClick(QObject*)
 void TfrmAtendimentoCadastro::btnGravarClick(QObject*)
 {
     auto a = agendamentoAtual();
-    if (!emInsercaoOuEdicao(a.operator->())) {
+    if (!qv::data::Editando(a.operator->())) {
         // A refused save left the row posted: back into its edit.
         if (a->ChangeCount() == 0)
             return;
@@ -657,7 +652,7 @@ void TfrmAtendimentoExterno::btnGravarClick(QObject*)
     const auto ds = nq::cdsAtendimentoExterno::De(dmArqConsulta);
     if (!ds->Active())
         Reabre(ds.operator->(), {{"EMPCODIGO", EmpCodigo}});
-    if (!emInsercaoOuEdicao(ds.operator->()) && ds->ChangeCount() == 0) {
+    if (!qv::data::Editando(ds.operator->()) && ds->ChangeCount() == 0) {
         bool existe = false;
         const auto marca = ds->GetBookmark();
         for (ds->First(); !ds->Eof() && !existe; ds->Next())
@@ -671,7 +666,7 @@ void TfrmAtendimentoExterno::btnGravarClick(QObject*)
         ds->Append();
         ds.EXTCODIGO()->SetAsInteger(0);
         ds.STATUS()->SetAsString(QStringLiteral("Aberto"));
-    } else if (!emInsercaoOuEdicao(ds.operator->())) {
+    } else if (!qv::data::Editando(ds.operator->())) {
         // A refused save left the row posted: back into its edit.
         ds->Edit();
     }
@@ -715,7 +710,7 @@ void TfrmAtendimentoExterno::DoClose()
     // Whatever was not saved is not kept.
     const auto ds = nq::cdsAtendimentoExterno::De(dmArqConsulta);
     if (ds->Active()) {
-        if (emInsercaoOuEdicao(ds.operator->()))
+        if (qv::data::Editando(ds.operator->()))
             ds->Cancel();
         if (ds->ChangeCount() > 0)
             ds->CancelUpdates();
@@ -726,7 +721,7 @@ void TfrmAtendimentoExterno::DoClose()
 bool AtendimentoExterno(int empresa, const QDate& realizacao, const QDate& validade, bool edicao)
 {
     const auto ds = nq::cdsAtendimentoExterno::De(dmArqConsulta);
-    if (edicao && !emInsercaoOuEdicao(ds.operator->()) && ds->Active() && !ds->IsEmpty())
+    if (edicao && !qv::data::Editando(ds.operator->()) && ds->Active() && !ds->IsEmpty())
         ds->Edit();
     auto dlg = std::make_unique<TfrmAtendimentoExterno>(nullptr);
     dlg->EmpCodigo = empresa;

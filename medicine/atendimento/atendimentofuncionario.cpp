@@ -1,5 +1,6 @@
 #include "medicine/atendimento/atendimentofuncionario.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/contratos/medicina.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
@@ -14,12 +15,12 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/exameclinico/exameclinico.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
-#include "registry/profissional/comum.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -37,10 +38,10 @@
 
 using namespace qv::ui;
 using qv::data::DataSetState;
+using qv::data::Reabre;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 using qv::data::TField;
-using qv::registry::Reabre;
 
 namespace nc = catalogo::ArqClinico;
 namespace medicina = qv::contratos::medicina;
@@ -63,11 +64,6 @@ enum TipoAtendimentoFila {
 constexpr int kExameTriagemFila = -1;
 // The refresh interval of the waiting list.
 constexpr int kIntervaloFila = 120000;
-
-bool temLinhaFila(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && !ds->IsEmpty();
-}
 
 bool mesmoDiaFila(const TField* f, const QDate& dia)
 {
@@ -190,11 +186,13 @@ void TfrmAtendimentoFuncionario::FormShow(QObject* sender)
     TfrmPadrao::FormShow(sender);
     // The logged user's row, kept open while the screen lives: its professional
     // is the one whose queue this is.
+    namespace ng = catalogo::ArqCadastroGeral;
+    using U = ng::cdsUsuario;
     Reabre(dmArqCadastroGeral->cdsUsuario,
-        {{"TIPOPARAMETRO", 3}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO2", 2},
-            {"USUCODIGO", Sessao.UsuCodigo}});
-    TClientDataSet* u = dmArqCadastroGeral->cdsUsuario;
-    proCodigo_ = temLinhaFila(u) ? u->FieldByName(QStringLiteral("PROCODIGO"))->Value() : QVariant();
+        {{U::Param::TIPOPARAMETRO, ng::dspUsuario::TIPOPARAMETRO::USUCODIGO}, {U::Param::NUCCODIGO, Sessao.NucCodigo},
+            {U::Param::TIPOPARAMETRO2, ng::dspUsuario::TIPOPARAMETRO2::NUCCODIGO},
+            {U::Param::USUCODIGO, Sessao.UsuCodigo}});
+    proCodigo_ = qv::data::ValorAtual(dmArqCadastroGeral->cdsUsuario, U::Campo::PROCODIGO);
     if (!proCodigo_.isValid() || proCodigo_.isNull()) {
         proCodigo_ = QVariant();
         MsgInformacao(QStringLiteral("Usuário logado no sistema não é autorizado a realizar atendimento!"));
@@ -265,7 +263,7 @@ void TfrmAtendimentoFuncionario::btnFecharClick()
 void TfrmAtendimentoFuncionario::btnCancelarClick()
 {
     TClientDataSet* fila = dmArqClinico->cdsAteFuncionario;
-    if (!temLinhaFila(fila))
+    if (!qv::data::TemLinhas(fila))
         return;
     const auto r = qv::showMessage({qv::MessageIcon::Error, QStringLiteral("Atenção"),
         QStringLiteral("Confirma o cancelamento do Atendimento?"), qv::Yes | qv::No, qv::No});
@@ -377,7 +375,7 @@ bool TfrmAtendimentoFuncionario::avaliacao(const Linha& l, bool clinica)
 
 void TfrmAtendimentoFuncionario::btnAtenderClick()
 {
-    if (!temLinhaFila(dmArqClinico->cdsAteFuncionario) || proCodigo_.isNull())
+    if (!qv::data::TemLinhas(dmArqClinico->cdsAteFuncionario) || proCodigo_.isNull())
         return;
     const Linha l = linhaAtual();
     if (rbAtendidos->isChecked()) {
@@ -422,7 +420,7 @@ bool TfrmAtendimentoFuncionario::atendeExame(const Linha& l)
             return false;
         }
     }
-    if (!temLinhaFila(dmArqClinico->cdsFuncionario)) {
+    if (!qv::data::TemLinhas(dmArqClinico->cdsFuncionario)) {
         qv::showMessage({qv::MessageIcon::Error, QStringLiteral("Atenção"),
             QStringLiteral("Problemas no Cadastro do Funcionário!"), qv::Ok, qv::Ok});
         return false;
@@ -483,17 +481,19 @@ bool TfrmAtendimentoFuncionario::atendeExame(const Linha& l)
             return false;
         }
         reabreExameNecessario(l);
-        TClientDataSet* d = dmArqClinico->cdsFunDinamometrico;
-        Reabre(d, {{"FUNCODIGO", l.FUNCODIGO}, {"FEACODIGO", feaComplementar}});
-        if (temLinhaFila(d)) {
+        const nc::cdsFunDinamometrico d(dmArqClinico->cdsFunDinamometrico);
+        Reabre(d,
+            {{nc::cdsFunDinamometrico::Param::FUNCODIGO, l.FUNCODIGO},
+                {nc::cdsFunDinamometrico::Param::FEACODIGO, feaComplementar}});
+        if (qv::data::TemLinhas(d)) {
             d->Edit();
         } else {
             d->Insert();
-            d->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(l.FUNCODIGO);
-            d->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(feaComplementar);
+            d.FUNCODIGO()->SetAsInteger(l.FUNCODIGO);
+            d.FEACODIGO()->SetAsInteger(feaComplementar);
         }
-        d->FieldByName(QStringLiteral("FEADATA"))->SetValue(hojeFila());
-        d->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(pro);
+        d.FEADATA()->SetValue(hojeFila());
+        d.PROCODIGO()->SetAsInteger(pro);
         medicina::ExameDinamometrico exame;
         exame.FUNCODIGO = l.FUNCODIGO;
         exame.FEACODIGO = feaComplementar;
@@ -532,8 +532,8 @@ void TfrmAtendimentoFuncionario::encaminha(const Linha& l)
     });
     const nc::cdsOrdemFila o(ordem);
     const bool nadaPendente = ordem->IsEmpty() || o.FILATENDIDO()->AsInteger() == 1;
-    const bool expectante = l.EXAATETIPO == ateClinico && temLinhaFila(dmArqClinico->cdsExaClinico)
-        && dmArqClinico->cdsExaClinico->FieldByName(QStringLiteral("FEARESULTADO"))->AsInteger() == 4;
+    const bool expectante = l.EXAATETIPO == ateClinico && qv::data::TemLinhas(dmArqClinico->cdsExaClinico)
+        && nc::cdsExaClinico(dmArqClinico->cdsExaClinico).FEARESULTADO()->AsInteger() == 4;
 
     auto reabreFila = [&] {
         Reabre(dmArqClinico->cdsFilaAtendimento,
@@ -686,15 +686,15 @@ void TfrmAtendimentoFuncionario::reabreExame(const Linha& l)
         return;
     }
     if (l.EXACODIGO == kExameTriagemFila) {
-        TClientDataSet* t = dmArqClinico->cdsTriagem;
-        Reabre(t, {{"ATECODIGO", l.ATECODIGO}});
-        if (temLinhaFila(t))
+        const nc::cdsTriagem t(dmArqClinico->cdsTriagem);
+        Reabre(t, {{nc::cdsTriagem::Param::ATECODIGO, l.ATECODIGO}});
+        if (qv::data::TemLinhas(t))
             t->Edit();
         else
             t->Insert();
-        t->FieldByName(QStringLiteral("ATECODIGO"))->SetAsInteger(l.ATECODIGO);
-        t->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
-        t->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(l.FUNCODIGO);
+        t.ATECODIGO()->SetAsInteger(l.ATECODIGO);
+        t.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+        t.FUNCODIGO()->SetAsInteger(l.FUNCODIGO);
         TfrmAteTriagem tela(nullptr);
         tela.lblFuncionario->setText(l.FUNNOME);
         tela.ShowModal();

@@ -16,12 +16,12 @@
 #include "medicine/comum/movimentacao.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
-#include "registry/profissional/comum.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,10 +39,10 @@
 
 using namespace qv::ui;
 using qv::data::DataSetState;
+using qv::data::Reabre;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 using qv::data::TField;
-using qv::registry::Reabre;
 
 namespace nc = catalogo::ArqClinico;
 namespace ncg = catalogo::ArqCadastroGeral;
@@ -90,11 +90,6 @@ namespace {
 nc::cdsAtendimento diaAtendimento()
 {
     return nc::cdsAtendimento(dmArqClinico->cdsAtendimento);
-}
-
-bool temLinhasDia(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && !ds->IsEmpty();
 }
 
 TTabSheet* abaDia(TPageControl* pc, const char* nome, const QString& titulo)
@@ -588,7 +583,7 @@ void TfrmGerenciamentoAtendimento::mcDataDblClick()
 void TfrmGerenciamentoAtendimento::dbgAtendimentoDblClick()
 {
     auto a = diaAtendimento();
-    if (!temLinhasDia(a.operator->()))
+    if (!qv::data::TemLinhas(a.operator->()))
         return;
     const auto depois = qScopeGuard([this] { Protegido([this] { ConsultaAgendamento(); }); });
     a->Edit();
@@ -634,7 +629,7 @@ void TfrmGerenciamentoAtendimento::mudaStatus(const QString& titulo, const QStri
 void TfrmGerenciamentoAtendimento::mmLiberarAtendimentoClick()
 {
     auto a = diaAtendimento();
-    if (!temLinhasDia(a.operator->()))
+    if (!qv::data::TemLinhas(a.operator->()))
         return;
     if (a.NUCCODIGO()->AsInteger() != Sessao.NucCodigo) {
         MensagemErro(QStringLiteral("Agendamento recebido através de integração automática. Não é possível liberá-lo."),
@@ -654,7 +649,7 @@ void TfrmGerenciamentoAtendimento::mmLiberarAtendimentoClick()
 void TfrmGerenciamentoAtendimento::Cancelaragendamento1Click()
 {
     auto a = diaAtendimento();
-    if (!temLinhasDia(a.operator->()))
+    if (!qv::data::TemLinhas(a.operator->()))
         return;
     if (!semOrdemFila())
         return;
@@ -695,7 +690,7 @@ void TfrmGerenciamentoAtendimento::reabreFilaAtendimento()
 void TfrmGerenciamentoAtendimento::Cancelaratendimento1Click()
 {
     TClientDataSet* fila = dmArqClinico->cdsFilaAtendimento;
-    if (!temLinhasDia(fila))
+    if (!qv::data::TemLinhas(fila))
         return;
     const auto r = qv::showMessage({qv::MessageIcon::Question, QStringLiteral("Atenção"),
         QStringLiteral("Confirma o cancelamento do Atendimento?"), qv::Yes | qv::No, qv::No});
@@ -709,13 +704,13 @@ void TfrmGerenciamentoAtendimento::Cancelaratendimento1Click()
 void TfrmGerenciamentoAtendimento::LerAssinatura1Click()
 {
     auto a = diaAtendimento();
-    if (temLinhasDia(a.operator->()))
+    if (qv::data::TemLinhas(a.operator->()))
         MostraAssinatura(a.ASSINA()->AsString());
 }
 
 void TfrmGerenciamentoAtendimento::LerAssinatura2Click()
 {
     auto fila = nc::cdsFilaAtendimento(dmArqClinico->cdsFilaAtendimento);
-    if (temLinhasDia(fila.operator->()))
+    if (qv::data::TemLinhas(fila.operator->()))
         MostraAssinatura(fila.ASSINA()->AsString());
 }

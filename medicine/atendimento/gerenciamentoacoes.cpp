@@ -23,13 +23,13 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/report/report.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop/desktop.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/form.h"
-#include "registry/profissional/comum.h"
 
 #include <QAction>
 #include <QDir>
@@ -42,8 +42,8 @@
 #include <memory>
 #include <stdexcept>
 
+using qv::data::Reabre;
 using qv::data::TClientDataSet;
-using qv::registry::Reabre;
 
 namespace nc = catalogo::ArqClinico;
 
@@ -201,8 +201,8 @@ void TfrmGerenciamentoAtendimento::DeclaracaoDeficienciaClick()
 {
     const int funcionario = acoesagenda::temAgendamento() ? acoesagenda::agendamento().FUNCODIGO()->AsInteger() : 0;
     acoesagenda::reabreFuncionario(funcionario, qv::sys::Clock::today());
-    TClientDataSet* f = dmArqClinico->cdsFuncionario;
-    if (f->IsEmpty() || f->FieldByName(QStringLiteral("DEFDESCRICAO"))->AsString().trimmed().isEmpty()) {
+    const nc::cdsFuncionario f(dmArqClinico->cdsFuncionario);
+    if (f->IsEmpty() || f.DEFDESCRICAO()->AsString().trimmed().isEmpty()) {
         MensagemErro(QStringLiteral("Não existe Deficiência para este Funcionário!"), QStringLiteral("Atenção"));
         return;
     }
@@ -237,17 +237,17 @@ void TfrmGerenciamentoAtendimento::ASOClick(QObject* sender)
     perguntaASORapido();
     // The quick ASO may have read the employee again: the day's scheduling is still current.
     acoesagenda::reabreFuncionario(funcionario, Data());
-    TClientDataSet* clinico = dmArqClinico->cdsExaClinico;
+    const nc::cdsExaClinico clinico(dmArqClinico->cdsExaClinico);
     bool achou = false;
     clinico->First();
     while (!clinico->Eof() && !achou) {
-        if (clinico->FieldByName(QStringLiteral("FEADATA"))->AsDateTime().date() == Data())
+        if (clinico.FEADATA()->AsDateTime().date() == Data())
             achou = true;
         else
             clinico->Next();
     }
     if (!achou)
-        achou = clinico->Locate(QStringLiteral("ATECODIGO"), atendimento);
+        achou = clinico->Locate(nc::cdsExaClinico::Campo::ATECODIGO, atendimento);
     if (achou) {
         acoesagenda::Job job;
         ImprimirASO(true, ficha, true, false, true, true, QStringLiteral("V"));
@@ -255,11 +255,12 @@ void TfrmGerenciamentoAtendimento::ASOClick(QObject* sender)
     }
     // No clinical exam yet: the form from the scheduling, with its examiner.
     const auto examinador = catalogo::ArqConsulta::cdsAteProCons::De(dmArqConsulta);
-    Reabre(examinador.operator->(), {{"FUNCODIGO", funcionario}, {"ATECODIGO", atendimento}});
+    using Examinador = catalogo::ArqConsulta::cdsAteProCons;
+    Reabre(examinador, {{Examinador::Param::FUNCODIGO, funcionario}, {Examinador::Param::ATECODIGO, atendimento}});
     QString nome, registro;
     if (!examinador->IsEmpty()) {
-        nome = examinador->FieldByName(QStringLiteral("PRONOME"))->AsString();
-        registro = examinador->FieldByName(QStringLiteral("PROREGISTRO"))->AsString();
+        nome = examinador.PRONOME()->AsString();
+        registro = examinador.PROREGISTRO()->AsString();
     }
     ImprimirASOAgendamento(
         -1, true, ficha, nome, registro, a.ATETIPOEXAMEDESC()->AsString(), a.ATETIPOEXAME()->AsInteger(), false, {});
@@ -337,14 +338,14 @@ void TfrmGerenciamentoAtendimento::ASOGraficaClick(bool datas)
     acoesagenda::reabreFuncionario(a.FUNCODIGO()->AsInteger(), a.ATEDATA()->AsDateTime().date());
     perguntaASORapido();
     acoesagenda::reabreFuncionario(a.FUNCODIGO()->AsInteger(), a.ATEDATA()->AsDateTime().date());
-    TClientDataSet* clinico = dmArqClinico->cdsExaClinico;
+    const nc::cdsExaClinico clinico(dmArqClinico->cdsExaClinico);
     if (clinico->IsEmpty()) {
         MsgInformacao(QStringLiteral("Funcionário sem Exame Clínico para imprimir o ASO."));
         return;
     }
     acoesagenda::Job job;
-    ImprimirASOGrafica(clinico->FieldByName(QStringLiteral("FEATIPOEXAME"))->AsInteger(), datas,
-        clinico->FieldByName(QStringLiteral("FEADATAREALIZADO"))->AsDateTime(), QStringLiteral("V"));
+    ImprimirASOGrafica(
+        clinico.FEATIPOEXAME()->AsInteger(), datas, clinico.FEADATAREALIZADO()->AsDateTime(), QStringLiteral("V"));
 }
 
 void TfrmGerenciamentoAtendimento::ExameGuiaClick()
@@ -356,12 +357,12 @@ void TfrmGerenciamentoAtendimento::ExameGuiaClick()
         && !TfrmAtendimentoValidacao::Localizador(a.PROCODIGO()->AsInteger(), a.ATECODIGO()->AsInteger()))
         return;
     acoesagenda::reabreFuncionario(a.FUNCODIGO()->AsInteger(), qv::sys::Clock::today());
-    TClientDataSet* f = dmArqClinico->cdsFuncionario;
-    if (f->FieldByName(QStringLiteral("EMPBLOQGERAL"))->AsInteger() == 1) {
+    const nc::cdsFuncionario f(dmArqClinico->cdsFuncionario);
+    if (f.EMPBLOQGERAL()->AsInteger() == 1) {
         MensagemErro(QStringLiteral("Empresa com Restrições no Cadastro!"), QStringLiteral("Atenção"));
         return;
     }
-    if (f->FieldByName(QStringLiteral("EMPBLOQCOMP"))->AsInteger() == 1)
+    if (f.EMPBLOQCOMP()->AsInteger() == 1)
         MensagemErro(QStringLiteral("Empresa com Restrições nos Exames Complementares!"), QStringLiteral("Atenção"));
     const auto limpa = qScopeGuard([] {
         TClientDataSet* n = dmArqClinico->cdsExameNecessario;
@@ -529,8 +530,8 @@ void TfrmGerenciamentoAtendimento::btnNovoRiscoClick()
 
 void TfrmGerenciamentoAtendimento::btnEditarRiscoClick()
 {
-    TClientDataSet* riscos = dmArqClinico->cdsFunRiscos;
-    if (!acoesagenda::temAgendamento() || !riscos->Active() || riscos->IsEmpty()) {
+    const nc::cdsFunRiscos riscos(dmArqClinico->cdsFunRiscos);
+    if (!acoesagenda::temAgendamento() || !qv::data::TemLinhas(riscos)) {
         MensagemErro(QStringLiteral("Não existem riscos a serem editados."), QStringLiteral("Atenção"));
         return;
     }
@@ -538,9 +539,9 @@ void TfrmGerenciamentoAtendimento::btnEditarRiscoClick()
         return;
     qv::contratos::risco::EditarRisco r;
     r.pGHE = acoesagenda::agendamento().GHECODIGO()->AsInteger();
-    r.pRisco = riscos->FieldByName(QStringLiteral("RISCODIGO"))->AsInteger();
-    r.pAgente = riscos->FieldByName(QStringLiteral("AGTCODIGO"))->AsInteger();
-    r.pFonteGeradora = riscos->FieldByName(QStringLiteral("RISFONTEGERADORA"))->AsString();
+    r.pRisco = riscos.RISCODIGO()->AsInteger();
+    r.pAgente = riscos.AGTCODIGO()->AsInteger();
+    r.pFonteGeradora = riscos.RISFONTEGERADORA()->AsString();
     if (!qv::core::RotinaValoresRegistrada(r.Rotina())) {
         qv::contratos::Chama(r);
         return;
@@ -553,8 +554,8 @@ void TfrmGerenciamentoAtendimento::btnEditarRiscoClick()
 
 void TfrmGerenciamentoAtendimento::btnExcluirRiscoClick()
 {
-    TClientDataSet* riscos = dmArqClinico->cdsFunRiscos;
-    if (!acoesagenda::temAgendamento() || !riscos->Active() || riscos->IsEmpty()) {
+    const nc::cdsFunRiscos riscos(dmArqClinico->cdsFunRiscos);
+    if (!acoesagenda::temAgendamento() || !qv::data::TemLinhas(riscos)) {
         MensagemErro(QStringLiteral("Não existe risco para excluir!"), QStringLiteral("Atenção"));
         return;
     }
@@ -566,10 +567,8 @@ void TfrmGerenciamentoAtendimento::btnExcluirRiscoClick()
     bool ok = false;
     {
         TsmAnaliseRiscoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        ok = proxy.ExcluirGHERisco(acoesagenda::agendamento().GHECODIGO()->AsInteger(),
-            riscos->FieldByName(QStringLiteral("RISCODIGO"))->AsInteger(),
-            riscos->FieldByName(QStringLiteral("AGTCODIGO"))->AsInteger(),
-            riscos->FieldByName(QStringLiteral("RISFONTEGERADORA"))->AsString(), retorno);
+        ok = proxy.ExcluirGHERisco(acoesagenda::agendamento().GHECODIGO()->AsInteger(), riscos.RISCODIGO()->AsInteger(),
+            riscos.AGTCODIGO()->AsInteger(), riscos.RISFONTEGERADORA()->AsString(), retorno);
     }
     if (ok)
         riscos->Refresh();

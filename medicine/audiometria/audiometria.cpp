@@ -16,6 +16,7 @@
 #include "medicine/exames/consultas.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/data/formatting.h"
 #include "platform/report/report.h"
 #include "platform/ui/controls.h"
@@ -77,16 +78,6 @@ const char* const kFlagsAnamneseAudiometria[] = {"AUDSAUHIPERTENSAO", "AUDSAUDIA
 TClientDataSet* audiometriaRow()
 {
     return dmArqClinico ? dmArqClinico->cdsExaAudiometrico : nullptr;
-}
-
-bool editandoAudiometria(const TClientDataSet* ds)
-{
-    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
-}
-
-bool linhaAudiometria(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && !ds->IsEmpty();
 }
 
 TField* campoAudiometria(const QString& nome)
@@ -621,7 +612,7 @@ void TfrmFunExaAudiometria::DoShow()
     TClientDataSet* aud = audiometriaRow();
     if (dmArqClinico) {
         const audClinico::cdsFuncionario f(dmArqClinico->cdsFuncionario);
-        if (linhaAudiometria(f.get())) {
+        if (qv::data::TemLinhas(f.get())) {
             lblNome->setText(f.FUNNOME()->AsString());
             lblEmpresa->setText(f.EMPRAZAOSOCIAL()->AsString());
             lblFuncao->setText(f.FCONOME()->AsString());
@@ -637,8 +628,8 @@ void TfrmFunExaAudiometria::DoShow()
             if (TField* f = aud->FindField(it.key()))
                 f->SetAsInteger(0);
         TClientDataSet* comp = dsComplementar->DataSet();
-        if (linhaAudiometria(comp)) {
-            if (!editandoAudiometria(comp))
+        if (qv::data::TemLinhas(comp)) {
+            if (!qv::data::Editando(comp))
                 comp->Edit();
             if (TField* r = comp->FindField(QStringLiteral("FEARESULTADO")); r && r->IsNull())
                 r->SetAsInteger(0);
@@ -802,14 +793,14 @@ int TfrmFunExaAudiometria::GrauLloydKaplan(double media)
 void TfrmFunExaAudiometria::CalcularResultado()
 {
     TClientDataSet* aud = audiometriaRow();
-    if (!linhaAudiometria(aud) && !editandoAudiometria(aud))
+    if (!qv::data::TemLinhas(aud) && !qv::data::Editando(aud))
         return;
     // Every air threshold must be there; 0 dB is a measured threshold.
     for (const QString& ouvido : {QStringLiteral("OD"), QStringLiteral("OE")})
         for (const QString& c : CamposLimiar(ouvido, QStringLiteral("A")))
             if (TField* f = aud->FindField(c); !f || f->IsNull())
                 return;
-    if (!editandoAudiometria(aud))
+    if (!qv::data::Editando(aud))
         aud->Edit();
     for (const QString& ouvido : {QStringLiteral("OD"), QStringLiteral("OE")}) {
         const QStringList ar = CamposLimiar(ouvido, QStringLiteral("A"));
@@ -838,9 +829,9 @@ void TfrmFunExaAudiometria::btnPesqAudiometroClick()
         return;
     const auto a = catalogo::ArqConsulta::cdsAudiometro::De(dmArqConsulta);
     TClientDataSet* aud = audiometriaRow();
-    if (!linhaAudiometria(a.get()) || !aud)
+    if (!qv::data::TemLinhas(a.get()) || !aud)
         return;
-    if (!editandoAudiometria(aud))
+    if (!qv::data::Editando(aud))
         aud->Edit();
     aud->FieldByName(QStringLiteral("AUDCODIGO"))->SetValue(a.AUDCODIGO()->Value());
     aud->FieldByName(QStringLiteral("AUDNOME"))->SetValue(a.AUDNOME()->Value());
@@ -854,9 +845,9 @@ void TfrmFunExaAudiometria::btnPesqCondutaClick()
         return;
     const auto c = catalogo::ArqConsulta::cdsConduta::De(dmArqConsulta);
     TClientDataSet* aud = audiometriaRow();
-    if (!linhaAudiometria(c.get()) || !aud)
+    if (!qv::data::TemLinhas(c.get()) || !aud)
         return;
-    if (!editandoAudiometria(aud))
+    if (!qv::data::Editando(aud))
         aud->Edit();
     aud->FieldByName(QStringLiteral("CDOCODIGO"))->SetValue(c.CDOCODIGO()->Value());
     aud->FieldByName(QStringLiteral("CDODESCRICAO"))->SetValue(c.CDODESCRICAO()->Value());
@@ -932,7 +923,7 @@ const FaixaAudiometria kFaixasOEAudiometria[]
 // and taken back into edit afterwards.
 void saidaAudiometria(TClientDataSet* aud)
 {
-    const bool editando = editandoAudiometria(aud);
+    const bool editando = qv::data::Editando(aud);
     if (editando)
         aud->Post();
     try {
@@ -951,14 +942,14 @@ void saidaAudiometria(TClientDataSet* aud)
 void TfrmFunExaAudiometria::btnImprimirClick()
 {
     TClientDataSet* aud = audiometriaRow();
-    if (!aud || (!linhaAudiometria(aud) && !editandoAudiometria(aud)))
+    if (!aud || (!qv::data::TemLinhas(aud) && !qv::data::Editando(aud)))
         return;
     for (TDBEdit* e : findChildren<TDBEdit*>())
         e->DataLink().UpdateRecord();
     if (flagAudiometria(QStringLiteral("FEAENCESPECIALISTA"), 0) == 1
         && MsgConfirma(QStringLiteral("Deseja imprimir o encaminhamento?")))
         imprimeEncaminhamento();
-    if (editandoAudiometria(aud)) {
+    if (qv::data::Editando(aud)) {
         for (const char* c : {"AUDMONITORAMENTO", "AUDTIPO"})
             if (TField* f = aud->FindField(QLatin1String(c)); f && f->IsNull())
                 f->SetAsInteger(0);

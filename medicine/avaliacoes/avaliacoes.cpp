@@ -9,6 +9,7 @@
 #include "core/util/mensagens.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
 #include "platform/ui/controls.h"
@@ -42,10 +43,6 @@ TdmArqClinico* moduloAvaliacao()
         throw qv::sys::Error(QStringLiteral("O módulo clínico não está disponível."));
     return dmArqClinico;
 }
-bool editandoAvaliacao(const TClientDataSet* ds)
-{
-    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
-}
 // The evaluation of the employee's complementary exam; false when it has none.
 bool reabreAvaliacao(TClientDataSet* ds, int funcionario, int feaCodigo)
 {
@@ -68,12 +65,12 @@ bool imprimeDoForm(TClientDataSet* ds, bool (*imprimir)(int, int, bool, QString&
 {
     const int funcionario = ds->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
     const int exame = ds->FieldByName(QStringLiteral("FEACODIGOCOMP"))->AsInteger();
-    if (editandoAvaliacao(ds) && !aplicaAvaliacao(ds))
+    if (qv::data::Editando(ds) && !aplicaAvaliacao(ds))
         return false;
     QString retorno;
     if (!imprimir(funcionario, exame, true, retorno))
         MensagemErro(kFalhaImpressao + QStringLiteral("\r\n") + retorno, QStringLiteral("Atenção"));
-    if (!ds->Active() || ds->IsEmpty() || editandoAvaliacao(ds))
+    if (!ds->Active() || ds->IsEmpty() || qv::data::Editando(ds))
         return false;
     ds->Edit();
     return true;
@@ -258,7 +255,7 @@ bool TfrmAvaliacaoClinicaCadastro::Editar(int pFunCodigo, int pFeaCodigo, QStrin
         if (!reabreAvaliacao(ds, pFunCodigo, pFeaCodigo))
             throw qv::sys::Error(kSemAvaliacao);
         ds->Edit();
-        if (form->ShowModal() == mrOk && (editandoAvaliacao(ds) || ds->ChangeCount() > 0))
+        if (form->ShowModal() == mrOk && (qv::data::Editando(ds) || ds->ChangeCount() > 0))
             aplicaAvaliacao(ds);
         return true;
     });
@@ -378,7 +375,7 @@ TfrmAvaliacaoPsicologicaCadastro::TfrmAvaliacaoPsicologicaCadastro(QWidget* pare
 void TfrmAvaliacaoPsicologicaCadastro::RegrasDetalhe()
 {
     TClientDataSet* ds = dmArqClinico->cdsAvaliacaoPsicologica;
-    if (!editandoAvaliacao(ds))
+    if (!qv::data::Editando(ds))
         return;
     const std::pair<const char*, const char*> regras[]
         = {{"PSIFLFILHO", "PSIQTDFILHO"}, {"PSIFLMEDICAMENTO", "PSIDETMEDICAMENTO"},
@@ -422,7 +419,7 @@ bool TfrmAvaliacaoPsicologicaCadastro::Editar(int pFuncionario, int pFeaCodigo, 
             + ds->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->AsString());
         ds->Edit();
         form->RegrasDetalhe();
-        if (form->ShowModal() == mrOk && editandoAvaliacao(ds))
+        if (form->ShowModal() == mrOk && qv::data::Editando(ds))
             aplicaAvaliacao(ds);
         return true;
     });

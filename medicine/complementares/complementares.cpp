@@ -11,8 +11,10 @@
 #include "core/util/mensagens.h"
 #include "medicine/comum/movimentacao.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "medicine/recuperar/ExameRecuperar.h"
 #include "platform/data/applyguard.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
@@ -53,10 +55,6 @@ TClientDataSet* complementar()
 qv::data::TField* campoComp(TClientDataSet* ds, const char* nome)
 {
     return ds->FieldByName(QLatin1String(nome));
-}
-bool editandoComp(const TClientDataSet* ds)
-{
-    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
 }
 // Whether the company's billing accepts the date (TsmPrincipal.Faturamento).
 bool faturamentoLiberado(const QDate& data)
@@ -198,7 +196,7 @@ void TfrmFunExaComplementarManut::chkRealizadosClick()
 
 void TfrmFunExaComplementarManut::btnRelacionarExameClick()
 {
-    dmArqClinico->RecuperarExamesRetroativos(-1);
+    qv::medicine::RecuperarExamesRetroativos();
 }
 
 bool TfrmFunExaComplementarManut::Valida()
@@ -415,7 +413,7 @@ bool TfrmConfirmaExameComplementar::AntesDeAplicar()
 {
     TClientDataSet* c = complementar();
     const QDate encaminhado = DataMascara(meDataEncaminhado->text());
-    if (!editandoComp(c))
+    if (!qv::data::Editando(c))
         c->Edit();
     if (meDataEncaminhado->isEnabled() && campoComp(c, "FEADTENCAMINHADO")->AsDateTime().date() != encaminhado)
         campoComp(c, "FEADTENCAMINHADO")->SetAsDateTime(QDateTime(encaminhado, QTime(0, 0)));

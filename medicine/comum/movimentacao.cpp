@@ -1,10 +1,11 @@
 #include "medicine/comum/movimentacao.h"
 
 #include "core/admin/usuariomaster.h"
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/session/sessao.h"
 #include "platform/data/dataset.h"
-#include "registry/profissional/comum.h"
+#include "platform/data/datasethelpers.h"
 
 #include <QScopeGuard>
 
@@ -12,19 +13,21 @@
 
 bool RegistraMovimentacaoComMotivo(const TMovimentacaoComMotivo& m)
 {
-    qv::data::TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
-    qv::registry::Reabre(mov, {{"EMPCODIGO", m.Empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
+    using Movimentacao = catalogo::ArqCadastroGeral::cdsMovimentacao;
+    const auto mov = Movimentacao::De(dmArqCadastroGeral);
+    qv::data::Reabre(
+        mov, {{Movimentacao::Param::EMPCODIGO, m.Empresa}, {Movimentacao::Param::USUCODIGO, Sessao.UsuCodigo}});
     mov->Append();
-    mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetAsInteger(0);
-    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(m.Empresa);
-    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(m.RazaoSocial);
-    mov->FieldByName(QStringLiteral("USUCODIGO"))->SetAsInteger(m.Usuario);
-    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(m.Data);
-    mov->FieldByName(QStringLiteral("MOVDESCRICAO"))->SetAsString(m.Descricao);
-    mov->FieldByName(QStringLiteral("MOVTITULO"))->SetAsString(m.Titulo);
+    mov.MOVCODIGO()->SetAsInteger(0);
+    mov.EMPCODIGO()->SetAsInteger(m.Empresa);
+    mov.EMPRAZAOSOCIAL()->SetValue(m.RazaoSocial);
+    mov.USUCODIGO()->SetAsInteger(m.Usuario);
+    mov.MOVDATE()->SetValue(m.Data);
+    mov.MOVDESCRICAO()->SetAsString(m.Descricao);
+    mov.MOVTITULO()->SetAsString(m.Titulo);
     bool salvo = false;
     const auto descarta = qScopeGuard([&] {
-        if (!salvo && qv::registry::EmEdicao(mov))
+        if (!salvo && qv::data::Editando(mov))
             mov->Cancel();
     });
     auto motivo = std::make_unique<TfrmEmpMovMotivo>(nullptr);

@@ -10,6 +10,7 @@
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
 #include "medicine/catalog/ArqClinico.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
 #include "registry/funcionario/clinico.h"
@@ -30,14 +31,6 @@ QVariant valorAtual(TClientDataSet* ds, QLatin1String campo)
     if (!ds->Active() || ds->IsEmpty())
         return {};
     return ds->FieldByName(campo)->Value();
-}
-
-void reabre(TClientDataSet* ds, std::initializer_list<std::pair<QLatin1String, QVariant>> parametros)
-{
-    ds->Close();
-    for (const auto& [nome, valor] : parametros)
-        ds->Params().ParamByName(nome).SetValue(valor);
-    ds->Open();
 }
 
 // The refusal of a row in an error box under the handler's own caption; the
@@ -373,7 +366,7 @@ void TdmArqClinico::cdsExaClinicoBeforePost(TClientDataSet* DataSet)
 
 void TdmArqClinico::reabreProfissionaisExame(const QVariant& exame)
 {
-    reabre(cdsExaEmpProfissional,
+    qv::data::Reabre(cdsExaEmpProfissional,
         {{nc::cdsExaEmpProfissional::Param::EMPCODIGO,
              valorAtual(cdsAtendimento, nc::cdsAtendimento::Campo::EMPCODIGO)},
             {nc::cdsExaEmpProfissional::Param::EXACODIGO, exame},
@@ -401,7 +394,7 @@ void TdmArqClinico::cdsFunAfastamentoAfterScroll(TClientDataSet* DataSet)
     if (afastamento.isNull() && atestados->Active() && atestados->IsEmpty()
         && atestados->Params().ParamByName(nc::cdsFunAfastamentoAtestado::Param::AFACODIGO).IsNull())
         return;
-    reabre(atestados, {{nc::cdsFunAfastamentoAtestado::Param::AFACODIGO, afastamento}});
+    qv::data::Reabre(atestados, {{nc::cdsFunAfastamentoAtestado::Param::AFACODIGO, afastamento}});
 }
 
 void TdmArqClinico::cdsFunAnamneseAfterInsert(TClientDataSet* DataSet)
@@ -434,5 +427,5 @@ void TdmArqClinico::cdsPPPAfterScroll(TClientDataSet* DataSet)
 {
     const QVariant ppp = valorAtual(DataSet, nc::cdsPPP::Campo::PPPCODIGO);
     for (TClientDataSet* d : {cdsPPPLotacao, cdsPPPRisco, cdsPPPResponsavel})
-        reabre(d, {{QLatin1String("PPPCODIGO"), ppp}});
+        qv::data::Reabre(d, {{QLatin1String("PPPCODIGO"), ppp}});
 }

@@ -77,10 +77,6 @@ public:
     // cdsRecExameComplementar (emptied first either way): found by exam and
     // marked recovered, the list's filter dropped after. How many were copied.
     int CopiaExamesRecuperados(qv::data::TClientDataSet* destino = nullptr);
-    // The recovery screen asked through the registry ("RecuperarExamesRetroativos",
-    // the subsystem's routine over qv::medicine::RecuperarExamesRetroativos),
-    // for callers that hold only the module; always false.
-    bool RecuperarExamesRetroativos(int pCodigoClinico);
 
 private:
     void coordenadorClinico();

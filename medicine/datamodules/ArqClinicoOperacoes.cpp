@@ -15,6 +15,7 @@
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
 #include "medicine/catalog/ArqClinico.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
 
@@ -47,21 +48,11 @@ bool mesmoCodigo(const TField* f, const QVariant& codigo)
     return !f->IsNull() && !codigo.isNull() && f->Value().toLongLong() == codigo.toLongLong();
 }
 
-bool temLinha(const TClientDataSet* ds)
-{
-    return ds->Active() && !ds->IsEmpty();
-}
-
-QVariant atual(TClientDataSet* ds, QLatin1String campo)
-{
-    return temLinha(ds) ? ds->FieldByName(campo)->Value() : QVariant();
-}
-
 // Goes to the first row for which `condicao` holds; false (cursor at the end)
 // when none does.
 bool procura(TClientDataSet* ds, const std::function<bool()>& condicao)
 {
-    if (!temLinha(ds))
+    if (!qv::data::TemLinhas(ds))
         return false;
     for (ds->First(); !ds->Eof(); ds->Next())
         if (condicao())
@@ -69,20 +60,12 @@ bool procura(TClientDataSet* ds, const std::function<bool()>& condicao)
     return false;
 }
 
-void reabreCom(TClientDataSet* ds, std::initializer_list<std::pair<QLatin1String, QVariant>> parametros)
-{
-    ds->Close();
-    for (const auto& [nome, valor] : parametros)
-        ds->Params().ParamByName(nome).SetValue(valor);
-    ds->Open();
-}
-
 // The logged user's row of the registry module (his professional's code and
 // name): read again when the module holds another user or none.
 TClientDataSet* usuarioLogado()
 {
     TClientDataSet* u = dmArqCadastroGeral->cdsUsuario;
-    if (!temLinha(u) || u->FieldByName(QStringLiteral("USUCODIGO"))->AsInteger() != Sessao.UsuCodigo) {
+    if (!qv::data::TemLinhas(u) || u->FieldByName(QStringLiteral("USUCODIGO"))->AsInteger() != Sessao.UsuCodigo) {
         u->Close();
         u->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
         u->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
@@ -96,7 +79,7 @@ TClientDataSet* usuarioLogado()
 QVariant profissionalLogado(const char* campo)
 {
     TClientDataSet* u = usuarioLogado();
-    return temLinha(u) ? u->FieldByName(QLatin1String(campo))->Value() : QVariant();
+    return qv::data::TemLinhas(u) ? u->FieldByName(QLatin1String(campo))->Value() : QVariant();
 }
 
 // Posts a pending edit of a nested record and sends the employee with it.
@@ -131,7 +114,7 @@ int TdmArqClinico::GerarExameClinico(int pProCodigo, int pTipoExame, bool bGrava
 
     // The template of a new exam: the values of the first exam the server sent.
     QHash<QString, QVariant> modelo;
-    if (temLinha(cdsExaClinico)) {
+    if (qv::data::TemLinhas(cdsExaClinico)) {
         cdsExaClinico->First();
         for (int i = 0; i < cdsExaClinico->FieldCount(); ++i) {
             const TField* campo = cdsExaClinico->Field(i);
@@ -143,8 +126,8 @@ int TdmArqClinico::GerarExameClinico(int pProCodigo, int pTipoExame, bool bGrava
     // The row: an expectant exam, the guide's or the queue's attendance, the
     // exam performed today, else a new one.
     bool novo = false;
-    const QVariant ateAgendamento = atual(cdsAtendimento, nc::cdsAtendimento::Campo::ATECODIGO);
-    const QVariant ateFila = atual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::ATECODIGO);
+    const QVariant ateAgendamento = qv::data::ValorAtual(cdsAtendimento, nc::cdsAtendimento::Campo::ATECODIGO);
+    const QVariant ateFila = qv::data::ValorAtual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::ATECODIGO);
     const bool naGuia = qv::medicine::TelaAberta(QStringLiteral("TfrmDlgRelGuia"));
     const bool naFila = qv::medicine::TelaAberta(QStringLiteral("TfrmAtendimentoFuncionario"));
     if (procura(cdsExaClinico, [&] { return !e.FEARESULTADO()->IsNull() && e.FEARESULTADO()->AsInteger() == 4; })) {
@@ -205,7 +188,7 @@ int TdmArqClinico::GerarExameClinico(int pProCodigo, int pTipoExame, bool bGrava
         e.FEARECEITAMED()->SetAsInteger(0);
         e.FUNCODIGO()->SetValue(f.FUNCODIGO()->Value());
         e.FEATIPOEXAME()->SetAsInteger(pTipoExame);
-        e.FEATPEXDESC()->SetValue(atual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::FEATPEXDESC));
+        e.FEATPEXDESC()->SetValue(qv::data::ValorAtual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::FEATPEXDESC));
         e.PROCODIGO()->SetAsInteger(pProCodigo);
         e.PRONOME()->SetValue(profissionalLogado("PRONOME"));
         e.FEADATA()->SetValue(hoje());
@@ -214,8 +197,8 @@ int TdmArqClinico::GerarExameClinico(int pProCodigo, int pTipoExame, bool bGrava
         coordenadorClinico();
     } else if (naFila) {
         e.FUNCODIGO()->SetValue(f.FUNCODIGO()->Value());
-        e.FEATIPOEXAME()->SetValue(atual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::ATETIPOEXAME));
-        e.FEATPEXDESC()->SetValue(atual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::FEATPEXDESC));
+        e.FEATIPOEXAME()->SetValue(qv::data::ValorAtual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::ATETIPOEXAME));
+        e.FEATPEXDESC()->SetValue(qv::data::ValorAtual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::FEATPEXDESC));
         e.PROCODIGO()->SetAsInteger(pProCodigo);
         e.PRONOME()->SetValue(profissionalLogado("PRONOME"));
         e.FEADATA()->SetValue(hoje());
@@ -223,8 +206,8 @@ int TdmArqClinico::GerarExameClinico(int pProCodigo, int pTipoExame, bool bGrava
     }
 
     // The attendance's triage.
-    reabreCom(cdsTriagem, {{nc::cdsTriagem::Param::ATECODIGO, ateFila}});
-    if (temLinha(cdsTriagem)) {
+    qv::data::Reabre(cdsTriagem, {{nc::cdsTriagem::Param::ATECODIGO, ateFila}});
+    if (qv::data::TemLinhas(cdsTriagem)) {
         const nc::cdsTriagem t(cdsTriagem);
         e.FEAPA1()->SetValue(t.TRIPA1()->Value());
         e.FEAPA2()->SetValue(t.TRIPA2()->Value());
@@ -297,7 +280,7 @@ bool TdmArqClinico::complementarDaAvaliacao(int pProCodigo, int pExaCodigo, int 
 {
     const nc::cdsExaComplementar c(cdsExaComplementar);
     if (pFeaCodigo < 0)
-        return temLinha(cdsExaComplementar);
+        return qv::data::TemLinhas(cdsExaComplementar);
     if (pFeaCodigo > 0)
         return procura(cdsExaComplementar, [&] { return c.FEACODIGO()->AsInteger() == pFeaCodigo; });
     return procura(cdsExaComplementar, [&] {
@@ -314,12 +297,12 @@ int TdmArqClinico::GerarAvaliacaoClinica(
     const nc::cdsExaComplementar c(cdsExaComplementar);
     const int codigo = c.FEACODIGO()->AsInteger();
     const QVariant proComplementar = c.PROCODIGO()->Value();
-    const QVariant funcionario = atual(cdsFuncionario, nc::cdsFuncionario::Campo::FUNCODIGO);
-    reabreCom(cdsAvaliacaoClinica,
+    const QVariant funcionario = qv::data::ValorAtual(cdsFuncionario, nc::cdsFuncionario::Campo::FUNCODIGO);
+    qv::data::Reabre(cdsAvaliacaoClinica,
         {{nc::cdsAvaliacaoClinica::Param::FEACODIGOCOMP, codigo},
             {nc::cdsAvaliacaoClinica::Param::FUNCODIGO, funcionario}});
     const nc::cdsAvaliacaoClinica a(cdsAvaliacaoClinica);
-    if (temLinha(cdsAvaliacaoClinica)) {
+    if (qv::data::TemLinhas(cdsAvaliacaoClinica)) {
         cdsAvaliacaoClinica->Edit();
     } else {
         cdsAvaliacaoClinica->Insert();
@@ -330,8 +313,8 @@ int TdmArqClinico::GerarAvaliacaoClinica(
         a.AVADATA()->SetValue(pData);
     }
     if (pAteCodigo > 0) {
-        reabreCom(cdsTriagem, {{nc::cdsTriagem::Param::ATECODIGO, pAteCodigo}});
-        if (temLinha(cdsTriagem)) {
+        qv::data::Reabre(cdsTriagem, {{nc::cdsTriagem::Param::ATECODIGO, pAteCodigo}});
+        if (qv::data::TemLinhas(cdsTriagem)) {
             const nc::cdsTriagem t(cdsTriagem);
             a.AVAPA1()->SetValue(t.TRIPA1()->Value());
             a.AVAPA2()->SetValue(t.TRIPA2()->Value());
@@ -351,11 +334,11 @@ int TdmArqClinico::GerarAvaliacaoPsicologica(
         return 0;
     const nc::cdsExaComplementar c(cdsExaComplementar);
     const int codigo = c.FEACODIGO()->AsInteger();
-    const QVariant funcionario = atual(cdsFuncionario, nc::cdsFuncionario::Campo::FUNCODIGO);
-    reabreCom(cdsAvaliacaoPsicologica,
+    const QVariant funcionario = qv::data::ValorAtual(cdsFuncionario, nc::cdsFuncionario::Campo::FUNCODIGO);
+    qv::data::Reabre(cdsAvaliacaoPsicologica,
         {{nc::cdsAvaliacaoPsicologica::Param::FUNCODIGO, funcionario},
             {nc::cdsAvaliacaoPsicologica::Param::FEACODIGOCOMP, codigo}});
-    if (temLinha(cdsAvaliacaoPsicologica))
+    if (qv::data::TemLinhas(cdsAvaliacaoPsicologica))
         return codigo;
     const nc::cdsAvaliacaoPsicologica p(cdsAvaliacaoPsicologica);
     cdsAvaliacaoPsicologica->Insert();
@@ -374,8 +357,8 @@ int TdmArqClinico::GerarAvaliacaoPsicologica(
 
 void TdmArqClinico::GerarFunAso(int pCodigoClinico, int pCodigoCompl, int pFunCodigo)
 {
-    const QVariant funcionario = atual(cdsFuncionario, nc::cdsFuncionario::Campo::FUNCODIGO);
-    reabreCom(
+    const QVariant funcionario = qv::data::ValorAtual(cdsFuncionario, nc::cdsFuncionario::Campo::FUNCODIGO);
+    qv::data::Reabre(
         cdsFunAso, {{nc::cdsFunAso::Param::FUNCODIGO, funcionario}, {nc::cdsFunAso::Param::FEACODIGOCLINICO, {}}});
     const nc::cdsFunAso a(cdsFunAso);
     auto igual = [](const TField* campo, int codigo) { return !campo->IsNull() && campo->AsInteger() == codigo; };
@@ -394,11 +377,11 @@ void TdmArqClinico::GerarFunAso(int pCodigoClinico, int pCodigoCompl, int pFunCo
 
 void TdmArqClinico::GerarTriagem()
 {
-    const QVariant ateFila = atual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::ATECODIGO);
-    const QVariant funFila = atual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::FUNCODIGO);
-    reabreCom(cdsTriagem, {{nc::cdsTriagem::Param::ATECODIGO, ateFila}});
+    const QVariant ateFila = qv::data::ValorAtual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::ATECODIGO);
+    const QVariant funFila = qv::data::ValorAtual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::FUNCODIGO);
+    qv::data::Reabre(cdsTriagem, {{nc::cdsTriagem::Param::ATECODIGO, ateFila}});
     const nc::cdsTriagem t(cdsTriagem);
-    if (temLinha(cdsTriagem))
+    if (qv::data::TemLinhas(cdsTriagem))
         cdsTriagem->Edit();
     else
         cdsTriagem->Insert();
@@ -465,19 +448,13 @@ bool TdmArqClinico::ExamesDisponiveis(int tpBusca, int pChave, const QDateTime& 
 {
     cdsExamesDisponiveis->SetFiltered(false);
     cdsExamesDisponiveis->SetFilter(QString());
-    reabreCom(cdsExamesDisponiveis,
+    qv::data::Reabre(cdsExamesDisponiveis,
         {{nc::cdsExamesDisponiveis::Param::DATABASE, pDataBase},
-            {nc::cdsExamesDisponiveis::Param::FUNCODIGO, atual(cdsFuncionario, nc::cdsFuncionario::Campo::FUNCODIGO)},
+            {nc::cdsExamesDisponiveis::Param::FUNCODIGO,
+                qv::data::ValorAtual(cdsFuncionario, nc::cdsFuncionario::Campo::FUNCODIGO)},
             {nc::cdsExamesDisponiveis::Param::CLICODIGO, Sessao.CliCodigo},
             {nc::cdsExamesDisponiveis::Param::TP, tpBusca}, {nc::cdsExamesDisponiveis::Param::CHAVE, pChave}});
     return !cdsExamesDisponiveis->IsEmpty();
-}
-
-bool TdmArqClinico::RecuperarExamesRetroativos(int)
-{
-    QVariantMap valores;
-    qv::core::ChamaRotina(QStringLiteral("RecuperarExamesRetroativos"), valores);
-    return false;
 }
 
 int TdmArqClinico::CopiaExamesRecuperados(TClientDataSet* destino)

@@ -3,16 +3,23 @@
 // cdsExaClinico (nested in cdsFuncionario, saved by applying the employee):
 // the administrative data dialog (doctor, dates, exam type, with the edit
 // permission, the billing lock and the master override of the dates), the
-// seven-page exam form with its blood-pressure alarm, the anamnesis
+// seven-page exam form (its pages in abas.h), the anamnesis
 // questionnaire, the history of earlier exams and the triage dialog.
 #include "core/forms/padrao.h"
+#include "medicine/exameclinico/contexto.h"
 
-#include <QColor>
 #include <QList>
 
+#include <functional>
+
 class QLabel;
-class QTimer;
-class QGroupBox;
+class TExameAntecedentes;
+class TExameConduta;
+class TExameEncaminhamento;
+class TExameFamiliares;
+class TExameFinalizacao;
+class TExameOcupacional;
+class TExameTriagem;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
@@ -75,8 +82,10 @@ private:
     QVariant profissionalLogado();
 };
 
-// "Exames Clínico": the seven pages of the exam.
-class TfrmFunExaClinico : public TfrmPadrao {
+// "Exames Clínico": the header with the time in the function, and the seven
+// pages of the exam (abas.h), the first two built with the form and each
+// other the first time it comes to the front (its pointer null until then).
+class TfrmFunExaClinico : public TfrmPadrao, public TContextoExameClinico {
     Q_OBJECT
 public:
     explicit TfrmFunExaClinico(QWidget* parent = nullptr);
@@ -90,65 +99,39 @@ public:
     QList<qv::ui::TTabSheet*> paginas;
     QList<qv::ui::TcxButton*> btnsProximo, btnsAnterior;
 
-    // Page 1.
-    QGroupBox* pnlTriagem = nullptr;
-    qv::ui::TDBEdit *edtPA1 = nullptr, *edtPA2 = nullptr;
-    QTimer* tmrAlarme = nullptr; // 1000 ms while page 1 shows
-    qv::ui::TCheckBox* chkNadaConstatado = nullptr;
-    qv::ui::TcxButton* btnHistorico = nullptr;
-    // Page 2.
-    qv::ui::TDBRadioGroup *rgDIP = nullptr, *rgDST = nullptr, *rgConvulsao = nullptr, *rgEtilista = nullptr,
-                          *rgTabagismo = nullptr, *rgEsporte = nullptr;
-    qv::ui::TDBEdit *edtDIPDesc = nullptr, *edtDSTDesc = nullptr, *edtConvulsaoDesc = nullptr,
-                    *edtEsporteDesc = nullptr;
-    qv::ui::TDBComboBox *cbxEtilistaDesc = nullptr, *cbxTabagismoDesc = nullptr;
-    qv::ui::TCheckBox *chkNadaAntecedentes = nullptr, *chkNadaHabitos = nullptr;
-    // Page 3.
-    qv::ui::TCheckBox* chkNadaFamiliares = nullptr;
-    qv::ui::TDBGrid* grdExaCompAso = nullptr;
-    // Page 4.
-    qv::ui::TDBRadioGroup* rgSofreuAT = nullptr;
-    qv::ui::TDBEdit* edtSofreuATDesc = nullptr;
-    qv::ui::TCheckBox *chkNadaOcupacional = nullptr, *chkNadaMulher = nullptr;
-    // Page 5.
-    qv::ui::TDBMemo *mmAnamnese = nullptr, *mmConduta = nullptr;
-    qv::ui::TCheckBox *chkConduta1 = nullptr, *chkConduta2 = nullptr, *chkConduta3 = nullptr;
-    qv::ui::TDBCheckBox* chkTesteEquilibrio = nullptr;
-    qv::ui::TDBRadioGroup* rgTesteEquilibrio = nullptr;
-    // Page 6.
-    qv::ui::TDBCheckBox *chkEncaminhar = nullptr, *chkReceituario = nullptr;
-    qv::ui::TDBEdit* edtEspecialista = nullptr;
-    qv::ui::TDBMemo *mmHipotese = nullptr, *mmReceita = nullptr;
-    // Page 7.
-    qv::ui::TDBRadioGroup* rgResultado = nullptr;
-    qv::ui::TDBMemo* mmRecomendacao = nullptr;
-    QList<qv::ui::TDBCheckBox*> chksRecomendacao;
-    qv::ui::TcxButton *btnVisualizarFicha = nullptr, *btnFinalizar = nullptr;
+    TExameTriagem* abaTriagem = nullptr;
+    TExameAntecedentes* abaAntecedentes = nullptr;
+    TExameFamiliares* abaFamiliares = nullptr;
+    TExameOcupacional* abaOcupacional = nullptr;
+    TExameConduta* abaConduta = nullptr;
+    TExameEncaminhamento* abaEncaminhamento = nullptr;
+    TExameFinalizacao* abaFinalizacao = nullptr;
 
     void FormShow(QObject* sender) override;
-    void pcExameChange();
     // The page of a title button (the titles stand in two rows over the pages).
     void btnAbaClick(QObject* sender);
-    void tmrAlarmeTimer(); // one tick of the alarm
-    QColor CorTriagem() const;
     void cbxMesAnoChange();
-    void chkNadaConstatadoClick();
-    void chkNadaClick(QObject* sender);
-    void chkCondutaClick(QObject* sender);
-    void chkTesteEquilibrioClick();
-    void rgTesteEquilibrioClick();
-    void chkRecomendacaoClick(QObject* sender);
     void chkReferenciaClick();
-    void btnHistoricoClick();
-    void btnVisualizarFichaClick();
-    void btnFinalizarClick();
+
+    // TContextoExameClinico: the exam's code; the tabs' dialogs over this form.
+    int Codigo() const override;
+    bool Gravado() override;
+    bool Ativo(bool comoErro = false) override;
+    void Edita() override;
+    QWidget* Dono() override;
+    void ReabreExamesComplementares() override;
+    // "Visualizar Ficha Clínica": the employee saved, the clinical record in preview.
+    void VisualizaFicha() override;
+    // "Finalizar": the employee saved with the exam, the recovered exams linked
+    // to it, the exam found again and, if asked, its ASO, referral and
+    // prescription printed.
+    void Finaliza() override;
 
     // The caption of the first conduct check for an exam type.
     static QString CaptionConduta(int tipoExame);
 
 private:
-    void simNao(qv::ui::TDBRadioGroup* rg, QWidget* detalhe, const char* campoDetalhe, bool usuario);
-    void reabreExamesComplementares();
+    void montaPagina(int indice, std::function<void()> monta);
     void mostraTempoFuncao();
     bool carregando_ = false;
 };

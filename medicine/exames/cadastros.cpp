@@ -6,12 +6,12 @@
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/vcl.h"
-#include "registry/profissional/comum.h"
 
 using qv::data::TClientDataSet;
 using qv::ui::TDBEdit;
@@ -33,7 +33,7 @@ void preparaLista(TfrmPadraoCadastro* f, int tag, const QString& dataset)
 void reabreDoCliente(TClientDataSet* ds)
 {
     qv::ui::TBusyCursor espera;
-    qv::registry::Reabre(ds, {{"CLICODIGO", Sessao.CliCodigo}});
+    qv::data::Reabre(ds, {{"CLICODIGO", Sessao.CliCodigo}});
 }
 
 // A new row when the list was never opened still needs the customer's list.

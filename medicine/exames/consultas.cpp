@@ -4,11 +4,11 @@
 #include "core/datamodules/ArqConsulta.h"
 #include "core/session/sessao.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/vcl.h"
-#include "registry/profissional/comum.h"
 
 namespace consultaAud = catalogo::ArqConsulta;
 
@@ -29,7 +29,7 @@ void TfrmAudiometroConsulta::FormShow(QObject* sender)
 {
     TfrmPadraoPesquisa::FormShow(sender);
     qv::ui::TBusyCursor espera;
-    qv::registry::Reabre(dsDados->DataSet(), {{"NUCCODIGO", Sessao.NucCodigo}});
+    qv::data::Reabre(dsDados->DataSet(), {{"NUCCODIGO", Sessao.NucCodigo}});
     grdDados->setFocus(Qt::OtherFocusReason);
 }
 
@@ -47,6 +47,6 @@ void TfrmCondutaPesquisa::FormShow(QObject* sender)
 {
     TfrmPadraoPesquisa::FormShow(sender);
     qv::ui::TBusyCursor espera;
-    qv::registry::Reabre(dsDados->DataSet(), {{"CLICODIGO", Sessao.CliCodigo}});
+    qv::data::Reabre(dsDados->DataSet(), {{"CLICODIGO", Sessao.CliCodigo}});
     grdDados->setFocus(Qt::OtherFocusReason);
 }

@@ -8,6 +8,7 @@
 #include "core/util/mensagens.h"
 #include "medicine/exames/cadastros.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/data/formatting.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -305,7 +306,7 @@ void TfrmExameCadastro::edtPorDescricaoEnter()
     const cadastro::cdsPorteExame porte(dmArqCadastroGeral->DataSet(QStringLiteral("cdsPorteExame")));
     if (!porte->Active()) {
         qv::ui::TBusyCursor espera;
-        qv::registry::Reabre(porte, {{"CLICODIGO", Sessao.CliCodigo}});
+        qv::data::Reabre(porte, {{"CLICODIGO", Sessao.CliCodigo}});
     }
     if (!porte->Locate(cadastro::cdsPorteExame::Campo::PORDESCRICAO, nome, qv::data::loCaseInsensitive))
         return;

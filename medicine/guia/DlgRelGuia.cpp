@@ -17,6 +17,7 @@
 #include "medicine/impressao/ImpressaoAudiometria.h"
 #include "medicine/recuperar/ExameRecuperar.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/report/report.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
@@ -66,19 +67,6 @@ TClientDataSet* consulta(const char* nome)
     return ds;
 }
 
-void reabre(TClientDataSet* ds, std::initializer_list<std::pair<const char*, QVariant>> parametros)
-{
-    ds->Close();
-    for (const auto& [nome, valor] : parametros)
-        ds->Params().ParamByName(QLatin1String(nome)).SetValue(valor);
-    ds->Open();
-}
-
-bool temLinha(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && !ds->IsEmpty();
-}
-
 // The list's fields. The provider's name takes the post's name after it, and
 // the address a post's, so both are kept whole.
 void criaLista(TClientDataSet* ds)
@@ -120,7 +108,7 @@ void pintaProfissional(qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& 
 
 bool dentro(const TClientDataSet* ds, int pro, int exa)
 {
-    if (!temLinha(ds))
+    if (!qv::data::TemLinhas(ds))
         return false;
     for (int i = 1; i <= ds->RecordCount(); ++i) {
         auto* d = const_cast<TClientDataSet*>(ds);
@@ -135,7 +123,7 @@ bool dentro(const TClientDataSet* ds, int pro, int exa)
 // EXAATETIPO, 0 when the post does not attend it.
 bool naPosto(TClientDataSet* fila, int pro, int exa)
 {
-    if (!temLinha(fila))
+    if (!qv::data::TemLinhas(fila))
         return false;
     for (fila->First(); !fila->Eof(); fila->Next())
         if (inteiro(campo(fila, "EXACODIGO")) == exa && (pro == 0 || inteiro(campo(fila, "PROCODIGO")) == pro))
@@ -145,7 +133,7 @@ bool naPosto(TClientDataSet* fila, int pro, int exa)
 
 bool tipoNaPosto(TClientDataSet* fila, int tipo, int exa)
 {
-    if (!temLinha(fila))
+    if (!qv::data::TemLinhas(fila))
         return false;
     for (fila->First(); !fila->Eof(); fila->Next())
         if (inteiro(campo(fila, "EXAATETIPO")) == tipo && inteiro(campo(fila, "EXACODIGO")) == exa)
@@ -161,7 +149,7 @@ QDate diaDe(const TField* f)
 // The employee's complementary record of the exam done on the day.
 bool localizaRegistro(TClientDataSet* exa, int exame, const QDate& dia)
 {
-    if (!temLinha(exa))
+    if (!qv::data::TemLinhas(exa))
         return false;
     for (exa->First(); !exa->Eof(); exa->Next())
         if (inteiro(campo(exa, "EXACODIGO")) == exame && diaDe(campo(exa, "FEADTREALIZADO")) == dia)
@@ -178,12 +166,12 @@ struct Ordem {
 
     void abre()
     {
-        reabre(fila, {{"ATECODIGO", atendimento}});
+        qv::data::Reabre(fila, {{"ATECODIGO", atendimento}});
         fila->SetIndexFieldNames(QStringLiteral("ORDNUMERO"));
         ultimo = 0;
         for (fila->First(); !fila->Eof(); fila->Next())
             ultimo = std::max(ultimo, inteiro(campo(fila, "ORDNUMERO")));
-        reabre(inc, {{"ATECODIGO", atendimento}});
+        qv::data::Reabre(inc, {{"ATECODIGO", atendimento}});
         for (inc->First(); !inc->Eof(); inc->Next())
             ultimo = std::max(ultimo, inteiro(campo(inc, "ORDNUMERO")));
     }
@@ -350,32 +338,33 @@ void TfrmDlgRelGuia::FormShow(QObject* sender)
     TfrmPadrao::FormShow(sender);
     TdmArqClinico* dm = dg::clinico();
     const TClientDataSet* ate = dm->cdsAtendimento;
-    if (!dg::temLinha(ate))
+    if (!qv::data::TemLinhas(ate))
         throw qv::sys::Error(QStringLiteral("Nenhum agendamento selecionado para a guia."));
     TClientDataSet* empresa = dg::consulta("cdsEmpresa");
-    dg::reabre(empresa,
+    qv::data::Reabre(empresa,
         {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2},
             {"EMPCODIGO", dg::campo(ate, "EMPCODIGO")->Value()}});
-    if (dg::temLinha(empresa) && dg::inteiro(dg::campo(empresa, "EMPBLOQCOMP")) == 1) {
+    if (qv::data::TemLinhas(empresa) && dg::inteiro(dg::campo(empresa, "EMPBLOQCOMP")) == 1) {
         btnAdicionar->setEnabled(false);
         btnExtras->setEnabled(false);
     }
     TClientDataSet* nec = dm->cdsExameNecessario;
-    if (dg::temLinha(nec)) {
-        dg::reabre(dm->cdsExaEmpProfissional,
+    if (qv::data::TemLinhas(nec)) {
+        qv::data::Reabre(dm->cdsExaEmpProfissional,
             {{"EMPCODIGO", dg::campo(ate, "EMPCODIGO")->Value()}, {"EXACODIGO", dg::campo(nec, "EXACODIGO")->Value()},
                 {"NUCCODIGO", Sessao.NucCodigo}});
     }
     // The scheduling's employee, whose earlier exams the link offers.
     TClientDataSet* fun = dm->cdsFuncionario;
-    if (!dg::temLinha(fun) || dg::campo(fun, "FUNCODIGO")->Value() != dg::campo(ate, "FUNCODIGO")->Value())
-        dg::reabre(fun,
+    if (!qv::data::TemLinhas(fun) || dg::campo(fun, "FUNCODIGO")->Value() != dg::campo(ate, "FUNCODIGO")->Value())
+        qv::data::Reabre(fun,
             {{"FUNCODIGO", dg::campo(ate, "FUNCODIGO")->Value()}, {"FEADATA", dg::campo(ate, "ATEDATA")->Value()}});
     lblExamesAnteriores->setVisible(dm->ExamesDisponiveis(1, -1, QDateTime(qv::sys::Clock::today(), QTime(0, 0))));
 
-    dg::reabre(dg::consulta("cdsFilaClinico"), {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}});
+    qv::data::Reabre(
+        dg::consulta("cdsFilaClinico"), {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}});
     TClientDataSet* medicos = dg::consulta("cdsTempFilaClinico");
-    dg::reabre(medicos, {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}});
+    qv::data::Reabre(medicos, {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}});
     QStringList nomes{QString()};
     medicos->SetFilter(QStringLiteral("PROPADRAO = 'S'"));
     medicos->SetFiltered(true);
@@ -443,7 +432,7 @@ void TfrmDlgRelGuia::btnAdicionarClick()
     TdmArqClinico* dm = dg::clinico();
     const TClientDataSet* nec = dm->cdsExameNecessario;
     const TClientDataSet* pro = dm->cdsExaEmpProfissional;
-    if (!dg::temLinha(pro) || !dg::temLinha(nec)) {
+    if (!qv::data::TemLinhas(pro) || !qv::data::TemLinhas(nec)) {
         MsgInformacao(QStringLiteral("Não existe profissional para esse exame!"));
         return;
     }
@@ -458,7 +447,7 @@ void TfrmDlgRelGuia::btnAdicionarClick()
     if (PesquisaPostoAtendimentoProfissional(proCodigo) != qv::ui::mrOk)
         return;
     const TClientDataSet* pat = dg::consulta("cdsPesqProPAtendimento");
-    const int posto = dg::temLinha(pat) ? dg::inteiro(dg::campo(pat, "PATCODIGO")) : 0;
+    const int posto = qv::data::TemLinhas(pat) ? dg::inteiro(dg::campo(pat, "PATCODIGO")) : 0;
     const int tipo = dg::inteiro(dg::campo(nec, "EXAATETIPO"));
     const int admissional = dg::inteiro(dg::campo(nec, "EXAPERADMISSIONAL"));
     const int periodicidade
@@ -477,8 +466,8 @@ void TfrmDlgRelGuia::btnExtrasClick()
         extra.ShowModal();
     }
     TdmArqClinico* dm = dg::clinico();
-    if (dg::temLinha(dm->cdsExameNecessario))
-        dg::reabre(dm->cdsExaEmpProfissional,
+    if (qv::data::TemLinhas(dm->cdsExameNecessario))
+        qv::data::Reabre(dm->cdsExaEmpProfissional,
             {{"EMPCODIGO", dg::campo(dm->cdsAtendimento, "EMPCODIGO")->Value()},
                 {"EXACODIGO", dg::campo(dm->cdsExameNecessario, "EXACODIGO")->Value()},
                 {"NUCCODIGO", Sessao.NucCodigo}});
@@ -486,7 +475,7 @@ void TfrmDlgRelGuia::btnExtrasClick()
 
 void TfrmDlgRelGuia::btnExcluirClick()
 {
-    if (dg::temLinha(cdsExameComplementar))
+    if (qv::data::TemLinhas(cdsExameComplementar))
         cdsExameComplementar->Delete();
 }
 
@@ -510,8 +499,8 @@ bool TfrmDlgRelGuia::imprimir()
     const QDate dia = qv::sys::Clock::today();
     const QDateTime hoje(dia, QTime(0, 0));
 
-    dg::reabre(fun, {{"FUNCODIGO", funcionario}, {"FEADATA", dg::campo(ate, "ATEDATA")->Value()}});
-    if (!dg::temLinha(fun))
+    qv::data::Reabre(fun, {{"FUNCODIGO", funcionario}, {"FEADATA", dg::campo(ate, "ATEDATA")->Value()}});
+    if (!qv::data::TemLinhas(fun))
         throw qv::sys::Error(QStringLiteral("O funcionário do agendamento não foi encontrado."));
     dg::Ordem ordem{dm->cdsOrdemFila, dm->cdsOrdemFilaInc, atendimento, funcionario};
     ordem.abre();
@@ -666,7 +655,7 @@ bool TfrmDlgRelGuia::imprimir()
         return false;
     // The day's records tied to the ASO; the guides of those not done in the house.
     QStringList codigos;
-    if (dg::temLinha(exa)) {
+    if (qv::data::TemLinhas(exa)) {
         for (exa->First(); !exa->Eof(); exa->Next()) {
             if (dg::diaDe(dg::campo(exa, "FEADTREALIZADO")) != dia)
                 continue;
@@ -684,7 +673,7 @@ bool TfrmDlgRelGuia::imprimir()
             impressas = true;
         }
         TClientDataSet* lib = dm->cdsLibValidacao;
-        dg::reabre(lib, {{"ATECODIGO", atendimento}});
+        qv::data::Reabre(lib, {{"ATECODIGO", atendimento}});
         if (lib->Locate(QStringLiteral("VALPARAMETRO"), QStringLiteral("GUIA"))) {
             lib->Edit();
         } else {
@@ -700,7 +689,7 @@ bool TfrmDlgRelGuia::imprimir()
         lib->ApplyUpdates(0);
     }
 
-    dg::reabre(dm->cdsOrdemFila, {{"ATECODIGO", atendimento}});
+    qv::data::Reabre(dm->cdsOrdemFila, {{"ATECODIGO", atendimento}});
     dm->cdsOrdemFila->SetIndexFieldNames(QStringLiteral("ORDNUMERO"));
     if (dm->cdsOrdemFila->IsEmpty()) {
         QString motivo;
@@ -796,7 +785,7 @@ void TfrmDlgRelGuiaExtra::FormKeyPress(QObject* sender, QChar& key)
 void TfrmDlgRelGuiaExtra::btnPesquisarClick()
 {
     // Choosing an exam (the scroll of cdsExaEmpFora) reloads its providers.
-    dg::reabre(dg::clinico()->cdsExaEmpFora,
+    qv::data::Reabre(dg::clinico()->cdsExaEmpFora,
         {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo},
             {"EXANOMECOMERCIAL", edtExame->Text().trimmed()}});
 }
@@ -805,7 +794,7 @@ void TfrmDlgRelGuiaExtra::btnAdicionarClick()
 {
     TdmArqClinico* dm = dg::clinico();
     const TClientDataSet* fora = dm->cdsExaEmpFora;
-    if (!dg::temLinha(fora) || !dg::temLinha(dm->cdsExaEmpProfissional)) {
+    if (!qv::data::TemLinhas(fora) || !qv::data::TemLinhas(dm->cdsExaEmpProfissional)) {
         MensagemErro(QStringLiteral("Não existe profissional para esse exame!"), QStringLiteral("Atenção"));
         return;
     }

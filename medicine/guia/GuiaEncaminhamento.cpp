@@ -14,6 +14,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoAudiometria.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/report/report.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
@@ -54,14 +55,6 @@ void variaveis(Report* r, int tipoExame)
         texto(r, QLatin1String(caixas[i]), tipoExame == i + 1 ? QStringLiteral("X") : QStringLiteral(" "));
 }
 
-void reabre(TClientDataSet* ds, std::initializer_list<std::pair<const char*, QVariant>> parametros)
-{
-    ds->Close();
-    for (const auto& [nome, valor] : parametros)
-        ds->Params().ParamByName(QLatin1String(nome)).SetValue(valor);
-    ds->Open();
-}
-
 TClientDataSet* consulta(const char* nome)
 {
     TClientDataSet* ds = dmArqConsulta ? dmArqConsulta->AchaDataSet(QLatin1String(nome)) : nullptr;
@@ -79,7 +72,7 @@ QByteArray mapa(int proCodigo)
     TClientDataSet* pro = dmArqCadastroGeral->AchaDataSet(QStringLiteral("cdsProfissional"));
     if (!pro)
         return {};
-    reabre(pro,
+    qv::data::Reabre(pro,
         {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1},
             {"PROCODIGO", proCodigo}});
     if (pro->IsEmpty() || campo(pro, "PROMAPALOC")->IsNull())
@@ -119,9 +112,10 @@ Prestador prestador(const TClientDataSet* guia, int posto)
 // Opens the company's providers for the exam and, for a post, the post.
 void abrePrestadores(TdmArqClinico* dm, int empresa, const QVariant& exame, int proCodigo, int posto)
 {
-    reabre(dm->cdsExaEmpGuia, {{"EMPCODIGO", empresa}, {"EXACODIGO", exame}});
+    qv::data::Reabre(dm->cdsExaEmpGuia, {{"EMPCODIGO", empresa}, {"EXACODIGO", exame}});
     if (posto > 0)
-        reabre(consulta("cdsPesqProPAtendimento"), {{"PROCODIGO", proCodigo}, {"PATCODIGO", posto}, {"TP", 1}});
+        qv::data::Reabre(
+            consulta("cdsPesqProPAtendimento"), {{"PROCODIGO", proCodigo}, {"PATCODIGO", posto}, {"TP", 1}});
 }
 
 // A new guide row with the employee's and the provider's fields.
@@ -181,7 +175,7 @@ void ImprimirGuiaEncaminhamento(
     if (!fun->Active() || fun->IsEmpty())
         throw qv::sys::Error(QStringLiteral("Nenhum funcionário aberto para imprimir a guia."));
     const QVariant funcionario = ge::campo(fun, "FUNCODIGO")->Value();
-    ge::reabre(fun, {{"FUNCODIGO", funcionario}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
+    qv::data::Reabre(fun, {{"FUNCODIGO", funcionario}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
     if (fun->IsEmpty())
         throw qv::sys::Error(QStringLiteral("O funcionário da guia não foi encontrado."));
     const int empresa = ge::campo(fun, "EMPCODIGO")->AsInteger();

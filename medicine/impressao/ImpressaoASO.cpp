@@ -12,6 +12,7 @@
 #include "core/util/datas.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/data/formatting.h"
 #include "platform/report/template.h"
 #include "platform/sys/clock.h"
@@ -61,11 +62,6 @@ void marca(Report* r, const QString& nome, bool marcado)
     texto(r, nome, marcado ? kMarcado : kVazio);
 }
 
-bool haLinha(const TClientDataSet* ds)
-{
-    return ds->Active() && !ds->IsEmpty();
-}
-
 QString data(const QDate& d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -81,14 +77,6 @@ bool carregaModelo(const QString& nome, int nucleo)
         return false;
     relatorio()->loadFromFile(caminho);
     return true;
-}
-
-void reabre(TClientDataSet* ds, std::initializer_list<std::pair<const char*, QVariant>> parametros)
-{
-    ds->Close();
-    for (const auto& [nome, valor] : parametros)
-        ds->Params().ParamByName(QLatin1String(nome)).SetValue(valor);
-    ds->Open();
 }
 
 // The three copies of the certificate, one page each.
@@ -240,10 +228,11 @@ TClientDataSet* nucleoDaSessao()
         throw qv::sys::Error(QStringLiteral("O módulo de cadastro não está disponível."));
     TClientDataSet* nuc = dmArqCadastroGeral->cdsConsNucleo;
     const auto naSessao = [nuc] {
-        return haLinha(nuc) && nuc->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() == Sessao.NucCodigo;
+        return qv::data::TemLinhas(nuc)
+            && nuc->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() == Sessao.NucCodigo;
     };
-    if (!naSessao() && !(haLinha(nuc) && nuc->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo)))
-        reabre(nuc, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}});
+    if (!naSessao() && !(qv::data::TemLinhas(nuc) && nuc->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo)))
+        qv::data::Reabre(nuc, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}});
     return nuc;
 }
 
@@ -253,7 +242,7 @@ void enderecoELogo(Report* r, int tipoEmpresa, const QVariant& terceiro, bool so
 {
     TClientDataSet* nuc = nucleoDaSessao();
     QString endereco;
-    if (haLinha(nuc))
+    if (qv::data::TemLinhas(nuc))
         endereco = nuc->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString() + QStringLiteral(" - ")
             + nuc->FieldByName(QStringLiteral("ENDERECOCOMPLETO"))->AsString();
     QString tipoLogo = QStringLiteral("0");
@@ -270,7 +259,7 @@ void enderecoELogo(Report* r, int tipoEmpresa, const QVariant& terceiro, bool so
         ter->Params().ParamByName(QStringLiteral("TERATIVO")).SetValue(soAtivo ? QVariant(1) : QVariant());
         ter->Open();
         // The picture shows the JPEG as the server keeps it.
-        if (haLinha(ter) && ter->FieldByName(QStringLiteral("TERASO"))->AsInteger() == 1) {
+        if (qv::data::TemLinhas(ter) && ter->FieldByName(QStringLiteral("TERASO"))->AsInteger() == 1) {
             tipoLogo = QStringLiteral("1");
             endereco = ter->FieldByName(QStringLiteral("TERNOME"))->AsString() + QStringLiteral(" - ")
                 + ter->FieldByName(QStringLiteral("ENDERECOCOMPLETO"))->AsString();
@@ -322,9 +311,9 @@ void PrepararImpressaoClinico(bool bHoje)
     TdmArqClinico* dm = clinico();
     const nc::cdsFuncionario fun(dm->cdsFuncionario);
     const nc::cdsExaClinico exa(dm->cdsExaClinico);
-    if (!haLinha(fun.get()))
+    if (!qv::data::TemLinhas(fun.get()))
         throw qv::sys::Error(QStringLiteral("Nenhum funcionário aberto para imprimir."));
-    const bool temExame = haLinha(exa.get());
+    const bool temExame = qv::data::TemLinhas(exa.get());
     const QVariant realizado = temExame ? exa.FEADATAREALIZADO()->Value() : QVariant();
     const nc::cdsImpFuncionario imp(dm->cdsImpFuncionario);
     imp->Close();
@@ -349,7 +338,7 @@ void ImprimirASO(bool bASO, bool bFicha, bool bMarcas, bool bTempoEmpresa, bool 
         PrepararImpressaoClinico(false);
     const nc::cdsImpFuncionario f(dm->cdsImpFuncionario);
     const nc::cdsImpExaClinico e(dm->cdsImpExaClinico);
-    if (!haLinha(f.get()) || !haLinha(e.get()))
+    if (!qv::data::TemLinhas(f.get()) || !qv::data::TemLinhas(e.get()))
         throw qv::sys::Error(QStringLiteral("Nenhum exame clínico para imprimir."));
     if (!carregaModelo(QStringLiteral("ClinicoASO.fr3"), f.NUCCODIGO()->AsInteger()))
         return;
@@ -564,7 +553,7 @@ void ImprimirASOGrafica(int pTipoExame, bool bDatas, const QDateTime& pData, con
 
     texto(r, QStringLiteral("ResultadoInapto"), kVazio);
     texto(r, QStringLiteral("ResultadoApto"), kVazio);
-    if (haLinha(imp.get())) {
+    if (qv::data::TemLinhas(imp.get())) {
         const int resultado = imp.FEARESULTADO()->AsInteger();
         if (resultado == 1)
             texto(r, QStringLiteral("ResultadoInapto"), kMarcado);
@@ -586,7 +575,7 @@ void ImprimirASOGrafica(int pTipoExame, bool bDatas, const QDateTime& pData, con
         r, QStringLiteral("DataExame"), dia.isValid() ? dia.toString(QStringLiteral("dd   MM     yyyy ")) : QString());
     texto(r, QStringLiteral("TempoEmpresa"), kVazio);
     texto(r, QStringLiteral("TempoFuncao"), kVazio);
-    const bool semRecomendacao = !haLinha(exa.get()) || exa.FEARECOMENDACAOASO()->IsNull();
+    const bool semRecomendacao = !qv::data::TemLinhas(exa.get()) || exa.FEARECOMENDACAOASO()->IsNull();
     texto(r, QStringLiteral("Recomendacao"),
         semRecomendacao ? frasesASO(f.FUNCODIGO()->AsInteger()) + QStringLiteral("\r\n")
                         : exa.FEARECOMENDACAOASO()->AsString());
@@ -622,8 +611,8 @@ void ImprimirASOGrafica(int pTipoExame, bool bDatas, const QDateTime& pData, con
     comp->Close();
     comp.Params().FUNCODIGO().SetValue(f.FUNCODIGO()->Value());
     comp.Params().TIPOEXAME().SetAsInteger(tipoExameComplementar(pTipoExame));
-    comp.Params().FEACODIGOCLINICO().SetValue(haLinha(exa.get()) ? exa.FEACODIGO()->Value() : QVariant(-1));
-    comp.Params().REFERENCIA().SetValue(haLinha(exa.get()) ? exa.FEAEXAREFERENCIA()->Value() : QVariant());
+    comp.Params().FEACODIGOCLINICO().SetValue(qv::data::TemLinhas(exa.get()) ? exa.FEACODIGO()->Value() : QVariant(-1));
+    comp.Params().REFERENCIA().SetValue(qv::data::TemLinhas(exa.get()) ? exa.FEAEXAREFERENCIA()->Value() : QVariant());
     comp->Open();
     for (int n = 1; n <= 12; ++n) {
         texto(r, QStringLiteral("DataExame%1").arg(n), kVazio);
@@ -642,7 +631,7 @@ void ImprimirASOGrafica(int pTipoExame, bool bDatas, const QDateTime& pData, con
 
     texto(r, QStringLiteral("DataVencimentoASO"),
         dia.isValid() ? qv::medicine::VencimentoASO(dia).toString(QStringLiteral("dd / MM / yyyy")) : QString());
-    const QDate realizado = (haLinha(exa.get()) && !exa.FEADATAREALIZADO()->IsNull())
+    const QDate realizado = (qv::data::TemLinhas(exa.get()) && !exa.FEADATAREALIZADO()->IsNull())
         ? exa.FEADATAREALIZADO()->AsDateTime().date()
         : QDate();
     texto(r, QStringLiteral("DataAtual"), qv::medicine::DataPorExtenso(realizado));
@@ -655,7 +644,7 @@ void ImprimirRelatorioClinico(const QString& pRelatorio, bool bHoje, const QStri
     TdmArqClinico* dm = clinico();
     relatorio();
     PrepararImpressaoClinico(bHoje);
-    if (!haLinha(dm->cdsImpExaClinico))
+    if (!qv::data::TemLinhas(dm->cdsImpExaClinico))
         throw qv::sys::Error(QStringLiteral("Nenhum exame clínico para imprimir."));
     const nc::cdsImpFuncionario f(dm->cdsImpFuncionario);
     if (!carregaModelo(pRelatorio, f.NUCCODIGO()->AsInteger()))

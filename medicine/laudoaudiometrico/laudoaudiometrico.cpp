@@ -13,6 +13,7 @@
 #include "core/util/texto.h"
 #include "platform/chart/grafico.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -46,16 +47,6 @@ namespace laudo_audiometrico {
 const QString kAtencao = QStringLiteral("Atenção");
 const QColor kVermelho(0xd0, 0x10, 0x10);
 
-bool temLinha(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && !ds->IsEmpty();
-}
-
-bool editando(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
-}
-
 // The count of the row whose label is `rotulo` (the labels are fixed-width texts).
 int contagem(TClientDataSet* ds, const char* campo, const QString& rotulo, bool& achou)
 {
@@ -72,7 +63,7 @@ int contagem(TClientDataSet* ds, const char* campo, const QString& rotulo, bool&
 QVector<qv::chart::Valor> valores(TClientDataSet* ds, const char* campo)
 {
     QVector<qv::chart::Valor> out;
-    if (!temLinha(ds))
+    if (!qv::data::TemLinhas(ds))
         return out;
     const auto marca = ds->GetBookmark();
     for (ds->First(); !ds->Eof(); ds->Next())
@@ -86,17 +77,12 @@ QVector<qv::chart::Valor> valores(TClientDataSet* ds, const char* campo)
 // field: the row's change is merged so that nothing waits to be sent).
 void guardaGrafico(TClientDataSet* ds, const QByteArray& png)
 {
-    if (!temLinha(ds))
+    if (!qv::data::TemLinhas(ds))
         return;
     ds->Edit();
     ds->FieldByName(QStringLiteral("GRAFICO"))->SetValue(png);
     ds->Post();
     ds->MergeChangeLog();
-}
-
-void reabre(TClientDataSet* ds, std::initializer_list<qv::registry::ParametroDataSet> params)
-{
-    qv::registry::Reabre(ds, params);
 }
 
 // The size a chart is drawn at for the report: its picture's box on the page
@@ -301,7 +287,7 @@ void TfrmLaudoAudiometricoCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
     qv::ui::TBusyCursor espera;
-    la::reabre(
+    qv::data::Reabre(
         dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo")), {{"NUCCODIGO", Sessao.NucCodigo}});
     for (const char* n : {"cdsTipoTelefone", "cdsTipoEndereco"}) {
         TClientDataSet* ds = dmArqCadastroGeral->DataSet(QLatin1String(n));
@@ -338,15 +324,15 @@ void TfrmLaudoAudiometricoCadastro::btnPesquisarClick(QObject* sender)
     qv::ui::TBusyCursor espera;
     switch (cbxTipoPesquisa->currentIndex()) {
     case 0:
-        la::reabre(ds,
+        qv::data::Reabre(ds,
             {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 3},
                 {"EMPCODIGO", qv::registry::TextoComoCodigo(texto)}});
         break;
     case 2:
-        la::reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"EMPFANTASIA", texto}});
+        qv::data::Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"EMPFANTASIA", texto}});
         break;
     default:
-        la::reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}, {"EMPRAZAOSOCIAL", texto}});
+        qv::data::Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}, {"EMPRAZAOSOCIAL", texto}});
         break;
     }
 }
@@ -354,12 +340,12 @@ void TfrmLaudoAudiometricoCadastro::btnPesquisarClick(QObject* sender)
 void TfrmLaudoAudiometricoCadastro::btnIncluirClick(QObject* sender)
 {
     TClientDataSet* emp = empresas();
-    if (!la::temLinha(emp))
+    if (!qv::data::TemLinhas(emp))
         return;
-    la::reabre(
+    qv::data::Reabre(
         dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo")), {{"NUCCODIGO", Sessao.NucCodigo}});
     TClientDataSet* audiometros = dmArqCadastroGeral->DataSet(QStringLiteral("cdsAudiometro"));
-    la::reabre(audiometros, {{"NUCCODIGO", Sessao.NucCodigo}});
+    qv::data::Reabre(audiometros, {{"NUCCODIGO", Sessao.NucCodigo}});
     TfrmPadraoCadastro::btnIncluirClick(sender);
     const cadastro::cdsLaudoAudiometrico l(laudos());
     auto copia = [&](qv::data::TField* destino, const char* origem) {
@@ -386,7 +372,7 @@ void TfrmLaudoAudiometricoCadastro::btnIncluirClick(QObject* sender)
     copia(l.CNADESCRICAO(), "CNADESCRICAO");
     copia(l.AUDCNPJ(), "EMPCNPJ");
     copia(l.AUDINSCESTADUAL(), "EMPINSCESTADUAL");
-    if (la::temLinha(audiometros)) {
+    if (qv::data::TemLinhas(audiometros)) {
         audiometros->First();
         l.AUDCODIGO()->SetValue(audiometros->FieldByName(QStringLiteral("AUDCODIGO"))->Value());
         l.AUDNOME()->SetValue(audiometros->FieldByName(QStringLiteral("AUDNOME"))->Value());
@@ -396,7 +382,7 @@ void TfrmLaudoAudiometricoCadastro::btnIncluirClick(QObject* sender)
 
 void TfrmLaudoAudiometricoCadastro::btnAlterarClick(QObject* sender)
 {
-    if (!la::temLinha(laudos())) {
+    if (!qv::data::TemLinhas(laudos())) {
         MensagemErro(QStringLiteral("Não existe Registro para Editar"), la::kAtencao);
         return;
     }
@@ -407,7 +393,7 @@ void TfrmLaudoAudiometricoCadastro::btnGravarClick(QObject* sender)
 {
     NormalizaEdits();
     TClientDataSet* ds = laudos();
-    if (!la::editando(ds))
+    if (!qv::data::Editando(ds))
         return;
     for (QWidget* w : CamposManutencao().Ordem())
         if (auto* e = qobject_cast<qv::ui::TDBEdit*>(w))
@@ -431,7 +417,7 @@ void TfrmLaudoAudiometricoCadastro::btnGravarClick(QObject* sender)
 void TfrmLaudoAudiometricoCadastro::btnPesquisarProfissionalClick()
 {
     TClientDataSet* ds = laudos();
-    if (!la::editando(ds))
+    if (!qv::data::Editando(ds))
         return;
     qv::registry::Escolha escolha;
     if (!qv::registry::PesquisaPrestador(escolha, this))
@@ -448,11 +434,11 @@ void TfrmLaudoAudiometricoCadastro::btnPesquisarProfissionalClick()
 void TfrmLaudoAudiometricoCadastro::btnPesquisarPostoClick()
 {
     TClientDataSet* ds = laudos();
-    if (!la::editando(ds))
+    if (!qv::data::Editando(ds))
         return;
     TClientDataSet* postos = dmArqConsulta->DataSet(QStringLiteral("cdsPostoPesquisa"));
     const int empresa = cadastro::cdsLaudoAudiometrico(ds).EMPCODIGO()->AsInteger();
-    la::reabre(postos, {{"EMPCODIGO", empresa}, {"TP", 1}});
+    qv::data::Reabre(postos, {{"EMPCODIGO", empresa}, {"TP", 1}});
     int resultado = qv::ui::mrCancel;
     {
         TfrmPostoPesquisa pesquisa(nullptr);
@@ -461,7 +447,7 @@ void TfrmLaudoAudiometricoCadastro::btnPesquisarPostoClick()
         pesquisa.pEmpCodigo = empresa;
         resultado = pesquisa.ShowModal();
     }
-    if (resultado != qv::ui::mrOk || !la::temLinha(postos))
+    if (resultado != qv::ui::mrOk || !qv::data::TemLinhas(postos))
         return;
     const cadastro::cdsLaudoAudiometrico l(ds);
     l.POSCODIGO()->SetValue(postos->FieldByName(QStringLiteral("POSCODIGO"))->Value());
@@ -471,7 +457,7 @@ void TfrmLaudoAudiometricoCadastro::btnPesquisarPostoClick()
 void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
 {
     TClientDataSet* ds = laudos();
-    if (!la::temLinha(ds)) {
+    if (!qv::data::TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Nenhum Laudo Audiométrico vinculado à empresa. Verifique!"));
         return;
     }
@@ -485,7 +471,7 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     // The model of the report: one removed from the núcleo's models is said, not
     // replaced by whichever model the list stands on.
     TClientDataSet* modelos = dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo"));
-    la::reabre(modelos, {{"NUCCODIGO", Sessao.NucCodigo}});
+    qv::data::Reabre(modelos, {{"NUCCODIGO", Sessao.NucCodigo}});
     if (!modelos->Locate(QStringLiteral("MODCODIGO"), l.MODCODIGO()->AsInteger())) {
         MsgInformacao(QStringLiteral("O modelo deste Laudo audiométrico não existe mais\n"
                                      "Por favor vá na tela de manutenção e selecione um modelo de Laudo!"));
@@ -496,7 +482,8 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     const QVariant inicial = l.AUDDATAINICIAL()->AsDateTime().date();
     const QVariant final = l.AUDDATAFINAL()->AsDateTime().date();
     auto periodo = [&](TClientDataSet* c) {
-        la::reabre(c, {{"EMPCODIGO", empresa}, {"POSCODIGO", posto}, {"DATAINICIAL", inicial}, {"DATAFINAL", final}});
+        qv::data::Reabre(
+            c, {{"EMPCODIGO", empresa}, {"POSCODIGO", posto}, {"DATAINICIAL", inicial}, {"DATAFINAL", final}});
     };
     TClientDataSet* historico = dmArqConsulta->DataSet(consulta::cdsHistoricoAudiometrico::Nome);
     periodo(historico);
@@ -505,9 +492,9 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     // The report's own audiometer among the núcleo's: its name and calibration as
     // they stand now; one no longer listed keeps what the report holds.
     TClientDataSet* audiometros = dmArqCadastroGeral->DataSet(QStringLiteral("cdsAudiometro"));
-    la::reabre(audiometros, {{"NUCCODIGO", Sessao.NucCodigo}});
+    qv::data::Reabre(audiometros, {{"NUCCODIGO", Sessao.NucCodigo}});
     if (!l.AUDCODIGO()->IsNull() && audiometros->Locate(QStringLiteral("AUDCODIGO"), l.AUDCODIGO()->AsInteger())) {
-        if (!la::editando(ds))
+        if (!qv::data::Editando(ds))
             ds->Edit();
         l.AUDNOME()->SetValue(audiometros->FieldByName(QStringLiteral("AUDNOME"))->Value());
         l.AUDAFERICAO()->SetValue(audiometros->FieldByName(QStringLiteral("AUDAFERICAO"))->Value());
@@ -534,7 +521,7 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     atualizaGraficos();
     la::guardaGrafico(graficoAudio, qv::chart::Png(qv::chart::Desenha(*audiometria_, la::tamanhoDe(QSize(350, 230)))));
     la::guardaGrafico(graficoPainpse, qv::chart::Png(qv::chart::Desenha(*painpse_, la::tamanhoDe(QSize(350, 230)))));
-    if (la::temLinha(classes)) {
+    if (qv::data::TemLinhas(classes)) {
         const QByteArray pizza = qv::chart::Png(qv::chart::Desenha(*classificacoes_, la::tamanhoDe(QSize(400, 260))));
         const std::pair<const char*, QString*> nomes[]
             = {{"Normal", &estatistica_.Normal}, {"Leve", &estatistica_.Leve}, {"Moderado", &estatistica_.Moderado},
@@ -592,12 +579,14 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     texto("Periodo", PeriodoLaudo(l.AUDDATAINICIAL()->AsDateTime().date(), l.AUDDATAFINAL()->AsDateTime().date()));
     TClientDataSet* nucleo = dmArqCadastroGeral->DataSet(QStringLiteral("cdsConsNucleo"));
     if (!nucleo->Active() || !nucleo->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo))
-        la::reabre(nucleo, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 0}});
+        qv::data::Reabre(
+            nucleo, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 0}});
     if (nucleo->Active())
         nucleo->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo);
     texto("NUCRAZAOSOCIAL",
-        la::temLinha(nucleo) ? NomeProprio(nucleo->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString().toLower())
-                             : QString());
+        qv::data::TemLinhas(nucleo)
+            ? NomeProprio(nucleo->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString().toLower())
+            : QString());
     texto("QuebraPagina", QStringLiteral(" \r"));
     modulo->ExecutaRelatorio(QStringLiteral("V"));
 }
@@ -699,7 +688,7 @@ void TfrmModeloRelAudiometrico::modoEdicao(bool edicao)
 void TfrmModeloRelAudiometrico::FormShow(QObject* sender)
 {
     TfrmPadrao::FormShow(sender);
-    la::reabre(modelos(), {{"NUCCODIGO", Sessao.NucCodigo}});
+    qv::data::Reabre(modelos(), {{"NUCCODIGO", Sessao.NucCodigo}});
     modoEdicao(false);
 }
 
@@ -707,10 +696,10 @@ void TfrmModeloRelAudiometrico::FormClose(QObject* sender)
 {
     TfrmPadrao::FormClose(sender);
     TClientDataSet* ds = modelos();
-    if (!ds->Active() || !(la::editando(ds) || ds->ChangeCount() > 0))
+    if (!ds->Active() || !(qv::data::Editando(ds) || ds->ChangeCount() > 0))
         return;
     if (MsgConfirma(QStringLiteral("Existem registros que não estão gravados, deseja grava-los?"), la::kAtencao)) {
-        if (la::editando(ds))
+        if (qv::data::Editando(ds))
             ds->Post();
         ds->ApplyUpdates(0);
     } else {
@@ -723,7 +712,7 @@ void TfrmModeloRelAudiometrico::btnIncluirClick()
 {
     TClientDataSet* ds = modelos();
     if (!ds->Active())
-        la::reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}});
+        qv::data::Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}});
     ds->Insert();
     const cadastro::cdsRelAudiometricoModelo m(ds);
     m.MODCODIGO()->SetAsInteger(0);
@@ -747,7 +736,7 @@ void TfrmModeloRelAudiometrico::btnProximoClick()
 void TfrmModeloRelAudiometrico::btnAltModeloClick()
 {
     TClientDataSet* ds = modelos();
-    if (!ds->Active() || (ds->IsEmpty() && !la::editando(ds)))
+    if (!ds->Active() || (ds->IsEmpty() && !qv::data::Editando(ds)))
         return;
     const QString campo = CamposSecoes().value(pcSecoes->ActivePageIndex());
     if (campo.isEmpty())
@@ -756,7 +745,7 @@ void TfrmModeloRelAudiometrico::btnAltModeloClick()
     editor.TEXTO = ds->FieldByName(campo)->AsString();
     if (!qv::contratos::Chama(editor))
         return;
-    if (!la::editando(ds))
+    if (!qv::data::Editando(ds))
         ds->Edit();
     ds->FieldByName(campo)->SetAsString(editor.TEXTO);
 }
@@ -770,7 +759,7 @@ void TfrmModeloRelAudiometrico::btnGravarClick()
         edtModelo->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (la::editando(ds))
+    if (qv::data::Editando(ds))
         ds->Post();
     ds->ApplyUpdates(0);
     if (ds->ChangeCount() > 0) {

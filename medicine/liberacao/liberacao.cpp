@@ -18,12 +18,12 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
-#include "registry/profissional/comum.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -44,9 +44,9 @@
 #include <memory>
 
 using namespace qv::ui;
+using qv::data::Reabre;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
-using qv::registry::Reabre;
 
 namespace nc = catalogo::ArqClinico;
 namespace ncg = catalogo::ArqCadastroGeral;
@@ -72,11 +72,6 @@ nc::cdsLiberacao filaLiberacao()
 nc::cdsLibValidacao passosLiberacao()
 {
     return nc::cdsLibValidacao(dmArqClinico->cdsLibValidacao);
-}
-
-bool temLinhasLiberacao(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && !ds->IsEmpty();
 }
 
 } // namespace
@@ -236,7 +231,7 @@ void TfrmLiberacao::tmrLiberacaoTimer()
 void TfrmLiberacao::btnLiberarClick()
 {
     auto ds = filaLiberacao();
-    if (temLinhasLiberacao(ds.operator->()) && ds.FILATENDIDO()->AsInteger() != 0) {
+    if (qv::data::TemLinhas(ds.operator->()) && ds.FILATENDIDO()->AsInteger() != 0) {
         MensagemErro(QStringLiteral("Funcionário liberado anteriormente!"), QStringLiteral("Atenção"));
         return;
     }
@@ -249,7 +244,7 @@ void TfrmLiberacao::btnLiberarClick()
 void TfrmLiberacao::tsValidacaoShow()
 {
     auto ds = filaLiberacao();
-    if (!temLinhasLiberacao(ds.operator->())) {
+    if (!qv::data::TemLinhas(ds.operator->())) {
         MensagemErro(QStringLiteral("Não existe funcionário para Liberar!"), QStringLiteral("Atenção"));
         pcLiberacao->SetActivePage(tsLiberacao);
         return;
@@ -281,7 +276,7 @@ void TfrmLiberacao::montaPassos()
     l->setContentsMargins(6, 2, 6, 2);
     l->setSpacing(0);
     auto p = passosLiberacao();
-    if (temLinhasLiberacao(p.operator->())) {
+    if (qv::data::TemLinhas(p.operator->())) {
         const int atual = p->RecNo();
         for (p->First(); !p->Eof(); p->Next()) {
             auto* t = new QLabel(p.VALDESCRICAO()->AsString(), corpo);
@@ -325,7 +320,7 @@ bool TfrmLiberacao::eventFilter(QObject* o, QEvent* e)
 void TfrmLiberacao::PassoClick(int valCodigo)
 {
     auto p = passosLiberacao();
-    if (!temLinhasLiberacao(p.operator->()) || !p->Locate(nc::cdsLibValidacao::Campo::VALCODIGO, valCodigo))
+    if (!qv::data::TemLinhas(p.operator->()) || !p->Locate(nc::cdsLibValidacao::Campo::VALCODIGO, valCodigo))
         return;
     auto f = filaLiberacao();
     Reabre(dmArqClinico->cdsFuncionario,
@@ -450,7 +445,7 @@ void TfrmLiberacao::confirmaPasso()
 void TfrmLiberacao::btnConfirmarClick()
 {
     auto f = filaLiberacao();
-    if (!temLinhasLiberacao(f.operator->()))
+    if (!qv::data::TemLinhas(f.operator->()))
         return;
     auto p = passosLiberacao();
     if (p->Active())
@@ -475,7 +470,7 @@ void TfrmLiberacao::btnConfirmarClick()
 void TfrmLiberacao::LerAssinatura1Click()
 {
     auto f = filaLiberacao();
-    if (temLinhasLiberacao(f.operator->()))
+    if (qv::data::TemLinhas(f.operator->()))
         MostraAssinatura(f.ASSINA()->AsString());
 }
 

@@ -9,6 +9,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
 #include "platform/ui/controls.h"
@@ -38,17 +39,10 @@ namespace {
 const QString kMarcaX = QStringLiteral("X");
 const QString kMarcaBranco = QStringLiteral(" ");
 
-bool editandoOutro(const TClientDataSet* ds)
-{
-    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
-}
-bool temLinhaOutro(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && !ds->IsEmpty();
-}
 QVariant valorOutro(TClientDataSet* ds, const char* campo)
 {
-    return temLinhaOutro(ds) || editandoOutro(ds) ? ds->FieldByName(QLatin1String(campo))->Value() : QVariant();
+    return qv::data::TemLinhas(ds) || qv::data::Editando(ds) ? ds->FieldByName(QLatin1String(campo))->Value()
+                                                             : QVariant();
 }
 QLabel* rotuloOutro(QWidget* pai, const QString& texto, const char* nome = nullptr, bool negrito = false)
 {
@@ -319,8 +313,8 @@ bool TfrmFunExaAcuidade::AntesDeAplicar()
     TClientDataSet* comp = dmArqClinico->cdsExaComplementar;
     a->CheckBrowseMode();
     // The acuity exam's complementary-exam row carries the same result.
-    if (temLinhaOutro(comp)) {
-        if (!editandoOutro(comp))
+    if (qv::data::TemLinhas(comp)) {
+        if (!qv::data::Editando(comp))
             comp->Edit();
         comp->FieldByName(QStringLiteral("FEARESULTADO"))->SetValue(valorOutro(a, "FEARESULTADO"));
         comp->Post();
@@ -343,7 +337,7 @@ void TfrmFunExaAcuidade::btnImprimirClick()
         return;
     }
     TClientDataSet* f = dmArqClinico->cdsFuncionario;
-    if (editandoOutro(acuidade()) || editandoOutro(f)) {
+    if (qv::data::Editando(acuidade()) || qv::data::Editando(f)) {
         acuidade()->CheckBrowseMode();
         f->CheckBrowseMode();
         if (f->ApplyUpdates(0) != 0)

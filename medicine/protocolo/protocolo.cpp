@@ -12,13 +12,13 @@
 #include "core/util/mensagens.h"
 #include "medicine/atendimento/cores.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/report/report.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
-#include "registry/profissional/comum.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,9 +30,9 @@
 #include <memory>
 
 using namespace qv::ui;
+using qv::data::Reabre;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
-using qv::registry::Reabre;
 
 namespace nq = catalogo::ArqConsulta;
 namespace ncg = catalogo::ArqCadastroGeral;
@@ -51,11 +51,6 @@ const QString kFiltroMarcadosProtocolo = QStringLiteral("SELECIONADO = 'S'");
 nq::cdsExaProtocolo examesProtocolo()
 {
     return nq::cdsExaProtocolo::De(dmArqConsulta);
-}
-
-bool temLinhasProtocolo(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && !ds->IsEmpty();
 }
 
 // The grid of the exams: odd rows light yellow, rows with a protocol number in green.
@@ -156,7 +151,7 @@ TfrmExaProtocolo::TfrmExaProtocolo(QWidget* parent) : TfrmPadrao(parent)
     dsExaProtocolo->OnDataChange = [this](TDataSource*, qv::data::TField*) {
         auto ds = examesProtocolo();
         mmFormaEntrega->setPlainText(
-            temLinhasProtocolo(ds.operator->()) ? ds.EMPFORMAENTREGAASO()->AsString() : QString());
+            qv::data::TemLinhas(ds.operator->()) ? ds.EMPFORMAENTREGAASO()->AsString() : QString());
     };
     mmFormaEntrega->setMaximumHeight(90);
     lf->addWidget(mmFormaEntrega);
@@ -239,7 +234,7 @@ void TfrmExaProtocolo::btnNenhumClick()
 void TfrmExaProtocolo::btnEmitirClick()
 {
     auto ds = examesProtocolo();
-    if (!temLinhasProtocolo(ds.operator->()))
+    if (!qv::data::TemLinhas(ds.operator->()))
         return;
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
@@ -367,7 +362,7 @@ void TfrmExaProtocoloEmite::btnCancelarClick()
 void TfrmExaProtocoloEmite::btnImprimirClick()
 {
     auto ds = examesProtocolo();
-    if (!temLinhasProtocolo(ds.operator->()))
+    if (!qv::data::TemLinhas(ds.operator->()))
         return;
     auto modulo = std::make_unique<TdmArqRelatorioFast>();
     dmArqRelatorioFast = modulo.get();
@@ -420,7 +415,7 @@ void TfrmExaProtocoloEmite::btnImprimirClick()
     rep->setVariable(QStringLiteral("NumeroProtocolo"), qv::report::Report::quoted(QString::number(numero)));
 
     TClientDataSet* nuc = dmArqCadastroGeral->cdsConsNucleo;
-    if (!temLinhasProtocolo(nuc) || nuc->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() != Sessao.NucCodigo)
+    if (!qv::data::TemLinhas(nuc) || nuc->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() != Sessao.NucCodigo)
         Reabre(nuc, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}});
     rep->setVariable(QStringLiteral("RazaoSocial"),
         qv::report::Report::quoted(nuc->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString()));

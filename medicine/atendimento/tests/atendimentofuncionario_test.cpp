@@ -14,6 +14,7 @@
 #include "medicine/atendimento/atendimentofuncionario.h"
 #include "medicine/atendimento/ateordemfila.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "medicine/exameclinico/abas.h"
 #include "medicine/exameclinico/exameclinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "medicine/subsistema.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
 #include "platform/ui/screenshot.h"
 #include "registry/profissional/comum.h"
 #include "registry/subsistema.h"
@@ -184,7 +186,8 @@ protected:
             auto* f = qobject_cast<TfrmFunExaClinico*>(w);
             TClientDataSet* e = dmArqClinico->cdsExaClinico;
             e->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(resultado);
-            clica(f->btnFinalizar);
+            f->pcExame->SetActivePageIndex(6);
+            clica(f->abaFinalizacao->btnFinalizar);
             if (f->isVisible()) {
                 ADD_FAILURE() << "exam still open: " << caixas.texts().join(" | ").toStdString();
                 f->Close();

@@ -10,6 +10,7 @@
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "medicine/exameclinico/abas.h"
 #include "medicine/exameclinico/exameclinico.h"
 #include "medicine/subsistema.h"
 #include "platform/data/dataset.h"
@@ -136,6 +137,13 @@ protected:
         auto botoes = rg->findChildren<QAbstractButton*>();
         ASSERT_GT(botoes.size(), i);
         clica(botoes[i]);
+    }
+    // The last page brought to the front, where "Finalizar" is.
+    static TExameFinalizacao* paginaFinal(TfrmFunExaClinico* t)
+    {
+        t->pcExame->SetActivePageIndex(6);
+        QApplication::processEvents();
+        return t->abaFinalizacao;
     }
     // The exam form shown by itself on the current exam row (put in edit).
     std::unique_ptr<TfrmFunExaClinico> abreExame()
@@ -384,7 +392,7 @@ TEST_F(ExameClinico, ExamFormRules)
     foto(t.get(), "exameclinico_pagina1.png");
 
     // The alarm: 150 x 80 blinks, 149 x 99 does not, red stays red.
-    EXPECT_TRUE(t->tmrAlarme->isActive());
+    EXPECT_TRUE(t->abaTriagem->tmrAlarme->isActive());
     const QColor branco(Qt::white), vermelho(255, 91, 91);
     struct {
         int pa1, pa2;
@@ -395,39 +403,39 @@ TEST_F(ExameClinico, ExamFormRules)
         SCOPED_TRACE(k.pa1 * 1000 + k.pa2);
         defineExa("FEAPA1", k.pa1);
         defineExa("FEAPA2", k.pa2);
-        EXPECT_EQ(t->CorTriagem(), k.antes);
-        t->tmrAlarmeTimer();
-        EXPECT_EQ(t->CorTriagem(), k.depois);
+        EXPECT_EQ(t->abaTriagem->CorTriagem(), k.antes);
+        t->abaTriagem->tmrAlarmeTimer();
+        EXPECT_EQ(t->abaTriagem->CorTriagem(), k.depois);
     }
     foto(t.get(), "exameclinico_alarme.png");
 
     // "Nada Constatado".
-    clica(t->chkNadaConstatado);
+    clica(t->abaTriagem->chkNadaConstatado);
     EXPECT_EQ(exa("FEACICCIRUGICA").toString(), "NADA DIGNO DE NOTA");
     EXPECT_EQ(exa("FEATRONCO").toString(), "NADA CONSTA;");
 
     // Page 2: yes/no details and the section checks.
     t->pcExame->SetActivePageIndex(1);
-    EXPECT_FALSE(t->tmrAlarme->isActive());
-    escolhe(t->rgDIP, 0);
-    EXPECT_TRUE(t->edtDIPDesc->isEnabled());
-    QTest::keyClicks(t->edtDIPDesc, "Hepatite");
-    QTest::keyClick(t->edtDIPDesc, Qt::Key_Tab);
+    EXPECT_FALSE(t->abaTriagem->tmrAlarme->isActive());
+    escolhe(t->abaAntecedentes->rgDIP, 0);
+    EXPECT_TRUE(t->abaAntecedentes->edtDIPDesc->isEnabled());
+    QTest::keyClicks(t->abaAntecedentes->edtDIPDesc, "Hepatite");
+    QTest::keyClick(t->abaAntecedentes->edtDIPDesc, Qt::Key_Tab);
     EXPECT_EQ(exa("FEADIPDESC").toString(), "Hepatite");
-    escolhe(t->rgDIP, 1);
-    EXPECT_FALSE(t->edtDIPDesc->isEnabled());
+    escolhe(t->abaAntecedentes->rgDIP, 1);
+    EXPECT_FALSE(t->abaAntecedentes->edtDIPDesc->isEnabled());
     EXPECT_TRUE(exa("FEADIPDESC").isNull());
-    escolhe(t->rgTabagismo, 0);
+    escolhe(t->abaAntecedentes->rgTabagismo, 0);
     defineExa("FEATABAGISMODESC", "Até 20 Cigarros");
     defineExa("FEAMEDICAMENTO", "Dipirona");
     defineExa("FEADST", 1);
     foto(t.get(), "exameclinico_pagina2.png");
-    clica(t->chkNadaHabitos);
+    clica(t->abaAntecedentes->chkNadaHabitos);
     EXPECT_EQ(exa("FEATABAGISMO").toInt(), 0);
     EXPECT_TRUE(exa("FEAMEDICAMENTO").isNull());
-    clica(t->chkNadaAntecedentes);
+    clica(t->abaAntecedentes->chkNadaAntecedentes);
     EXPECT_EQ(exa("FEADST").toInt(), 0);
-    clica(t->chkNadaAntecedentes); // unchecking changes nothing
+    clica(t->abaAntecedentes->chkNadaAntecedentes); // unchecking changes nothing
     EXPECT_EQ(exa("FEADST").toInt(), 0);
 
     // Page 3: the complementary exams reloaded.
@@ -436,7 +444,7 @@ TEST_F(ExameClinico, ExamFormRules)
     EXPECT_TRUE(clinico->cdsExaCompAso->Active());
     EXPECT_EQ(clinico->cdsExaCompAso->Params().ParamByName("TIPOEXAME").AsInteger(), 2);
     defineExa("FEAAFPHAS", 1);
-    clica(t->chkNadaFamiliares);
+    clica(t->abaFamiliares->chkNadaFamiliares);
     EXPECT_EQ(exa("FEAAFPHAS").toInt(), 0);
     clinico->cdsExaCompAso->Close();
     clica(t->chkReferencia);
@@ -445,31 +453,31 @@ TEST_F(ExameClinico, ExamFormRules)
     foto(t.get(), "exameclinico_pagina3.png");
     t->pcExame->SetActivePageIndex(3);
     defineExa("FEAGESTANTE", 1);
-    clica(t->chkNadaMulher);
+    clica(t->abaOcupacional->chkNadaMulher);
     EXPECT_EQ(exa("FEAGESTANTE").toInt(), 0);
     foto(t.get(), "exameclinico_pagina4.png");
 
     // Page 5: conduct and the balance test; upper case memos.
     t->pcExame->SetActivePageIndex(4);
-    EXPECT_EQ(t->chkConduta1->text(), "Apto para o Trabalho");
+    EXPECT_EQ(t->abaConduta->chkConduta1->text(), "Apto para o Trabalho");
     defineExa("FEACONDUTA", "OBSERVAR\r");
-    clica(t->chkConduta2);
+    clica(t->abaConduta->chkConduta2);
     EXPECT_EQ(exa("FEACONDUTA").toString(), "OBSERVAR\rEncaminhar ao INSS\r");
-    clica(t->chkConduta2);
+    clica(t->abaConduta->chkConduta2);
     EXPECT_EQ(exa("FEACONDUTA").toString(), "OBSERVAR\r");
     defineExa("FEAANAMNESE", "SEM QUEIXAS;");
-    clica(t->chkTesteEquilibrio);
-    EXPECT_TRUE(t->rgTesteEquilibrio->isEnabled());
-    escolhe(t->rgTesteEquilibrio, 1);
+    clica(t->abaConduta->chkTesteEquilibrio);
+    EXPECT_TRUE(t->abaConduta->rgTesteEquilibrio->isEnabled());
+    escolhe(t->abaConduta->rgTesteEquilibrio, 1);
     EXPECT_EQ(exa("FEAANAMNESE").toString(), "SEM QUEIXAS;\rTESTE DE EQUILÍBRIO COM ALTERAÇÕES;");
-    clica(t->chkTesteEquilibrio);
+    clica(t->abaConduta->chkTesteEquilibrio);
     EXPECT_EQ(exa("FEAANAMNESE").toString(), "SEM QUEIXAS; ");
     EXPECT_TRUE(exa("FEATESTEEQUILIBRIORES").isNull());
-    EXPECT_FALSE(t->rgTesteEquilibrio->isEnabled());
-    t->mmAnamnese->setFocus();
-    t->mmAnamnese->moveCursor(QTextCursor::End);
-    QTest::keyClicks(t->mmAnamnese, "ok");
-    EXPECT_TRUE(t->mmAnamnese->toPlainText().endsWith("OK"));
+    EXPECT_FALSE(t->abaConduta->rgTesteEquilibrio->isEnabled());
+    t->abaConduta->mmAnamnese->setFocus();
+    t->abaConduta->mmAnamnese->moveCursor(QTextCursor::End);
+    QTest::keyClicks(t->abaConduta->mmAnamnese, "ok");
+    EXPECT_TRUE(t->abaConduta->mmAnamnese->toPlainText().endsWith("OK"));
     foto(t.get(), "exameclinico_pagina5.png");
 
     // Page 6: referral and prescription enable their texts.
@@ -477,27 +485,58 @@ TEST_F(ExameClinico, ExamFormRules)
     defineExa("FEAENCESPECIALISTA", 0);
     defineExa("FEARECEITAMED", 0);
     QApplication::processEvents();
-    EXPECT_FALSE(t->mmReceita->isEnabled());
-    EXPECT_FALSE(t->edtEspecialista->isEnabled());
-    clica(t->chkEncaminhar);
-    EXPECT_TRUE(t->edtEspecialista->isEnabled());
-    EXPECT_TRUE(t->mmHipotese->isEnabled());
-    clica(t->chkReceituario);
-    EXPECT_TRUE(t->mmReceita->isEnabled());
+    EXPECT_FALSE(t->abaEncaminhamento->mmReceita->isEnabled());
+    EXPECT_FALSE(t->abaEncaminhamento->edtEspecialista->isEnabled());
+    clica(t->abaEncaminhamento->chkEncaminhar);
+    EXPECT_TRUE(t->abaEncaminhamento->edtEspecialista->isEnabled());
+    EXPECT_TRUE(t->abaEncaminhamento->mmHipotese->isEnabled());
+    clica(t->abaEncaminhamento->chkReceituario);
+    EXPECT_TRUE(t->abaEncaminhamento->mmReceita->isEnabled());
     foto(t.get(), "exameclinico_pagina6.png");
 
     // Page 7: recommendation checks.
     t->pcExame->SetActivePageIndex(6);
     defineExa("FEARECOMENDACAOASO", "USAR EPI\r\n");
-    clica(t->chksRecomendacao[1]);
+    clica(t->abaFinalizacao->chksRecomendacao[1]);
     EXPECT_EQ(exa("FEARECOMENDACAOASO").toString(), "USAR EPI\r\nApto para Trabalho em Altura");
     EXPECT_EQ(exa("FEARECASOTRABALTURA").toInt(), 1);
-    clica(t->chksRecomendacao[1]);
+    clica(t->abaFinalizacao->chksRecomendacao[1]);
     EXPECT_EQ(exa("FEARECOMENDACAOASO").toString(), "USAR EPI\r\n");
     foto(t.get(), "exameclinico_pagina7.png");
     t->pcExame->SetActivePageIndex(0);
-    EXPECT_TRUE(t->tmrAlarme->isActive());
+    EXPECT_TRUE(t->abaTriagem->tmrAlarme->isActive());
     t->close();
+}
+
+// Every page of the exam form, with the exam being edited and with it only
+// shown (the row not in edit), each page brought to the front by its title
+// button as the physician does.
+TEST_F(ExameClinico, EveryPageEditedAndShown)
+{
+    abreRegistro();
+    selecionaExame(2);
+    for (const bool editando : {true, false}) {
+        SCOPED_TRACE(editando);
+        if (editando)
+            clinico->cdsExaClinico->Edit();
+        else if (clinico->cdsExaClinico->State() != DataSetState::Browse)
+            clinico->cdsExaClinico->Cancel();
+        auto t = std::make_unique<TfrmFunExaClinico>();
+        t->show();
+        QApplication::processEvents();
+        for (int i = 0; i < t->paginas.size(); ++i) {
+            auto* aba = t->findChild<QAbstractButton*>(QStringLiteral("btnAba%1").arg(i + 1));
+            ASSERT_NE(aba, nullptr);
+            clica(aba);
+            EXPECT_EQ(t->pcExame->ActivePageIndex(), i);
+            foto(t.get(),
+                qPrintable(QStringLiteral("exameclinico_%1_pagina%2.png")
+                               .arg(editando ? QStringLiteral("edicao") : QStringLiteral("consulta"))
+                               .arg(i + 1)));
+        }
+        clica(t->findChild<QAbstractButton*>(QStringLiteral("btnAba1")));
+        t->close();
+    }
 }
 
 // A new exam's ASO recommendation, typed by the physician after a click in
@@ -533,14 +572,14 @@ TEST_F(ExameClinico, NewExamsRecommendationHoldsWhatWasTyped)
                 t->pcExame->SetActivePageIndex(6);
                 QApplication::processEvents();
                 // A click under the text, where the physician starts to write.
-                QWidget* area = t->mmRecomendacao->viewport();
+                QWidget* area = t->abaFinalizacao->mmRecomendacao->viewport();
                 QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(30, area->height() - 6));
                 QApplication::processEvents();
-                EXPECT_TRUE(t->mmRecomendacao->hasFocus());
-                QTest::keyClicks(t->mmRecomendacao, "usar protetor auricular");
+                EXPECT_TRUE(t->abaFinalizacao->mmRecomendacao->hasFocus());
+                QTest::keyClicks(t->abaFinalizacao->mmRecomendacao, "usar protetor auricular");
                 foto(t, "exameclinico_recomendacao_digitada.png");
                 digitou = true;
-                clica(t->btnFinalizar);
+                clica(t->abaFinalizacao->btnFinalizar);
                 if (t->isVisible()) {
                     ADD_FAILURE() << caixas.texts().join("|").toStdString();
                     t->Close();
@@ -592,7 +631,7 @@ TEST_F(ExameClinico, FinalizarPrintsTheSavedExam)
         defineExa("FEAENCESPECIALISTA", c.encaminha ? 1 : 0);
         defineExa("FEARECEITAMED", c.receita ? 1 : 0);
         caixas.clear();
-        t->btnFinalizar->click();
+        paginaFinal(t.get())->btnFinalizar->click();
         EXPECT_EQ(caixas.shown().value(0).text, "Imprimir o Exame Clínico?");
         EXPECT_EQ(impressos, c.esperado);
         EXPECT_EQ(t->ModalResult(), qv::ui::mrOk);
@@ -607,12 +646,12 @@ TEST_F(ExameClinico, FinalizarPrintsTheSavedExam)
     defineExa("FEARESULTADO", 2);
     defineExa("FEAENCESPECIALISTA", 0);
     defineExa("FEARECEITAMED", 0);
-    t->btnFinalizar->click();
+    paginaFinal(t.get())->btnFinalizar->click();
     EXPECT_EQ(impressos, QStringList{"ASO ASO=1 FICHA=1 MODO=D PAGINAS=1,2 FEACODIGO=2"});
     // "Visualizar Ficha Clínica": the clinical record in preview.
     impressos.clear();
     t = abreExame();
-    t->btnVisualizarFicha->click();
+    paginaFinal(t.get())->btnVisualizarFicha->click();
     EXPECT_EQ(impressos, QStringList{"ASO ASO=0 FICHA=1 MODO=V PAGINAS= FEACODIGO=2"});
     t->close();
 }
@@ -625,7 +664,7 @@ TEST_F(ExameClinico, FinalizarWithoutPrintingSaysSo)
     selecionaExame(2);
     auto t = abreExame();
     defineExa("FEARESULTADO", 2);
-    t->btnFinalizar->click();
+    paginaFinal(t.get())->btnFinalizar->click();
     EXPECT_EQ(caixas.last().text, qv::core::RecursoIndisponivel("ImprimirASO"));
     EXPECT_EQ(banco("SELECT FEARESULTADO FROM FUNEXAMECLINICO WHERE FEACODIGO = 2").toInt(), 2);
 }
