@@ -74,6 +74,7 @@ struct Run {
     double megabytes = 0;
     double proportional = 0;
     bool connected = false;
+    bool printed = false; // the process printed its line (it reached its first paint)
 };
 
 Run runOnce(const QString& program, const QStringList& args, bool measureFlag)
@@ -105,6 +106,7 @@ Run runOnce(const QString& program, const QStringList& args, bool measureFlag)
         QStringLiteral("residente: ([0-9.]+) MB, conectado: (\\w+)(?:, proporcional: ([0-9.]+) MB)?"))
                                           .match(out);
     if (m.hasMatch()) {
+        r.printed = true;
         r.megabytes = m.captured(1).toDouble();
         r.connected = m.captured(2) == QLatin1String("sim");
         r.proportional = m.captured(3).toDouble();
@@ -170,6 +172,16 @@ int main(int argc, char** argv)
             s.runs.push_back(runOnce(s.program, s.args, s.client));
         }
     std::printf("load average after: %s\n", qPrintable(cargaMedia()));
+    // A run that never painted (or a client that never connected) has no figure:
+    // the run prints the failure instead of medians of zeros.
+    int falhas = 0;
+    for (const Side& s : sides)
+        for (const Run& r : s.runs)
+            falhas += !r.printed || (s.client && !r.connected);
+    if (falhas > 0) {
+        std::printf("FAILED: %d of the runs did not reach a painted (and, for a client, connected) window\n", falhas);
+        return 1;
+    }
     const Side& dialog = sides[1];
     for (const Side& s : sides) {
         std::vector<double> t, cpu, rss, pss, ratio, ratioCpu, ratioRss, ratioPss;

@@ -18,6 +18,12 @@ namespace qv::xml {
 
 namespace {
 
+// The signature's element and namespace, as our own texts: the library's
+// constants of them are data, which a library opened when first needed does
+// not lend by name.
+const xmlChar kNoAssinatura[] = "Signature";
+const xmlChar kNsAssinatura[] = "http://www.w3.org/2000/09/xmldsig#";
+
 const char kDeclaracaoAssinada[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>";
 
 xmlNodePtr primeiroElemento(xmlNodePtr no, const QByteArray& nome)
@@ -152,7 +158,7 @@ QString VerificaAssinaturaXml(const QByteArray& xml, X509* certificado)
     for (xmlNodePtr n = raiz ? raiz->children : nullptr; n && !assinado; n = n->next)
         if (n->type == XML_ELEMENT_NODE)
             assinado = n;
-    xmlNodePtr assinatura = raiz ? xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs) : nullptr;
+    xmlNodePtr assinatura = raiz ? xmlSecFindNode(raiz, kNoAssinatura, kNsAssinatura) : nullptr;
     if (!assinado || !assinatura)
         return QStringLiteral("o documento não está assinado");
     xmlAttrPtr atributoId = xmlHasProp(assinado, BAD_CAST "Id");

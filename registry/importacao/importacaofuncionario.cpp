@@ -19,6 +19,9 @@ namespace clinicoFuncionario = catalogo::ArqClinico;
 namespace analiseFuncionario = catalogo::ArqAnaliseRisco;
 #include <QDir>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 namespace consultaFuncionario = catalogo::ArqConsulta;
 namespace empresaFuncionario = catalogo::ArqAdmCadEmpresa;
 
@@ -108,7 +111,8 @@ struct Memoria {
     QHash<QString, Funcao> funcoes; // sector|group|name
     QHash<QString, int> cargos; // company|name
     QHash<QString, int> estados; // DESCRIPTION -> code
-    QHash<int, QHash<QString, int>> funcionarios; // company -> CPF -> employee
+    QHash<QString, int> funcionarios; // company|CPF -> employee, of the CPFs asked of the server
+    QSet<QString> cpfsConsultados; // CPFs asked of the server (in every company)
     bool linhaNova = false; // cdsFuncionario holds rows this import added
 };
 
@@ -150,6 +154,7 @@ private:
     Funcao funcao(int i, int setor, int ghe, int empresa);
     int cargo(const QString& nome, int empresa);
     int funcionario(int i, const Empresa& e, const std::function<void(int codigo)>& gravado);
+    void consultaCpfs(int i);
     void historico(int empresa, int analise, int setor, int funcionario, const Funcao& f, const QString& nomeFuncao);
     void preencheHistorico(TClientDataSet* h, int empresa, int analise, int setor, int funcionario, const Funcao& fn,
         const QString& nomeFuncao);
@@ -481,27 +486,16 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
 {
     const QString nome = celula("Nome", i);
     log_.Adiciona(QStringLiteral("Funcionário consulta | Pesquisando | ") + nome);
-    // The company's employees are read once (by CPF); those this import adds join them.
+    // The stored employees of the sheet's CPFs are asked for a batch of rows at a
+    // time (never the company's whole list); those this import adds join them.
     const QString cpf = Digitos(celula("Cpf", i));
     const QString chaveCpf = QString::number(e.codigo) + QLatin1Char('|') + cpf;
     // The same CPF in a row of the batch: that row is stored first.
     if (const auto noLote = cpfsNoLote_.constFind(chaveCpf); noLote != cpfsNoLote_.constEnd() && novos_.Contem(*noLote))
         laco_->Envia();
-    if (!m_.funcionarios.contains(e.codigo)) {
-        const auto pesquisa = consultaFuncionario::cdsPesqFunImportacao::De(dmArqConsulta);
-        Reabre(pesquisa,
-            {{QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("TP"), 0}, {QStringLiteral("TP1"), 1},
-                {QStringLiteral("FUNCPF"), QVariant()}, {QStringLiteral("FUNRG"), QVariant()},
-                {QStringLiteral("FUNNOME"), QVariant()}});
-        QHash<QString, int>& porCpf = m_.funcionarios[e.codigo];
-        for (pesquisa->First(); !pesquisa->Eof(); pesquisa->Next()) {
-            // The provider sends the CPF besides the dataset's declared fields.
-            const QString c = pesquisa->FieldByName(QStringLiteral("FUNCPF"))->AsString();
-            if (!c.isEmpty() && !porCpf.contains(c))
-                porCpf.insert(c, pesquisa.FUNCODIGO()->AsInteger());
-        }
-    }
-    const int achado = m_.funcionarios.value(e.codigo).value(cpf, 0);
+    if (!cpf.isEmpty() && !m_.cpfsConsultados.contains(cpf))
+        consultaCpfs(i);
+    const int achado = cpf.isEmpty() ? 0 : m_.funcionarios.value(chaveCpf, 0);
     const auto f = Clinico<clinicoFuncionario::cdsFuncionario>();
     const bool existe = achado > 0;
     if (existe) {
@@ -568,7 +562,7 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
             cpfsNoLote_.remove(chaveCpf);
             const int codigo = f.FUNCODIGO()->AsInteger();
             if (!cpf.isEmpty() && codigo > 0)
-                m_.funcionarios[empresa].insert(cpf, codigo);
+                m_.funcionarios.insert(QString::number(empresa) + QLatin1Char('|') + cpf, codigo);
             if (gravado && codigo > 0)
                 gravado(codigo);
         });
@@ -577,8 +571,37 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
     Aplica(f);
     const int codigo = f.FUNCODIGO()->AsInteger();
     if (!cpf.isEmpty() && codigo > 0)
-        m_.funcionarios[e.codigo].insert(cpf, codigo);
+        m_.funcionarios.insert(chaveCpf, codigo);
     return codigo;
+}
+
+// The stored employees (in every company of the customer) of the CPFs of sheet
+// rows i onwards not asked yet, up to a batch of them in one request: the
+// first employee of each company and CPF in code order is the one found.
+void Importacao::consultaCpfs(int i)
+{
+    QJsonArray cpfs;
+    for (int j = i; j < p_.Linhas() && cpfs.size() < kLinhasPorLote; ++j) {
+        const QString cpf = Digitos(celula("Cpf", j));
+        if (cpf.isEmpty() || m_.cpfsConsultados.contains(cpf))
+            continue;
+        m_.cpfsConsultados.insert(cpf);
+        cpfs.append(cpf);
+    }
+    const auto pesquisa = consultaFuncionario::cdsPesqFunImportacao::De(dmArqConsulta);
+    Reabre(pesquisa,
+        {{QStringLiteral("EMPCODIGO"), QVariant()},
+            {QStringLiteral("TP"), consultaFuncionario::dspPesqFunImportacao::TP::CPFS}, {QStringLiteral("TP1"), 1},
+            {QStringLiteral("FUNCPF"), QVariant()}, {QStringLiteral("FUNRG"), QVariant()},
+            {QStringLiteral("FUNNOME"), QVariant()},
+            {QStringLiteral("CPFS"), QString::fromUtf8(QJsonDocument(cpfs).toJson(QJsonDocument::Compact))}});
+    for (pesquisa->First(); !pesquisa->Eof(); pesquisa->Next()) {
+        // The provider sends the CPF besides the dataset's declared fields.
+        const QString c = pesquisa->FieldByName(QStringLiteral("FUNCPF"))->AsString();
+        const QString chave = QString::number(pesquisa.EMPCODIGO()->AsInteger()) + QLatin1Char('|') + c;
+        if (!c.isEmpty() && !m_.funcionarios.contains(chave))
+            m_.funcionarios.insert(chave, pesquisa.FUNCODIGO()->AsInteger());
+    }
 }
 
 // A stored employee's job history, written at once: the first row overwritten,

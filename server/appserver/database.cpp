@@ -223,6 +223,11 @@ Database::Database(const QString& path, Mode mode) : path_(path)
         // next checkpoint. See the README.
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // The writer's page cache holds a large apply's changed pages (SQLite's
+        // default of 2 MB spilled them into the log in the middle of an insert
+        // once the tables and their indexes outgrew it, more often the larger
+        // they grew). Pages are taken as they are used, up to this bound.
+        exec(QStringLiteral("PRAGMA cache_size = -65536"));
     }
     // Pages of the file read in place rather than copied into each connection's cache.
     if (path != QLatin1String(":memory:"))

@@ -341,6 +341,44 @@ TEST_F(Funcionarios, TenThousandRowsWithProgress)
         n);
 }
 
+// Stored employees are asked for by the CPFs of a batch of rows at a time, not
+// read for the whole company: one stored before the import, far down the sheet,
+// and one the import itself stored, repeated a batch later, are both edited
+// rather than added again.
+TEST_F(Funcionarios, StoredEmployeesFoundByCpfFarDownTheSheet)
+{
+    const int lote = qv::registry::importacao::kLinhasPorLote;
+    const int n = 2 * lote + 10, guardado = 2 * lote + 5, repetido = lote + 7;
+    QVector<Linha> linhas = {
+        {QStringLiteral("Empresa Cnpj"), QStringLiteral("Cpf"), QStringLiteral("Nome"), QStringLiteral("Nascimento")}};
+    for (int i = 0; i < n; ++i) {
+        QString cpf = QStringLiteral("71%1").arg(i, 9, 10, QLatin1Char('0'));
+        QString nome = QStringLiteral("Funcionário %1").arg(i);
+        if (i == guardado) {
+            cpf = QStringLiteral("123.456.789-09");
+            nome = QStringLiteral("João Carlos da Silva Filho");
+        } else if (i == repetido) {
+            cpf = QStringLiteral("71%1").arg(3, 9, 10, QLatin1Char('0'));
+            nome = QStringLiteral("Funcionário 3 Repetido");
+        }
+        linhas << Linha{cnpj1, cpf, nome, QStringLiteral("12/03/1985")};
+    }
+    escreveXlsx(arquivo("distantes.xlsx"), linhas);
+    QString retorno;
+    EXPECT_TRUE(importa(arquivo("distantes.xlsx"), retorno)) << retorno.toStdString();
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF LIKE '71%'")).toInt(), n - 2);
+    EXPECT_EQ(
+        um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF = '12345678909' AND EMPCODIGO = 1")).toInt(),
+        1);
+    EXPECT_EQ(um(QStringLiteral("SELECT FUNNOME FROM FUNCIONARIO WHERE FUNCODIGO = 1")).toString(),
+        QStringLiteral("João Carlos da Silva Filho"));
+    EXPECT_EQ(um(QStringLiteral("SELECT FUNNOME FROM FUNCIONARIO WHERE FUNCPF = '71000000003'")).toString(),
+        QStringLiteral("Funcionário 3 Repetido"));
+    const QStringList l = log();
+    EXPECT_TRUE(l.contains(QStringLiteral("Funcionário encontrado | Editando | João Carlos da Silva Filho")));
+    EXPECT_TRUE(l.contains(QStringLiteral("Funcionário encontrado | Editando | Funcionário 3 Repetido")));
+}
+
 // A sheet of 10,000 new employees goes in batches of a bounded size; the server
 // fails the batch in the middle as a whole (a row of it ends its transaction):
 // none of that batch's employees is stored, each of its rows says so right after
