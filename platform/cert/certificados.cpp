@@ -64,12 +64,20 @@ Certificado descreve(const X509* x)
     }
     c.sujeito = nomeComum(X509_get_subject_name(x));
     c.emissor = nomeComum(X509_get_issuer_name(x));
-    if (const ASN1_TIME* fim = X509_get0_notAfter(x)) {
+    auto momento = [](const ASN1_TIME* a) {
         struct tm t { };
-        if (ASN1_TIME_to_tm(fim, &t) == 1)
-            c.validoAte = QDateTime(
-                QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
-    }
+        if (!a || ASN1_TIME_to_tm(a, &t) != 1)
+            return QDateTime();
+        return QDateTime(
+            QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
+    };
+    c.validoAte = momento(X509_get0_notAfter(x));
+    c.validoDe = momento(X509_get0_notBefore(x));
+    unsigned char* der = nullptr;
+    const int n = i2d_X509(x, &der);
+    if (n > 0)
+        c.der = QByteArray(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
     return c;
 }
 
@@ -79,6 +87,11 @@ BioPtr memoria(const QByteArray& dados)
 }
 
 } // namespace
+
+Certificado Descreve(const X509* x)
+{
+    return descreve(x);
+}
 
 struct CredencialA1::Dados {
     EVP_PKEY* chave = nullptr;

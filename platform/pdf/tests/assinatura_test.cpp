@@ -1,0 +1,261 @@
+// Signs a two-page PDF three times, as three professionals do in turn, and has
+// poppler's pdfsig check every signature against the throw-away authority;
+// the boxes stand side by side on every page; the chain checks refuse what
+// must not sign.
+#include "platform/cert/cadeia.h"
+#include "platform/cert/certificados.h"
+#include "platform/cert/pkcs11.h"
+#include "platform/pdf/assinatura.h"
+#include "platform/pdf/testing/autoridade.h"
+#include "platform/sys/clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <podofo/podofo.h>
+
+namespace {
+
+using namespace qv;
+
+void fazPdf(const QString& caminho, int paginas)
+{
+    PoDoFo::PdfMemDocument doc;
+    PoDoFo::PdfFont* fonte = doc.CreateFont("Helvetica");
+    for (int i = 0; i < paginas; ++i) {
+        PoDoFo::PdfPage* p = doc.CreatePage(PoDoFo::PdfPage::CreateStandardPageSize(PoDoFo::ePdfPageSize_A4));
+        PoDoFo::PdfPainter pintor;
+        pintor.SetPage(p);
+        fonte->SetFontSize(14);
+        pintor.SetFont(fonte);
+        pintor.DrawText(72, 760, PoDoFo::PdfString("Programa de Controle Medico"));
+        pintor.FinishPage();
+    }
+    doc.Write(QFile::encodeName(caminho).constData());
+}
+
+X509* x509De(const QString& pem)
+{
+    QFile f(pem);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray b = f.readAll();
+    BIO* bio = BIO_new_mem_buf(b.constData(), int(b.size()));
+    X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    return x;
+}
+
+QString pdfsig(const QString& nss, const QString& pdf)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("pdfsig"), {QStringLiteral("-nssdir"), QStringLiteral("sql:") + nss, pdf});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAll());
+}
+
+// The signature boxes of each page, as [x0, y0, x1, y1].
+QList<QList<QList<double>>> caixas(const QString& pdf)
+{
+    PoDoFo::PdfMemDocument doc(QFile::encodeName(pdf).constData());
+    QList<QList<QList<double>>> r;
+    for (int i = 0; i < doc.GetPageCount(); ++i) {
+        QList<QList<double>> pagina;
+        PoDoFo::PdfPage* p = doc.GetPage(i);
+        for (int k = 0; k < p->GetNumAnnots(); ++k) {
+            PoDoFo::PdfAnnotation* a = p->GetAnnotation(k);
+            // The signature's widget on the first page, its stamps on the others.
+            if (a->GetType() != (i == 0 ? PoDoFo::ePdfAnnotation_Widget : PoDoFo::ePdfAnnotation_Stamp))
+                continue;
+            const PoDoFo::PdfRect rc = a->GetRect();
+            pagina.append(
+                {rc.GetLeft(), rc.GetBottom(), rc.GetLeft() + rc.GetWidth(), rc.GetBottom() + rc.GetHeight()});
+        }
+        r << pagina;
+    }
+    return r;
+}
+
+struct Fixture : ::testing::Test {
+    QTemporaryDir dir;
+    std::unique_ptr<qvtest::AutoridadeTeste> ac;
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfsig")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("certutil")).isEmpty())
+            GTEST_SKIP() << "pdfsig or certutil missing";
+        ac = std::make_unique<qvtest::AutoridadeTeste>(dir.filePath(QStringLiteral("ac")));
+    }
+    cert::Confianca confianca() const { return {ac->raiz(), ac->lcr()}; }
+    pdf::Assinante a1(const qvtest::Signatario& s, cert::CredencialA1& guarda)
+    {
+        guarda = cert::AbrePkcs12(s.pfx, s.senha.toUtf8());
+        const cert::CadeiaVerificada v
+            = cert::VerificaCadeia(guarda.x509(), guarda.cadeia(), qv::sys::Clock::now().toUTC(), confianca());
+        pdf::Assinante a;
+        a.certificado = guarda.x509();
+        a.cadeia = v.certificados;
+        a.lcrs = v.lcrs;
+        EVP_PKEY* chave = guarda.chave();
+        a.assina = [chave](const QByteArray& dados) {
+            EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+            size_t n = 0;
+            EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, chave);
+            EVP_DigestSign(ctx, nullptr, &n, reinterpret_cast<const unsigned char*>(dados.constData()), dados.size());
+            QByteArray r(int(n), '\0');
+            EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(r.data()), &n,
+                reinterpret_cast<const unsigned char*>(dados.constData()), dados.size());
+            EVP_MD_CTX_free(ctx);
+            r.resize(int(n));
+            return r;
+        };
+        return a;
+    }
+};
+
+TEST_F(Fixture, ThreeSignersInTurnEachValidWithSha256AndBoxesSideBySideOnEveryPage)
+{
+    const QString doc = dir.filePath(QStringLiteral("PCMSO.pdf"));
+    fazPdf(doc, 2);
+    const qvtest::Signatario s1 = ac->emite(QStringLiteral("Dra. Ana Lúcia Peçanha"), QStringLiteral("senha1"));
+    const qvtest::Signatario s2 = ac->emite(QStringLiteral("Eng. João Barbosa"), QStringLiteral("senha2"));
+    const qvtest::Signatario s3 = ac->emite(QStringLiteral("Téc. Márcia Souza"), QStringLiteral("senha3"));
+
+    // The second signs with his key on a SoftHSM2 token, when one is installed.
+    const QString pin = QStringLiteral("4321");
+    const QString conf = ac->tokenSoftHsm(s2, pin);
+    int n = 0;
+    for (const qvtest::Signatario* s : {&s1, &s2, &s3}) {
+        ASSERT_EQ(pdf::ContaAssinaturas(doc), n);
+        pdf::Aparencia ap;
+        ap.autor = s->nome;
+        ap.momento = qv::sys::Clock::now().toUTC().addSecs(60 * n);
+        ap.x = n * 230 + 20;
+        cert::CredencialA1 guarda;
+        cert::ChaveToken token;
+        pdf::Assinante a;
+        X509* x = nullptr;
+        if (s == &s2 && !conf.isEmpty()) {
+            x = x509De(s2.pem);
+            QString pedido;
+            token = cert::AbreChaveToken(
+                x,
+                [&](const QString& t) {
+                    pedido = t;
+                    return pin;
+                },
+                qvtest::AutoridadeTeste::moduloSoftHsm());
+            EXPECT_EQ(pedido, QStringLiteral("Token Teste"));
+            const cert::CadeiaVerificada v = cert::VerificaCadeia(x, {}, ap.momento, confianca());
+            a.certificado = x;
+            a.cadeia = v.certificados;
+            a.lcrs = v.lcrs;
+            a.assina = [&token](const QByteArray& d) { return token.assina(d); };
+        } else {
+            a = a1(*s, guarda);
+        }
+        pdf::AssinaPdf(doc, a, ap);
+        if (x)
+            X509_free(x);
+        ++n;
+    }
+    EXPECT_EQ(pdf::ContaAssinaturas(doc), 3);
+    const QString saida = pdfsig(ac->nss(), doc);
+    EXPECT_EQ(saida.count(QStringLiteral("Signature Validation: Signature is Valid.")), 3) << saida.toStdString();
+    EXPECT_EQ(saida.count(QStringLiteral("Signing Hash Algorithm: SHA-256")), 3) << saida.toStdString();
+    EXPECT_EQ(saida.count(QStringLiteral("Signature Type: ETSI.CAdES.detached")), 3) << saida.toStdString();
+    EXPECT_EQ(saida.count(QStringLiteral("Certificate Validation: Certificate is Trusted.")), 3) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("Signer Certificate Common Name: Dra. Ana Lúcia Peçanha")));
+    // Earlier signatures cover their own revision: only the last covers the whole file.
+    EXPECT_EQ(saida.count(QStringLiteral("Total document signed")), 1) << saida.toStdString();
+    const auto c = caixas(doc);
+    ASSERT_EQ(c.size(), 2);
+    for (const auto& pagina : c) {
+        ASSERT_EQ(pagina.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(pagina[i], (QList<double>{20.0 + 230 * i, 20, 250.0 + 230 * i, 60}));
+    }
+}
+
+TEST_F(Fixture, ChainRefusalsNameTheReason)
+{
+    const qvtest::Signatario vencido = ac->emite(QStringLiteral("Vencido"), QStringLiteral("x"),
+        QStringLiteral("20200101000000Z"), QStringLiteral("20210101000000Z"));
+    const qvtest::Signatario futuro = ac->emite(QStringLiteral("Futuro"), QStringLiteral("x"),
+        QStringLiteral("20390101000000Z"), QStringLiteral("20400101000000Z"));
+    const qvtest::Signatario revogado = ac->emite(QStringLiteral("Revogado"), QStringLiteral("x"));
+    const qvtest::Signatario bom = ac->emite(QStringLiteral("Bom"), QStringLiteral("x"));
+    const qvtest::Signatario alheio = ac->emiteAlheio(QStringLiteral("Alheio"), QStringLiteral("x"));
+    ac->revoga(revogado);
+    const QDateTime momento = qv::sys::Clock::now().toUTC().addSecs(60);
+    struct Caso {
+        const qvtest::Signatario* s;
+        cert::Confianca confianca;
+        const char* texto; // empty: accepted
+    };
+    const Caso casos[] = {
+        {&bom, confianca(), ""},
+        {&vencido, confianca(), "está vencido desde 01/01/2021"},
+        {&futuro, confianca(), "só é válido a partir de 01/01/2039"},
+        {&revogado, confianca(), "foi revogado"},
+        {&alheio, confianca(), "não foi emitido por uma autoridade certificadora confiável"},
+        {&bom, {QString(), ac->lcr()}, "não estão configuradas"},
+        {&bom, {ac->raiz(), QString()}, "Não há lista de revogação"},
+    };
+    for (const Caso& c : casos) {
+        const cert::CredencialA1 k = cert::AbrePkcs12(c.s->pfx, "x");
+        QString erro;
+        try {
+            const cert::CadeiaVerificada v = cert::VerificaCadeia(k.x509(), k.cadeia(), momento, c.confianca);
+            EXPECT_EQ(v.certificados.size(), 2);
+        } catch (const cert::CertificadoError& e) {
+            erro = e.message();
+        }
+        if (QByteArray(c.texto).isEmpty())
+            EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+        else
+            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.texto)))
+                << c.s->nome.toStdString() << ": " << erro.toStdString();
+    }
+}
+
+TEST_F(Fixture, ANonPdfAndAWrongPinAreRefusedAndTheFileIsLeftAsItWas)
+{
+    const QString txt = dir.filePath(QStringLiteral("nota.pdf"));
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("não é PDF");
+    f.close();
+    const qvtest::Signatario s = ac->emite(QStringLiteral("Bom"), QStringLiteral("x"));
+    cert::CredencialA1 guarda;
+    const pdf::Assinante a = a1(s, guarda);
+    EXPECT_THROW(pdf::AssinaPdf(txt, a, {}), pdf::PdfError);
+    QFile g(txt);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g.readAll(), QByteArray("não é PDF"));
+    EXPECT_FALSE(QFile::exists(txt + QStringLiteral(".assinando")));
+
+    const QString conf = ac->tokenSoftHsm(s, QStringLiteral("1111"));
+    if (conf.isEmpty())
+        GTEST_SKIP() << "SoftHSM2 missing";
+    X509* x = x509De(s.pem);
+    QString erro;
+    try {
+        cert::AbreChaveToken(
+            x, [](const QString&) { return QStringLiteral("9999"); }, qvtest::AutoridadeTeste::moduloSoftHsm());
+    } catch (const cert::CertificadoError& e) {
+        erro = e.message();
+    }
+    EXPECT_EQ(erro, QStringLiteral("PIN do certificado A3 incorreto."));
+    X509_free(x);
+}
+
+} // namespace
