@@ -11,6 +11,7 @@
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -114,6 +115,27 @@ EVP_PKEY* CredencialA1::chave() const
 X509* CredencialA1::x509() const
 {
     return m_dados ? m_dados->x509 : nullptr;
+}
+
+QByteArray CredencialA1::assina(const QByteArray& dados) const
+{
+    if (!m_dados || !m_dados->chave)
+        throw CertificadoError(QStringLiteral("Certificado A1 sem chave privada."));
+    std::unique_ptr<EVP_MD_CTX, Libera<EVP_MD_CTX, EVP_MD_CTX_free>> ctx(EVP_MD_CTX_new());
+    const auto* d = reinterpret_cast<const unsigned char*>(dados.constData());
+    size_t n = 0;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, m_dados->chave) != 1
+        || EVP_DigestSign(ctx.get(), nullptr, &n, d, size_t(dados.size())) != 1) {
+        ERR_clear_error();
+        throw CertificadoError(QStringLiteral("A chave do certificado A1 não pôde assinar."));
+    }
+    QByteArray r(qsizetype(n), '\0');
+    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(r.data()), &n, d, size_t(dados.size())) != 1) {
+        ERR_clear_error();
+        throw CertificadoError(QStringLiteral("A chave do certificado A1 não pôde assinar."));
+    }
+    r.resize(qsizetype(n));
+    return r;
 }
 
 QList<X509*> CredencialA1::cadeia() const

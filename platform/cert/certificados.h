@@ -55,6 +55,8 @@ public:
     // The other certificates of the file (the authorities), in the file's order.
     QList<X509*> cadeia() const;
     bool valida() const { return bool(m_dados); }
+    // The RSA PKCS#1 v1.5 (or ECDSA) signature of the SHA-256 digest of `dados`.
+    QByteArray assina(const QByteArray& dados) const;
 
     struct Dados;
 

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <podofo/podofo.h>
+
 #include <stdexcept>
 
 namespace qvtest {
@@ -218,6 +220,35 @@ QString AutoridadeTeste::tokenSoftHsm(const Signatario& s, const QString& pin)
         {QStringLiteral("--import"), s.chave, QStringLiteral("--token"), QStringLiteral("Token Teste"),
             QStringLiteral("--label"), s.nome, QStringLiteral("--id"), s.serie, QStringLiteral("--pin"), pin});
     return conf;
+}
+
+QList<QList<QList<double>>> CaixasAssinatura(const QString& pdf)
+{
+    PoDoFo::PdfMemDocument doc(QFile::encodeName(pdf).constData());
+    QList<QList<QList<double>>> r;
+    for (int i = 0; i < doc.GetPageCount(); ++i) {
+        QList<QList<double>> pagina;
+        PoDoFo::PdfPage* p = doc.GetPage(i);
+        for (int k = 0; k < p->GetNumAnnots(); ++k) {
+            PoDoFo::PdfAnnotation* a = p->GetAnnotation(k);
+            if (a->GetType() != (i == 0 ? PoDoFo::ePdfAnnotation_Widget : PoDoFo::ePdfAnnotation_Stamp))
+                continue;
+            const PoDoFo::PdfRect rc = a->GetRect();
+            pagina.append(
+                {rc.GetLeft(), rc.GetBottom(), rc.GetLeft() + rc.GetWidth(), rc.GetBottom() + rc.GetHeight()});
+        }
+        r << pagina;
+    }
+    return r;
+}
+
+QString RelatorioPdfsig(const QString& nss, const QString& pdf)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("pdfsig"), {QStringLiteral("-nssdir"), QStringLiteral("sql:") + nss, pdf});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAll());
 }
 
 } // namespace qvtest

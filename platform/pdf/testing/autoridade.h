@@ -8,7 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+
 namespace qvtest {
+
+// The signature boxes of each page of a PDF, as [x0, y0, x1, y1]: the
+// signature widgets on the first page, their stamps on the others.
+QList<QList<QList<double>>> CaixasAssinatura(const QString& pdf);
+// poppler's pdfsig report of the PDF, trusting the NSS database.
+QString RelatorioPdfsig(const QString& nss, const QString& pdf);
 
 struct Signatario {
     QString nome;

@@ -53,37 +53,6 @@ X509* x509De(const QString& pem)
     return x;
 }
 
-QString pdfsig(const QString& nss, const QString& pdf)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("pdfsig"), {QStringLiteral("-nssdir"), QStringLiteral("sql:") + nss, pdf});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAll());
-}
-
-// The signature boxes of each page, as [x0, y0, x1, y1].
-QList<QList<QList<double>>> caixas(const QString& pdf)
-{
-    PoDoFo::PdfMemDocument doc(QFile::encodeName(pdf).constData());
-    QList<QList<QList<double>>> r;
-    for (int i = 0; i < doc.GetPageCount(); ++i) {
-        QList<QList<double>> pagina;
-        PoDoFo::PdfPage* p = doc.GetPage(i);
-        for (int k = 0; k < p->GetNumAnnots(); ++k) {
-            PoDoFo::PdfAnnotation* a = p->GetAnnotation(k);
-            // The signature's widget on the first page, its stamps on the others.
-            if (a->GetType() != (i == 0 ? PoDoFo::ePdfAnnotation_Widget : PoDoFo::ePdfAnnotation_Stamp))
-                continue;
-            const PoDoFo::PdfRect rc = a->GetRect();
-            pagina.append(
-                {rc.GetLeft(), rc.GetBottom(), rc.GetLeft() + rc.GetWidth(), rc.GetBottom() + rc.GetHeight()});
-        }
-        r << pagina;
-    }
-    return r;
-}
-
 struct Fixture : ::testing::Test {
     QTemporaryDir dir;
     std::unique_ptr<qvtest::AutoridadeTeste> ac;
@@ -104,19 +73,7 @@ struct Fixture : ::testing::Test {
         a.certificado = guarda.x509();
         a.cadeia = v.certificados;
         a.lcrs = v.lcrs;
-        EVP_PKEY* chave = guarda.chave();
-        a.assina = [chave](const QByteArray& dados) {
-            EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-            size_t n = 0;
-            EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, chave);
-            EVP_DigestSign(ctx, nullptr, &n, reinterpret_cast<const unsigned char*>(dados.constData()), dados.size());
-            QByteArray r(int(n), '\0');
-            EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(r.data()), &n,
-                reinterpret_cast<const unsigned char*>(dados.constData()), dados.size());
-            EVP_MD_CTX_free(ctx);
-            r.resize(int(n));
-            return r;
-        };
+        a.assina = [&guarda](const QByteArray& dados) { return guarda.assina(dados); };
         return a;
     }
 };
@@ -168,7 +125,7 @@ TEST_F(Fixture, ThreeSignersInTurnEachValidWithSha256AndBoxesSideBySideOnEveryPa
         ++n;
     }
     EXPECT_EQ(pdf::ContaAssinaturas(doc), 3);
-    const QString saida = pdfsig(ac->nss(), doc);
+    const QString saida = qvtest::RelatorioPdfsig(ac->nss(), doc);
     EXPECT_EQ(saida.count(QStringLiteral("Signature Validation: Signature is Valid.")), 3) << saida.toStdString();
     EXPECT_EQ(saida.count(QStringLiteral("Signing Hash Algorithm: SHA-256")), 3) << saida.toStdString();
     EXPECT_EQ(saida.count(QStringLiteral("Signature Type: ETSI.CAdES.detached")), 3) << saida.toStdString();
@@ -176,7 +133,7 @@ TEST_F(Fixture, ThreeSignersInTurnEachValidWithSha256AndBoxesSideBySideOnEveryPa
     EXPECT_TRUE(saida.contains(QStringLiteral("Signer Certificate Common Name: Dra. Ana Lúcia Peçanha")));
     // Earlier signatures cover their own revision: only the last covers the whole file.
     EXPECT_EQ(saida.count(QStringLiteral("Total document signed")), 1) << saida.toStdString();
-    const auto c = caixas(doc);
+    const auto c = qvtest::CaixasAssinatura(doc);
     ASSERT_EQ(c.size(), 2);
     for (const auto& pagina : c) {
         ASSERT_EQ(pagina.size(), 3);
