@@ -310,8 +310,11 @@ void TfrmAssinarDocumento::AssinarPDF()
     qv::pdf::Aparencia ap;
     ap.autor = cert.PRONOME()->AsString();
     ap.momento = qv::sys::Clock::now().toUTC();
-    ap.x = doc.TOTAL_ASSINATURA()->AsInteger() * 230 + 20;
+    // Each signer's box to the right of the earlier ones; a row above when the
+    // page has no room left on the right.
+    ap.x = 20;
     ap.y = 20;
+    ap.posicao = doc.TOTAL_ASSINATURA()->AsInteger();
     ap.largura = 230;
     ap.altura = 40;
     ap.fonteTitulo = 4.5;

@@ -45,10 +45,10 @@ TfrmEmpresaAssinaDocProfissional::TfrmEmpresaAssinaDocProfissional(QWidget* pare
         QLatin1String(C::ASSASSINADO), QStringLiteral("Assinado"), QStringLiteral("1"), QStringLiteral("0"));
     cxGridDados->AddColumn(QLatin1String(C::ASSDATAASSINATURA), QStringLiteral("Data Assinatura"), 150);
     TPainelCampos& campos = CamposManutencao(1);
-    edtProCodigo = campos.Liga<qv::ui::TDBEdit>("edtPROCODIGO", "PROCODIGO");
+    edtProCodigo = campos.Liga<qv::ui::TDBEdit>("edtPROCODIGO", C::PROCODIGO.data());
     edtProCodigo->setFixedWidth(80);
     edtProCodigo->setReadOnly(true);
-    edtProNome = campos.Liga<qv::ui::TDBEdit>("edtPRONOME", "PRONOME");
+    edtProNome = campos.Liga<qv::ui::TDBEdit>("edtPRONOME", C::PRONOME.data());
     edtProNome->setReadOnly(true);
     edtProNome->setMinimumWidth(360);
     btnPesqProfissional = BotaoPadrao(pnlManutencao, "btnPesqProfissional", QString(), 1);

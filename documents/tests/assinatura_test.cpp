@@ -58,22 +58,6 @@ public:
 constexpr int kAnalise = 20501;
 constexpr int kA1 = 20501, kA3 = 20502, kA1b = 20503, kRecusas = 20504;
 
-void fazPdf(const QString& caminho)
-{
-    PoDoFo::PdfMemDocument doc;
-    PoDoFo::PdfFont* fonte = doc.CreateFont("Helvetica");
-    for (int i = 0; i < 2; ++i) {
-        PoDoFo::PdfPage* p = doc.CreatePage(PoDoFo::PdfPage::CreateStandardPageSize(PoDoFo::ePdfPageSize_A4));
-        PoDoFo::PdfPainter pintor;
-        pintor.SetPage(p);
-        fonte->SetFontSize(14);
-        pintor.SetFont(fonte);
-        pintor.DrawText(72, 760, PoDoFo::PdfString("PCMSO - Programa de Controle Medico de Saude Ocupacional"));
-        pintor.FinishPage();
-    }
-    doc.Write(QFile::encodeName(caminho).constData());
-}
-
 // Key files in the temporary folder; with `trabalho`, the signing's working folders too.
 QStringList chavesNoTemporario(const QString& pasta, bool trabalho = true)
 {
@@ -194,7 +178,7 @@ public:
     {
         const QString origem = pasta.filePath(QStringLiteral("origem"));
         QDir().mkpath(origem);
-        fazPdf(origem + QStringLiteral("/PCMSO.pdf"));
+        FazPdf(origem + QStringLiteral("/PCMSO.pdf"), 2, "PCMSO - Programa de Controle Medico de Saude Ocupacional");
         Desktop desktop;
         qv::sys::ScopedDesktop usa(desktop);
         AnexarArquivoEmpresa(QStringLiteral("PCMSO 2026 - Unidade 20501"), QStringLiteral("PCMSO.pdf"), origem,
@@ -330,8 +314,10 @@ TEST_F(Assinatura, ThreeProfessionalsSignInTurnAndPdfsigFindsEverySignatureValid
     ASSERT_EQ(c.size(), 2);
     for (const auto& pagina : c) {
         ASSERT_EQ(pagina.size(), 3);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(pagina[i], (QList<double>{20.0 + 230 * i, 20, 250.0 + 230 * i, 60}));
+        // Two boxes fit across an A4 page: the third signer's starts a row above.
+        EXPECT_EQ(pagina[0], (QList<double>{20, 20, 250, 60}));
+        EXPECT_EQ(pagina[1], (QList<double>{250, 20, 480, 60}));
+        EXPECT_EQ(pagina[2], (QList<double>{20, 64, 250, 104}));
     }
     // The page as it prints.
     const QString png = qv::testing::outputFile(QStringLiteral("documents"), QStringLiteral("assinado"));

@@ -330,8 +330,14 @@ void AssinaPdf(const QString& caminho, const Assinante& assinante, const Aparenc
             PdfObject* w = objetos.CreateObject("Annot");
             PdfDictionary& wd = w->GetDictionary();
             wd.AddKey(PdfName("Subtype"), PdfName(i == 0 ? "Widget" : "Stamp"));
+            double x = ap.x, y = ap.y;
+            if (ap.posicao >= 0) {
+                const int porLinha = std::max(1, int((caixa.GetWidth() - ap.x) / ap.largura));
+                x = ap.x + (ap.posicao % porLinha) * ap.largura;
+                y = ap.y + (ap.posicao / porLinha) * (ap.altura + ap.espacoLinhas);
+            }
             PdfVariant rect;
-            PdfRect(caixa.GetLeft() + ap.x, caixa.GetBottom() + ap.y, ap.largura, ap.altura).ToVariant(rect);
+            PdfRect(caixa.GetLeft() + x, caixa.GetBottom() + y, ap.largura, ap.altura).ToVariant(rect);
             wd.AddKey(PdfName("Rect"), rect);
             wd.AddKey(PdfName("F"), PdfObject(pdf_int64(4 | 128))); // printed, locked
             wd.AddKey(PdfName("P"), pagina->GetObject()->Reference());

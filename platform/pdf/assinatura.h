@@ -41,6 +41,10 @@ struct Aparencia {
     QDateTime momento; // the signing time (UTC), shown and kept as /M
     QString razao; // /Reason (empty: none)
     double x = 20, y = 20, largura = 230, altura = 40;
+    // With a place (0, 1, ...): the box stands at x + place × width on the row
+    // of y, and the places that would leave the page go on rows above it.
+    int posicao = -1;
+    double espacoLinhas = 4;
     double fonteTitulo = 4.5, fonteTexto = 4.0;
     QString legenda = QStringLiteral("Assinador por");
     bool todasPaginas = true;

@@ -242,6 +242,22 @@ QList<QList<QList<double>>> CaixasAssinatura(const QString& pdf)
     return r;
 }
 
+void FazPdf(const QString& caminho, int paginas, const char* titulo)
+{
+    PoDoFo::PdfMemDocument doc;
+    PoDoFo::PdfFont* fonte = doc.CreateFont("Helvetica");
+    for (int i = 0; i < paginas; ++i) {
+        PoDoFo::PdfPage* p = doc.CreatePage(PoDoFo::PdfPage::CreateStandardPageSize(PoDoFo::ePdfPageSize_A4));
+        PoDoFo::PdfPainter pintor;
+        pintor.SetPage(p);
+        fonte->SetFontSize(14);
+        pintor.SetFont(fonte);
+        pintor.DrawText(72, 760, PoDoFo::PdfString(titulo));
+        pintor.FinishPage();
+    }
+    doc.Write(QFile::encodeName(caminho).constData());
+}
+
 QString RelatorioPdfsig(const QString& nss, const QString& pdf)
 {
     QProcess p;

@@ -15,6 +15,8 @@ namespace qvtest {
 // The signature boxes of each page of a PDF, as [x0, y0, x1, y1]: the
 // signature widgets on the first page, their stamps on the others.
 QList<QList<QList<double>>> CaixasAssinatura(const QString& pdf);
+// A plain PDF of `paginas` A4 pages with a title on each.
+void FazPdf(const QString& caminho, int paginas, const char* titulo);
 // poppler's pdfsig report of the PDF, trusting the NSS database.
 QString RelatorioPdfsig(const QString& nss, const QString& pdf);
 

@@ -26,22 +26,6 @@ namespace {
 
 using namespace qv;
 
-void fazPdf(const QString& caminho, int paginas)
-{
-    PoDoFo::PdfMemDocument doc;
-    PoDoFo::PdfFont* fonte = doc.CreateFont("Helvetica");
-    for (int i = 0; i < paginas; ++i) {
-        PoDoFo::PdfPage* p = doc.CreatePage(PoDoFo::PdfPage::CreateStandardPageSize(PoDoFo::ePdfPageSize_A4));
-        PoDoFo::PdfPainter pintor;
-        pintor.SetPage(p);
-        fonte->SetFontSize(14);
-        pintor.SetFont(fonte);
-        pintor.DrawText(72, 760, PoDoFo::PdfString("Programa de Controle Medico"));
-        pintor.FinishPage();
-    }
-    doc.Write(QFile::encodeName(caminho).constData());
-}
-
 X509* x509De(const QString& pem)
 {
     QFile f(pem);
@@ -81,7 +65,7 @@ struct Fixture : ::testing::Test {
 TEST_F(Fixture, ThreeSignersInTurnEachValidWithSha256AndBoxesSideBySideOnEveryPage)
 {
     const QString doc = dir.filePath(QStringLiteral("PCMSO.pdf"));
-    fazPdf(doc, 2);
+    qvtest::FazPdf(doc, 2, "Programa de Controle Medico");
     const qvtest::Signatario s1 = ac->emite(QStringLiteral("Dra. Ana Lúcia Peçanha"), QStringLiteral("senha1"));
     const qvtest::Signatario s2 = ac->emite(QStringLiteral("Eng. João Barbosa"), QStringLiteral("senha2"));
     const qvtest::Signatario s3 = ac->emite(QStringLiteral("Téc. Márcia Souza"), QStringLiteral("senha3"));
@@ -95,7 +79,8 @@ TEST_F(Fixture, ThreeSignersInTurnEachValidWithSha256AndBoxesSideBySideOnEveryPa
         pdf::Aparencia ap;
         ap.autor = s->nome;
         ap.momento = qv::sys::Clock::now().toUTC().addSecs(60 * n);
-        ap.x = n * 230 + 20;
+        ap.x = 20;
+        ap.posicao = n;
         cert::CredencialA1 guarda;
         cert::ChaveToken token;
         pdf::Assinante a;
@@ -137,8 +122,10 @@ TEST_F(Fixture, ThreeSignersInTurnEachValidWithSha256AndBoxesSideBySideOnEveryPa
     ASSERT_EQ(c.size(), 2);
     for (const auto& pagina : c) {
         ASSERT_EQ(pagina.size(), 3);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(pagina[i], (QList<double>{20.0 + 230 * i, 20, 250.0 + 230 * i, 60}));
+        // Two boxes fit across an A4 page: the third signer's starts a row above.
+        EXPECT_EQ(pagina[0], (QList<double>{20, 20, 250, 60}));
+        EXPECT_EQ(pagina[1], (QList<double>{250, 20, 480, 60}));
+        EXPECT_EQ(pagina[2], (QList<double>{20, 64, 250, 104}));
     }
 }
 
