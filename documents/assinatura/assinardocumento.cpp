@@ -340,6 +340,7 @@ void TfrmAssinarDocumento::btnAssinarClick()
         doc->SetFiltered(false);
         doc->SetFilter(QString());
         doc->First();
+        chkSelTodas->SetChecked(false);
         sArquivo.clear();
         CursorTela(Qt::ArrowCursor);
     });
