@@ -2,6 +2,8 @@
 
 #include "core/contratos/documentos.h"
 #include "core/registro/telas.h"
+#include "documents/assinatura/assinardocumento.h"
+#include "documents/assinatura/empresaassinadocprofissional.h"
 #include "documents/relatorios/atestadomedicoranking.h"
 #include "documents/relatorios/comppgtofatprestador.h"
 #include "documents/relatorios/dlgfuncionarioativo.h"
@@ -47,6 +49,14 @@ void RegistraSubsistema()
     RegistraTela<TfrmRelCertificadoVencido>();
     RegistraTela<TfrmRelVidasAtivas>();
     RegistraTela<TfrmRelExternoVencido>();
+
+    // The signing of the stored PDF documents and the signers of one document.
+    RegistraTela<TfrmAssinarDocumento>();
+    qv::contratos::Registra<qv::contratos::documentos::RelacionarProfissionalAssinatura>(
+        [](qv::contratos::documentos::RelacionarProfissionalAssinatura& c) {
+            TfrmEmpresaAssinaDocProfissional::RelacionarProfissionalAssinatura(c.pArqCodigo);
+            return true;
+        });
 }
 
 } // namespace qv::documents

@@ -117,7 +117,7 @@ const NivelItens kNiveisItens[] = {
     {"TsmConsulta", "04", true,
         "dspFunPerIns dspConsOs dspAnaliseStatus dspModeloPPRA dspModeloPCMSO dspModeloLaudo dspModeloGHE "
         "dspModeloGHERisco dspModeloGHERisExame dspModeloGHEExame dspModeloGHEFuncao dspRelDocumento "
-        "dspRAProvider"},
+        "dspRAProvider dspCertDigProfissional"},
     // attendance, exams, sick notes and their reports
     {"TsmConsulta", "05", true,
         "dspFilaClinico dspTempFilaClinico dspAteProCons dspHoraAtesta dspHorarioAgenda dspExaProtocolo "

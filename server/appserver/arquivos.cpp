@@ -4,6 +4,8 @@
 // under. A session reaches only the files of its user's customer. Also the link
 // of a file stored for a scheduling to it (GerarRelacionamentoAnexosAtendimento).
 #include "server/appserver/appserver.h"
+#include "server/appserver/providers.h"
+#include "server/appserver/sequence.h"
 #include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
@@ -222,14 +224,6 @@ bool ApagarArquivoAWS(MethodCall& c, const QString& pGuid, const QString&, QStri
     return true;
 }
 
-// The signature registrations of the company documents: one row per request; a
-// document counts as signed once a registration of it is marked signed.
-void tabelaAssinaturas(Database& d)
-{
-    d.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ARQASSINATURA (ARQCODIGO INTEGER NOT NULL, CODIGOREF INTEGER, "
-                          "TIPODOCUMENTO INTEGER, ASSINADO INTEGER NOT NULL DEFAULT 0)"));
-}
-
 // The company of a stored company document within the session's reach (0: none):
 // a document of a company of one of its customer's núcleos.
 qint64 empresaDoDocumento(Database& d, const Acesso& a, int arqCodigo)
@@ -256,10 +250,9 @@ bool DocumentoAssinado(MethodCall& c, int pArqCodigo, QString& pRetorno)
         pRetorno = kDocumentoNaoEncontrado;
         return false;
     }
-    tabelaAssinaturas(d);
     const bool assinado
-        = d.scalar(
-               QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND ASSINADO = 1"), {pArqCodigo})
+        = d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND ASSASSINADO = 1"),
+               {pArqCodigo})
               .toLongLong()
         > 0;
     pRetorno = assinado ? QStringLiteral("O documento já foi assinado digitalmente pelos responsáveis.") : QString();
@@ -267,8 +260,11 @@ bool DocumentoAssinado(MethodCall& c, int pArqCodigo, QString& pRetorno)
 }
 
 // The programmes (3 PPRA, 4 PCMSO, 5 Laudo) come from a risk analysis of the
-// document's company, signed by the analysis's professionals: the analysis and
-// each of them must be the session's customer's. Other kinds carry no reference.
+// document's company and are signed by the analysis's professionals marked for
+// that kind (APRPPRA, APRPCMSO, APRLAUDO): one signing row each, in the
+// analysis's order, each of them the session's customer's. A professional who
+// already has a row of the document waiting for him gets no second one. Other
+// kinds carry no reference and get no row.
 bool GerarRegProfAssinatura(MethodCall& c, int pArqCodigo, int pCodigoRef, int pTipoDocumento, QString& pRetorno)
 {
     const Acesso acesso = sessionAccess(c);
@@ -282,32 +278,52 @@ bool GerarRegProfAssinatura(MethodCall& c, int pArqCodigo, int pCodigoRef, int p
         pRetorno = kDocumentoNaoEncontrado;
         return false;
     }
-    if (pCodigoRef > 0 && pTipoDocumento >= 3 && pTipoDocumento <= 5) {
-        if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM ANALISERISCO WHERE ANACODIGO = ? AND EMPCODIGO = ?"),
-                 {pCodigoRef, empresa})
-                .toLongLong()
-            == 0) {
-            pRetorno = QStringLiteral("A análise de riscos %1 não é da empresa do documento.").arg(pCodigoRef);
+    pRetorno.clear();
+    if (pCodigoRef <= 0 || pTipoDocumento < 3 || pTipoDocumento > 5)
+        return true;
+    if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM ANALISERISCO WHERE ANACODIGO = ? AND EMPCODIGO = ?"),
+             {pCodigoRef, empresa})
+            .toLongLong()
+        == 0) {
+        pRetorno = QStringLiteral("A análise de riscos %1 não é da empresa do documento.").arg(pCodigoRef);
+        return false;
+    }
+    if (!acesso.support) {
+        const QVariant alheio
+            = d.scalar(QStringLiteral("SELECT MIN(ap.PROCODIGO) FROM ANAPROFISSIONAL ap WHERE ap.ANACODIGO = ? "
+                                      "AND NOT EXISTS (SELECT 1 FROM PROFISSIONAL p WHERE p.PROCODIGO = "
+                                      "ap.PROCODIGO AND p.CLICODIGO = ?)"),
+                {pCodigoRef, acesso.customer});
+        if (!alheio.isNull()) {
+            pRetorno = QStringLiteral("O profissional %1 da análise de riscos não é do cliente do usuário desta "
+                                      "sessão.")
+                           .arg(alheio.toLongLong());
             return false;
         }
-        if (!acesso.support) {
-            const QVariant alheio
-                = d.scalar(QStringLiteral("SELECT MIN(ap.PROCODIGO) FROM ANAPROFISSIONAL ap WHERE ap.ANACODIGO = ? "
-                                          "AND NOT EXISTS (SELECT 1 FROM PROFISSIONAL p WHERE p.PROCODIGO = "
-                                          "ap.PROCODIGO AND p.CLICODIGO = ?)"),
-                    {pCodigoRef, acesso.customer});
-            if (!alheio.isNull()) {
-                pRetorno = QStringLiteral("O profissional %1 da análise de riscos não é do cliente do usuário desta "
-                                          "sessão.")
-                               .arg(alheio.toLongLong());
-                return false;
-            }
-        }
     }
-    tabelaAssinaturas(d);
-    d.exec(QStringLiteral("INSERT INTO ARQASSINATURA (ARQCODIGO, CODIGOREF, TIPODOCUMENTO) VALUES (?, ?, ?)"),
-        {pArqCodigo, pCodigoRef, pTipoDocumento});
-    pRetorno.clear();
+    // The column of the kind: written here, never taken from the request.
+    const QString marca = pTipoDocumento == 3 ? QStringLiteral("APRPPRA")
+        : pTipoDocumento == 4                 ? QStringLiteral("APRPCMSO")
+                                              : QStringLiteral("APRLAUDO");
+    const QVector<QVariantList> assinantes = d.query(
+        QStringLiteral("SELECT ap.PROCODIGO FROM ANAPROFISSIONAL ap WHERE ap.ANACODIGO = ? AND COALESCE(ap.") + marca
+            + QStringLiteral(", 0) = 1 GROUP BY ap.PROCODIGO ORDER BY MIN(COALESCE(ap.APRORDEM, 0)), "
+                             "ap.PROCODIGO"),
+        {pCodigoRef});
+    const QString agora = dateTimeText(c.server.now());
+    for (const QVariantList& a : assinantes) {
+        const QVariant profissional = a.value(0);
+        if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND PROCODIGO = ? AND "
+                                    "ASSASSINADO = 0"),
+                 {pArqCodigo, profissional})
+                .toLongLong()
+            > 0)
+            continue;
+        d.exec(QStringLiteral("INSERT INTO ARQASSINATURA (ASSCODIGO, ARQCODIGO, PROCODIGO, ASSASSINADO, "
+                              "ASSDATAINCLUSAO) VALUES (?, ?, ?, 0, ?)"),
+            {nextKey(d, QStringLiteral("ARQASSINATURA"), QStringLiteral("ASSCODIGO")), pArqCodigo, profissional,
+                agora});
+    }
     return true;
 }
 
@@ -373,6 +389,80 @@ void registerArquivoMethods(MethodRegistry& r)
     implement<S::DocumentoAssinado>(r, DocumentoAssinado);
     implement<S::GerarRegProfAssinatura>(r, GerarRegProfAssinatura);
     implement<S::GerarRelacionamentoAnexosAtendimento>(r, GerarRelacionamentoAnexosAtendimento);
+}
+
+namespace {
+
+// The signing list of a professional (dspDocDisponivelAssinatura): the server
+// makes its rows; a client only marks a row of the session user's own
+// professional as signed, once. Who signed is the session's user.
+RowVerdict documentoAssinatura(const RowChange& c)
+{
+    if (c.status != QLatin1String("modified"))
+        return RowVerdict::refuse(QStringLiteral("Os registros de assinatura são gerados pelo servidor."));
+    for (auto it = c.values.constBegin(); it != c.values.constEnd(); ++it)
+        if (it.key() != QLatin1String("ASSASSINADO") && it.key() != QLatin1String("ASSDATAASSINATURA")
+            && it.key() != QLatin1String("ASSINA"))
+            return RowVerdict::refuse(QStringLiteral("Somente a marca de assinatura do documento pode ser alterada."));
+    if (c.original.value(QStringLiteral("ASSASSINADO")).toLongLong() != 0)
+        return RowVerdict::refuse(QStringLiteral("O documento já foi assinado por este profissional."));
+    if (c.value(QStringLiteral("ASSASSINADO")).toLongLong() != 1
+        || c.value(QStringLiteral("ASSDATAASSINATURA")).isNull())
+        return RowVerdict::refuse(QStringLiteral("A assinatura deve ser marcada com a sua data."));
+    const qint64 codigo = c.original.value(QStringLiteral("ASSCODIGO")).toLongLong();
+    // Read again: the row as stored, not as the client last saw it.
+    const QVector<QVariantList> linha
+        = c.db.query(QStringLiteral("SELECT PROCODIGO, ASSASSINADO FROM ARQASSINATURA WHERE ASSCODIGO = ?"), {codigo});
+    if (linha.isEmpty())
+        return RowVerdict::refuse(QStringLiteral("Registro de assinatura não encontrado."));
+    if (linha.first().value(1).toLongLong() != 0)
+        return RowVerdict::refuse(QStringLiteral("O documento já foi assinado por este profissional."));
+    if (c.scope.restricted) {
+        const QVariant proprio
+            = c.db.scalar(QStringLiteral("SELECT PROCODIGO FROM USUARIO WHERE USUCODIGO = ?"), {c.scope.user});
+        if (proprio.isNull() || proprio.toLongLong() != linha.first().value(0).toLongLong())
+            return RowVerdict::refuse(QStringLiteral("Somente o profissional do registro pode assinar o documento."));
+    }
+    RowVerdict v;
+    if (c.scope.user >= 0)
+        v.written.insert(QStringLiteral("USUCODIGOASSINATURA"), c.scope.user);
+    return v;
+}
+
+// The signers of one document (dspArqAssinatura): a row waiting for its
+// signature is kept here; the signature itself is marked only by the signing.
+RowVerdict assinanteDocumento(const RowChange& c)
+{
+    const QString assinado = QStringLiteral("O arquivo já está assinado. Não é possível %1!");
+    if (c.status != QLatin1String("inserted")) {
+        const QVariant atual = c.db.scalar(QStringLiteral("SELECT ASSASSINADO FROM ARQASSINATURA WHERE ASSCODIGO = ?"),
+            {c.original.value(QStringLiteral("ASSCODIGO"))});
+        if (atual.toLongLong() != 0)
+            return RowVerdict::refuse(assinado.arg(
+                c.status == QLatin1String("deleted") ? QStringLiteral("excluí-lo") : QStringLiteral("editá-lo")));
+    }
+    if (c.status == QLatin1String("deleted"))
+        return {};
+    if (c.value(QStringLiteral("ASSASSINADO")).toLongLong() != 0
+        || !c.value(QStringLiteral("ASSDATAASSINATURA")).isNull()
+        || (c.changes(QStringLiteral("ARQCODIGO")) && c.status == QLatin1String("modified")))
+        return RowVerdict::refuse(QStringLiteral("A assinatura do documento só é marcada ao assiná-lo."));
+    if (c.scope.restricted
+        && c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PROFISSIONAL WHERE PROCODIGO = ? AND CLICODIGO = ?"),
+                   {c.value(QStringLiteral("PROCODIGO")), c.scope.customer})
+                .toLongLong()
+            == 0)
+        return RowVerdict::refuse(QStringLiteral("Profissional não encontrado entre os do cliente desta sessão."));
+    return {};
+}
+
+} // namespace
+
+void registerArquivoGuards(ProviderEngine& engine)
+{
+    engine.setGuard(
+        QStringLiteral("TsmTecCadastro"), QStringLiteral("dspDocDisponivelAssinatura"), documentoAssinatura);
+    engine.setGuard(QStringLiteral("TsmTecCadastro"), QStringLiteral("dspArqAssinatura"), assinanteDocumento);
 }
 
 } // namespace qv::appserver

@@ -13,6 +13,7 @@ namespace qv::appserver {
 // Each group's file defines these.
 void registerPrincipalMethods(MethodRegistry& r);
 void registerArquivoMethods(MethodRegistry& r);
+void registerArquivoGuards(ProviderEngine& engine);
 void registerPrestadorMethods(MethodRegistry& r);
 void registerTerceiroMethods(MethodRegistry& r);
 void registerTerceiroGuards(ProviderEngine& engine);
@@ -53,7 +54,7 @@ using S = Subsistema;
 const std::vector<GrupoDeMetodos> kGrupos = {
     // The connection, login and session; the stored files; the web portal's requests.
     {"principal",          "TsmPrincipal",     S::Nucleo,    registerPrincipalMethods,          nullptr},
-    {"arquivos",           "TsmPrincipal",     S::Nucleo,    registerArquivoMethods,            nullptr},
+    {"arquivos",           "TsmPrincipal",     S::Nucleo,    registerArquivoMethods,            registerArquivoGuards},
     {"solicitacoes",       "TsmPrincipal",     S::Nucleo,    registerSolicitacaoMethods,        nullptr},
     {"administracao",      "TsmCadastro",      S::Nucleo,    nullptr,                           registerAdministracaoGuards},
     // The registers.

@@ -436,6 +436,11 @@ struct Empresa : Fixture {
             d.exec(
                 QStringLiteral("INSERT INTO EMPARQUIVO (ARQCODIGO, EMPCODIGO, NUCCODIGO) VALUES (?, 7, 1)"), {arquivo});
         d.exec(QStringLiteral("INSERT INTO ANALISERISCO (ANACODIGO, EMPCODIGO) VALUES (9, 7), (12, 7)"));
+        // The PCMSO of analysis 9 is signed by one professional of the customer.
+        d.exec(QStringLiteral("INSERT INTO PROFISSIONAL (PROCODIGO, CLICODIGO, PRONOME) SELECT 20501, CLICODIGO, "
+                              "'Signatária' FROM NUCLEO WHERE NUCCODIGO = 1"));
+        d.exec(QStringLiteral("INSERT INTO ANAPROFISSIONAL (ANACODIGO, PROCODIGO, TPPCODIGO, APRPCMSO) VALUES "
+                              "(9, 20501, 1, 1)"));
     }
 
     // A stored namesake: object and row.
@@ -466,8 +471,6 @@ struct Empresa : Fixture {
     int assinaturas()
     {
         Database& d = server->server().db();
-        if (!d.tableExists(QStringLiteral("ARQASSINATURA")))
-            return 0;
         return int(d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA")).toLongLong());
     }
     bool armazenado(const QString& guid) { return QFile::exists(QDir(mainDir).filePath(objectName(guid))); }
@@ -528,7 +531,7 @@ TEST(ArmazenamentoEmpresa, KeepBothStoresANumberedCopyAndAsksForSignatures)
         QStringLiteral("Laudo - (1)"));
     EXPECT_TRUE(f.armazenado(antigo));
     EXPECT_TRUE(f.armazenado(f.local.Value(QStringLiteral("dspEmpArquivo"), 1, QStringLiteral("ARQGUID")).toString()));
-    EXPECT_EQ(f.assinaturas(), 1); // kind 1 asks even with reference key 0
+    EXPECT_EQ(f.assinaturas(), 0); // kind 1 carries no reference: nobody is to sign it
     EXPECT_FALSE(QFile::exists(f.work + QStringLiteral("/Laudo.zip")));
 }
 
@@ -568,10 +571,9 @@ TEST(ArmazenamentoEmpresa, ReplacingASignedDocumentAnsweredNoKeepsTheDialogOpen)
     Empresa f;
     const QString antigo = f.existente(QStringLiteral("Laudo"), 3, 12);
     Database& d = f.server->server().db();
-    d.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ARQASSINATURA (ARQCODIGO INTEGER NOT NULL, CODIGOREF INTEGER, "
-                          "TIPODOCUMENTO INTEGER, ASSINADO INTEGER NOT NULL DEFAULT 0)"));
     const int codigo = f.local.Value(QStringLiteral("dspEmpArquivo"), 0, QStringLiteral("ARQCODIGO")).toInt();
-    d.exec(QStringLiteral("INSERT INTO ARQASSINATURA (ARQCODIGO, ASSINADO) VALUES (?, 1)"), {codigo});
+    d.exec(
+        QStringLiteral("INSERT INTO ARQASSINATURA (ASSCODIGO, ARQCODIGO, ASSASSINADO) VALUES (20501, ?, 1)"), {codigo});
     bool aberto = false;
     f.escolha = [&](TfrmGerenciamentoArquivo& dlg) {
         f.msgs.answer(qv::No);

@@ -325,7 +325,8 @@ TEST(RowRules, SignatureRowsOnlyForTheCustomersDocumentsAnalysesAndProfessionals
         // an analysis of the session's company signed by the other customer's professional
         db.exec("INSERT INTO ANALISERISCO (ANACODIGO, EMPCODIGO) VALUES (9003, ?)", {kDoMeu});
         db.exec("INSERT INTO ANAPROFISSIONAL (ANACODIGO, PROCODIGO, TPPCODIGO) VALUES (9003, ?, 1)", {kDoOutro});
-        db.exec("INSERT INTO ANAPROFISSIONAL (ANACODIGO, PROCODIGO, TPPCODIGO) VALUES (?, ?, 1)", {kDoMeu, kDoMeu});
+        db.exec("INSERT INTO ANAPROFISSIONAL (ANACODIGO, PROCODIGO, TPPCODIGO, APRLAUDO) VALUES (?, ?, 1, 1)",
+            {kDoMeu, kDoMeu});
     }
     ASSERT_TRUE(s.logIn());
     struct Caso {
@@ -338,6 +339,8 @@ TEST(RowRules, SignatureRowsOnlyForTheCustomersDocumentsAnalysesAndProfessionals
         {kDoMeu, kDoOutro, 3, "não é da empresa do documento"},
         {kDoMeu, 9003, 4, "profissional 9001"},
         {kDoMeu, kDoMeu, 5, ""},
+        {kDoMeu, kDoMeu, 5, ""}, // the professional's row still waits: no second one
+        {kDoMeu, kDoMeu, 3, ""}, // nobody of the analysis signs its PPRA
         {kDoMeu, 0, 1, ""},
     };
     for (const Caso& c : casos) {
@@ -352,9 +355,14 @@ TEST(RowRules, SignatureRowsOnlyForTheCustomersDocumentsAnalysesAndProfessionals
         std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
         Database& db = s.server().db();
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ?", {kDoOutro}).toLongLong(), 0);
-        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ?", {kDoMeu}).toLongLong(), 2);
-        db.exec("INSERT INTO ARQASSINATURA (ARQCODIGO, ASSINADO) VALUES (?, 1)", {kDoOutro});
-        db.exec("UPDATE ARQASSINATURA SET ASSINADO = 1 WHERE ARQCODIGO = ?", {kDoMeu});
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND PROCODIGO = ? AND "
+                            "ASSASSINADO = 0 AND ASSDATAINCLUSAO IS NOT NULL",
+                        {kDoMeu, kDoMeu})
+                      .toLongLong(),
+            1);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ?", {kDoMeu}).toLongLong(), 1);
+        db.exec("INSERT INTO ARQASSINATURA (ASSCODIGO, ARQCODIGO, ASSASSINADO) VALUES (20501, ?, 1)", {kDoOutro});
+        db.exec("UPDATE ARQASSINATURA SET ASSASSINADO = 1 WHERE ARQCODIGO = ?", {kDoMeu});
     }
     const Answer outro = s.call(P, "DocumentoAssinado", {kDoOutro, ""});
     EXPECT_FALSE(outro.result().at(1).toBool());
