@@ -391,23 +391,36 @@ ResultadoPDFCertificado GeraPDFCertificado()
     const Detalhado det = Detalhado::De(dmArqCadastroGeral);
     const Arquivos arquivos(dmArqMain->cdsNucArquivos);
 
-    for (p->First(); !p->Eof(); p->Next()) {
-        if (p.FUNORIGEM()->AsString() == QLatin1String("T")) {
-            res.temporarios << p.FUNNOME()->AsString();
+    // The attendees read first: the reads and applies below may touch the set's rows.
+    struct Presente {
+        int funcionario;
+        QString nome;
+        bool temporario;
+        QVariant cercodigo, empcodigo, cerdata;
+    };
+    QList<Presente> presentes;
+    for (p->First(); !p->Eof(); p->Next())
+        presentes.append(
+            {p.FUNCODIGO()->AsInteger(), p.FUNNOME()->AsString(), p.FUNORIGEM()->AsString() == QLatin1String("T"),
+                p.CERCODIGO()->Value(), p.EMPCODIGO()->Value(), p.CERDATA()->Value()});
+
+    for (const Presente& presente : presentes) {
+        if (presente.temporario) {
+            res.temporarios << presente.nome;
             continue;
         }
-        const int funcionario = p.FUNCODIGO()->AsInteger();
+        const int funcionario = presente.funcionario;
         det->Close();
         det.Params().FUNCODIGO().SetAsInteger(funcionario);
-        det.Params().CERCODIGO().SetValue(p.CERCODIGO()->Value());
-        det.Params().EMPCODIGO().SetValue(p.EMPCODIGO()->Value());
-        det.Params().CERDATA().SetValue(p.CERDATA()->Value());
+        det.Params().CERCODIGO().SetValue(presente.cercodigo);
+        det.Params().EMPCODIGO().SetValue(presente.empcodigo);
+        det.Params().CERDATA().SetValue(presente.cerdata);
         det->Open();
 
         const QString guid = NovoGuid();
         const QString pasta = QDir(PastaTemporaria()).filePath(guid);
         const QString nome
-            = QStringLiteral("%1_%2_%3.PDF").arg(nomeCertificado, fimTexto, LimpaNomeArquivo(p.FUNNOME()->AsString()));
+            = QStringLiteral("%1_%2_%3.PDF").arg(nomeCertificado, fimTexto, LimpaNomeArquivo(presente.nome));
         if (!QDir().mkpath(pasta))
             throw qv::sys::Error(QStringLiteral("Erro na criação do arquivo!"));
         const auto limpa = qScopeGuard([pasta] { QDir(pasta).removeRecursively(); });
