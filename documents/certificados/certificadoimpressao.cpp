@@ -205,15 +205,21 @@ void preencheCampos(TdmCertificadoImpressao& m, const TextosCertificado& t)
     c->Post();
 }
 
-// The variables of the per-employee certificate (and of its PDF).
-void variaveisFuncionario(VariaveisCertificado& v, const TextosCertificado& t, bool assinatura)
+// The variables the front and the per-employee certificate share.
+void variaveisTreinamento(VariaveisCertificado& v, const TextosCertificado& t)
 {
     v.add(VariavelCertificado::NUCRAZAOSOCIAL, t.nucRazaoSocial);
+    v.add(VariavelCertificado::EMPCIDADE, t.empCidade);
+    v.add(VariavelCertificado::NUCREGISTRO, t.nucRegistro);
     v.add(VariavelCertificado::DATAFIMTREINAMENTO, t.dataFim);
     v.add(VariavelCertificado::HORAINICIAL, t.horaInicial);
     v.add(VariavelCertificado::HORAFINAL, t.horaFinal);
-    v.add(VariavelCertificado::EMPCIDADE, t.empCidade);
-    v.add(VariavelCertificado::NUCREGISTRO, t.nucRegistro);
+}
+
+// The variables of the per-employee certificate (and of its PDF).
+void variaveisFuncionario(VariaveisCertificado& v, const TextosCertificado& t, bool assinatura)
+{
+    variaveisTreinamento(v, t);
     v.add(QStringLiteral("Funcionario"), assinatura ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
@@ -284,13 +290,8 @@ void ImprimeCertificado(ImpressaoCertificado tipo)
         const TextosCertificado t = TextosCertificado::daLinha();
         if (!t.nucRegistro.isEmpty())
             posicionaRegistro(t.nucRegistro);
-        v.add(VariavelCertificado::NUCRAZAOSOCIAL, t.nucRazaoSocial);
-        v.add(VariavelCertificado::EMPCIDADE, t.empCidade);
+        variaveisTreinamento(v, t);
         v.add(VariavelCertificado::NUMEROFUN, t.numeroFun);
-        v.add(VariavelCertificado::NUCREGISTRO, t.nucRegistro);
-        v.add(VariavelCertificado::DATAFIMTREINAMENTO, t.dataFim);
-        v.add(VariavelCertificado::HORAINICIAL, t.horaInicial);
-        v.add(VariavelCertificado::HORAFINAL, t.horaFinal);
         v.add(QStringLiteral("Usuario"), Sessao.UsuNome);
         if (!visualizaCertificado(kCertificados, v, {kVerso, kFuncionario, kEmpCer}, true))
             MsgInformacao(QStringLiteral("Ocorreu um erro ao gerar impressão do Certificado. Verifique!"));
