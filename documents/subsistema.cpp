@@ -1,9 +1,13 @@
 #include "documents/subsistema.h"
 
 #include "core/contratos/documentos.h"
+#include "core/datamodules/ArqConsulta.h"
 #include "core/registro/telas.h"
+#include "core/report/vinculos.h"
 #include "documents/assinatura/assinardocumento.h"
 #include "documents/assinatura/empresaassinadocprofissional.h"
+#include "documents/certificados/certificadocadastro.h"
+#include "documents/certificados/empcertificado.h"
 #include "documents/relatorios/atestadomedicoranking.h"
 #include "documents/relatorios/comppgtofatprestador.h"
 #include "documents/relatorios/dlgfuncionarioativo.h"
@@ -57,6 +61,14 @@ void RegistraSubsistema()
             TfrmEmpresaAssinaDocProfissional::RelacionarProfissionalAssinatura(c.pArqCodigo);
             return true;
         });
+    // The certificate templates and the training certificates with their
+    // prints; while the certificate screen exists, a move in the risk module's
+    // company list reads that company's certificates.
+    RegistraTela<TfrmCertificadoCadastro>();
+    RegistraTela<TfrmEmpCertificado>();
+    TdmArqConsulta::EncadeiaTelaExiste(
+        QStringLiteral("TfrmEmpCertificado"), [] { return !::frmEmpCertificado.isNull(); });
+    RegistraDataSetsRelatorio({{"dsCertificadoCampos", "dmCertificadoImpressao", "cdsCertificadoCampos"}});
 }
 
 } // namespace qv::documents

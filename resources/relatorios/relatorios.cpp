@@ -58,6 +58,10 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"RelCertificadoVencido.fr3", "Certificados a Vencer"},
         {"Relvidasativas.fr3", "Vidas Ativas"},
         {"ExternoVencido.fr3", "Atendimentos Externos Vencidos"},
+        // The training certificates.
+        {"Certificados.fr3", "Certificados de Treinamento"},
+        {"ConteudoProgramatico.fr3", "Conteúdo Programático do Treinamento"},
+        {"CertListaPresenca.fr3", "Lista de Presença do Treinamento"},
         {"DadosEmpresa.fr3", "Dados da Empresa"},
     };
     iniciaRelatorios();

@@ -45,6 +45,8 @@ void registerESocialSetorMethods(MethodRegistry& r);
 void registerAdministracaoGuards(ProviderEngine& engine);
 void registerEmpresaFilhosGuards(ProviderEngine& engine);
 void registerEmpresaGuards(ProviderEngine& engine);
+void registerCertificadoMethods(MethodRegistry& r);
+void registerCertificadoGuards(ProviderEngine& engine);
 
 namespace {
 
@@ -85,11 +87,11 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     // eSocial: the delivery marks and the sectors written by the S-1060 import.
     {"esocial",            "TsmeSocial",       S::ESocial,   registerESocialMethods,            nullptr},
     {"esocialsetor",       "TsmAnaliseRisco",  S::ESocial,   registerESocialSetorMethods,       nullptr},
+    // Documents: the training certificates.
+    {"certificados",       "TsmPrincipal",     S::Documentos, registerCertificadoMethods,       registerCertificadoGuards},
 };
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::Documentos, "TsmPrincipal",         "ExisteFuncionarioTemp"},
-    {S::Documentos, "TsmPrincipal",         "InsereCertAssinatura"},
     {S::Documentos, "TsmPrincipal",         "CopiaModeloLaudo"},
     {S::Documentos, "TsmPrincipal",         "CopiaModeloPCMSO"},
     {S::Documentos, "TsmPrincipal",         "CopiaModeloPPRA"},

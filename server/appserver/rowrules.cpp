@@ -85,6 +85,17 @@ const NamedOtherwise kNamedOtherwise[] = {
     {"ATESERVICODETALHE", "ATECODIGO", "ATESERVICO"}, // a service attendance's details
 };
 
+// Columns whose register another column of the row chooses, checked by their
+// provider's guard instead: a training attendee is a registered employee or a
+// temporary one, as its FUNORIGEM says (server/appserver/certificados.cpp).
+struct CheckedByGuard {
+    const char* table;
+    const char* column;
+};
+const CheckedByGuard kCheckedByGuard[] = {
+    {"EMPCERFUNCIONARIO", "FUNCODIGO"},
+};
+
 void collectSources(const SourceDef& s, QVector<const SourceDef*>* out)
 {
     out->append(&s);
@@ -166,6 +177,12 @@ RowRules::RowRules(const Catalog& catalog) : catalog_(catalog)
         const TableDef* table = catalog.table(s->table);
         for (const ProviderField& f : s->fields) {
             if (!f.isWritten())
+                continue;
+            bool guarded = false;
+            for (const CheckedByGuard& g : kCheckedByGuard)
+                guarded = guarded
+                    || (sameName(s->table, QLatin1String(g.table)) && sameName(f.name, QLatin1String(g.column)));
+            if (guarded)
                 continue;
             const CustomerRegister* reg = nullptr;
             bool declared = false;
