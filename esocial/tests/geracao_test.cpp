@@ -22,7 +22,6 @@
 #include "esocial/geracao/modelo/s2220.h"
 #include "esocial/geracao/modelo/s2230.h"
 #include "esocial/geracao/modelo/s2240.h"
-#include "esocial/testing/demoesocial.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 #include "registry/testing/servidor.h"
@@ -87,9 +86,6 @@ protected:
         registrotest::Servidor::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_GT(qv::esocial::teste::SemeiaDemoESocial(
-                      server->db(), qv::testing::sourceDir() + QStringLiteral("/esocial/testing/demoesocial.json")),
-            0);
         relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
         qv::sys::Clock::setBackend(relogio.get());
         modulo = std::make_unique<TdmArqeSocial>();

@@ -58,6 +58,8 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"RelCertificadoVencido.fr3", "Certificados a Vencer"},
         {"Relvidasativas.fr3", "Vidas Ativas"},
         {"ExternoVencido.fr3", "Atendimentos Externos Vencidos"},
+        {"ExaRealizados.fr3", "Exames Realizados"},
+        {"FatAvulso.fr3", "Faturamento Avulso"},
         {"DadosEmpresa.fr3", "Dados da Empresa"},
     };
     iniciaRelatorios();
