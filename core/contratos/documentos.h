@@ -49,9 +49,9 @@ struct ExaRealizado {
     bool bGerado = false;
     static constexpr auto Entradas()
     {
-        return std::tuple{Chave("EMPCODIGO", &ExaRealizado::EMPCODIGO),
-            Chave("EMPRAZAOSOCIAL", &ExaRealizado::EMPRAZAOSOCIAL), Chave("DATAINICIAL", &ExaRealizado::DATAINICIAL),
-            Chave("DATAFINAL", &ExaRealizado::DATAFINAL), Chave("bFaturamento", &ExaRealizado::bFaturamento),
+        return std::tuple{Chave("pEmpCodigo", &ExaRealizado::EMPCODIGO),
+            Chave("pRazaoSocial", &ExaRealizado::EMPRAZAOSOCIAL), Chave("pDataInicial", &ExaRealizado::DATAINICIAL),
+            Chave("pDataFinal", &ExaRealizado::DATAFINAL), Chave("bFaturamento", &ExaRealizado::bFaturamento),
             Chave("bImprimir", &ExaRealizado::bImprimir), Chave("pGerarPDF", &ExaRealizado::pGerarPDF),
             Chave("caminhoArquivo", &ExaRealizado::caminhoArquivo), Chave("nomeArquivo", &ExaRealizado::nomeArquivo)};
     }
@@ -78,11 +78,11 @@ struct Impressao {
     bool bGerado = false;
     static constexpr auto Entradas()
     {
-        return std::tuple{Chave("EMPCODIGO", &Impressao::EMPCODIGO),
-            Chave("EMPRAZAOSOCIAL", &Impressao::EMPRAZAOSOCIAL), Chave("EMPCNPJ", &Impressao::EMPCNPJ),
-            Chave("DATAINICIAL", &Impressao::DATAINICIAL), Chave("DATAFINAL", &Impressao::DATAFINAL),
-            Chave("bInserirDoc", &Impressao::bInserirDoc), Chave("pGerarPDF", &Impressao::pGerarPDF),
-            Chave("caminhoArquivo", &Impressao::caminhoArquivo), Chave("nomeArquivo", &Impressao::nomeArquivo)};
+        return std::tuple{Chave("pEmpCodigo", &Impressao::EMPCODIGO), Chave("pRazaoSocial", &Impressao::EMPRAZAOSOCIAL),
+            Chave("pCNPJ", &Impressao::EMPCNPJ), Chave("pDataInicial", &Impressao::DATAINICIAL),
+            Chave("pDataFinal", &Impressao::DATAFINAL), Chave("bInserirDoc", &Impressao::bInserirDoc),
+            Chave("pGerarPDF", &Impressao::pGerarPDF), Chave("caminhoArquivo", &Impressao::caminhoArquivo),
+            Chave("nomeArquivo", &Impressao::nomeArquivo)};
     }
     static constexpr auto Saidas() { return std::tuple{Chave("bGerado", &Impressao::bGerado)}; }
 };

@@ -40,7 +40,7 @@ struct ModalVendedorCliente {
 struct ExportarParaFinanceiro {
     static QString Rotina() { return QStringLiteral("TfrmFatFinanceiro.ExportarParaFinanceiro"); }
     int EMPCODIGO = 0;
-    static constexpr auto Entradas() { return std::tuple{Chave("EMPCODIGO", &ExportarParaFinanceiro::EMPCODIGO)}; }
+    static constexpr auto Entradas() { return std::tuple{Chave("pEmpCodigo", &ExportarParaFinanceiro::EMPCODIGO)}; }
     static constexpr auto Saidas() { return std::tuple{}; }
 };
 

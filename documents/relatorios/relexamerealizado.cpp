@@ -12,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRadioButton>
 
@@ -104,7 +105,7 @@ TfrmRelExameRealizado::TfrmRelExameRealizado(QWidget* parent)
     Linha(QStringLiteral("Exames"), quando);
     Periodo(0, 0);
 
-    auto* tipos = new QHBoxLayout;
+    auto* tipos = new QGridLayout;
     tipos->setContentsMargins(0, 0, 0, 0);
     ckAdmissional = caixa(this, "ckAdmissional", QStringLiteral("Admissional"));
     ckPeriodico = caixa(this, "ckPeriodico", QStringLiteral("Periódico"));
@@ -112,9 +113,13 @@ TfrmRelExameRealizado::TfrmRelExameRealizado(QWidget* parent)
     ckMudancaFuncao = caixa(this, "ckMudancaFuncao", QStringLiteral("Mudança de Função"));
     cKRetornoTrabalho = caixa(this, "cKRetornoTrabalho", QStringLiteral("Retorno ao Trabalho"));
     ckTodos = caixa(this, "ckTodos", QStringLiteral("Todos"));
-    for (QWidget* c : {ckAdmissional, ckPeriodico, ckDemissional, ckMudancaFuncao, cKRetornoTrabalho, ckTodos})
-        tipos->addWidget(c);
-    tipos->addStretch();
+    // Two rows of three, so that every caption shows whole.
+    int i = 0;
+    for (QWidget* c : {ckAdmissional, ckPeriodico, ckDemissional, ckMudancaFuncao, cKRetornoTrabalho, ckTodos}) {
+        tipos->addWidget(c, i / 3, i % 3);
+        ++i;
+    }
+    tipos->setColumnStretch(3, 1);
     LigaBotao(ckTodos, this, &TfrmRelExameRealizado::ckTodosClick);
     Linha(QStringLiteral("Tipo de Exame"), tipos);
 

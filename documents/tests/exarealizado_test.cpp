@@ -4,6 +4,7 @@
 // dataset sent the stand-in, the template's variables and pages, the rows the
 // stand-in returned as printed (pdftotext).
 #include "core/contratos/documentos.h"
+#include "core/testing/passeio.h"
 #include "documents/relatorios/relexamerealizado.h"
 #include "documents/tests/passeiorelatorios.h"
 #include "platform/sys/clock.h"

@@ -7,6 +7,7 @@
 #include "core/contratos/financeiro.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/registro/telas.h"
+#include "core/testing/passeio.h"
 #include "core/util/armazenamento.h"
 #include "documents/relatorios/relempfatavulso.h"
 #include "documents/tests/passeiorelatorios.h"
