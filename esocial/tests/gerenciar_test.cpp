@@ -453,7 +453,7 @@ public:
 
 TEST_F(EnvioGoverno, AnAcceptedSendShowsTheReplyThenTheClosingBoxAndMarksTheRows)
 {
-    governo.autorizaEmpregador(kCnpjTransmissor, QStringLiteral("11222333"));
+    governo.autorizaEmpregador(kCnpjTransmissor, QStringLiteral("27461839"));
     envia();
     ASSERT_EQ(caixas.count(), 2) << textos().toStdString();
     EXPECT_TRUE(caixas.texts().first().contains(QStringLiteral("protocoloEnvio"))) << textos().toStdString();
