@@ -4,6 +4,4 @@
 if(QUILVANE_BUILD_TESTS)
   quilvane_bench(bench_geracaoesocial SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/geracaoesocial_bench.cpp
     LIBS quilvane_esocial quilvane_core quilvane_appserver quilvane_catalog quilvane_resources OpenSSL::Crypto)
-  target_compile_definitions(bench_geracaoesocial PRIVATE
-    QV_DEMO_ESOCIAL="${CMAKE_SOURCE_DIR}/esocial/testing/demoesocial.json")
 endif()

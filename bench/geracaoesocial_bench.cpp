@@ -12,7 +12,6 @@
 #include "esocial/datamodules/ArqeSocial.h"
 #include "esocial/geracao/gerar.h"
 #include "esocial/geracao/modelo/s2240.h"
-#include "esocial/testing/demoesocial.h"
 #include "pairs.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
@@ -71,10 +70,6 @@ int main(int argc, char** argv)
     qv::appserver::AppServer server(qvbench::configDemo("quilvane", "s3gr3d0"), qv::catalog::builtin());
     server.start();
     qv::appserver::Database& db = server.db();
-    if (qv::esocial::teste::SemeiaDemoESocial(db, QStringLiteral(QV_DEMO_ESOCIAL)) <= 0) {
-        std::printf("cannot read %s\n", QV_DEMO_ESOCIAL);
-        return 1;
-    }
     // The demo company's operators' GHE: three factors, each with two EPIs.
     db.exec(QStringLiteral("INSERT INTO GHEEPI (EPINUMERO, GHECODIGO, RISCODIGO, AGTCODIGO, EPIID, EPICA, EPIEFICAZ, "
                            "EPIMEDPROTECAO) VALUES (900, 40, 2, 41, 1, '40001', 1, 'S'), (901, 40, 2, 41, 2, '40002', "

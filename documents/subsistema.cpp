@@ -18,8 +18,10 @@
 #include "documents/relatorios/relcertificadovencido.h"
 #include "documents/relatorios/reldadosemp.h"
 #include "documents/relatorios/reldivergencia.h"
+#include "documents/relatorios/relempfatavulso.h"
 #include "documents/relatorios/relempresas.h"
 #include "documents/relatorios/relexamealterado.h"
+#include "documents/relatorios/relexamerealizado.h"
 #include "documents/relatorios/relexternovencido.h"
 #include "documents/relatorios/relposatendimento.h"
 #include "documents/relatorios/relprofdados.h"
@@ -69,6 +71,12 @@ void RegistraSubsistema()
     TdmArqConsulta::EncadeiaTelaExiste(
         QStringLiteral("TfrmEmpCertificado"), [] { return !::frmEmpCertificado.isNull(); });
     RegistraDataSetsRelatorio({{"dsCertificadoCampos", "dmCertificadoImpressao", "cdsCertificadoCampos"}});
+    // The performed exams, also driven by the billing screens.
+    RegistraTela<TfrmRelExameRealizado>();
+    qv::contratos::Registra<qv::contratos::documentos::ExaRealizado>(&TfrmRelExameRealizado::ExaRealizadoContrato);
+    // The one-off billing of walk-in companies, also driven by the billing preview.
+    RegistraTela<TfrmRelEmpFatAvulso>();
+    qv::contratos::Registra<qv::contratos::documentos::Impressao>(&TfrmRelEmpFatAvulso::ImpressaoContrato);
 }
 
 } // namespace qv::documents

@@ -80,10 +80,23 @@ TEST_F(DemoPelasTelas, EveryCompanyAndExamSavesAsShipped)
     const QList<int> empresas = codigos(QStringLiteral("SELECT EMPCODIGO FROM EMPRESA WHERE NUCCODIGO = 1 "
                                                        "ORDER BY EMPCODIGO"));
     ASSERT_GE(empresas.size(), 5);
+    // The billing demo's company without medicine (20002, issue 84).
+    const QList<int> semMedicina = codigos(QStringLiteral("SELECT EMPCODIGO FROM EMPRESA WHERE NUCCODIGO = 1 AND "
+                                                          "COALESCE(EMPMEDICINA, 1) = 0 ORDER BY EMPCODIGO"));
+    EXPECT_EQ(semMedicina, QList<int>{20002});
     abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
         for (int e : empresas) {
             SCOPED_TRACE(e);
             ASSERT_TRUE(achaPorCodigo(tela, "EMPCODIGO", e));
+            if (semMedicina.contains(e)) {
+                // The register refuses a company without the medicine module.
+                caixas.clear();
+                clica(acha<QAbstractButton>(tela, "btnAlterar"));
+                clica(acha<QAbstractButton>(tela, "btnGravar"));
+                EXPECT_EQ(textos(), QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"));
+                clica(acha<QAbstractButton>(tela, "btnCancelar"));
+                continue;
+            }
             editaGrava(tela, QStringLiteral("empresa %1").arg(e));
         }
         foto(tela, QStringLiteral("demo_clientes.png"));
@@ -114,10 +127,13 @@ TEST_F(DemoPelasTelas, EveryCompanyAndExamSavesAsShipped)
     });
     // The one exam attended as the clinical exam is the clinical exam, and no
     // laboratory exam is attended as one.
-    EXPECT_EQ(
-        codigos(QStringLiteral("SELECT EXACODIGO FROM EXAME WHERE CLICODIGO = 1 AND EXAATETIPO = 3")), QList<int>{503});
+    // (540 is the eSocial demo's occupational clinical exam.)
+    EXPECT_EQ(codigos(QStringLiteral("SELECT EXACODIGO FROM EXAME WHERE CLICODIGO = 1 AND EXAATETIPO = 3")),
+        QList<int>({503, 540}));
     EXPECT_EQ(banco(QStringLiteral("SELECT EXANOMECOMERCIAL FROM EXAME WHERE EXACODIGO = 503")).toString(),
         QStringLiteral("Exame Clínico"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT EXANOMECOMERCIAL FROM EXAME WHERE EXACODIGO = 540")).toString(),
+        QStringLiteral("Exame Clínico Ocupacional"));
     EXPECT_EQ(
         banco(QStringLiteral("SELECT EXAATETIPO FROM EXAME WHERE EXANOMECOMERCIAL = 'Hemograma Completo'")).toInt(), 4);
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();

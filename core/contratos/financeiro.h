@@ -34,4 +34,14 @@ struct ModalVendedorCliente {
     static constexpr auto Recusa() { return std::tuple{Chave("pRetorno", &ModalVendedorCliente::pRetorno)}; }
 };
 
+// "Exportar para o Financeiro" of the billing import (TfrmFatFinanceiro) over the
+// company's billing rows the caller opened in dmArqCadastroGeral.cdsFatFinanceiro
+// (EMPCODIGO, FATTIPO 1 for one-off billing).
+struct ExportarParaFinanceiro {
+    static QString Rotina() { return QStringLiteral("TfrmFatFinanceiro.ExportarParaFinanceiro"); }
+    int EMPCODIGO = 0;
+    static constexpr auto Entradas() { return std::tuple{Chave("pEmpCodigo", &ExportarParaFinanceiro::EMPCODIGO)}; }
+    static constexpr auto Saidas() { return std::tuple{}; }
+};
+
 } // namespace qv::contratos::financeiro

@@ -173,6 +173,7 @@ const QHash<QString, QString>& nomesRecursos()
             {"TfrmEmpFaturamentoFixo", "Faturamento Fixo da Empresa"},
             {"TfrmAjusteFatFixo", "Reajuste do Faturamento Fixo"},
             {"TfrmGrupoFaturamentoManut", "Grupo de Faturamento"},
+            {"TfrmFatFinanceiro.ExportarParaFinanceiro", "Exportar para o Financeiro"},
         };
         QHash<QString, QString> h;
         for (const auto& [nome, texto] : itens)

@@ -238,7 +238,8 @@ bool TfrmDlgRelatorio::Vazio(TClientDataSet* ds, const QString& mensagem, Aviso 
     return true;
 }
 
-bool TfrmDlgRelatorio::Visualiza(const Modelo& modelo, const std::function<bool(TdmArqRelatorioFast*)>& dados)
+bool TfrmDlgRelatorio::Visualiza(const Modelo& modelo, const std::function<bool(TdmArqRelatorioFast*)>& dados,
+    const QString& pdf, const std::function<void(TdmArqRelatorioFast*)>& depois)
 {
     bool cursor = false;
     const auto restaura = qScopeGuard([&] {
@@ -264,8 +265,33 @@ bool TfrmDlgRelatorio::Visualiza(const Modelo& modelo, const std::function<bool(
         r->setPageVisible(p, false);
     QApplication::restoreOverrideCursor();
     cursor = false;
-    dmArqRelatorioFast->ExecutaRelatorio(QStringLiteral("V"));
+    if (pdf.isEmpty())
+        dmArqRelatorioFast->ExecutaRelatorio(QStringLiteral("V"));
+    else
+        dmArqRelatorioFast->ExecutaRelatorio(QStringLiteral("P"), pdf);
+    if (depois)
+        depois(dmArqRelatorioFast);
     return true;
+}
+
+bool TfrmDlgRelatorio::MostraPesquisa(const QString& classe, QWidget* dono)
+{
+    return mostraPesquisa(classe, dono, false);
+}
+
+TClientDataSet* TfrmDlgRelatorio::LinhaConsulta(const QString& nome)
+{
+    return linhaConsulta(nome);
+}
+
+qv::ui::TEdit* TfrmDlgRelatorio::EditEscolha(QWidget* pai, const char* nome)
+{
+    return editEscolha(pai, nome, true);
+}
+
+qv::ui::TcxButton* TfrmDlgRelatorio::BotaoPesquisa(QWidget* pai, const char* nome, const QString& dica)
+{
+    return botaoPesquisa(pai, nome, dica);
 }
 
 void TfrmDlgRelatorio::ComAvisoDeErro(const std::function<void()>& passos)
@@ -391,13 +417,25 @@ void TEscolhaEmpresa::btnPesqEmpresaClick()
             Toma(escolha.EMPCODIGO, escolha.EMPRAZAOSOCIAL);
         return;
     }
+    TClientDataSet* lista = dmArqConsulta->DataSet(nc::cdsEmpresa::Nome);
+    if (!op_.filtro.isEmpty()) {
+        lista->SetFilter(op_.filtro);
+        lista->SetFiltered(true);
+    }
+    const auto semFiltro = qScopeGuard([&] {
+        if (!op_.filtro.isEmpty()) {
+            lista->SetFiltered(false);
+            lista->SetFilter(QString());
+        }
+    });
     if (!mostraPesquisa(QStringLiteral("TfrmEmpresaPesquisa"), form_, op_.sobreposicao))
         return;
     TClientDataSet* ds = linhaConsulta(nc::cdsEmpresa::Nome);
     if (!ds)
         return;
     const nc::cdsEmpresa emp(ds);
-    Toma(emp.EMPCODIGO()->AsInteger(), emp.EMPRAZAOSOCIAL()->AsString());
+    if (Toma(emp.EMPCODIGO()->AsInteger(), emp.EMPRAZAOSOCIAL()->AsString()) && aoTomar)
+        aoTomar(ds);
 }
 
 void TEscolhaEmpresa::CodigoDigitado()

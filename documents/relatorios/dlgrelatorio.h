@@ -90,10 +90,23 @@ public:
     // template, sets its variables, hides the pages and shows the preview; the
     // module is freed and the cursor restored on every path. False when nothing
     // was shown.
-    static bool Visualiza(const Modelo& modelo, const std::function<bool(TdmArqRelatorioFast*)>& dados = {});
+    // pdf set: written as that PDF file (replaced) instead of the preview; depois:
+    // run after the output, the module still there.
+    static bool Visualiza(const Modelo& modelo, const std::function<bool(TdmArqRelatorioFast*)>& dados = {},
+        const QString& pdf = {}, const std::function<void(TdmArqRelatorioFast*)>& depois = {});
     // The dialogs whose failures are shown in a box: any error of passos is
     // told as its class name, " Erro: " and its message, captioned "Atenção".
     static void ComAvisoDeErro(const std::function<void()>& passos);
+
+    // --- for the dialogs' own choosers
+    // A search form of another subsystem by class name, shown modally; whether
+    // the user confirmed it (one not in this version is told).
+    static bool MostraPesquisa(const QString& classe, QWidget* dono);
+    // The query module's dataset of that name when it is open with a current row.
+    static qv::data::TClientDataSet* LinhaConsulta(const QString& nome);
+    // The read-only edit of a choice (its tag is the code) and its search button.
+    static qv::ui::TEdit* EditEscolha(QWidget* pai, const char* nome);
+    static qv::ui::TcxButton* BotaoPesquisa(QWidget* pai, const char* nome, const QString& dica);
 
     void FormShow(QObject* sender) override;
     // "Imprimir" enabled or not by a check of the dialog, within what the
@@ -149,6 +162,7 @@ public:
         bool checaSoNaPesquisa = false; // a typed code is taken without the module check
         bool limpar = false; // a button beside the name clears the choice
         QString rotulo = QStringLiteral("Empresa");
+        QString filtro; // a local filter of the search's company list, removed afterwards
     };
     TEscolhaEmpresa(TfrmDlgRelatorio* form, const Opcoes& opcoes);
 
@@ -162,6 +176,8 @@ public:
     void Limpa();
     // The next control the focus goes to once a company is taken.
     QWidget* proximo = nullptr;
+    // Run once a company is taken through the search, on its row of the list.
+    std::function<void(qv::data::TClientDataSet*)> aoTomar;
 
     void btnPesqEmpresaClick();
     void CodigoDigitado();

@@ -12,6 +12,7 @@
 #include "core/testing/passeio.h"
 #include "documents/relatorios/dlgrelatorio.h"
 #include "documents/subsistema.h"
+#include "documents/tests/passeiorelatorios.h"
 #include "platform/data/errors.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
@@ -35,118 +36,6 @@
 using namespace qvtest;
 
 namespace {
-
-class Relatorios : public PasseioPrograma {
-public:
-    void Registra() override
-    {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::risk::RegistraSubsistema();
-            qv::documents::RegistraSubsistema();
-        }
-        feito = true;
-    }
-    void SetUp() override
-    {
-        PasseioPrograma::SetUp();
-        if (HasFatalFailure())
-            return;
-        // Every preview goes to a PDF and its variables are kept.
-        qv::report::setPreviewHook([this](qv::report::PreviewWindow& w) {
-            if (!dmArqRelatorioFast || !dmArqRelatorioFast->frxReport->isPrepared())
-                return;
-            qv::report::Report* r = dmArqRelatorioFast->frxReport;
-            ++previas;
-            variaveis.clear();
-            for (const QString& n : r->variableNames()) {
-                QString e = r->variable(n);
-                if (e.size() >= 2 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\'')))
-                    e = e.mid(1, e.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-                variaveis.insert(n, e);
-            }
-            paginas.clear();
-            for (const QString& p : r->pageNames())
-                if (r->pageVisible(p))
-                    paginas << p;
-            ultimoPdf = qv::testing::outputFile(QStringLiteral("documents"), QStringLiteral("relatorio.pdf"));
-            r->exportPdf(ultimoPdf);
-            w.accept();
-        });
-    }
-    void TearDown() override
-    {
-        qv::report::setPreviewHook(nullptr);
-        PasseioPrograma::TearDown();
-    }
-
-    static QString pdfTexto(const QString& arquivo)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-    static void foto(QWidget* w, const QString& nome)
-    {
-        w->grab().save(
-            qv::testing::outputDir(QStringLiteral("documents")) + QLatin1Char('/') + nome + QStringLiteral(".png"));
-    }
-    QString textos() const { return caixas.texts().join(QLatin1Char('|')); }
-
-    // A date typed digit by digit into a period edit.
-    static void data(QWidget* tela, const char* edit, const QString& ddmmaaaa)
-    {
-        digita(acha<QLineEdit>(tela, edit), QString(ddmmaaaa).remove(QLatin1Char('/')));
-        tab();
-    }
-    static void periodo(QWidget* tela, const QString& de, const QString& ate)
-    {
-        data(tela, "edtDataInicial", de);
-        data(tela, "edtDataFinal", ate);
-    }
-    // The company search: the razão social typed, Enter, the first row taken.
-    void empresaPelaPesquisa(QWidget* tela, const QString& razao, const char* botao = "btnPesqEmpresa")
-    {
-        bool abriu = false;
-        QuandoModal(QStringLiteral("frmEmpresaPesquisa"), [&](QWidget* p) {
-            abriu = true;
-            digita(acha<QLineEdit>(p, "edtPesquisa"), razao);
-            tecla(Qt::Key_Return);
-            clica(acha<QAbstractButton>(p, "btnOK"));
-        });
-        clica(acha<QAbstractButton>(tela, botao));
-        EXPECT_TRUE(abriu);
-    }
-    void prestadorPelaPesquisa(QWidget* tela, const QString& nome)
-    {
-        bool abriu = false;
-        QuandoModal(QStringLiteral("frmProfPesquisa"), [&](QWidget* p) {
-            abriu = true;
-            digita(acha<QLineEdit>(p, "edtPesquisa"), nome);
-            tecla(Qt::Key_Return);
-            clica(acha<QAbstractButton>(p, "btnOK"));
-        });
-        clica(acha<QAbstractButton>(tela, "btnPesqPrestador"));
-        EXPECT_TRUE(abriu);
-    }
-    // "Imprimir": whether a preview was shown.
-    bool imprime(QWidget* tela)
-    {
-        const int antes = previas;
-        caixas.clear();
-        clica(acha<QAbstractButton>(tela, "btnImprimir"));
-        return previas > antes;
-    }
-    static void fecha(QWidget* tela) { clica(acha<QAbstractButton>(tela, "btnSair")); }
-
-    int previas = 0;
-    QMap<QString, QString> variaveis;
-    QStringList paginas;
-    QString ultimoPdf;
-};
 
 struct Caso {
     const char* menu;
@@ -478,7 +367,7 @@ TEST_F(Relatorios, ChecagemDosModulosDaEmpresa)
         empresaPelaPesquisa(w, QStringLiteral("Horizonte"));
         EXPECT_EQ(textos(), QStringLiteral("Empresa sem acesso aos Serviços de Medicina !"));
         EXPECT_FALSE(imprimir->isEnabled());
-        empresaPelaPesquisa(w, QStringLiteral("Metalúrgica"));
+        empresaPelaPesquisa(w, QStringLiteral("Metalúrgica Exemplo"));
         EXPECT_TRUE(imprimir->isEnabled());
         EXPECT_EQ(acha<QLineEdit>(w, "edtEmpresa")->text(), QStringLiteral("1 - Metalúrgica Exemplo Ltda"));
         // Grouped by sector: the sector page alone, ordered by sector.
@@ -499,7 +388,7 @@ TEST_F(Relatorios, ChecagemDosModulosDaEmpresa)
         fecha(w);
     });
     abreTela("dxbtnRelFaturamentoXPagamento", "frmCompPgtoFatPrestador", [&](QWidget* w) {
-        empresaPelaPesquisa(w, QStringLiteral("Metalúrgica"));
+        empresaPelaPesquisa(w, QStringLiteral("Metalúrgica Exemplo"));
         caixas.clear();
         empresaPelaPesquisa(w, QStringLiteral("Transportes"));
         EXPECT_EQ(textos(), QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"));

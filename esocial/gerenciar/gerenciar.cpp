@@ -491,10 +491,17 @@ void TfrmControleeSocialGerenciar::gera(
     QString retorno;
     const bool ok = enviar ? gerador->Gerar(certificado, senha, cnpjNucleo, cnpjEmpresa, true, false, retorno)
                            : gerador->Gerar(certificado, senha, QString(), QString(), false, true, retorno);
+    // The notices the loaders noted without stopping (an exam without its eSocial
+    // code) follow the closing box's text, one per line.
+    QString avisos;
+    for (const QString& a : gerador->Avisos())
+        avisos += QStringLiteral("\r\n") + a;
+    if (!avisos.isEmpty())
+        avisos.prepend(QStringLiteral("\r\n\r\nAvisos:"));
     if (ok)
-        MsgInformacao(QStringLiteral("Arquivos gerados com sucesso na pasta do sistema!"));
+        MsgInformacao(QStringLiteral("Arquivos gerados com sucesso na pasta do sistema!") + avisos);
     else
-        MensagemErro(QStringLiteral("Erro na geração do eSocial\r\n") + retorno, QStringLiteral("Atenção"));
+        MensagemErro(QStringLiteral("Erro na geração do eSocial\r\n") + retorno + avisos, QStringLiteral("Atenção"));
 }
 
 #include "moc_gerenciar.cpp"

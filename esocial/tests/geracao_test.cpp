@@ -22,7 +22,6 @@
 #include "esocial/geracao/modelo/s2220.h"
 #include "esocial/geracao/modelo/s2230.h"
 #include "esocial/geracao/modelo/s2240.h"
-#include "esocial/testing/demoesocial.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 #include "registry/testing/servidor.h"
@@ -87,9 +86,6 @@ protected:
         registrotest::Servidor::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_GT(qv::esocial::teste::SemeiaDemoESocial(
-                      server->db(), qv::testing::sourceDir() + QStringLiteral("/esocial/testing/demoesocial.json")),
-            0);
         relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
         qv::sys::Clock::setBackend(relogio.get());
         modulo = std::make_unique<TdmArqeSocial>();
@@ -366,7 +362,7 @@ TEST_F(GeracaoESocial, LoadersMapTheServersValues)
         EXPECT_EQ(e.InfoAmbiente.ideAmbiente.codAmb, QLatin1String(ambientes[i].codAmb));
         EXPECT_EQ(e.IdeEvento.ModoLancamento, ambientes[i].modo) << i;
         EXPECT_EQ(e.IdeEvento.TpAmb, m::taProducaoRestritaDadosFicticios);
-        EXPECT_EQ(e.IdeEmpregador.nrInsc, QStringLiteral("11222333000181"));
+        EXPECT_EQ(e.IdeEmpregador.nrInsc, QStringLiteral("27461839000183"));
     }
     EXPECT_EQ(g.S1060()[0].EvtTabAmbiente.InfoAmbiente.DadosAmbiente.codLotacao, QStringLiteral("LOT-AURORA"));
 
@@ -686,7 +682,7 @@ protected:
         TGerareSocial g;
         g.SetGerarEventoS1060(true);
         return g.Gerar(certificado, QString::fromLatin1(qv::xml::teste::AutoridadeTeste::senha()), kCnpjCertificado,
-            QStringLiteral("11222333000181"), true, false, retorno);
+            QStringLiteral("27461839000183"), true, false, retorno);
     }
     QStringList transmitidos()
     {
@@ -701,13 +697,13 @@ protected:
 
 TEST_F(EnvioS1060, AnAcceptedSendShowsTheReplyAndMarksTheRows)
 {
-    standin.autorizaEmpregador(kCnpjCertificado, QStringLiteral("11222333"));
+    standin.autorizaEmpregador(kCnpjCertificado, QStringLiteral("27461839"));
     qv::ScopedMessageRecorder caixas;
     QString retorno;
     ASSERT_TRUE(envia(retorno)) << retorno.toStdString();
     ASSERT_EQ(caixas.count(), 1);
     const QString texto = caixas.last().text;
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("ideEmpregador\r\n - TpInsc: 1\r\n - NrInsc: 11222333\r\n"
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("ideEmpregador\r\n - TpInsc: 1\r\n - NrInsc: 27461839\r\n"
                                                 "ideTransmissor\r\n - TpInsc: 1\r\n - NrInsc: 12345678000190\r\n"
                                                 "dadosRecepcaoLote\r\n - dhRecepcao..............: ")))
         << texto.toStdString();
@@ -735,7 +731,7 @@ TEST_F(EnvioS1060, ARefusedSendShowsTheOccurrencesAndMarksNothing)
 
 TEST_F(EnvioS1060, ARefusedMarkingIsToldToTheUser)
 {
-    standin.autorizaEmpregador(kCnpjCertificado, QStringLiteral("11222333"));
+    standin.autorizaEmpregador(kCnpjCertificado, QStringLiteral("27461839"));
     // The sector goes away on the server after it was listed.
     server->db().exec(QStringLiteral("DELETE FROM SETOR WHERE SETCODIGO = 43"), {});
     qv::ScopedMessageRecorder caixas;

@@ -11,7 +11,6 @@
 #include "esocial/componente/tests/support.h"
 #include "esocial/datamodules/ArqeSocial.h"
 #include "esocial/gerenciar/gerenciar.h"
-#include "esocial/testing/demoesocial.h"
 #include "esocial/tests/suporte.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
@@ -41,13 +40,6 @@ public:
         PasseioESocial::SetUp();
         if (HasFatalFailure())
             return;
-        {
-            // The eSocial demo company with its cases.
-            std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
-            ASSERT_GT(qv::esocial::teste::SemeiaDemoESocial(
-                          app->db(), qv::testing::sourceDir() + QStringLiteral("/esocial/testing/demoesocial.json")),
-                0);
-        }
         exe = pasta.filePath(QStringLiteral("exe"));
         QDir().mkpath(exe);
         qv::core::DefinePastaExecutavel(exe);
@@ -302,25 +294,28 @@ TEST_F(Monitoramento, EachExportWritesItsFilesOrShowsTheGeneratorsText)
             const char* tipo;
             std::function<bool(qv::ui::TDBGrid*, int)> linha;
             int arquivos;
+            QString avisos; // the notices after the closing text
         } tipos[] = {
             {t->ts1060, t->grd1060, t->btnExportar1060, "S-1060",
                 [](qv::ui::TDBGrid* g, int r) {
                     const int s = g->Valor(r, QStringLiteral("SETCODIGO")).toInt();
                     return s == 40 || s == 43;
                 },
-                2},
+                2, QString()},
             {t->ts2220, t->grd2220, t->btnExportar2220, "S-2220",
                 [](qv::ui::TDBGrid* g, int r) {
                     const int e = g->Valor(r, QStringLiteral("FEACODIGO")).toInt();
                     return e == 40 || e == 41;
                 },
-                2},
+                2,
+                QStringLiteral("\r\n\r\nAvisos:\r\nExame Glicemia de Jejum não está com o codigo eSocial configurado"
+                               "\r\nExame Clínico não está com o codigo eSocial configurado")},
             {t->ts2240, t->grd2240, t->btnExportar2240, "S-2240",
                 [](qv::ui::TDBGrid* g, int r) {
                     const int f = g->Valor(r, QStringLiteral("FUNCODIGO")).toInt();
                     return (f == 40 || f == 41) && g->Valor(r, QStringLiteral("FCOCODIGO")).toInt() == 40;
                 },
-                2},
+                2, QString()},
         };
         for (const auto& e : tipos) {
             SCOPED_TRACE(e.tipo);
@@ -334,7 +329,7 @@ TEST_F(Monitoramento, EachExportWritesItsFilesOrShowsTheGeneratorsText)
             erros.clear();
             clica(e.exportar);
             EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(textos(), QStringLiteral("Arquivos gerados com sucesso na pasta do sistema!"));
+            EXPECT_EQ(textos(), QStringLiteral("Arquivos gerados com sucesso na pasta do sistema!") + e.avisos);
             EXPECT_EQ(arquivos(QString::fromLatin1(e.tipo)).size(), e.arquivos);
         }
         // A document the schema refuses (a CID longer than the layout's) raises
@@ -458,7 +453,7 @@ public:
 
 TEST_F(EnvioGoverno, AnAcceptedSendShowsTheReplyThenTheClosingBoxAndMarksTheRows)
 {
-    governo.autorizaEmpregador(kCnpjTransmissor, QStringLiteral("11222333"));
+    governo.autorizaEmpregador(kCnpjTransmissor, QStringLiteral("27461839"));
     envia();
     ASSERT_EQ(caixas.count(), 2) << textos().toStdString();
     EXPECT_TRUE(caixas.texts().first().contains(QStringLiteral("protocoloEnvio"))) << textos().toStdString();

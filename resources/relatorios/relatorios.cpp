@@ -62,6 +62,8 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"Certificados.fr3", "Certificados de Treinamento"},
         {"ConteudoProgramatico.fr3", "Conteúdo Programático do Treinamento"},
         {"CertListaPresenca.fr3", "Lista de Presença do Treinamento"},
+        {"ExaRealizados.fr3", "Exames Realizados"},
+        {"FatAvulso.fr3", "Faturamento Avulso"},
         {"DadosEmpresa.fr3", "Dados da Empresa"},
     };
     iniciaRelatorios();

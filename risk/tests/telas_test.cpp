@@ -176,8 +176,13 @@ TEST_F(TelasRisco, PesquisasDeEmpresaEDeAnalisePorTipo)
             SCOPED_TRACE(c.texto);
             pesquisa(t, c.tipo, QString::fromUtf8(c.texto));
             QList<int> achadas;
-            for (int r = 0; r < t->dbgEmpresas->model()->rowCount(); ++r)
-                achadas << t->dbgEmpresas->Valor(r, QStringLiteral("EMPCODIGO")).toInt();
+            // The default demo's own companies (codes below 40); the eSocial and
+            // billing demo companies (40, 20000 on) are left out of the comparison.
+            for (int r = 0; r < t->dbgEmpresas->model()->rowCount(); ++r) {
+                const int codigo = t->dbgEmpresas->Valor(r, QStringLiteral("EMPCODIGO")).toInt();
+                if (codigo < 40)
+                    achadas << codigo;
+            }
             EXPECT_EQ(achadas, c.empresas);
         }
         // The analyses follow the company chosen.
@@ -453,6 +458,8 @@ TEST_F(TelasRisco, EditarEVisualizarAbremOEditorNaAnaliseAtual)
         EXPECT_EQ(caixas.count(), 0);
 
         pesquisa(t, TfrmAnaliseRiscoCadastro::RazaoSocial, QString());
+        const int daPesquisa = empresas()->RecordCount();
+        ASSERT_GT(daPesquisa, 1);
         escolheEmpresa(t, 3);
         escolheAnalise(t, 4);
         caixas.clear();
@@ -473,7 +480,7 @@ TEST_F(TelasRisco, EditarEVisualizarAbremOEditorNaAnaliseAtual)
         });
         clicaMenu(t->btnAlterar, QStringLiteral("Analise de Risco"));
         QApplication::processEvents();
-        EXPECT_EQ(empresas()->RecordCount(), 5) << "the search's list put back";
+        EXPECT_EQ(empresas()->RecordCount(), daPesquisa) << "the search's list put back";
         EXPECT_EQ(empresas()->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger(), 3);
         EXPECT_EQ(analises()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger(), 4);
         EXPECT_EQ(

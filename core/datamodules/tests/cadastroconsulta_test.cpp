@@ -256,7 +256,7 @@ TEST_F(CadastroConsultaServidor, DemoListsAndFinancialRestriction)
     TClientDataSet* emp = cons.DataSet("cdsEmpresa");
     emp->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
     emp->Params().ParamByName("TIPOPARAMETRO").SetAsInteger(1);
-    emp->Params().ParamByName("EMPRAZAOSOCIAL").SetAsString("metal");
+    emp->Params().ParamByName("EMPRAZAOSOCIAL").SetAsString("metalúrgica exemplo");
     emp->Open();
     ASSERT_EQ(emp->RecordCount(), 1);
     EXPECT_EQ(emp->FieldByName("EMPCODIGO")->AsInteger(), 1);
@@ -297,7 +297,7 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
         QList<int> esperados;
     } casos[] = {
         {0, "metal", "", 2, {1, 2}}, // no filter chosen
-        {1, "metal", "", 2, {1}}, // by razão social; the code is not looked at
+        {1, "metalúrgica exemplo", "", 2, {1}}, // by razão social; the code is not looked at
         {1, "", "", QVariant(), {1, 2}}, // blank text: every company
         {2, "", "modelo", QVariant(), {2}}, // by fantasy name
         {3, "metal", "", 2, {2}}, // by code; the names are not looked at
@@ -435,7 +435,7 @@ TEST_F(CadastroConsultaServidor, NamedSearchKindsChooseTheirParameter)
         QVariant codigo;
         QList<int> esperados;
     } casos[] = {
-        {Tipo::EMPRAZAOSOCIAL, "metal", "modelo", 2, {1}},
+        {Tipo::EMPRAZAOSOCIAL, "metalúrgica exemplo", "modelo", 2, {1}},
         {Tipo::EMPFANTASIA, "metal", "modelo", 1, {2}},
         {Tipo::EMPCODIGO, "metal", "", 2, {2}},
     };

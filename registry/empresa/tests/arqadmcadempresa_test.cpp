@@ -71,8 +71,11 @@ TEST_F(EmpresaServidor, SearchKindsOfTheRegistry)
         SCOPED_TRACE(std::string(c.parametro) + "=" + c.valor.toString().toStdString());
         pesquisa(c.tipo, c.parametro, c.valor);
         QList<int> achados;
+        // The registry's own demo companies (codes below 40), in their order; the
+        // other subsystems' demo companies are left out.
         for (emp->cdsEmpresa->First(); !emp->cdsEmpresa->Eof(); emp->cdsEmpresa->Next())
-            achados << emp->cdsEmpresa->FieldByName("EMPCODIGO")->AsInteger();
+            if (emp->cdsEmpresa->FieldByName("EMPCODIGO")->AsInteger() < 40)
+                achados << emp->cdsEmpresa->FieldByName("EMPCODIGO")->AsInteger();
         EXPECT_EQ(achados, c.codigos);
     }
     // The joined texts come along; the portal password never does.
@@ -195,6 +198,12 @@ TEST_F(EmpresaServidor, TenThousandCompaniesReachTheEndOfTheGridAndLast)
                            "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) "
                            "SELECT 1000 + i, 1, printf('Zeta Carga %05d Ltda', i) FROM n"));
     }
+    qint64 daDemo = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
+        daDemo = server->db().scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE NUCCODIGO = 1")).toLongLong()
+            - 10000;
+    }
     TClientDataSet* d = emp->cdsEmpresa;
     pesquisa(1, "EMPRAZAOSOCIAL", "");
     ASSERT_EQ(d->RecordCount(), 50);
@@ -210,17 +219,18 @@ TEST_F(EmpresaServidor, TenThousandCompaniesReachTheEndOfTheGridAndLast)
         QCoreApplication::processEvents();
     }
     EXPECT_FALSE(d->CanFetchMore());
-    ASSERT_EQ(grade.model()->rowCount(), 10005);
+    ASSERT_EQ(grade.model()->rowCount(), 10000 + daDemo);
     int razao = -1;
     for (int c = 0; c < grade.ColumnCount(); ++c)
         if (grade.Column(c).FieldName == QLatin1String("EMPRAZAOSOCIAL"))
             razao = c;
     ASSERT_GE(razao, 0);
-    EXPECT_EQ(grade.model()->data(grade.model()->index(10004, razao)).toString(), "Zeta Carga 10000 Ltda");
+    EXPECT_EQ(
+        grade.model()->data(grade.model()->index(int(10000 + daDemo) - 1, razao)).toString(), "Zeta Carga 10000 Ltda");
     EXPECT_EQ(d->RecNo(), 1); // scrolling does not move the cursor
 
     pesquisa(1, "EMPRAZAOSOCIAL", "");
     d->Last();
-    EXPECT_EQ(d->RecNo(), 10005);
+    EXPECT_EQ(d->RecNo(), 10000 + daDemo);
     EXPECT_EQ(d->FieldByName("EMPRAZAOSOCIAL")->AsString(), "Zeta Carga 10000 Ltda");
 }

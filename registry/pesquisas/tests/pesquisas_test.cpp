@@ -88,6 +88,17 @@ template <typename F> void quandoAberto(F passo)
 
 } // namespace
 
+// The registry's own demo companies (codes below 40) of a list, in its order: the
+// other subsystems' demo companies (the eSocial one, the reports') are left out.
+static QList<int> daDemoDoCadastro(const QList<int>& codigos)
+{
+    QList<int> r;
+    for (int c : codigos)
+        if (c < 40)
+            r << c;
+    return r;
+}
+
 TEST_F(Pesquisas, CompanySearchByEveryKindAndTypeRestriction)
 {
     TfrmEmpresaPesquisa f;
@@ -109,8 +120,11 @@ TEST_F(Pesquisas, CompanySearchByEveryKindAndTypeRestriction)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
         pesquisa(f, c.tipo, QString::fromUtf8(c.texto));
-        EXPECT_EQ(codigos(e, "EMPCODIGO"), c.codigos);
+        EXPECT_EQ(daDemoDoCadastro(codigos(e, "EMPCODIGO")), c.codigos);
     }
+    // The other subsystems' demo companies come in their places too.
+    pesquisa(f, TfrmEmpresaPesquisa::RazaoSocial, QStringLiteral("ltda"));
+    EXPECT_TRUE(codigos(e, "EMPCODIGO").contains(40));
     EXPECT_EQ(e.Params().TIPOPARAMETRO2().AsInteger(), 2);
     EXPECT_EQ(e.Params().TPEMPRESA().AsInteger(), -1);
     foto(&f, "pesquisa_empresa.png");
@@ -272,7 +286,7 @@ TEST_F(Pesquisas, SectorsFollowTheCompanyAndBlankTextIsIgnored)
         EXPECT_FALSE(f.cbxPesquisa->isVisible());
         pesquisa(f, -1, "   ");
         EXPECT_FALSE(ds("cdsEmpresa")->Active());
-        pesquisa(f, -1, "metal");
+        pesquisa(f, -1, "metalúrgica exemplo");
         EXPECT_EQ(codigos(ds("cdsEmpresa"), "EMPCODIGO"), QList<int>({1}));
         ds("cdsEmpresa")->First();
         EXPECT_EQ(codigos(ds("cdsSetor"), "SETCODIGO"), QList<int>({1, 2}));
