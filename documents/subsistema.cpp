@@ -2,6 +2,8 @@
 
 #include "core/contratos/documentos.h"
 #include "core/registro/telas.h"
+#include "documents/modelos/modelos.h"
+#include "documents/quadro/visualizardocumento.h"
 #include "documents/relatorios/atestadomedicoranking.h"
 #include "documents/relatorios/comppgtofatprestador.h"
 #include "documents/relatorios/dlgfuncionarioativo.h"
@@ -47,6 +49,12 @@ void RegistraSubsistema()
     RegistraTela<TfrmRelCertificadoVencido>();
     RegistraTela<TfrmRelVidasAtivas>();
     RegistraTela<TfrmRelExternoVencido>();
+
+    // The document models of the núcleo and the document board.
+    RegistraTela<TfrmModeloLaudo>();
+    RegistraTela<TfrmModeloPPRA>();
+    RegistraTela<TfrmModeloPCMSO>();
+    RegistraTela<TfrmVisualizarDocumento>();
 }
 
 } // namespace qv::documents

@@ -41,6 +41,8 @@ void registerAtivacaoRiscoMethods(MethodRegistry& r);
 void registerProfissiografiaMethods(MethodRegistry& r);
 void registerESocialMethods(MethodRegistry& r);
 void registerESocialSetorMethods(MethodRegistry& r);
+void registerModelosDocumentoMethods(MethodRegistry& r);
+void registerModelosDocumentoGuards(ProviderEngine& engine);
 void registerAdministracaoGuards(ProviderEngine& engine);
 void registerEmpresaFilhosGuards(ProviderEngine& engine);
 void registerEmpresaGuards(ProviderEngine& engine);
@@ -84,14 +86,13 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     // eSocial: the delivery marks and the sectors written by the S-1060 import.
     {"esocial",            "TsmeSocial",       S::ESocial,   registerESocialMethods,            nullptr},
     {"esocialsetor",       "TsmAnaliseRisco",  S::ESocial,   registerESocialSetorMethods,       nullptr},
+    // Documents: the copies of the document models.
+    {"modelosdocumento",   "TsmPrincipal",     S::Documentos, registerModelosDocumentoMethods,  registerModelosDocumentoGuards},
 };
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Documentos, "TsmPrincipal",         "ExisteFuncionarioTemp"},
     {S::Documentos, "TsmPrincipal",         "InsereCertAssinatura"},
-    {S::Documentos, "TsmPrincipal",         "CopiaModeloLaudo"},
-    {S::Documentos, "TsmPrincipal",         "CopiaModeloPCMSO"},
-    {S::Documentos, "TsmPrincipal",         "CopiaModeloPPRA"},
     {S::Financeiro, "TsmPrincipal",         "MovimentoFinanceiro"},
     {S::Financeiro, "TsmPrincipal",         "DesfazerBaixa"},
     {S::Financeiro, "TsmPrincipal",         "GerarLogTitulo"},
