@@ -17,6 +17,7 @@
 #include "documents/richeditor.h"
 #include "platform/data/dataset.h"
 #include "platform/io/ioerror.h"
+#include "platform/sys/error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -149,6 +150,9 @@ TfrmModeloDocumento::TfrmModeloDocumento(const DefinicaoModelo& definicao, QWidg
     pcModelo = new qv::ui::TPageControl(this);
     pcModelo->setObjectName(QStringLiteral("pcModelo"));
     lay->addWidget(pcModelo, 1);
+    // Many sections: their tabs in a column, every caption in sight.
+    if (def_.secoes.size() > 8)
+        pcModelo->SetTabPosition(qv::ui::TTabPosition::tpLeft);
     for (const Secao& s : def_.secoes) {
         auto* ts = new qv::ui::TTabSheet(pcModelo, QString::fromUtf8(s.pagina));
         ts->setObjectName(nomeDoObjeto("ts", s.campo));
@@ -712,8 +716,11 @@ void TfrmModeloAnexoManut::DepoisDeAplicar(bool novo)
     bool enviado = false;
     try {
         enviado = arquivo.Enviar(true, false, QString());
-    } catch (const qv::io::IoError&) {
-        enviado = false;
+    } catch (const qv::sys::Error& e) {
+        // The file gone or the transfer broken: told, and undone as a refusal is.
+        if (e.isAbort())
+            throw;
+        MensagemErro(e.message(), QStringLiteral("Atenção"));
     }
     if (enviado)
         return;

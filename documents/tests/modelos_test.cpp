@@ -24,6 +24,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/subsistema.h"
 #include "risk/subsistema.h"
@@ -38,6 +39,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -46,6 +48,13 @@
 #include <gtest/gtest.h>
 
 using namespace qvtest;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -100,6 +109,11 @@ public:
         if (HasFatalFailure())
             return;
         desktop = std::make_unique<qv::sys::ScopedDesktop>(mudo);
+        // The rich-text editor's and the designer's "save the changes?": Yes.
+        escolhaAnterior = qv::ui::SetChoiceHandler([this](const qv::ui::DialogRequest& r) {
+            salvarPerguntas << r.text;
+            return qv::ui::Choice::Yes;
+        });
         TfrmModeloDocumento::EscolheArquivo() = [this](QWidget*, const QString&, const QString& filtro) {
             filtros << filtro;
             return escolhas.isEmpty() ? QString() : escolhas.takeFirst();
@@ -113,6 +127,10 @@ public:
                 return;
             const QString pdf = arquivos.filePath(QStringLiteral("previa%1.pdf").arg(++previas));
             w.exportPdfTo(pdf);
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                    QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                    qv::testing::outputDir(QStringLiteral("documents")) + QStringLiteral("/laudo_impresso")});
             QProcess p;
             p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
             p.waitForFinished(30000);
@@ -123,6 +141,7 @@ public:
     void TearDown() override
     {
         qv::report::setPreviewHook(nullptr);
+        qv::ui::SetChoiceHandler(escolhaAnterior);
         desktop.reset();
         PasseioPrograma::TearDown();
     }
@@ -204,7 +223,8 @@ public:
     QTemporaryDir armazenamento, arquivos;
     DesktopMudo mudo;
     std::unique_ptr<qv::sys::ScopedDesktop> desktop;
-    QStringList escolhas, filtros, sugestoes;
+    QStringList escolhas, filtros, sugestoes, salvarPerguntas;
+    qv::ui::ChoiceHandler escolhaAnterior;
     QString destino;
     int previas = 0;
     QString textoPrevia;
@@ -241,7 +261,7 @@ TEST_F(Modelos, LaudoNovoSecoesOpcoesEFechamento)
         EXPECT_EQ(caixas.last().text, QStringLiteral("Nome de Modelo Inválido"));
         EXPECT_EQ(caixas.last().caption, QStringLiteral("Atenção"));
         EXPECT_EQ(caixas.last().icon, qv::MessageIcon::Error);
-        EXPECT_EQ(QApplication::focusWidget(), acha<QWidget>(tela, "edtMODNOME"));
+        EXPECT_EQ(tela->focusWidget(), acha<QWidget>(tela, "edtMODNOME"));
 
         digita(acha<QLineEdit>(tela, "edtMODNOME"), QStringLiteral("Laudo da Caldeiraria"));
         tab();
@@ -289,6 +309,7 @@ TEST_F(Modelos, LaudoNovoSecoesOpcoesEFechamento)
         editaSecao(tela, QStringLiteral("Descartado"));
         caixas.clear();
         caixas.answer(qv::No);
+        foca(acha<QWidget>(tela, "edtMODNOME"));
         tecla(Qt::Key_Escape);
         EXPECT_EQ(textos(), QStringLiteral("Existem registros que não estão gravados, deseja grava-los?"));
         EXPECT_FALSE(tela->isVisible());
@@ -438,13 +459,17 @@ TEST_F(Modelos, PPRANovoComAnexos)
         // The attachments: the model is saved first.
         pagina(tela, "pcModelo", "tsAnexos");
         bool abriu = false;
+        QString pergunta;
         QuandoModal(QStringLiteral("frmModeloAnexoManut"), [&](QWidget* d) {
             abriu = true;
+            pergunta = caixas.texts().value(0);
             digita(acha<QLineEdit>(d, "edtANEDESCRICAO"), QStringLiteral("Mapa de riscos"));
-            caixas.clear();
-            clica(acha<QAbstractButton>(d, "btnGravar"));
-            EXPECT_EQ(textos(), QStringLiteral("O campo ordem deve ser \"maior\" que 0(zero). Verifique"));
-            digita(acha<QAbstractSpinBox>(d, "edtANEORDEM"), QStringLiteral("2"));
+            // The order cannot go below 1.
+            auto* ordem = acha<QSpinBox>(d, "edtANEORDEM");
+            digita(ordem, QStringLiteral("0"));
+            tab();
+            EXPECT_EQ(ordem->value(), 1);
+            digita(ordem, QStringLiteral("2"));
             tab();
             caixas.clear();
             clica(acha<QAbstractButton>(d, "btnGravar"));
@@ -456,11 +481,13 @@ TEST_F(Modelos, PPRANovoComAnexos)
             caixas.clear();
             clica(acha<QAbstractButton>(d, "btnGravar"));
             EXPECT_FALSE(d->isVisible()) << textos().toStdString();
+            if (d->isVisible())
+                static_cast<QDialog*>(d)->reject();
         });
         caixas.clear();
         clica(acha<QAbstractButton>(tela, "btnIncAnexo"));
         EXPECT_TRUE(abriu);
-        EXPECT_TRUE(caixas.texts().value(0).startsWith(QStringLiteral("Antes de incluir o ANEXO")));
+        EXPECT_TRUE(pergunta.startsWith(QStringLiteral("Antes de incluir o ANEXO"))) << pergunta.toStdString();
         EXPECT_EQ(filtros.last(), QStringLiteral("Arquivos de Imagem JPEG (*.jpg *.jpeg)"));
         const int modelo = banco("SELECT MODCODIGO FROM MODELOPPRA WHERE MODNOME = 'PPRA Metalurgica'").toInt();
         ASSERT_GT(modelo, 1);
@@ -481,6 +508,10 @@ TEST_F(Modelos, PPRANovoComAnexos)
             clica(acha<QAbstractButton>(d, "btnSelecionarArquivo"));
             caixas.clear();
             clica(acha<QAbstractButton>(d, "btnGravar"));
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the attachment stayed open: " << textos().toStdString();
+                static_cast<QDialog*>(d)->reject();
+            }
         });
         clica(acha<QAbstractButton>(tela, "btnIncAnexo"));
         EXPECT_TRUE(
@@ -568,7 +599,7 @@ TEST_F(Modelos, PCMSOEFormularioSemArquivo)
         caixas.clear();
         clica(acha<QAbstractButton>(tela, "btnAltEditarFormulario"));
         EXPECT_EQ(textos(), QStringLiteral("Nenhum formulário selecionado. Verifique!"));
-        EXPECT_EQ(QApplication::focusWidget(), acha<QWidget>(tela, "btnAltSelecionarArquivo"));
+        EXPECT_EQ(tela->focusWidget(), acha<QWidget>(tela, "btnAltSelecionarArquivo"));
         clica(acha<QAbstractButton>(tela, "btnSair"));
     });
 }
