@@ -76,6 +76,9 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"pcmso",              "TsmAnaliseRisco",  S::Risco,     registerPCMSOMethods,              nullptr},
     {"ativacaorisco",      "TsmPrincipal",     S::Risco,     registerAtivacaoRiscoMethods,      nullptr},
     {"profissiografia",    "TsmClinico",       S::Risco,     registerProfissiografiaMethods,    nullptr},
+    // The Técnico module's document models (their screens are in documents/; their
+    // access level is the risk module's, "04").
+    {"modelosdocumento",   "TsmPrincipal",     S::Risco,     registerModelosDocumentoMethods,   registerModelosDocumentoGuards},
     // Occupational medicine.
     {"clinico",            "TsmClinico",       S::Medicina,  registerClinicoMethods,            nullptr},
     {"clinicooperacoes",   "TsmPrincipal",     S::Medicina,  registerClinicoOperacoesMethods,   registerClinicoOperacoesGuards},
@@ -86,8 +89,6 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     // eSocial: the delivery marks and the sectors written by the S-1060 import.
     {"esocial",            "TsmeSocial",       S::ESocial,   registerESocialMethods,            nullptr},
     {"esocialsetor",       "TsmAnaliseRisco",  S::ESocial,   registerESocialSetorMethods,       nullptr},
-    // Documents: the copies of the document models.
-    {"modelosdocumento",   "TsmPrincipal",     S::Documentos, registerModelosDocumentoMethods,  registerModelosDocumentoGuards},
 };
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {

@@ -29,37 +29,6 @@ const TipoModelo kPCMSO{"MODELOPCMSO", 2, "PCMSO"};
 
 constexpr int kTamanhoNome = 60;
 
-// The rows `onde` selects (a condition of ours, with bound values) inserted again
-// with `troca` in place of their values and, when `serial` is named, a new key
-// in that column. The old and new keys, in order.
-QVector<QPair<qint64, qint64>> copia(Database& d, const QString& tabela, const QString& onde,
-    const QVariantList& valores, const QVariantMap& troca, const QString& serial)
-{
-    const QStringList colunas = d.columns(tabela);
-    const QString lista = colunas.join(QStringLiteral(", "));
-    const QString marcas = QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    QVector<QPair<qint64, qint64>> chaves;
-    for (const QVariantList& linha :
-        d.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid").arg(lista, tabela, onde), valores)) {
-        QVariantList novos = linha;
-        qint64 antiga = 0, nova = 0;
-        for (int i = 0; i < colunas.size(); ++i) {
-            const QString& c = colunas[i];
-            for (auto it = troca.cbegin(); it != troca.cend(); ++it)
-                if (c.compare(it.key(), Qt::CaseInsensitive) == 0)
-                    novos[i] = it.value();
-            if (!serial.isEmpty() && c.compare(serial, Qt::CaseInsensitive) == 0) {
-                antiga = linha[i].toLongLong();
-                nova = nextKey(d, tabela, serial);
-                novos[i] = nova;
-            }
-        }
-        d.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, lista, marcas), novos);
-        chaves.append({antiga, nova});
-    }
-    return chaves;
-}
-
 bool nucleoDaSessao(MethodCall& c, int nucleo)
 {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM NUCLEO n WHERE n.NUCCODIGO = ?");
@@ -96,18 +65,19 @@ bool copiaModelo(MethodCall& c, const TipoModelo& t, int NucCodigo, int ModCodig
               .toString()
         : ModNome;
     Transaction tx(d);
-    const auto modelo = copia(d, tabela, QStringLiteral("NUCCODIGO = ? AND MODCODIGO = ?"), {NucCodigo, ModCodigo},
-        {{QStringLiteral("MODNOME"), nomeDaCopia(nome)}, {QStringLiteral("ASSINA"), Assina.left(23)}},
-        QStringLiteral("MODCODIGO"));
+    const auto modelo
+        = copiaLinhasOnde(d, tabela, QStringLiteral("NUCCODIGO = ? AND MODCODIGO = ?"), {NucCodigo, ModCodigo},
+            {{QStringLiteral("MODNOME"), nomeDaCopia(nome)}, {QStringLiteral("ASSINA"), Assina.left(23)}},
+            QStringLiteral("MODCODIGO"));
     const qint64 novo = modelo.value(0).second;
     int anexos = 0;
     if (t.tipoAnexo > 0) {
-        const auto copiados = copia(d, QStringLiteral("MODELOANEXO"), QStringLiteral("MODCODIGO = ? AND ANETIPO = ?"),
-            {ModCodigo, t.tipoAnexo},
+        const auto copiados = copiaLinhasOnde(d, QStringLiteral("MODELOANEXO"),
+            QStringLiteral("MODCODIGO = ? AND ANETIPO = ?"), {ModCodigo, t.tipoAnexo},
             {{QStringLiteral("MODCODIGO"), novo}, {QStringLiteral("ASSINA"), Assina.left(23)}},
             QStringLiteral("ANECODIGO"));
         for (const auto& [antigo, anexo] : copiados) {
-            copia(d, QStringLiteral("NUCARQUIVO"),
+            copiaLinhasOnde(d, QStringLiteral("NUCARQUIVO"),
                 QStringLiteral("ARQTABELA = 'TECMODELOANEXO' AND ARQCHAVE1 = ? AND NUCCODIGO = ?"), {antigo, NucCodigo},
                 {{QStringLiteral("ARQCHAVE1"), anexo}}, QStringLiteral("ARQCODIGO"));
             ++anexos;
