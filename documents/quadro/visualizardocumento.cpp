@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -233,6 +234,8 @@ void TfrmVisualizarDocumento::mostraComentarios()
         texto->setObjectName(QStringLiteral("mmoComentario"));
         texto->setPlainText(status.STACOMENTARIO()->AsString());
         texto->setReadOnly(true);
+        texto->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        texto->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         texto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         texto->setFixedHeight(70);
         g->addWidget(new QLabel(QStringLiteral("Usuário:"), painel), 0, 0);
@@ -244,6 +247,7 @@ void TfrmVisualizarDocumento::mostraComentarios()
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
         layComentarios_->insertWidget(layComentarios_->count() - 1, painel);
+        painel->show();
         Comentarios << painel;
     }
     if (!status->IsEmpty())

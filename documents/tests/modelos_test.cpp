@@ -655,6 +655,7 @@ TEST_F(Modelos, QuadroDeDocumentos)
         EXPECT_EQ(acha<QPlainTextEdit>(f->Comentarios.first(), "mmoComentario")->toPlainText(),
             QStringLiteral("Conferir as medições do setor de solda"));
         EXPECT_TRUE(acha<QPlainTextEdit>(f->Comentarios.first(), "mmoComentario")->isReadOnly());
+        EXPECT_TRUE(f->Comentarios.first()->isVisible());
         foto(tela, QStringLiteral("quadro_comentarios"));
         pagina(tela, "pcDocumentos", "tsAnalises");
         // "Arquivado", then "Análise Ativa": the active ones of every status.

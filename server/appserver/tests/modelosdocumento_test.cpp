@@ -48,9 +48,9 @@ TEST(ModelosDocumento, CopiaLevaAnexosEArquivos)
     // Refusals: a model or núcleo the session does not have.
     for (const QJsonArray& p : {QJsonArray{1, 90, "X", "", ""}, QJsonArray{90, 1, "X", "", ""}}) {
         const Answer r = s.call(P, "CopiaModeloLaudo", p);
-        EXPECT_FALSE(r.result().at(0).toBool());
+        EXPECT_FALSE(r.result().at(1).toBool());
         EXPECT_EQ(
-            r.result().at(1).toString(), QStringLiteral("Modelo de Laudo não encontrado. Copie o modelo novamente."));
+            r.result().at(0).toString(), QStringLiteral("Modelo de Laudo não encontrado. Copie o modelo novamente."));
     }
     EXPECT_EQ(valor(s, "SELECT COUNT(*) FROM MODELOLAUDO").toInt(), 1);
 }
