@@ -45,13 +45,13 @@ TEST(ModelosDocumento, CopiaLevaAnexosEArquivos)
     // The PCMSO's attachment of the same model code is not the PPRA's.
     EXPECT_EQ(valor(s, "SELECT COUNT(*) FROM MODELOANEXO WHERE MODCODIGO = ?", {novo}).toInt(), 1);
 
-    // Refusals: a model or núcleo the session does not have.
-    for (const QJsonArray& p : {QJsonArray{1, 90, "X", "", ""}, QJsonArray{90, 1, "X", "", ""}}) {
-        const Answer r = s.call(P, "CopiaModeloLaudo", p);
-        EXPECT_FALSE(r.result().at(1).toBool());
-        EXPECT_EQ(
-            r.result().at(0).toString(), QStringLiteral("Modelo de Laudo não encontrado. Copie o modelo novamente."));
-    }
+    // Refusals: a model the núcleo does not have (the answer), a núcleo of no
+    // customer of the session (refused before the method runs).
+    const Answer r = s.call(P, "CopiaModeloLaudo", {1, 90, "X", "", ""});
+    ASSERT_EQ(r.status, 200) << r.errorText().toStdString();
+    EXPECT_FALSE(r.result().at(1).toBool());
+    EXPECT_EQ(r.result().at(0).toString(), QStringLiteral("Modelo de Laudo não encontrado. Copie o modelo novamente."));
+    EXPECT_TRUE(s.call(P, "CopiaModeloLaudo", {90, 1, "X", "", ""}).errorText().contains(QStringLiteral("núcleo 90")));
     EXPECT_EQ(valor(s, "SELECT COUNT(*) FROM MODELOLAUDO").toInt(), 1);
 }
 
