@@ -8,6 +8,8 @@
 #include "documents/assinatura/empresaassinadocprofissional.h"
 #include "documents/certificados/certificadocadastro.h"
 #include "documents/certificados/empcertificado.h"
+#include "documents/modelos/modelos.h"
+#include "documents/quadro/visualizardocumento.h"
 #include "documents/relatorios/atestadomedicoranking.h"
 #include "documents/relatorios/comppgtofatprestador.h"
 #include "documents/relatorios/dlgfuncionarioativo.h"
@@ -77,6 +79,11 @@ void RegistraSubsistema()
     // The one-off billing of walk-in companies, also driven by the billing preview.
     RegistraTela<TfrmRelEmpFatAvulso>();
     qv::contratos::Registra<qv::contratos::documentos::Impressao>(&TfrmRelEmpFatAvulso::ImpressaoContrato);
+    // The document models of the núcleo and the document board.
+    RegistraTela<TfrmModeloLaudo>();
+    RegistraTela<TfrmModeloPPRA>();
+    RegistraTela<TfrmModeloPCMSO>();
+    RegistraTela<TfrmVisualizarDocumento>();
 }
 
 } // namespace qv::documents

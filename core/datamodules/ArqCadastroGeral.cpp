@@ -136,7 +136,10 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
             define(d, c, 1);
         define(d, "MODEXIBEASSINATURAPROFISSIONAL", 0);
     };
-    cdsModeloPPRA->AfterInsert = modelo;
+    cdsModeloPPRA->AfterInsert = [modelo](TClientDataSet* d) {
+        modelo(d);
+        define(d, nomesCadastroGeral::cdsModeloPPRA::Campo::MODEPINOMECOMERCIAL.data(), 0);
+    };
     cdsModeloLaudo->AfterInsert = modelo;
     cdsEmpCerFuncionario->AfterInsert = [this](TClientDataSet* d) {
         for (const char* c : {"CERCODIGO", "EMPCODIGO", "CERDATA"})

@@ -42,6 +42,8 @@ void registerAtivacaoRiscoMethods(MethodRegistry& r);
 void registerProfissiografiaMethods(MethodRegistry& r);
 void registerESocialMethods(MethodRegistry& r);
 void registerESocialSetorMethods(MethodRegistry& r);
+void registerModelosDocumentoMethods(MethodRegistry& r);
+void registerModelosDocumentoGuards(ProviderEngine& engine);
 void registerAdministracaoGuards(ProviderEngine& engine);
 void registerEmpresaFilhosGuards(ProviderEngine& engine);
 void registerEmpresaGuards(ProviderEngine& engine);
@@ -77,6 +79,9 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"pcmso",              "TsmAnaliseRisco",  S::Risco,     registerPCMSOMethods,              nullptr},
     {"ativacaorisco",      "TsmPrincipal",     S::Risco,     registerAtivacaoRiscoMethods,      nullptr},
     {"profissiografia",    "TsmClinico",       S::Risco,     registerProfissiografiaMethods,    nullptr},
+    // The Técnico module's document models (their screens are in documents/; their
+    // access level is the risk module's, "04").
+    {"modelosdocumento",   "TsmPrincipal",     S::Risco,     registerModelosDocumentoMethods,   registerModelosDocumentoGuards},
     // Occupational medicine.
     {"clinico",            "TsmClinico",       S::Medicina,  registerClinicoMethods,            nullptr},
     {"clinicooperacoes",   "TsmPrincipal",     S::Medicina,  registerClinicoOperacoesMethods,   registerClinicoOperacoesGuards},
@@ -92,9 +97,6 @@ const std::vector<GrupoDeMetodos> kGrupos = {
 };
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::Documentos, "TsmPrincipal",         "CopiaModeloLaudo"},
-    {S::Documentos, "TsmPrincipal",         "CopiaModeloPCMSO"},
-    {S::Documentos, "TsmPrincipal",         "CopiaModeloPPRA"},
     {S::Financeiro, "TsmPrincipal",         "MovimentoFinanceiro"},
     {S::Financeiro, "TsmPrincipal",         "DesfazerBaixa"},
     {S::Financeiro, "TsmPrincipal",         "GerarLogTitulo"},

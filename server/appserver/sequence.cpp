@@ -48,29 +48,36 @@ QVector<QPair<qint64, qint64>> copiaLinhas(Database& d, const QString& tabela, c
     const QVariant& valor, const QVariantMap& troca, const QString& serial,
     const std::function<void(const QStringList&, QVariantList&)>& ajusta, const QString& ordem)
 {
+    return copiaLinhasOnde(d, tabela, coluna + QStringLiteral(" = ?"), {valor}, troca, serial, ajusta, ordem);
+}
+
+QVector<QPair<qint64, qint64>> copiaLinhasOnde(Database& d, const QString& tabela, const QString& onde,
+    const QVariantList& valores, const QVariantMap& troca, const QString& serial,
+    const std::function<void(const QStringList&, QVariantList&)>& ajusta, const QString& ordem)
+{
     QVector<QPair<qint64, qint64>> chaves;
     const QStringList colunas = d.columns(tabela);
     const QString lista = colunas.join(QStringLiteral(", "));
-    const QVector<QVariantList> linhas = d.query(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4").arg(lista, tabela, coluna, ordem), {valor});
+    const QVector<QVariantList> linhas
+        = d.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(lista, tabela, onde, ordem), valores);
     const QString marcas = QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     for (const QVariantList& linha : linhas) {
-        QVariantList valores = linha;
+        QVariantList novos = linha;
         qint64 antiga = 0, nova = 0;
         for (int i = 0; i < colunas.size(); ++i) {
             const QString& c = colunas[i];
             for (auto it = troca.cbegin(); it != troca.cend(); ++it)
                 if (c.compare(it.key(), Qt::CaseInsensitive) == 0)
-                    valores[i] = it.value();
+                    novos[i] = it.value();
             if (!serial.isEmpty() && c.compare(serial, Qt::CaseInsensitive) == 0) {
                 antiga = linha[i].toLongLong();
                 nova = nextKey(d, tabela, serial);
-                valores[i] = nova;
+                novos[i] = nova;
             }
         }
         if (ajusta)
-            ajusta(colunas, valores);
-        d.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, lista, marcas), valores);
+            ajusta(colunas, novos);
+        d.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, lista, marcas), novos);
         chaves.append({antiga, nova});
     }
     return chaves;

@@ -41,5 +41,10 @@ QVector<QPair<qint64, qint64>> copiaLinhas(Database& d, const QString& tabela, c
     const QVariant& valor, const QVariantMap& troca, const QString& serial = {},
     const std::function<void(const QStringList&, QVariantList&)>& ajusta = {},
     const QString& ordem = QStringLiteral("rowid"));
+// The same for the rows a condition of ours selects (`onde`, with its values bound).
+QVector<QPair<qint64, qint64>> copiaLinhasOnde(Database& d, const QString& tabela, const QString& onde,
+    const QVariantList& valores, const QVariantMap& troca, const QString& serial = {},
+    const std::function<void(const QStringList&, QVariantList&)>& ajusta = {},
+    const QString& ordem = QStringLiteral("rowid"));
 
 } // namespace qv::appserver

@@ -68,9 +68,7 @@ TEST_P(ClientTest, LoginAndDatasetsThroughTheClientStack)
         EXPECT_TRUE(proxy.VersaoServico(versao));
         EXPECT_EQ(versao, QStringLiteral("1.2.3.4"));
         EXPECT_TRUE(proxy.AcertaDataHora().isValid());
-        QString copia;
-        EXPECT_THROW(
-            proxy.CopiaModeloLaudo(1, 1, QStringLiteral("Modelo"), QString(), copia), qv::data::EDatabaseError);
+        EXPECT_THROW(proxy.GerarLogTitulo(1, QStringLiteral("Log"), QString()), qv::data::EDatabaseError);
     }
 
     qv::remote::TDSProviderConnection dsc;

@@ -180,9 +180,9 @@ TEST(Methods, UnknownAndUnimplementedMethodsAreNamed)
     Answer a = s.call(P, "NaoExiste");
     EXPECT_EQ(a.status, 500);
     EXPECT_TRUE(a.errorText().contains("TsmPrincipal.NaoExiste"));
-    a = s.call(P, "CopiaModeloLaudo", {1, 1, "Modelo", "", ""});
+    a = s.call(P, "GerarLogTitulo", {1, "Log", ""});
     EXPECT_EQ(a.status, 500);
-    EXPECT_TRUE(a.errorText().contains("TsmPrincipal.CopiaModeloLaudo"));
+    EXPECT_TRUE(a.errorText().contains("TsmPrincipal.GerarLogTitulo"));
     // Every implementation has a signature in the table.
     EXPECT_TRUE(s.server().methods().implementedButUndeclared().isEmpty())
         << s.server().methods().implementedButUndeclared().join(", ").toStdString();

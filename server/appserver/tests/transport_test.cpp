@@ -112,8 +112,7 @@ TEST(Transport, TcpFramesCarryTheSameDocuments)
             {"_parameters", QJsonArray{"dspControleNivelAcesso", QJsonArray{param("GRUCODIGO", "integer", 1)}, 2}}});
     EXPECT_EQ(rows(r.value("result").toArray().at(0).toObject()).size(), 2);
     r = framedCall(sock,
-        {{"path", "TsmPrincipal/CopiaModeloLaudo"}, {"session", session},
-            {"_parameters", QJsonArray{1, 1, "Modelo", "", ""}}});
+        {{"path", "TsmPrincipal/GerarLogTitulo"}, {"session", session}, {"_parameters", QJsonArray{1, "Log", ""}}});
     EXPECT_EQ(r.value("status").toInt(), 500);
     r = framedCall(sock, {{"path", "TsmPrincipal/Ping"}, {"session", "VELHA"}, {"_parameters", QJsonArray{}}});
     EXPECT_TRUE(r.value("SessionExpired").toBool());
