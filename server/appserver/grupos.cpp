@@ -44,6 +44,7 @@ void registerESocialSetorMethods(MethodRegistry& r);
 void registerAdministracaoGuards(ProviderEngine& engine);
 void registerEmpresaFilhosGuards(ProviderEngine& engine);
 void registerEmpresaGuards(ProviderEngine& engine);
+void registerFinanceiroMethods(MethodRegistry& r);
 
 namespace {
 
@@ -84,7 +85,13 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     // eSocial: the delivery marks and the sectors written by the S-1060 import.
     {"esocial",            "TsmeSocial",       S::ESocial,   registerESocialMethods,            nullptr},
     {"esocialsetor",       "TsmAnaliseRisco",  S::ESocial,   registerESocialSetorMethods,       nullptr},
+    // Billing and finance: the provisional entries of a billing run.
+    {"financeiro",         "TsmFinanceiro",    S::Financeiro, registerFinanceiroMethods,        nullptr},
 };
+
+// Subsystems whose methods are being built group by group: the ones without a
+// group yet stay in the list below while the others are served.
+const Subsistema kEmConstrucao[] = {S::Financeiro};
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Documentos, "TsmPrincipal",         "ExisteFuncionarioTemp"},
@@ -102,7 +109,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmFinanceiro",        "GerarBoleto"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
-    {S::Financeiro, "TsmFinanceiro",        "GerarLancamentoProvisorio"},
     {S::Financeiro, "TsmFinanceiro",        "GetDadosTitulo"},
     {S::Financeiro, "TsmComercial",         "PromoverPreCliente"},
     {S::Financeiro, "TsmComercial",         "InserirAcao"},
@@ -150,6 +156,9 @@ const std::vector<MetodoPorConstruir>& metodosPorConstruir()
 
 bool subsistemaServido(Subsistema s)
 {
+    for (Subsistema e : kEmConstrucao)
+        if (e == s)
+            return false;
     for (const GrupoDeMetodos& g : kGrupos)
         if (g.subsistema == s)
             return true;
