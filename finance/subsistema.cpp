@@ -1,6 +1,8 @@
 #include "finance/subsistema.h"
 
+#include "core/datamodules/modulodados.h"
 #include "core/report/vinculos.h"
+#include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/faturamento/ajustefatfixo.h"
 
 namespace qv::finance {
@@ -10,16 +12,15 @@ void RegistraSubsistema()
     // The dialogs the client registry opens by name.
     RegistraDialogosFaturamentoEmpresa();
 
+    // The finance data module, created with the registers and again after each
+    // logoff; its datasets' report names come with it from the catalog.
+    RegistraModuloDados<TdmArqFinanceiro>(QStringLiteral("Criando Modulo de Cadastro"),
+        QStringLiteral("TdmArqFinanceiro"), QStringLiteral("dmArqFinanceiro"), &dmArqFinanceiro);
+
     // The datasets of the subsystem's modules and forms that report templates
-    // show, by their user names.
+    // show, by their user names (the finance module's data source here, its
+    // datasets by their catalog entries).
     RegistraDataSetsRelatorio({
-        {"dsEmissaoRPS", "dmArqFinanceiro", "cdsEmissaoRPS"},
-        {"dsFaturamento", "dmArqFinanceiro", "cdsFaturamento"},
-        {"dsLcto1", "dmArqFinanceiro", "cdsLcto"},
-        {"dsCarta", "dmArqFinanceiro", "cdsEmissaoNota"},
-        {"dsReciboPagamento", "dmArqFinanceiro", "cdsLancamentoTitulo"},
-        {"dsRPSNotas", "dmArqFinanceiro", "cdsRelRPSNota"},
-        {"dsTituloFin", "dmArqFinanceiro", "cdsRelTitulo"},
         {"dsConsultaUsuario", "dmArqComercial", "cdsConsultaUsuario"},
         {"dsRelatorioAcoes", "dmArqComercial", "cdsRelatorioAcoes"},
         {"dsDadosPreCliente", "dmArqComercial", "cdsCadClienteRel"},

@@ -21,6 +21,14 @@ QJsonValue fromDateTime(const QDateTime& v)
     return v.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+QString wallClockZ(const QDateTime& v)
+{
+    // The value's own date and time fields, whatever its zone: no conversion.
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime& dt = v.isValid() ? v : zero;
+    return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
 std::optional<QDateTime> toDateTime(const QJsonValue& v)
 {
     if (v.isNull())
@@ -78,18 +86,29 @@ std::optional<int> toInt32(const QJsonValue& v)
 
 namespace {
 
-QString dateTimeText(const QDateTime& dt, bool utc)
+// How the marshaller writes date-times: local time, UTC with "Z", or the
+// wall-clock time with "Z" appended (wallClockZ).
+enum class DateForm { Local, Utc, WallClockZ };
+
+DateForm dateForm(const JsonOptions& o)
 {
+    return o.wallClockZ ? DateForm::WallClockZ : (o.datesInUtc ? DateForm::Utc : DateForm::Local);
+}
+
+QString dateTimeText(const QDateTime& dt, DateForm form)
+{
+    if (form == DateForm::WallClockZ)
+        return wallClockZ(dt);
     if (!dt.isValid())
         return QString();
-    if (utc)
+    if (form == DateForm::Utc)
         return dt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
     return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-QJsonValue marshalValue(const QVariant& v, int& nextId, bool utcDates, bool plain);
+QJsonValue marshalValue(const QVariant& v, int& nextId, DateForm dates, bool plain);
 
-QJsonValue marshalObjectImpl(const QObject* o, int& nextId, bool utcDates, bool plain)
+QJsonValue marshalObjectImpl(const QObject* o, int& nextId, DateForm dates, bool plain)
 {
     if (!o)
         return QJsonValue(QJsonValue::Null);
@@ -103,7 +122,7 @@ QJsonValue marshalObjectImpl(const QObject* o, int& nextId, bool utcDates, bool 
         QString key = QString::fromLatin1(p.name());
         if (plain && !key.isEmpty())
             key[0] = key[0].toLower();
-        fields.insert(key, marshalValue(p.read(o), nextId, utcDates, plain));
+        fields.insert(key, marshalValue(p.read(o), nextId, dates, plain));
     }
     if (plain)
         return fields;
@@ -114,7 +133,7 @@ QJsonValue marshalObjectImpl(const QObject* o, int& nextId, bool utcDates, bool 
     return out;
 }
 
-QJsonValue marshalValue(const QVariant& v, int& nextId, bool utcDates, bool plain)
+QJsonValue marshalValue(const QVariant& v, int& nextId, DateForm dates, bool plain)
 {
     if (!v.isValid() || v.isNull())
         return QJsonValue(QJsonValue::Null);
@@ -135,7 +154,7 @@ QJsonValue marshalValue(const QVariant& v, int& nextId, bool utcDates, bool plai
     case QMetaType::QString:
         return v.toString();
     case QMetaType::QDateTime: {
-        const QString t = dateTimeText(v.toDateTime(), utcDates);
+        const QString t = dateTimeText(v.toDateTime(), dates);
         return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
     }
     case QMetaType::QDate:
@@ -147,25 +166,25 @@ QJsonValue marshalValue(const QVariant& v, int& nextId, bool utcDates, bool plai
     case QMetaType::QVariantList: {
         QJsonArray a;
         for (const QVariant& e : v.toList())
-            a.append(marshalValue(e, nextId, utcDates, plain));
+            a.append(marshalValue(e, nextId, dates, plain));
         return a;
     }
     case QMetaType::QVariantMap: {
         QJsonObject m;
         const QVariantMap map = v.toMap();
         for (auto it = map.begin(); it != map.end(); ++it)
-            m.insert(it.key(), marshalValue(it.value(), nextId, utcDates, plain));
+            m.insert(it.key(), marshalValue(it.value(), nextId, dates, plain));
         return m;
     }
     default:
         break;
     }
     if (v.metaType().flags() & QMetaType::PointerToQObject)
-        return marshalObjectImpl(v.value<QObject*>(), nextId, utcDates, plain);
+        return marshalObjectImpl(v.value<QObject*>(), nextId, dates, plain);
     if (v.canConvert<QObjectList>()) {
         QJsonArray a;
         for (QObject* e : v.value<QObjectList>())
-            a.append(marshalObjectImpl(e, nextId, utcDates, plain));
+            a.append(marshalObjectImpl(e, nextId, dates, plain));
         return a;
     }
     if (v.canConvert<QString>())
@@ -270,7 +289,7 @@ QString findKey(const QJsonObject& json, const QString& name)
 QJsonValue marshalObject(const QObject* object)
 {
     int id = 1;
-    return marshalObjectImpl(object, id, false, false);
+    return marshalObjectImpl(object, id, DateForm::Local, false);
 }
 
 void jsonToObject(const QJsonObject& json, QObject* object, const JsonOptions& options)
@@ -298,7 +317,7 @@ void jsonToObject(const QJsonObject& json, QObject* object, const JsonOptions& o
 QJsonObject objectToJson(const QObject* object, const JsonOptions& options)
 {
     int id = 1;
-    const QJsonValue v = marshalObjectImpl(object, id, options.datesInUtc, true);
+    const QJsonValue v = marshalObjectImpl(object, id, dateForm(options), true);
     return v.toObject();
 }
 

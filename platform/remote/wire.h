@@ -23,6 +23,12 @@ QJsonValue fromDateTime(const QDateTime& v);
 // local time) and null (an invalid date-time). nullopt: not a date-time.
 std::optional<QDateTime> toDateTime(const QJsonValue& v);
 
+// The wall-clock time of the value with "Z" appended, no conversion to UTC (the
+// form the finance server's provisional entries take): 10 March 2021 14:05 local
+// is "2021-03-10T14:05:00.000Z" in any time zone. An invalid date-time gives the
+// zero date, "1899-12-30T00:00:00.000Z".
+QString wallClockZ(const QDateTime& v);
+
 // Streams: an array of byte values.
 QJsonArray fromBytes(const QByteArray& bytes);
 // nullopt when the value is not an array of integers 0..255 (null gives empty).
@@ -43,6 +49,7 @@ QJsonValue marshalObject(const QObject* object);
 // case ("serHost" for the property SerHost). Dates in UTC, ISO 8601.
 struct JsonOptions {
     bool datesInUtc = true; // date-times are written in UTC ("...Z") and read as such
+    bool wallClockZ = false; // written as wallClockZ (the wall-clock time, "Z" appended, no conversion)
 };
 
 // Sets each writable property of `object` from the key of its name (exact,

@@ -247,14 +247,17 @@ void TfrmNucleoParametroCadastro::CarregaListas()
     const QStringList centros = {QStringLiteral("CCUPADRAO"), QStringLiteral("CCUPADRAOBALCAO")};
     const QStringList categorias = {QStringLiteral("CATPADRAO"), QStringLiteral("CATPADRAOBALCAO")};
     const QStringList condicoes = {QStringLiteral("CPAPADRAO"), QStringLiteral("CPAPADRAOBALCAO")};
+    // The finance module's lookup lists of the customer (closed and reopened here).
     const QList<Fonte> fontes = {
-        {contas, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsContaCorrente"), QStringLiteral("CCOCODIGO"),
-            {QStringLiteral("CCODESCRICAO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
-        {centros, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsCentroCusto"), QStringLiteral("CCUCODIGO"),
+        {contas, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsListaContaCorrente"),
+            QStringLiteral("CCOCODIGO"), {QStringLiteral("CCODESCRICAO")}, QStringLiteral("CLICODIGO"),
+            QString::number(Sessao.CliCodigo)},
+        {centros, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsListaCentroCusto"), QStringLiteral("CCUCODIGO"),
             {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
-        {categorias, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsCategoria"), QStringLiteral("CATCODIGO"),
-            {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
-        {condicoes, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsCondicaoPagamento"),
+        {categorias, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsListaCategoria"),
+            QStringLiteral("CATCODIGO"), {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"),
+            QString::number(Sessao.CliCodigo)},
+        {condicoes, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsListaCondPagamento"),
             QStringLiteral("CP_CODIGO"), {QStringLiteral("CP_DESCRICAO")}, QStringLiteral("CLICODIGO"),
             QString::number(Sessao.CliCodigo)},
         {{QStringLiteral("RPSSERVICOPADRAO")}, QStringLiteral("dmArqConsulta"), QStringLiteral("cdsServicoNFSE"),

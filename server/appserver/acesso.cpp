@@ -81,7 +81,7 @@ struct NivelItens {
 const NivelItens kNiveisItens[] = {
     // TsmPrincipal
     {"TsmPrincipal", kNivelLivre, true,
-        "dspControleNivelAcesso dspUsuNucleo dspAutUsuHistorico dspNucArquivos dspEmpArquivo"},
+        "dspControleNivelAcesso dspUsuNucleo dspAutUsuHistorico dspNucArquivos dspEmpArquivo dspConsNucleo"},
     {"TsmPrincipal", kNivelLivre, false,
         "AutenticaUsuario AutenticarAPIQV AutenticaUsuMaster SessaoUsuarioIni SessaoUsuarioFim TrimAppMemorySize "
         "TrocaSenha UsuarioExiste AcertaDataHora Ping VersaoServico ValidaModulo RealizaAtendimentoNucleo "

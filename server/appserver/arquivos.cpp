@@ -4,6 +4,7 @@
 // under. A session reaches only the files of its user's customer. Also the link
 // of a file stored for a scheduling to it (GerarRelacionamentoAnexosAtendimento).
 #include "server/appserver/appserver.h"
+#include "server/appserver/armazenamento.h"
 #include "server/appserver/providers.h"
 #include "server/appserver/sequence.h"
 #include "server/appserver/sessaoempresa.h"
@@ -378,6 +379,37 @@ bool GerarRelacionamentoAnexosAtendimento(MethodCall& c, int pCliCodigo, int pNu
 }
 
 } // namespace
+
+bool armazenamentoDisponivel(MethodCall& c, QString& pRetorno)
+{
+    QDir dir;
+    return storeDir(c, dir, pRetorno);
+}
+
+bool armazenaArquivo(MethodCall& c, const QByteArray& bytes, const QString& nome, QString& guid, QString& pRetorno)
+{
+    StreamArg arquivo;
+    arquivo.bytes = bytes;
+    const QString novo = QUuid::createUuid().toString(QUuid::WithBraces);
+    const QString anterior = c.session ? c.session->lastStoredGuid : QString();
+    const bool ok = EnviarArquivoAWS(c, arquivo, nome, novo, QString(), pRetorno);
+    if (c.session)
+        c.session->lastStoredGuid = anterior; // RetornaArqCodigo answers for the client's own uploads
+    if (ok)
+        guid = novo;
+    return ok;
+}
+
+void removeArquivoArmazenado(MethodCall& c, const QString& guid)
+{
+    const QString key = objectKey(guid);
+    QDir dir;
+    QString motivo;
+    if (key.isEmpty() || !storeDir(c, dir, motivo))
+        return;
+    QFile::remove(dir.filePath(key));
+    QFile::remove(dir.filePath(key + QStringLiteral(".meta")));
+}
 
 void registerArquivoMethods(MethodRegistry& r)
 {

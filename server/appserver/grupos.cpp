@@ -49,6 +49,7 @@ void registerEmpresaFilhosGuards(ProviderEngine& engine);
 void registerEmpresaGuards(ProviderEngine& engine);
 void registerCertificadoMethods(MethodRegistry& r);
 void registerCertificadoGuards(ProviderEngine& engine);
+void registerFinanceiroMethods(MethodRegistry& r);
 
 namespace {
 
@@ -94,7 +95,13 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"esocialsetor",       "TsmAnaliseRisco",  S::ESocial,   registerESocialSetorMethods,       nullptr},
     // Documents: the training certificates.
     {"certificados",       "TsmPrincipal",     S::Documentos, registerCertificadoMethods,       registerCertificadoGuards},
+    // Billing and finance: the provisional entries of a billing run.
+    {"financeiro",         "TsmFinanceiro",    S::Financeiro, registerFinanceiroMethods,        nullptr},
 };
+
+// Subsystems whose methods are being built group by group: the ones without a
+// group yet stay in the list below while the others are served.
+const Subsistema kEmConstrucao[] = {S::Financeiro};
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmPrincipal",         "MovimentoFinanceiro"},
@@ -107,7 +114,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmFinanceiro",        "GerarBoleto"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
-    {S::Financeiro, "TsmFinanceiro",        "GerarLancamentoProvisorio"},
     {S::Financeiro, "TsmFinanceiro",        "GetDadosTitulo"},
     {S::Financeiro, "TsmComercial",         "PromoverPreCliente"},
     {S::Financeiro, "TsmComercial",         "InserirAcao"},
@@ -155,6 +161,9 @@ const std::vector<MetodoPorConstruir>& metodosPorConstruir()
 
 bool subsistemaServido(Subsistema s)
 {
+    for (Subsistema e : kEmConstrucao)
+        if (e == s)
+            return false;
     for (const GrupoDeMetodos& g : kGrupos)
         if (g.subsistema == s)
             return true;

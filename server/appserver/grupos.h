@@ -9,7 +9,9 @@
 // method of the table that it calls has an implementation (the test
 // GruposDoServidor.EveryMethodOfAServedSubsystemIsImplemented names the ones that
 // have none). The methods of subsystems not served yet are listed here too, and
-// their calls answer that they are not available.
+// their calls answer that they are not available. A subsystem built over several
+// steps (finance) is marked as under construction: its groups serve their
+// methods while the rest stay listed, and it counts as served once the mark goes.
 
 #include <vector>
 
@@ -46,7 +48,7 @@ struct MetodoPorConstruir {
 const std::vector<GrupoDeMetodos>& gruposDoServidor();
 // The declared methods of the subsystems not served yet.
 const std::vector<MetodoPorConstruir>& metodosPorConstruir();
-// Whether the list has a group of the subsystem.
+// Whether the list has a group of the subsystem and it is not under construction.
 bool subsistemaServido(Subsistema s);
 
 // Declares the method table, registers every group's methods (each under its

@@ -27,6 +27,13 @@ const QVector<CustomerRegister>& customerRegisters()
         {QStringLiteral("CARGO"), QStringLiteral("CGOCODIGO"), QStringLiteral("EMPCODIGO")},
         {QStringLiteral("PROGRAMA"), QStringLiteral("PROCODIGO"), QStringLiteral("CLICODIGO"), true},
         {QStringLiteral("ATESERVICO"), QStringLiteral("ATECODIGO"), QStringLiteral("NUCCODIGO"), true},
+        // the finance registers and titles (CATCODIGO is also a CAT's code)
+        {QStringLiteral("FINCENTROCUSTO"), QStringLiteral("CCUCODIGO"), QStringLiteral("CLICODIGO")},
+        {QStringLiteral("FINCONTACORRENTE"), QStringLiteral("CCOCODIGO"), QStringLiteral("CLICODIGO")},
+        {QStringLiteral("FINCONDPAGAMENTO"), QStringLiteral("CP_CODIGO"), QStringLiteral("CLICODIGO")},
+        {QStringLiteral("FINTIPOMOVIMENTO"), QStringLiteral("TMVCODIGO"), QStringLiteral("CLICODIGO")},
+        {QStringLiteral("FINLANCAMENTO"), QStringLiteral("LANCODIGO"), QStringLiteral("CLICODIGO")},
+        {QStringLiteral("FINCATEGORIA"), QStringLiteral("CATCODIGO"), QStringLiteral("CLICODIGO"), true},
     };
     return registers;
 }

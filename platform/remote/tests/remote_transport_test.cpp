@@ -254,6 +254,19 @@ TEST(Wire, JsonToObjectReadsLowerCaseKeysAndUtcDates)
     EXPECT_EQ(back.value("acaData").toString(), "2024-05-01T12:00:00.000Z");
 }
 
+TEST(Wire, WallClockDatesKeepTheLocalTimeAndAppendZ)
+{
+    // The local value's own date and time, no conversion; never set: the zero date.
+    const QDateTime local(QDate(2021, 3, 10), QTime(14, 5));
+    EXPECT_EQ(wire::wallClockZ(local), "2021-03-10T14:05:00.000Z");
+    EXPECT_EQ(wire::wallClockZ(QDateTime()), "1899-12-30T00:00:00.000Z");
+    TAcao a;
+    a.AcaData = local;
+    wire::JsonOptions o;
+    o.wallClockZ = true;
+    EXPECT_EQ(wire::objectToJson(&a, o).value("acaData").toString(), "2021-03-10T14:05:00.000Z");
+}
+
 // --- the connection over both protocols ------------------------------------
 
 class ConnectionTest : public ::testing::TestWithParam<Protocol> { };

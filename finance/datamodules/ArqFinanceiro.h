@@ -1,0 +1,58 @@
+#pragma once
+// The finance data module: the client datasets of the finance domain, one
+// process-wide instance (dmArqFinanceiro) created under "Criando Modulo de
+// Cadastro" and created again after each logoff. Billings with their items and
+// stored files, RPS and notes with the month's accumulation, ISS cities, the
+// client company's finance record, titles payable and receivable with their
+// attachments, movements, cost-centre split and log, the settlement, remittance
+// and boleto rows, the finance registers (categories, cost centres, accounts,
+// payment conditions, movement types) with their lists, the banks, the núcleos
+// and the report sets. Its datasets come from the catalog
+// (finance/catalog/ArqFinanceiro.json); the unhooked ones (cdsFinCliente,
+// cdsLcto, cdsFinRemessa) get neither the stamp nor the refusal box, the others
+// the database-wait cursor, the ASSINA stamp and "Exceção do Servidor".
+//
+// Money is exact from the screen to the server: every amount is a bcd field of
+// two decimals, every rate one of four.
+#include "core/datamodules/modulodados.h"
+
+namespace qv::catalog {
+class Catalog;
+}
+
+class TdmArqFinanceiro : public TModuloDados {
+    Q_OBJECT
+public:
+    explicit TdmArqFinanceiro(QObject* owner = nullptr, const qv::catalog::Catalog* catalogo = nullptr);
+    ~TdmArqFinanceiro() override;
+
+    // Billings (TP 1 one billing, TP1 1 a period, TP2 1 a company) and their items.
+    qv::data::TClientDataSet *cdsFaturamento, *cdsFaturamentoItem;
+    // RPS and notes.
+    qv::data::TClientDataSet *cdsEmissaoRPS, *cdsEmissaoNota, *cdsNotaAcumulado, *cdsRelRPSNota;
+    qv::data::TClientDataSet *cdsCidade, *cdsFinCliente, *cdsLcto;
+    // The registers and their lists.
+    qv::data::TClientDataSet *cdsCategoria, *cdsCentroCusto, *cdsContaCorrente, *cdsListaBanco, *cdsCondPagamento,
+        *cdsTipoMovimento;
+    qv::data::TClientDataSet *cdsListaCategoria, *cdsListaCentroCusto, *cdsListaContaCorrente, *cdsListaCondPagamento,
+        *cdsListaTipoMov, *cdsConsNucleo;
+    // Titles and what hangs on them.
+    qv::data::TClientDataSet *cdsLancamentoTitulo, *cdsLancamentoComp, *cdsLancamentoMov, *cdsLancamentoCentroCusto,
+        *cdsTituloLog;
+    qv::data::TClientDataSet *cdsFinBaixaLancamento, *cdsFinRemessa, *cdsBoleto, *cdsPesqCC, *cdsRelTitulo;
+
+    qv::data::TDataSource *dsFaturamento, *dsFaturamentoItem, *dsEmissaoRPS, *dsEmissaoNota, *dsNotaAcumulado,
+        *dsCidade, *dsFinCliente, *dsCategoria, *dsCentroCusto, *dsContaCorrente, *dsListaBanco, *dsCondPagamento,
+        *dsTipoMovimento, *dsListaCategoria, *dsListaCentroCusto, *dsListaContaCorrente, *dsListaCondPagamento,
+        *dsListaTipoMov, *dsConsNucleo, *dsLancamentoTitulo, *dsLancamentoComp, *dsLancamentoMov,
+        *dsLancamentoCentroCusto, *dsTituloLog, *dsFinBaixaLancamento, *dsFinRemessa, *dsPesqCC;
+
+    // The text of a movement type's action (1 "Inclusão" ... 7 "Acrescimo"; other values "").
+    static QString DescricaoAcaoMovimento(int acao);
+
+private:
+    void cdsFaturamentoAfterScroll(qv::data::TClientDataSet* ds);
+    void cdsLancamentoTituloAfterScroll(qv::data::TClientDataSet* ds);
+};
+
+extern TdmArqFinanceiro* dmArqFinanceiro;

@@ -1,0 +1,228 @@
+// The registers that read the finance module's lists, walked as their users
+// walk them through the program's main window against the stand-in: the client
+// registry's "Dados Financeiro" tab of a demo company (rates typed key by key,
+// the lists chosen, saved, read back from the stand-in and opened again), the
+// núcleo parameters and the provider registry showing the demo accounts, cost
+// centres, categories and payment conditions.
+#include "core/main/subsistema.h"
+#include "core/testing/passeio.h"
+#include "finance/subsistema.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/subsistema.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+
+using namespace qvtest;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+class PasseioFinanceiro : public PasseioPrograma {
+public:
+    void Registra() override
+    {
+        static bool feito = false;
+        if (!feito) {
+            qv::core::RegistraSubsistema();
+            qv::registry::RegistraSubsistema();
+            qv::finance::RegistraSubsistema();
+        }
+        feito = true;
+    }
+    static void foto(QWidget* w, const QString& nome)
+    {
+        QApplication::processEvents();
+        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/passeio")) + QLatin1Char('/') + nome);
+    }
+    static void abreAba(QWidget* tela, const char* pagina)
+    {
+        auto* aba = acha<qv::ui::TTabSheet>(tela, pagina);
+        ASSERT_NE(aba, nullptr);
+        for (QWidget* p = aba->parentWidget(); p; p = p->parentWidget())
+            if (auto* pc = qobject_cast<qv::ui::TPageControl*>(p)) {
+                pc->SetActivePage(aba);
+                break;
+            }
+        QApplication::processEvents();
+    }
+    static QStringList itens(QComboBox* c)
+    {
+        QStringList r;
+        for (int i = 0; i < c->count(); ++i)
+            if (!c->itemText(i).isEmpty())
+                r << c->itemText(i);
+        return r;
+    }
+    // The item of that text chosen with the keyboard: the box focused, Home, then
+    // Down until it shows.
+    static void escolhe(QComboBox* c, const QString& texto)
+    {
+        foca(c);
+        for (int i = 0; i <= c->count() && c->currentText() != texto; ++i)
+            QTest::keyClick(c, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+        EXPECT_EQ(c->currentText(), texto);
+    }
+    QString textos() const { return caixas.texts().join(QLatin1Char('|')); }
+    // Company 1 of the demo, found by its code and put in edit with "Editar".
+    void editaEmpresa1(QWidget* tela)
+    {
+        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
+        tipo->setCurrentIndex(0);
+        digita(acha<QLineEdit>(tela, "edtPesquisa"), QStringLiteral("1"));
+        foca(tipo);
+        tecla(Qt::Key_Return);
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+    }
+};
+
+} // namespace
+
+TEST_F(PasseioFinanceiro, ClientesDadosFinanceiroTaxasGravadasEReabertas)
+{
+    abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
+        editaEmpresa1(tela);
+        abreAba(tela, "tsDadosFinanceiro");
+        EXPECT_FALSE(acha<QWidget>(tela, "lblFinanceiroIndisponivel")->isVisible());
+        auto* conta = acha<QComboBox>(tela, "lcbContaCorrente");
+        auto* centro = acha<QComboBox>(tela, "lcbCentroCusto");
+        auto* condicao = acha<QComboBox>(tela, "lcbCondPagamento");
+        auto* categoria = acha<QComboBox>(tela, "lcbCategoria");
+        EXPECT_EQ(itens(conta), QStringList({"Banco do Brasil - Conta Movimento", "Caixa Interno"}));
+        EXPECT_EQ(itens(centro), QStringList({"Administrativo", "Clínica", "Clínica > Exames Complementares"}));
+        EXPECT_EQ(itens(condicao), QStringList({"30 dias", "30/60 dias", "À vista"}));
+        EXPECT_EQ(itens(categoria).size(), 4);
+        escolhe(conta, QStringLiteral("Caixa Interno"));
+        escolhe(centro, QStringLiteral("Clínica > Exames Complementares"));
+        escolhe(condicao, QStringLiteral("30/60 dias"));
+        escolhe(categoria, QStringLiteral("Receitas > Serviços de Saúde Ocupacional"));
+
+        // The company's own rates: "Ignorar parâmetros gerais" opens them.
+        auto* ignora = acha<QCheckBox>(tela, "chkIgnorarParametro");
+        QTest::mouseClick(ignora, Qt::LeftButton, {}, QPoint(6, ignora->height() / 2));
+        ASSERT_TRUE(ignora->isChecked());
+        const struct {
+            const char* caixa;
+            const char* texto;
+        } taxas[] = {{"edtFIN_INSS", "11"}, {"edtFIN_CSSL", "1"}, {"edtFIN_COFINS", "3"}, {"edtFIN_PIS", "0,65"},
+            {"edtFIN_IRRF", "1,5"}};
+        for (const auto& t : taxas) {
+            QWidget* w = acha<QWidget>(tela, t.caixa);
+            ASSERT_TRUE(w->isEnabled()) << t.caixa;
+            digita(w, QString::fromUtf8(t.texto));
+            tab();
+        }
+        auto* retem = acha<QCheckBox>(tela, "chkRetemPIS");
+        QTest::mouseClick(retem, Qt::LeftButton, {}, QPoint(6, retem->height() / 2));
+        foto(tela, QStringLiteral("clientes_dados_financeiro.png"));
+        caixas.clear();
+        clica(acha<QAbstractButton>(tela, "btnGravar"));
+        EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    // Rates at four decimals, exact; the flags 1 or 0; the lists' codes on the company.
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT FIN_INSS || '/' || FIN_CSSL || '/' || FIN_COFINS || '/' || FIN_PIS || '/' || "
+                             "FIN_IRRF FROM FINCLIENTE WHERE FIN_CODIGO = 1"))
+            .toString(),
+        QStringLiteral("110000/10000/30000/6500/15000"));
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT FINIGNORAPARAMETRO || '/' || FIN_RETEMPIS || '/' || COALESCE(FIN_RETEMINSS, 0) "
+                             "FROM FINCLIENTE WHERE FIN_CODIGO = 1"))
+            .toString(),
+        QStringLiteral("1/1/0"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT CCOCODIGO || '/' || CCUCODIGO || '/' || CP_CODIGO || '/' || CATCODIGO FROM "
+                                   "EMPRESA WHERE EMPCODIGO = 1"))
+                  .toString(),
+        QStringLiteral("22501/22502/22502/22501"));
+
+    // Opened again: what was typed and chosen.
+    abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
+        editaEmpresa1(tela);
+        abreAba(tela, "tsDadosFinanceiro");
+        EXPECT_EQ(
+            acha<QComboBox>(tela, "lcbCentroCusto")->currentText(), QStringLiteral("Clínica > Exames Complementares"));
+        EXPECT_EQ(acha<QComboBox>(tela, "lcbCondPagamento")->currentText(), QStringLiteral("30/60 dias"));
+        EXPECT_TRUE(acha<QCheckBox>(tela, "chkIgnorarParametro")->isChecked());
+        EXPECT_TRUE(acha<QCheckBox>(tela, "chkRetemPIS")->isChecked());
+        EXPECT_FALSE(acha<QCheckBox>(tela, "chkRetemINSS")->isChecked());
+        auto* pis = acha<QDoubleSpinBox>(tela, "edtFIN_PIS");
+        ASSERT_NE(pis, nullptr);
+        EXPECT_TRUE(pis->text().startsWith(QStringLiteral("0,65"))) << pis->text().toStdString();
+        clica(acha<QAbstractButton>(tela, "btnCancelar"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+TEST_F(PasseioFinanceiro, ParametrosDoNucleoEPrestadorMostramAsListasDoFinanceiro)
+{
+    abreTela("btnCadNucleoServico", "frmNucleoCadastro", [&](QWidget* tela) {
+        bool viu = false;
+        QuandoModal(QStringLiteral("frmNucleoParametroCadastro"), [&](QWidget* d) {
+            viu = true; // the finance page is the first
+            const struct {
+                const char* caixa;
+                QStringList esperado;
+            } listas[] = {
+                {"lcbCCOPADRAO", {"Banco do Brasil - Conta Movimento", "Caixa Interno"}},
+                {"lcbCCUPADRAO", {"Administrativo", "Clínica", "Clínica > Exames Complementares"}},
+                {"lcbCATPADRAO",
+                    {"Despesas", "Despesas > Prestadores de Serviço", "Receitas",
+                        "Receitas > Serviços de Saúde Ocupacional"}},
+                {"lcbCPAPADRAO", {"30 dias", "30/60 dias", "À vista"}},
+                {"lcbCPAPADRAOBALCAO", {"30 dias", "30/60 dias", "À vista"}},
+            };
+            for (const auto& l : listas) {
+                auto* c = acha<QComboBox>(d, l.caixa);
+                ASSERT_NE(c, nullptr) << l.caixa;
+                EXPECT_EQ(itens(c), l.esperado) << l.caixa;
+                EXPECT_TRUE(c->toolTip().isEmpty()) << l.caixa;
+            }
+            foto(d, QStringLiteral("nucleo_parametros_financeiro.png"));
+            clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        auto* parametros = acha<QAbstractButton>(tela, "btnParametros");
+        if (!parametros->isVisible() || !parametros->isEnabled())
+            clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        clica(parametros);
+        EXPECT_TRUE(viu);
+        if (auto* cancelar = acha<QAbstractButton>(tela, "btnCancelar"); cancelar->isVisible() && cancelar->isEnabled())
+            clica(cancelar);
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+
+    abreTela("dxbtnProfissionais", "frmProfissionalCadastro", [&](QWidget* tela) {
+        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
+        foca(tipo);
+        tecla(Qt::Key_Return);
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        auto* conta = acha<QComboBox>(tela, "lcbContaCorrente");
+        auto* centro = acha<QComboBox>(tela, "lcbCentroCusto");
+        auto* condicao = acha<QComboBox>(tela, "lcbCondPagamento");
+        EXPECT_TRUE(conta->isEnabled());
+        EXPECT_EQ(itens(conta).size(), 2);
+        EXPECT_EQ(itens(centro).size(), 3);
+        EXPECT_EQ(itens(condicao).size(), 3);
+        // Code and description of each demo condition, in the list's order.
+        const QStringList condicoes = itens(condicao);
+        const char* esperadas[] = {"30 dias", "30/60 dias", "À vista"};
+        for (int i = 0; i < 3 && i < condicoes.size(); ++i)
+            EXPECT_TRUE(condicoes[i].contains(QString::fromUtf8(esperadas[i]))) << condicoes.join('|').toStdString();
+        foto(tela, QStringLiteral("prestador_listas_financeiro.png"));
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnCancelar"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
