@@ -299,7 +299,7 @@ TEST_F(TelasClinicas, AsosPorPeriodoEmpresaEPeriodoDigitados)
             auto* p = qobject_cast<TfrmEmpresaPesquisa*>(d);
             ASSERT_NE(p, nullptr);
             p->cbxPesquisa->setCurrentIndex(TfrmEmpresaPesquisa::RazaoSocial);
-            digita(p->edtPesquisa, QStringLiteral("Metalúrgica"));
+            digita(p->edtPesquisa, QStringLiteral("Metalúrgica Exemplo"));
             clica(p->btnPesquisar);
             clica(p->btnOK);
             fecha(p);

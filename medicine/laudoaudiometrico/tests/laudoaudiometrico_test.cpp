@@ -457,7 +457,7 @@ TEST_F(Laudo, PreviewListChartsAudiometerAndRefusals)
                      "Por favor vá na tela de manutenção e selecione um modelo de Laudo!"}));
     sql("UPDATE LAUDOAUDIOMETRICO SET MODCODIGO = 9 WHERE LAUDOCODIGO = ?", {codigo});
     modelo(2, QStringLiteral("Outro"));
-    pesquisa(f, QStringLiteral("Razão Social"), QStringLiteral("Metal"));
+    pesquisa(f, QStringLiteral("Razão Social"), QStringLiteral("Metalúrgica Exemplo"));
     caixas.clear();
     visualiza(f, previas);
     EXPECT_EQ(previas, 0);

@@ -104,7 +104,7 @@ protected:
         registrotest::QuandoModal(QStringLiteral("frmEmpresaPesquisa"), [](QWidget* w) {
             auto* d = registrotest::Como<TfrmEmpresaPesquisa>(w);
             d->cbxPesquisa->setCurrentIndex(TfrmEmpresaPesquisa::RazaoSocial);
-            d->edtPesquisa->setText(QStringLiteral("Metalúrgica"));
+            d->edtPesquisa->setText(QStringLiteral("Metalúrgica Exemplo"));
             d->btnPesquisar->click();
             d->btnOK->click();
         });

@@ -81,8 +81,11 @@ TEST_F(Clientes, ListSearchKindsAndColours)
         SCOPED_TRACE(c.texto);
         pesquisa(c.tipo, QString::fromUtf8(c.texto));
         QList<int> r;
+        // The default demo's own companies (codes below 40); the eSocial and
+        // billing demo companies (40, 20000 on) are left out of the comparison.
         for (e()->First(); !e()->Eof(); e()->Next())
-            r << e()->FieldByName("EMPCODIGO")->AsInteger();
+            if (e()->FieldByName("EMPCODIGO")->AsInteger() < 40)
+                r << e()->FieldByName("EMPCODIGO")->AsInteger();
         EXPECT_EQ(r, c.codigos);
     }
     struct {
