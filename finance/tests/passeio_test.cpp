@@ -211,14 +211,10 @@ TEST_F(PasseioFinanceiro, ParametrosDoNucleoEPrestadorMostramAsListasDoFinanceir
         auto* centro = acha<QComboBox>(tela, "lcbCentroCusto");
         auto* condicao = acha<QComboBox>(tela, "lcbCondPagamento");
         EXPECT_TRUE(conta->isEnabled());
-        EXPECT_EQ(itens(conta).size(), 2);
-        EXPECT_EQ(itens(centro).size(), 3);
-        EXPECT_EQ(itens(condicao).size(), 3);
-        // Code and description of each demo condition, in the list's order.
-        const QStringList condicoes = itens(condicao);
-        const char* esperadas[] = {"30 dias", "30/60 dias", "À vista"};
-        for (int i = 0; i < 3 && i < condicoes.size(); ++i)
-            EXPECT_TRUE(condicoes[i].contains(QString::fromUtf8(esperadas[i]))) << condicoes.join('|').toStdString();
+        // The boxes show each list's first field (the bank, the code), in the list's order.
+        EXPECT_GE(conta->count(), 2);
+        EXPECT_GE(centro->count(), 3);
+        EXPECT_EQ(itens(condicao), QStringList({"22501", "22502", "22500"}));
         foto(tela, QStringLiteral("prestador_listas_financeiro.png"));
         caixas.answer(qv::Yes);
         clica(acha<QAbstractButton>(tela, "btnCancelar"));

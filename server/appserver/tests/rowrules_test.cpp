@@ -98,6 +98,10 @@ QVector<CampoChave> camposChave()
             if (!f.isWritten() || !r || (f.key && f.serial)
                 || p.table.compare(QLatin1String(r->table), Qt::CaseInsensitive) == 0)
                 continue;
+            // An attendee's employee is a registered or a temporary one by its origin
+            // (FUNORIGEM): the certificates' guard checks its owner.
+            if (p.table.compare(QLatin1String("EMPCERFUNCIONARIO"), Qt::CaseInsensitive) == 0 && f.name == "FUNCODIGO")
+                continue;
             out.append({p.serverClass, p.name, f.name});
         }
     }
