@@ -289,7 +289,8 @@ TEST_F(Funcionarios, WithoutTheRightExistingSectorsAreUsedAndNewOnesGetNoHistory
                           "WHERE f.FUNCPF = '11144477735'"))
             .toInt(),
         0);
-    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM SETOR WHERE SETNOME = 'Pintura'")).toInt(), 0);
+    // (the eSocial demo's company 40 has a sector of that name of its own)
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM SETOR WHERE SETNOME = 'Pintura' AND EMPCODIGO = 1")).toInt(), 0);
     EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF = '11144477735'")).toInt(), 1);
 }
 

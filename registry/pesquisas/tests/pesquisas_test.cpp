@@ -355,10 +355,10 @@ TEST_F(Pesquisas, EmployeesByEveryKindAndStatus)
         {T::Codigo, "5", true, false, {5}},
         {T::Codigo, "cinco", true, false, {}},
         {T::Nome, "silva", true, false, {1}},
-        {T::RazaoSocial, "metalúrgica", true, false, {1, 2, 3}},
-        {T::RazaoSocial, "metalúrgica", true, true, {1, 4, 2, 3}},
-        {T::RazaoSocial, "metalúrgica", false, true, {4}},
-        {T::RazaoSocial, "metalúrgica", false, false, {1, 2, 3}}, // as "Ativos" alone
+        {T::RazaoSocial, "metalúrgica exemplo", true, false, {1, 2, 3}},
+        {T::RazaoSocial, "metalúrgica exemplo", true, true, {1, 4, 2, 3}},
+        {T::RazaoSocial, "metalúrgica exemplo", false, true, {4}},
+        {T::RazaoSocial, "metalúrgica exemplo", false, false, {1, 2, 3}}, // as "Ativos" alone
         {T::RG, "2834", true, false, {1}},
         {T::CPF, "2345678", true, false, {2}},
         {T::CNPJEmpresa, "45723174", true, true, {5, 6, 12, 11, 13}},
