@@ -365,9 +365,11 @@ TEST_F(Funcionarios, StoredEmployeesFoundByCpfFarDownTheSheet)
         linhas << Linha{cnpj1, cpf, nome, QStringLiteral("12/03/1985")};
     }
     escreveXlsx(arquivo("distantes.xlsx"), linhas);
+    // The demo may hold CPFs of the same prefix: count what the import adds.
+    const int antes = um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF LIKE '71%'")).toInt();
     QString retorno;
     EXPECT_TRUE(importa(arquivo("distantes.xlsx"), retorno)) << retorno.toStdString();
-    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF LIKE '71%'")).toInt(), n - 2);
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF LIKE '71%'")).toInt(), antes + n - 2);
     EXPECT_EQ(
         um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF = '12345678909' AND EMPCODIGO = 1")).toInt(),
         1);
