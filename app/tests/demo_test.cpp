@@ -147,6 +147,9 @@ TEST_F(DemoPelasTelas, EveryEmployeeSavesAsShipped)
         = codigos(QStringLiteral("SELECT f.FUNCODIGO FROM FUNCIONARIO f JOIN EMPRESA e ON e.EMPCODIGO = f.EMPCODIGO "
                                  "WHERE e.NUCCODIGO = 1 ORDER BY f.FUNCODIGO"));
     ASSERT_GE(funcionarios.size(), 5);
+    // The eSocial demo's employee with the invalid CPF (42): the register
+    // refuses him, as the eSocial generation refuses his events.
+    const QList<int> cpfInvalido = {42};
     abreTela("btnCadFuncionario", "frmFuncionarioCadastro", [&](QWidget* tela) {
         auto* cadastro = qobject_cast<TfrmFuncionarioCadastro*>(tela);
         ASSERT_NE(cadastro, nullptr);
@@ -160,6 +163,12 @@ TEST_F(DemoPelasTelas, EveryEmployeeSavesAsShipped)
                 dialogo = true;
                 caixas.clear();
                 clica(acha<QAbstractButton>(d, "btnGravar"));
+                if (cpfInvalido.contains(f)) {
+                    EXPECT_EQ(textos(), QStringLiteral("CPF inválido!"));
+                    EXPECT_TRUE(d->isVisible());
+                    clica(acha<QAbstractButton>(d, "btnCancelar"));
+                    return;
+                }
                 EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
                 if (d->isVisible()) {
                     ADD_FAILURE() << "employee " << f << " not saved: " << textos().toStdString();

@@ -195,6 +195,16 @@ protected:
             out << g->Valor(r, QLatin1String(campo)).toString();
         return out;
     }
+    // The names of the companies listed of the default demo (codes below 40):
+    // the eSocial and billing demo companies (40, 20000 on) are left out.
+    static QStringList empresasDoDemo(qv::ui::TDBGrid* g)
+    {
+        QStringList out;
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            if (g->Valor(r, QStringLiteral("EMPCODIGO")).toInt() < 40)
+                out << g->Valor(r, QStringLiteral("EMPRAZAOSOCIAL")).toString();
+        return out;
+    }
     // A report of company 1 over the period, with model 1 and the núcleo's audiometer.
     int laudo(const QString& inicial, const QString& final, int modelo = 1, int audiometro = 1, int posto = 0)
     {
@@ -275,7 +285,7 @@ TEST_F(Laudo, CompaniesTheirReportsNewEditAndSave)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
         pesquisa(f, QString::fromUtf8(c.tipo), QString::fromUtf8(c.texto));
-        EXPECT_EQ(coluna(f.grdEmpresa, "EMPRAZAOSOCIAL"), c.empresas);
+        EXPECT_EQ(empresasDoDemo(f.grdEmpresa), c.empresas);
     }
     f.btnIncluir->click();
     EXPECT_EQ(f.pcDadosGerais->ActivePage(), f.tsCadastro);

@@ -182,7 +182,14 @@ TEST_F(Lote, OnePdfPerChosenEmployeeInsideTheChosenFolder)
 {
     // A name typed with separators stays a file of the folder.
     sql("UPDATE FUNCIONARIO SET FUNNOME = 'Pedro/../../Oliveira' WHERE FUNCODIGO = 3");
-    sql("INSERT INTO FUNCIONARIO (FUNCODIGO, EMPCODIGO, NUCCODIGO, FUNNOME) VALUES (40, 1, 1, 'Zé Sem Exame')");
+    // An employee of the company without an exam, on the next free key.
+    const int semExame = server->db()
+                             .query(QStringLiteral("SELECT COALESCE(MAX(FUNCODIGO), 0) + 1 FROM FUNCIONARIO"))
+                             .value(0)
+                             .value(0)
+                             .toInt();
+    sql("INSERT INTO FUNCIONARIO (FUNCODIGO, EMPCODIGO, NUCCODIGO, FUNNOME) VALUES (?, 1, 1, 'Zé Sem Exame')",
+        {semExame});
     auto f = abre();
     ASSERT_EQ(coluna(f->cdsImpAso, "FUNNOME"), (QStringList{"Luciana Ferreira Costa", "Pedro/../../Oliveira"}));
 

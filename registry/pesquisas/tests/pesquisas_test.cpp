@@ -88,8 +88,9 @@ template <typename F> void quandoAberto(F passo)
 
 } // namespace
 
-// The registry's own demo companies (codes below 40) of a list, in its order: the
-// other subsystems' demo companies (the eSocial one, the reports') are left out.
+// The registry's own demo companies or employees (codes below 40) of a list, in
+// its order: the other subsystems' demo rows (the eSocial ones, the billing and
+// reports' ones) are left out.
 static QList<int> daDemoDoCadastro(const QList<int>& codigos)
 {
     QList<int> r;
@@ -368,11 +369,16 @@ TEST_F(Pesquisas, EmployeesByEveryKindAndStatus)
         f.chkAtivos->setChecked(k.ativos);
         f.chkDemitidos->setChecked(k.demitidos);
         pesquisa(f, k.tipo, QString::fromUtf8(k.texto));
-        EXPECT_EQ(codigos(c, "FUNCODIGO"), k.codigos);
+        EXPECT_EQ(daDemoDoCadastro(codigos(c, "FUNCODIGO")), k.codigos);
     }
+    // The billing demo's employees of the company of the same CNPJ come in their
+    // places too.
+    EXPECT_TRUE(codigos(c, "FUNCODIGO").contains(20000));
     // A blank text keeps the previous result.
+    const QList<int> anterior = codigos(c, "FUNCODIGO");
     pesquisa(f, T::Nome, "  ");
-    EXPECT_EQ(codigos(c, "FUNCODIGO"), QList<int>({5, 6, 12, 11, 13}));
+    EXPECT_EQ(codigos(c, "FUNCODIGO"), anterior);
+    EXPECT_EQ(daDemoDoCadastro(anterior), QList<int>({5, 6, 12, 11, 13}));
     f.chkAtivos->setChecked(true);
     f.chkDemitidos->setChecked(true);
     pesquisa(f, T::Nome, "a");
