@@ -6,6 +6,8 @@
 #include "core/report/vinculos.h"
 #include "documents/certificados/certificadocadastro.h"
 #include "documents/certificados/empcertificado.h"
+#include "documents/assinatura/assinardocumento.h"
+#include "documents/assinatura/empresaassinadocprofissional.h"
 #include "documents/relatorios/atestadomedicoranking.h"
 #include "documents/relatorios/comppgtofatprestador.h"
 #include "documents/relatorios/dlgfuncionarioativo.h"
@@ -60,6 +62,13 @@ void RegistraSubsistema()
     TdmArqConsulta::EncadeiaTelaExiste(
         QStringLiteral("TfrmEmpCertificado"), [] { return !::frmEmpCertificado.isNull(); });
     RegistraDataSetsRelatorio({{"dsCertificadoCampos", "dmCertificadoImpressao", "cdsCertificadoCampos"}});
+    // The signing of the stored PDF documents and the signers of one document.
+    RegistraTela<TfrmAssinarDocumento>();
+    qv::contratos::Registra<qv::contratos::documentos::RelacionarProfissionalAssinatura>(
+        [](qv::contratos::documentos::RelacionarProfissionalAssinatura& c) {
+            TfrmEmpresaAssinaDocProfissional::RelacionarProfissionalAssinatura(c.pArqCodigo);
+            return true;
+        });
 }
 
 } // namespace qv::documents

@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl1-mesa-dev qt6-translations-l10n
   libcurl4-openssl-dev libssl-dev openssl libzip-dev libhunspell-dev hunspell-pt-br
   libzint-dev libpodofo-dev libxmlsec1-dev xmlsec1 libxml2-dev libxlsxwriter-dev
+  libp11-kit-dev p11-kit-modules softhsm2 libnss3-tools
   libsqlite3-dev sqlite3 libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   xvfb xauth poppler-utils qpdf fonts-dejavu-core fonts-liberation2

@@ -11,6 +11,7 @@
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -64,12 +65,20 @@ Certificado descreve(const X509* x)
     }
     c.sujeito = nomeComum(X509_get_subject_name(x));
     c.emissor = nomeComum(X509_get_issuer_name(x));
-    if (const ASN1_TIME* fim = X509_get0_notAfter(x)) {
+    auto momento = [](const ASN1_TIME* a) {
         struct tm t { };
-        if (ASN1_TIME_to_tm(fim, &t) == 1)
-            c.validoAte = QDateTime(
-                QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
-    }
+        if (!a || ASN1_TIME_to_tm(a, &t) != 1)
+            return QDateTime();
+        return QDateTime(
+            QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
+    };
+    c.validoAte = momento(X509_get0_notAfter(x));
+    c.validoDe = momento(X509_get0_notBefore(x));
+    unsigned char* der = nullptr;
+    const int n = i2d_X509(x, &der);
+    if (n > 0)
+        c.der = QByteArray(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
     return c;
 }
 
@@ -79,6 +88,11 @@ BioPtr memoria(const QByteArray& dados)
 }
 
 } // namespace
+
+Certificado Descreve(const X509* x)
+{
+    return descreve(x);
+}
 
 struct CredencialA1::Dados {
     EVP_PKEY* chave = nullptr;
@@ -101,6 +115,27 @@ EVP_PKEY* CredencialA1::chave() const
 X509* CredencialA1::x509() const
 {
     return m_dados ? m_dados->x509 : nullptr;
+}
+
+QByteArray CredencialA1::assina(const QByteArray& dados) const
+{
+    if (!m_dados || !m_dados->chave)
+        throw CertificadoError(QStringLiteral("Certificado A1 sem chave privada."));
+    std::unique_ptr<EVP_MD_CTX, Libera<EVP_MD_CTX, EVP_MD_CTX_free>> ctx(EVP_MD_CTX_new());
+    const auto* d = reinterpret_cast<const unsigned char*>(dados.constData());
+    size_t n = 0;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, m_dados->chave) != 1
+        || EVP_DigestSign(ctx.get(), nullptr, &n, d, size_t(dados.size())) != 1) {
+        ERR_clear_error();
+        throw CertificadoError(QStringLiteral("A chave do certificado A1 não pôde assinar."));
+    }
+    QByteArray r(qsizetype(n), '\0');
+    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(r.data()), &n, d, size_t(dados.size())) != 1) {
+        ERR_clear_error();
+        throw CertificadoError(QStringLiteral("A chave do certificado A1 não pôde assinar."));
+    }
+    r.resize(qsizetype(n));
+    return r;
 }
 
 QList<X509*> CredencialA1::cadeia() const

@@ -28,8 +28,13 @@ struct Certificado {
     QString sujeito; // subject common name
     QString emissor; // issuer common name
     QDateTime validoAte;
+    QDateTime validoDe;
     QString origem; // the file or NSS nickname it came from
+    QByteArray der; // the certificate itself
 };
+
+// The description of an OpenSSL certificate.
+Certificado Descreve(const X509* x);
 
 // The largest certificate file read (PKCS#12 files are a few kilobytes).
 constexpr qint64 kTamanhoMaximoCertificado = 256 * 1024;
@@ -50,6 +55,8 @@ public:
     // The other certificates of the file (the authorities), in the file's order.
     QList<X509*> cadeia() const;
     bool valida() const { return bool(m_dados); }
+    // The RSA PKCS#1 v1.5 (or ECDSA) signature of the SHA-256 digest of `dados`.
+    QByteArray assina(const QByteArray& dados) const;
 
     struct Dados;
 
