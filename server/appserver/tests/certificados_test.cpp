@@ -115,3 +115,56 @@ TEST(CertificadoParticipantes, EachEmployeesDeletionTakesOnlyHisOwnAttendance)
         pcConta(s, "SELECT COUNT(*) FROM EMPCERTIFICADO WHERE CERCODIGO = ? AND EMPCODIGO = ?", {kPcCertificado, empresa}),
         1);
 }
+
+// An attendee written through the provider (the certificate screen's apply) is
+// refused when it names another customer's registered employee as registered, or
+// another customer's temporary employee as temporary, or an origin whose register
+// has no employee of that code; the session's own employees of either origin are
+// stored.
+TEST(CertificadoParticipantes, AnAttendeeNamesAnEmployeeOfTheSessionsCustomerOfItsOrigin)
+{
+    TestServer s;
+    const qint64 empresa = pcSemeia(s);
+    ASSERT_GT(empresa, 0);
+    pcExecuta(s, "DELETE FROM TEMPFUNCIONARIO WHERE FUNCODIGO = ?", {kPcCodigo});
+    pcExecuta(s,
+        "INSERT INTO TEMPFUNCIONARIO (FUNCODIGO, EMPCODIGO, FUNNOME, FUNCPF) VALUES (?, ?, 'Só Temporário', "
+        "'52998224725')",
+        {kPcCodigo + 10, empresa});
+    ASSERT_TRUE(s.logIn());
+    struct Caso {
+        qint64 funcionario;
+        const char* origem;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {kPcDoOutro, "F", false}, // another customer's registered employee
+        {kPcDoOutro, "T", false}, // another customer's temporary employee
+        {kPcCodigo, "T", false}, // the customer's registered employee sent as temporary
+        {kPcCodigo + 10, "F", false}, // the customer's temporary employee sent as registered
+        {kPcCodigo, "F", true},
+        {kPcCodigo + 10, "T", true},
+    };
+    int id = 0;
+    for (const Caso& c : casos) {
+        const std::string what = std::to_string(c.funcionario) + " " + c.origem;
+        const QJsonObject row{{"id", ++id}, {"status", "inserted"},
+            {"values",
+                QJsonObject{{"EMPCODIGO", empresa}, {"CERCODIGO", kPcCertificado}, {"CERDATA", kPcData},
+                    {"FUNCODIGO", c.funcionario}, {"FUNORIGEM", c.origem}}}};
+        const Answer a = s.call(
+            "TsmTecCadastro", "AS_ApplyUpdates", {"dspEmpCerFuncionario", QJsonObject{{"rows", QJsonArray{row}}}, 0, QJsonArray{}});
+        ASSERT_EQ(a.status, 200) << what << ": " << a.errorText().toStdString();
+        const QJsonObject r0 = a.result().at(0).toObject();
+        const QString erro = r0.value("rows").toArray().at(0).toObject().value("error").toString();
+        EXPECT_EQ(r0.value("committed").toBool(), c.aceito) << what << ": " << erro.toStdString();
+        if (!c.aceito) {
+            EXPECT_EQ(erro, QStringLiteral("Funcionário %1 não encontrado.").arg(c.funcionario)) << what;
+        }
+        EXPECT_EQ(pcConta(s,
+                      "SELECT COUNT(*) FROM EMPCERFUNCIONARIO WHERE FUNCODIGO = ? AND FUNORIGEM = ? AND CERCODIGO = ?",
+                      {c.funcionario, QString::fromLatin1(c.origem), kPcCertificado}),
+            c.aceito ? 1 : 0)
+            << what;
+    }
+}
