@@ -1264,8 +1264,8 @@ QVector<ForeignKey> foreignKeys(const Catalog& catalog)
             const TableDef* to = catalog.table(r.table);
             if (!to)
                 continue;
-            out.append({to->name, r.refColumns.isEmpty() ? to->primaryKey : r.refColumns, t.name, r.columns,
-                r.cascade, r.when});
+            out.append({to->name, r.refColumns.isEmpty() ? to->primaryKey : r.refColumns, t.name, r.columns, r.cascade,
+                r.when});
         }
     }
     for (const ProviderDef& p : catalog.providers())

@@ -36,8 +36,9 @@ void pcExecuta(TestServer& s, const QString& sql, const QVariantList& v = {})
 // and a certificate of his training; customer 2's company with its own two.
 qint64 pcSemeia(TestServer& s)
 {
-    const qint64 empresa = pcConta(s, "SELECT MIN(e.EMPCODIGO) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = "
-                                    "e.NUCCODIGO WHERE n.CLICODIGO = 1");
+    const qint64 empresa = pcConta(s,
+        "SELECT MIN(e.EMPCODIGO) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = "
+        "e.NUCCODIGO WHERE n.CLICODIGO = 1");
     pcExecuta(s, "INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL) VALUES (2, 'Outro Cliente')");
     pcExecuta(s, "INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (8602, 2, 'Núcleo do Outro')");
     pcExecuta(s, "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES (8602, 8602, 'Empresa do Outro')");
@@ -73,7 +74,8 @@ QJsonObject pcExclui(TestServer& s, const QString& cls, const QString& provider,
 {
     return s.apply(cls, provider,
         QJsonObject{{"rows",
-            QJsonArray{QJsonObject{{"id", 1}, {"status", "deleted"}, {"original", QJsonObject{{"FUNCODIGO", kPcCodigo}}}}}}},
+            QJsonArray{
+                QJsonObject{{"id", 1}, {"status", "deleted"}, {"original", QJsonObject{{"FUNCODIGO", kPcCodigo}}}}}}},
         0, params);
 }
 
@@ -111,8 +113,8 @@ TEST(CertificadoParticipantes, EachEmployeesDeletionTakesOnlyHisOwnAttendance)
     EXPECT_EQ(pcParticipantes(s, ""), 0);
     EXPECT_EQ(pcParticipantes(s, "T"), 1);
     // the certificate itself stays with its remaining attendee
-    EXPECT_EQ(
-        pcConta(s, "SELECT COUNT(*) FROM EMPCERTIFICADO WHERE CERCODIGO = ? AND EMPCODIGO = ?", {kPcCertificado, empresa}),
+    EXPECT_EQ(pcConta(s, "SELECT COUNT(*) FROM EMPCERTIFICADO WHERE CERCODIGO = ? AND EMPCODIGO = ?",
+                  {kPcCertificado, empresa}),
         1);
 }
 
@@ -152,8 +154,8 @@ TEST(CertificadoParticipantes, AnAttendeeNamesAnEmployeeOfTheSessionsCustomerOfI
             {"values",
                 QJsonObject{{"EMPCODIGO", empresa}, {"CERCODIGO", kPcCertificado}, {"CERDATA", kPcData},
                     {"FUNCODIGO", c.funcionario}, {"FUNORIGEM", c.origem}}}};
-        const Answer a = s.call(
-            "TsmTecCadastro", "AS_ApplyUpdates", {"dspEmpCerFuncionario", QJsonObject{{"rows", QJsonArray{row}}}, 0, QJsonArray{}});
+        const Answer a = s.call("TsmTecCadastro", "AS_ApplyUpdates",
+            {"dspEmpCerFuncionario", QJsonObject{{"rows", QJsonArray{row}}}, 0, QJsonArray{}});
         ASSERT_EQ(a.status, 200) << what << ": " << a.errorText().toStdString();
         const QJsonObject r0 = a.result().at(0).toObject();
         const QString erro = r0.value("rows").toArray().at(0).toObject().value("error").toString();
@@ -161,9 +163,9 @@ TEST(CertificadoParticipantes, AnAttendeeNamesAnEmployeeOfTheSessionsCustomerOfI
         if (!c.aceito) {
             EXPECT_EQ(erro, QStringLiteral("Funcionário %1 não encontrado.").arg(c.funcionario)) << what;
         }
-        EXPECT_EQ(pcConta(s,
-                      "SELECT COUNT(*) FROM EMPCERFUNCIONARIO WHERE FUNCODIGO = ? AND FUNORIGEM = ? AND CERCODIGO = ?",
-                      {c.funcionario, QString::fromLatin1(c.origem), kPcCertificado}),
+        EXPECT_EQ(
+            pcConta(s, "SELECT COUNT(*) FROM EMPCERFUNCIONARIO WHERE FUNCODIGO = ? AND FUNORIGEM = ? AND CERCODIGO = ?",
+                {c.funcionario, QString::fromLatin1(c.origem), kPcCertificado}),
             c.aceito ? 1 : 0)
             << what;
     }
