@@ -588,6 +588,40 @@ TEST_F(Certificados, CertificadoDoTreinamentoAoPDF)
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM EMPCERTIFICADO WHERE EMPCODIGO = 3")), 0);
         clica(acha<QAbstractButton>(tela, "btnSair"));
     });
+
+    // The certificate filed by "Gerar PDF" waits in its professional's signing list,
+    // under the attendee's company; the document filed beside it without a signing
+    // row is not listed.
+    const int arquivo = banco(QStringLiteral("SELECT ARQCODIGO FROM NUCARQUIVO WHERE ARQTABELA = 'ADMFUNCIONARIO' AND "
+                                             "ARQCHAVE1 = 7 AND ARQDESCRICAO LIKE 'Treinamento%'"))
+                            .toInt();
+    ASSERT_GT(arquivo, 0);
+    {
+        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
+        app->db().exec(QStringLiteral("UPDATE PROFISSIONAL SET PROTIPOCERTIFICADO = 'A1' WHERE PROCODIGO = 2"));
+        app->db().exec(QStringLiteral("UPDATE USUARIO SET PROCODIGO = 2 WHERE USUCODIGO = ?"), {Sessao.UsuCodigo});
+    }
+    const QString empresa = banco(QStringLiteral("SELECT e.EMPRAZAOSOCIAL FROM FUNCIONARIO f JOIN EMPRESA e ON "
+                                                 "e.EMPCODIGO = f.EMPCODIGO WHERE f.FUNCODIGO = 7"))
+                                .toString();
+    caixas.clear();
+    abreTela("dxbtnAssinaDocumento", "frmAssinarDocumento", [&](QWidget* tela) {
+        clica(acha<QAbstractButton>(tela, "btnPesquisar"));
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "grdDocumento");
+        int achados = 0;
+        for (int r = 0; r < grade->model()->rowCount(); ++r) {
+            const QString descricao = grade->Texto(r, QStringLiteral("ARQDESCRICAO"));
+            if (descricao.startsWith(QStringLiteral("Treinamento - NR-10"))) {
+                ++achados;
+                EXPECT_EQ(grade->Texto(r, QStringLiteral("EMPRAZAOSOCIAL")), empresa);
+            }
+            EXPECT_NE(descricao, QStringLiteral("Outro documento"));
+        }
+        EXPECT_EQ(achados, 1) << textos().toStdString();
+        QTest::keyClick(tela, Qt::Key_Escape);
+        if (tela->isVisible())
+            tela->close();
+    });
 }
 
 } // namespace

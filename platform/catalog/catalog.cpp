@@ -130,6 +130,7 @@ public:
             ref.columns = names(r.value(QLatin1String("columns")));
             ref.table = str(r, "table");
             ref.refColumns = names(r.value(QLatin1String("refColumns")));
+            ref.when = str(r, "when");
             const QString onDelete = str(r, "onDelete");
             ref.cascade = onDelete == QLatin1String("cascade");
             if (!ref.cascade && onDelete != QLatin1String("restrict"))

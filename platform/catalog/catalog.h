@@ -57,6 +57,9 @@ struct ReferenceDef {
     QString table; // the referred table
     QStringList refColumns; // its columns (default: its primary key)
     bool cascade = false;
+    // The rows of the referring table the key holds for, a condition on their own
+    // columns (empty: every row): a column that says which register another one names.
+    QString when;
 };
 
 struct TableDef {

@@ -252,7 +252,8 @@ bool DocumentoAssinado(MethodCall& c, int pArqCodigo, QString& pRetorno)
         return false;
     }
     const bool assinado
-        = d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND ASSASSINADO = 1"),
+        = d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND ASSASSINADO = 1 AND "
+                                  "TIPOARQUIVO = 'E'"),
                {pArqCodigo})
               .toLongLong()
         > 0;
@@ -315,7 +316,7 @@ bool GerarRegProfAssinatura(MethodCall& c, int pArqCodigo, int pCodigoRef, int p
     for (const QVariantList& a : assinantes) {
         const QVariant profissional = a.value(0);
         if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND PROCODIGO = ? AND "
-                                    "ASSASSINADO = 0"),
+                                    "ASSASSINADO = 0 AND TIPOARQUIVO = 'E'"),
                  {pArqCodigo, profissional})
                 .toLongLong()
             > 0)

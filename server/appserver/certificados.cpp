@@ -38,13 +38,14 @@ void InsereLinhaAssinatura(MethodCall& c, int arqCodigo, int proCodigo)
 {
     Database& d = c.server.db();
     if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND PROCODIGO = ? AND "
-                                "ASSASSINADO = 0"),
+                                "ASSASSINADO = 0 AND TIPOARQUIVO = 'F'"),
              {arqCodigo, proCodigo})
             .toLongLong()
         > 0)
         return;
-    d.exec(QStringLiteral("INSERT INTO ARQASSINATURA (ASSCODIGO, ARQCODIGO, PROCODIGO, ASSASSINADO, ASSDATAINCLUSAO) "
-                          "VALUES (?, ?, ?, 0, ?)"),
+    // TIPOARQUIVO 'F': the code is a stored file's (NUCARQUIVO) of an employee, not a company document's
+    d.exec(QStringLiteral("INSERT INTO ARQASSINATURA (ASSCODIGO, ARQCODIGO, PROCODIGO, ASSASSINADO, ASSDATAINCLUSAO, "
+                          "TIPOARQUIVO) VALUES (?, ?, ?, 0, ?, 'F')"),
         {nextKey(d, QStringLiteral("ARQASSINATURA"), QStringLiteral("ASSCODIGO")), arqCodigo, proCodigo,
             dateTimeText(c.server.now())});
 }

@@ -1264,8 +1264,8 @@ QVector<ForeignKey> foreignKeys(const Catalog& catalog)
             const TableDef* to = catalog.table(r.table);
             if (!to)
                 continue;
-            out.append(
-                {to->name, r.refColumns.isEmpty() ? to->primaryKey : r.refColumns, t.name, r.columns, r.cascade});
+            out.append({to->name, r.refColumns.isEmpty() ? to->primaryKey : r.refColumns, t.name, r.columns, r.cascade,
+                r.when});
         }
     }
     for (const ProviderDef& p : catalog.providers())
@@ -1284,8 +1284,11 @@ QString deleteDependents(Database& db, const QVector<ForeignKey>& keys, const QS
         for (int i = 0; i < k.parentColumns.size(); ++i)
             match << QStringLiteral("c.%1 = p.%2")
                          .arg(quoteIdentifier(k.childColumns[i]), quoteIdentifier(k.parentColumns[i]));
-        return QStringLiteral("SELECT c.rowid FROM %1 c WHERE EXISTS (SELECT 1 FROM %2 p WHERE (%3) AND %4)")
-            .arg(quoteIdentifier(k.child), quoteIdentifier(k.parent), where, match.join(QStringLiteral(" AND ")));
+        // the key's own condition (the catalog's text) outside the parent's scope,
+        // where its columns are the child's
+        return QStringLiteral("SELECT c.rowid FROM %1 c WHERE (%5) AND EXISTS (SELECT 1 FROM %2 p WHERE (%3) AND %4)")
+            .arg(quoteIdentifier(k.child), quoteIdentifier(k.parent), where, match.join(QStringLiteral(" AND ")),
+                k.when.isEmpty() ? QStringLiteral("1") : k.when);
     };
     // Every kind of row that keeps it is told at once, before anything goes.
     QStringList kept;

@@ -77,6 +77,7 @@ struct ForeignKey {
     QString child;
     QStringList childColumns;
     bool cascade = false;
+    QString when; // the child rows the key holds for (a condition on their columns)
 };
 QVector<ForeignKey> foreignKeys(const qv::catalog::Catalog& catalog);
 

@@ -423,6 +423,9 @@ qint64 orphans(TestServer& s, const ForeignKey& k)
         notNull << QStringLiteral("c.%1 IS NOT NULL").arg(k.childColumns[i]);
         match << QStringLiteral("p.%1 = c.%2").arg(k.parentColumns[i], k.childColumns[i]);
     }
+    // only the child rows the key holds for (its condition on their own columns)
+    if (!k.when.isEmpty())
+        notNull << QLatin1Char('(') + k.when + QLatin1Char(')');
     return count(s,
         QStringLiteral("SELECT COUNT(*) FROM %1 c WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 p WHERE %4)")
             .arg(k.child, notNull.join(" AND "), k.parent, match.join(" AND ")));

@@ -99,7 +99,8 @@ QVector<CampoChave> camposChave()
                 || p.table.compare(QLatin1String(r->table), Qt::CaseInsensitive) == 0)
                 continue;
             // An attendee's employee is a registered or a temporary one by its origin
-            // (FUNORIGEM): the certificates' guard checks its owner.
+            // (FUNORIGEM): the certificates' guard checks its owner, tried in
+            // CertificadoParticipantes.AnAttendeeNamesAnEmployeeOfTheSessionsCustomerOfItsOrigin.
             if (p.table.compare(QLatin1String("EMPCERFUNCIONARIO"), Qt::CaseInsensitive) == 0 && f.name == "FUNCODIGO")
                 continue;
             out.append({p.serverClass, p.name, f.name});
