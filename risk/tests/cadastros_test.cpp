@@ -561,7 +561,10 @@ TEST_F(CadastrosSeguranca, RiscosAgentesUnidadesExamesEQuantificacoes)
         // "Químico": the annex shown; a blank description refused.
         escolheLinha(t->cxGridDados, QStringLiteral("RISDESCRICAO"), QStringLiteral("Químico"));
         clica(t->btnAlterar);
-        EXPECT_EQ(coluna(t->grdAgente, QStringLiteral("AGTDESCRICAO")), QStringList{QStringLiteral("Fumos metálicos")});
+        // The eSocial demo company's agents stand beside the demo's own.
+        EXPECT_EQ(coluna(t->grdAgente, QStringLiteral("AGTDESCRICAO")),
+            QStringList({QStringLiteral("Fumos metálicos"), QStringLiteral("Benzeno"),
+                QStringLiteral("Névoas de óleo de corte")}));
         QuandoModal(QStringLiteral("frmAgenteRiscoManut"), [&](QWidget* d) {
             auto* a = qobject_cast<TfrmAgenteRiscoManut*>(d);
             EXPECT_TRUE(a->rgCategoria->isVisible());
@@ -728,8 +731,8 @@ TEST_F(CadastrosSeguranca, PesquisaExameConfirmadaCanceladaEPeloNucleo)
             int tipo;
             const char* texto;
             int linhas;
-        } buscas[] = {{TfrmExamePesquisa::NomeComercial, "", 9}, {TfrmExamePesquisa::CBHPM, "zz", 0},
-            {TfrmExamePesquisa::NomeTecnico, "zz", 0}, {TfrmExamePesquisa::NomeComercial, "audio", 1}};
+        } buscas[] = {{TfrmExamePesquisa::NomeComercial, "", 12}, {TfrmExamePesquisa::CBHPM, "zz", 0},
+            {TfrmExamePesquisa::NomeTecnico, "zz", 0}, {TfrmExamePesquisa::NomeComercial, "audio", 2}};
         for (const auto& b : buscas) {
             SCOPED_TRACE(b.texto);
             p->cbxPesquisa->setCurrentIndex(b.tipo);

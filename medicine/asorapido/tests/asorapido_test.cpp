@@ -190,7 +190,7 @@ TEST_F(AsoRapido, FromTheSchedulingWritesTheASOAndReusesItTheSecondTime)
 {
     // Beatriz had her audiometry on 10/11/2026: the periodic ASO takes it over.
     sql("INSERT INTO FUNEXAMECOMPLEMENTAR (FEACODIGO, FUNCODIGO, PROCODIGO, EXACODIGO, FEADTENCAMINHADO, "
-        "FEADTREALIZADO, FEAREALIZADO, FEAPERIODICIDADE) VALUES (40, 8, 3, 501, '2026-11-10T00:00:00', "
+        "FEADTREALIZADO, FEAREALIZADO, FEAPERIODICIDADE) VALUES (25040, 8, 3, 501, '2026-11-10T00:00:00', "
         "'2026-11-10T00:00:00', 1, 6)");
     QStringList vistos;
     QuandoModal(QStringLiteral("frmGeraASORapido"), [&](QWidget* w) {
@@ -357,13 +357,13 @@ TEST_F(AsoRapido, TheServerMethodsOfTheQuickASOAndTheAttachmentLink)
         EXPECT_THROW(proxy.ExameAgendadoAtendimento(999), qv::remote::EServerError);
 
         // Another employee's exam, or a periodicity beyond reason, is refused.
-        sql("INSERT INTO FUNEXAMECOMPLEMENTAR (FEACODIGO, FUNCODIGO, EXACODIGO, FEAPERIODICIDADE) VALUES (41, 8, "
+        sql("INSERT INTO FUNEXAMECOMPLEMENTAR (FEACODIGO, FUNCODIGO, EXACODIGO, FEAPERIODICIDADE) VALUES (25041, 8, "
             "501, 6)");
-        EXPECT_FALSE(proxy.AtualizaExaComplementar(3, 24, 41, 7));
-        EXPECT_THROW(proxy.AtualizaExaComplementar(3, 9999, 41, 8), qv::remote::EServerError);
-        EXPECT_TRUE(proxy.AtualizaExaComplementar(3, 24, 41, 8));
-        EXPECT_EQ(
-            linhas(QStringLiteral("SELECT PROCODIGO, FEAPERIODICIDADE FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO = 41")),
+        EXPECT_FALSE(proxy.AtualizaExaComplementar(3, 24, 25041, 7));
+        EXPECT_THROW(proxy.AtualizaExaComplementar(3, 9999, 25041, 8), qv::remote::EServerError);
+        EXPECT_TRUE(proxy.AtualizaExaComplementar(3, 24, 25041, 8));
+        EXPECT_EQ(linhas(QStringLiteral(
+                      "SELECT PROCODIGO, FEAPERIODICIDADE FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO = 25041")),
             QStringList({"3|24"}));
     }
     const QString guid = QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}");

@@ -124,7 +124,9 @@ TEST_F(Exames, SeveralExamsCollectedAcrossSearchesByName)
         EXPECT_EQ(nomes(f),
             QStringList(
                 {"Audiometria Tonal", "Acuidade Visual", "Exame Clínico", "Espirometria", "Avaliação Psicológica",
-                    "Avaliação Clínica Ocupacional", "Dinamometria", "Raio X de Tórax PA", "Hemograma Completo"}));
+                    "Avaliação Clínica Ocupacional", "Dinamometria", "Raio X de Tórax PA", "Hemograma Completo",
+                    // the eSocial demo company's exams
+                    "Exame Clínico Ocupacional", "Audiometria Ocupacional", "Glicemia de Jejum"}));
         alterna(f, QStringLiteral("Audiometria Tonal"));
         alterna(f, QStringLiteral("Acuidade Visual"));
         EXPECT_EQ(f->lblSelecionados->text(), "Audiometria Tonal, Acuidade Visual");

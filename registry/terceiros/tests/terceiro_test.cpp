@@ -337,7 +337,7 @@ TEST_F(Terceiros, ClientButtonFiltersTheSearchAndCopiesTheCompanyData)
 
     // Picked and copied.
     caixas.answer(qv::Yes);
-    escolhe("Metalúrgica");
+    escolhe("Metalúrgica Exemplo");
     EXPECT_EQ(ds.EMPCODIGO()->AsInteger(), 1);
     const QList<std::pair<const char*, const char*>> copiados = {
         {"TERNOME", "Metalúrgica Exemplo Ltda"},

@@ -25,12 +25,14 @@ using qv::data::TClientDataSet;
 namespace {
 
 const QString kEmpresa = QStringLiteral("TsmAdmCadEmpresa");
-constexpr int kCompanies = 10005;
+// The demo's companies and the 10,000 added after them.
+int kCompanies = 0;
 
-// 10,000 companies besides the demo's five, named so that their order is known.
+// 10,000 companies besides the demo's, named so that their order is known.
 void addCompanies(TestServer& s)
 {
     std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+    kCompanies = s.server().db().scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA")).toInt() + 10000;
     s.server().db().exec(
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
                        "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL, EMPFANTASIA) "
