@@ -8,7 +8,6 @@
 // reaches the disk. The signers are opened from the client registry's
 // "Documentos" tab and its "Gerenciar Assinatura".
 #include "core/arquivos/armazenamento.h"
-#include "core/contratos/documentos.h"
 #include "core/main/subsistema.h"
 #include "core/session/sessao.h"
 #include "core/testing/modal.h"
