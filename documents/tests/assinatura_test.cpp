@@ -4,9 +4,10 @@
 // professionals (A1, A3 on a SoftHSM2 token, A1) from "Técnico > Assinar
 // Documentos"; poppler's pdfsig checks every signature of the stored file and
 // the boxes stand where each signer's place puts them. The refusals leave the
-// row unsigned and the stored file as it was; no key reaches the disk.
+// row unsigned and the stored file as it was (a refused upload too); no key
+// reaches the disk. The signers are opened from the client registry's
+// "Documentos" tab and its "Gerenciar Assinatura".
 #include "core/arquivos/armazenamento.h"
-#include "core/contratos/documentos.h"
 #include "core/main/subsistema.h"
 #include "core/session/sessao.h"
 #include "core/testing/modal.h"
@@ -21,10 +22,12 @@
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
 #include "registry/subsistema.h"
 #include "risk/subsistema.h"
 #include "server/storage-standin/storage_standin.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -33,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -346,7 +350,9 @@ TEST_F(Assinatura, RefusalsLeaveTheRowUnsignedAndTheStoredFileAsItWas)
         QString texto; // the box the run ends with
         bool naAbertura = false; // refused when the screen opens
         std::function<void()> antes = {};
+        bool guardado = false; // the stored file must still be there, whole
     };
+    const qint64 limiteArmazenamento = app->config().maxStoredFileBytes;
     auto pro = [this](const char* sql, const QVariantList& v) { exec(QString::fromLatin1(sql), v); };
     const QList<Caso> casos{
         {"usuário sem profissional", [&] { comoProfissional(QVariant()); },
@@ -395,7 +401,16 @@ TEST_F(Assinatura, RefusalsLeaveTheRowUnsignedAndTheStoredFileAsItWas)
                 QFile::rename(objetoArquivo, objetoArquivo + QStringLiteral(".fora"));
             },
             QStringLiteral("Ocorreu um erro ao visualizar o arquivo!")},
-        {"marca recusada", [&] { QFile::rename(objetoArquivo + QStringLiteral(".fora"), objetoArquivo); },
+        // The signed copy refused by the storage: the row and the stored file stay as they were.
+        {"upload falha",
+            [&] {
+                QFile::rename(objetoArquivo + QStringLiteral(".fora"), objetoArquivo);
+                const_cast<qv::appserver::Config&>(app->config()).maxStoredFileBytes = 10;
+            },
+            QStringLiteral("0 de 1 arquivos foram assinados e gravados; os demais continuam aguardando a assinatura."),
+            false, {}, true},
+        {"marca recusada",
+            [&] { const_cast<qv::appserver::Config&>(app->config()).maxStoredFileBytes = limiteArmazenamento; },
             QStringLiteral("Problemas ao marcar o documento como assinado.\nO documento já foi assinado por este "
                            "profissional."),
             false, [&] { pro("UPDATE ARQASSINATURA SET ASSASSINADO = 1 WHERE ASSCODIGO = 20590", {}); }},
@@ -418,6 +433,9 @@ TEST_F(Assinatura, RefusalsLeaveTheRowUnsignedAndTheStoredFileAsItWas)
         EXPECT_TRUE(caixas.texts().contains(c.texto)) << caixas.texts().join(QLatin1Char('|')).toStdString();
         if (!c.antes) {
             EXPECT_EQ(banco("SELECT ASSASSINADO FROM ARQASSINATURA WHERE ASSCODIGO = 20590").toInt(), 0);
+            if (c.guardado) {
+                EXPECT_TRUE(QFile::exists(objetoArquivo));
+            }
             if (QFile::exists(objetoArquivo)) {
                 EXPECT_EQ(bytes(objetoArquivo), original);
             }
@@ -483,10 +501,50 @@ TEST_F(Assinatura, SignersOfADocumentNewRowDefaultsAndSignedRowsKept)
         EXPECT_EQ(tela->cdsAssinatura->RecordCount(), 4);
         tela->close();
     });
-    qv::contratos::documentos::RelacionarProfissionalAssinatura c;
-    c.pArqCodigo = arquivo;
-    EXPECT_TRUE(qv::contratos::Chama(c));
+    // As the user meets it: "Clientes", the company found by its code and
+    // edited, its "Documentos" tab, the document's row, "Gerenciar Assinatura".
+    abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
+        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
+        ASSERT_NE(tipo, nullptr);
+        tipo->setCurrentIndex(0);
+        digita(acha<QLineEdit>(tela, "edtPesquisa"), QString::number(empresa));
+        clica(acha<QAbstractButton>(tela, "btnPesquisar"));
+        auto* lista = acha<qv::ui::TDBGrid>(tela, "cxGridDados");
+        ASSERT_NE(lista, nullptr);
+        ASSERT_EQ(lista->DataSource()->DataSet()->RecordCount(), 1);
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        auto* aba = acha<qv::ui::TTabSheet>(tela, "tsDocumentos");
+        ASSERT_NE(aba, nullptr);
+        QTabBar* abas = aba->PageControl()->TabBar();
+        int indice = -1;
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->tabText(i) == aba->Caption())
+                indice = i;
+        ASSERT_GE(indice, 0);
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(indice).center());
+        ASSERT_EQ(aba->PageControl()->ActivePage(), aba);
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "cxGridDBTableView6");
+        ASSERT_NE(grade, nullptr);
+        int linha = -1;
+        for (int r = 0; r < grade->model()->rowCount(); ++r)
+            if (grade->Texto(r, QStringLiteral("ARQDESCRICAO")) == QStringLiteral("PCMSO 2026 - Unidade 20501"))
+                linha = r;
+        ASSERT_GE(linha, 0);
+        QTest::mouseClick(
+            grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(linha, 0)).center());
+        ASSERT_EQ(grade->DataSource()->DataSet()->FieldByName(QStringLiteral("ARQCODIGO"))->AsInteger(), arquivo);
+        clica(acha<QAbstractButton>(tela, "btnOpeGerenciaAssinatura"));
+        EXPECT_TRUE(andou) << caixas.texts().join(QLatin1Char('|')).toStdString();
+        caixas.clear();
+        clica(acha<QAbstractButton>(tela, "btnCancelar"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
     EXPECT_TRUE(andou);
+    // The signed row as it was.
+    EXPECT_EQ(
+        banco("SELECT ASSASSINADO FROM ARQASSINATURA WHERE ARQCODIGO = ? AND PROCODIGO = ?", {arquivo, kA1}).toInt(),
+        1);
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ?", {arquivo}).toInt(), 4);
     EXPECT_EQ(banco("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND PROCODIGO = ? AND ASSASSINADO = 0 AND "
                     "date(ASSDATAINCLUSAO) = ?",
                   {arquivo, kRecusas, qv::sys::Clock::today().toString(Qt::ISODate)})
