@@ -25,7 +25,9 @@
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -46,6 +48,28 @@ QPointer<TfrmEmpCertificado> frmEmpCertificado;
 
 namespace qv::documents {
 namespace {
+
+// Enter in the search kind searches, as in the registry screens.
+class EnterPesquisaCertificado : public QObject {
+public:
+    EnterPesquisaCertificado(QWidget* caixa, QAbstractButton* pesquisar) : QObject(caixa), pesquisar_(pesquisar)
+    {
+        caixa->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)
+            return false;
+        pesquisar_->click();
+        return true;
+    }
+
+private:
+    QAbstractButton* pesquisar_;
+};
 
 constexpr int kTelaCertificados = 4001015;
 struct AmpulhetaCertificado {
@@ -219,6 +243,7 @@ TfrmEmpCertificado::TfrmEmpCertificado(QWidget* parent) : TfrmPadrao(parent)
     edtPesquisa = new qv::ui::TEdit(this);
     edtPesquisa->setObjectName(QStringLiteral("edtPesquisa"));
     btnPesquisar = Botao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 1, &TfrmEmpCertificado::btnPesquisarClick);
+    new qv::documents::EnterPesquisaCertificado(cbxTipoPesquisa, btnPesquisar);
     topo->addWidget(lblTipo);
     topo->addWidget(cbxTipoPesquisa);
     topo->addWidget(edtPesquisa, 1);

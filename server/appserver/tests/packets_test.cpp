@@ -148,7 +148,7 @@ TEST_P(PacketTest, RowsChangedBetweenPacketsAreNeitherRepeatedNorLost)
         std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
         Database& db = s.server().db();
         db.exec(QStringLiteral(
-            "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES (20000, 1, 'Zeta Carga 05000a')"));
+            "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES (19000, 1, 'Zeta Carga 05000a')"));
         db.exec(QStringLiteral("DELETE FROM EMPRESA WHERE EMPCODIGO = 7000"));
         db.exec(QStringLiteral("UPDATE EMPRESA SET EMPRAZAOSOCIAL = 'Zzz Renomeada' WHERE EMPCODIGO = ?"), {fetched});
     }
@@ -156,7 +156,7 @@ TEST_P(PacketTest, RowsChangedBetweenPacketsAreNeitherRepeatedNorLost)
     const std::set<int> unique(seen.begin(), seen.end());
     EXPECT_EQ(unique.size(), seen.size());
     EXPECT_EQ(int(seen.size()), kCompanies); // one more, one fewer
-    EXPECT_TRUE(unique.count(20000));
+    EXPECT_TRUE(unique.count(19000));
     EXPECT_FALSE(unique.count(7000));
     EXPECT_TRUE(unique.count(fetched));
 }
