@@ -2,6 +2,7 @@
 
 #include "core/datamodules/modulodados.h"
 #include "core/report/vinculos.h"
+#include "finance/datamodules/ArqComercial.h"
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/faturamento/ajustefatfixo.h"
 
@@ -17,20 +18,15 @@ void RegistraSubsistema()
     RegistraModuloDados<TdmArqFinanceiro>(QStringLiteral("Criando Modulo de Cadastro"),
         QStringLiteral("TdmArqFinanceiro"), QStringLiteral("dmArqFinanceiro"), &dmArqFinanceiro);
 
+    // The commercial data module, created once after the login and kept across
+    // logoffs; its datasets' report names come with it from the catalog.
+    RegistraModuloDados<TdmArqComercial>(QStringLiteral("Criando Modulo Comercial"), QStringLiteral("TdmArqComercial"),
+        QStringLiteral("dmArqComercial"), &dmArqComercial, false);
+
     // The datasets of the subsystem's modules and forms that report templates
-    // show, by their user names (the finance module's data source here, its
-    // datasets by their catalog entries).
+    // show, by their user names (the finance module's data source here; the
+    // finance and commercial modules' datasets by their catalog entries).
     RegistraDataSetsRelatorio({
-        {"dsConsultaUsuario", "dmArqComercial", "cdsConsultaUsuario"},
-        {"dsRelatorioAcoes", "dmArqComercial", "cdsRelatorioAcoes"},
-        {"dsDadosPreCliente", "dmArqComercial", "cdsCadClienteRel"},
-        {"dsDadosPreClienteContatos", "dmArqComercial", "cdsCadClienteContato"},
-        {"dsComCliente", "dmArqComercial", "cdsCadCliente"},
-        {"dsOrcamentoCliente", "dmArqComercial", "cdsOrcamento"},
-        {"dsOrcamentoServicos", "dmArqComercial", "cdsServicosOrcamentoRelatorio"},
-        {"dsOrcamentoExames", "dmArqComercial", "cdsExamesOrcamentoRelatorio"},
-        {"dsTotalOrcamento", "dmArqComercial", "cdsTotaisOrcamento"},
-        {"dsParcelaOrcamento", "dmArqComercial", "cdsParcelaOrcamentoRelatorio"},
         {"dsExtratoFinanceiro", "dmArqFinanceiro", "dsFinBaixaLancamento", true},
     });
 }

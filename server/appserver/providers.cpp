@@ -846,10 +846,31 @@ private:
             const QVariant v = cols.value(up);
             if (v.isNull() || v.toLongLong() == 0 || v.toLongLong() == -1) {
                 qint64 next = 0;
-                try {
-                    next = nextKey(db_, s.table, k->name);
-                } catch (const SequenceExhausted& e) {
-                    return e.message();
+                if (!k->serialPer.isEmpty()) {
+                    // numbered within the row's own values of those fields (names are
+                    // the catalog's, validated; the values are bound)
+                    QStringList conds;
+                    QVariantList per;
+                    for (const QString& c : k->serialPer) {
+                        const QVariant pv = cols.value(c.toUpper());
+                        if (pv.isNull())
+                            return QStringLiteral("%1: informe %2 antes de gravar.").arg(k->name, c);
+                        conds << quoteIdentifier(c) + QStringLiteral(" = ?");
+                        per << pv;
+                    }
+                    const QVariant maior = db_.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3")
+                                                          .arg(quoteIdentifier(k->name), quoteIdentifier(s.table),
+                                                              conds.join(QStringLiteral(" AND "))),
+                        per);
+                    if (maior.toLongLong() == std::numeric_limits<qint64>::max())
+                        return QStringLiteral("%1: não há número livre.").arg(k->name);
+                    next = maior.isNull() ? 1 : maior.toLongLong() + 1;
+                } else {
+                    try {
+                        next = nextKey(db_, s.table, k->name);
+                    } catch (const SequenceExhausted& e) {
+                        return e.message();
+                    }
                 }
                 cols.insert(up, next);
                 names.insert(up, k->name);
