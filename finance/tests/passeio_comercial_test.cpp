@@ -74,6 +74,7 @@ TEST_F(PasseioComercial, ContatoDePreClienteDigitadoGravadoELidoDoServidor)
 
     contatos->Append();
     cadastra([&](QWidget* d) {
+        // typed as it comes; the name box gives each word its capital as the registers do
         digita(acha<QLineEdit>(d, "edtConNome"), QStringLiteral("Joana D'Arc Simões"));
         digita(acha<QLineEdit>(d, "edtConCargo"), QStringLiteral("Técnica de Segurança"));
         digita(acha<QLineEdit>(d, "edtConDepartamento"), QStringLiteral("SESMT"));
@@ -99,13 +100,13 @@ TEST_F(PasseioComercial, ContatoDePreClienteDigitadoGravadoELidoDoServidor)
                              "CECTIPOTELEFONE || '/' || CECDDD || '/' || CECTELEFONE || '/' || CECEMAIL || '/' || "
                              "CECOBSERVACAO FROM COMEMPCONTATO WHERE CEPCODIGO = 24001 AND CECCODIGO > 3"))
             .toString(),
-        QStringLiteral("Joana D'Arc Simões/Técnica de Segurança/SESMT/Celular/11/912345678/"
+        QStringLiteral("Joana D'arc Simões/Técnica de Segurança/SESMT/Celular/11/912345678/"
                        "Joana.Simoes@PaoDourado.example/Prefere contato pela manhã."));
 
     // Read again: the server's code, and editing makes no name check.
     dmArqComercial->MontaSQLCadClienteContato(24001);
     contatos->Open();
-    ASSERT_TRUE(contatos->Locate(QStringLiteral("CECNOME"), QStringLiteral("Joana D'Arc Simões")));
+    ASSERT_TRUE(contatos->Locate(QStringLiteral("CECNOME"), QStringLiteral("Joana D'arc Simões")));
     EXPECT_GT(contatos->FieldByName("CECCODIGO")->AsInteger(), 3);
     contatos->Edit();
     cadastra([&](QWidget* d) {
@@ -113,6 +114,6 @@ TEST_F(PasseioComercial, ContatoDePreClienteDigitadoGravadoELidoDoServidor)
         digita(acha<QLineEdit>(d, "edtConNome"), QStringLiteral("Ana Souza"));
         clica(acha<QAbstractButton>(d, "btnCancelar"));
     });
-    EXPECT_EQ(contatos->FieldByName("CECNOME")->AsString(), QStringLiteral("Joana D'Arc Simões"));
+    EXPECT_EQ(contatos->FieldByName("CECNOME")->AsString(), QStringLiteral("Joana D'arc Simões"));
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }

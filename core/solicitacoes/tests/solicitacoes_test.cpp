@@ -12,6 +12,7 @@
 #include "core/solicitacoes/solicitacaocliente.h"
 #include "core/testing/ambiente.h"
 #include "core/testing/nivelacesso.h"
+#include "core/testing/passeio.h"
 #include "core/testing/servidordemo.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
@@ -374,6 +375,46 @@ TEST_F(Solicitacoes, ARequestWithoutItemsGetsItsPlanAndTheTotalFollowsTheItems)
     EXPECT_EQ(itens->RecordCount(), 0);
     EXPECT_TRUE(cad->cdsAteServico->FieldByName("SERVALOR")->AsDecimal().isZero());
     EXPECT_EQ(servidor("SELECT SERVALOR FROM ATESERVICO WHERE ATECODIGO = 1").toLongLong(), 0);
+}
+
+// An item as the receptionist adds it: "Novo", the group and then the service
+// chosen with the keyboard (the services follow the group), quantity and value
+// typed key by key, "Gravar"; the stand-in keeps the service chosen.
+TEST_F(Solicitacoes, AnItemIsAddedChoosingItsGroupAndServiceWithTheKeyboard)
+{
+    Edicao e(*cad, 1);
+    TfrmAteServicoManut& f = e.f;
+    f.pcDados->SetActivePage(f.tsPagamento); // the "Pagamento" page, with its items
+    QApplication::processEvents();
+    qvtest::clica(f.btnNovoItem);
+    ASSERT_EQ(f.pcPagamento->ActivePage(), f.tsManutencao);
+    auto escolhe = [](QComboBox* c, const QString& texto) {
+        qvtest::foca(c);
+        for (int i = 0; i <= c->count() && c->currentText() != texto; ++i)
+            QTest::keyClick(c, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+        EXPECT_EQ(c->currentText(), texto);
+    };
+    QStringList grupos;
+    for (int i = 0; i < f.cbGrupo->count(); ++i)
+        grupos << f.cbGrupo->itemText(i);
+    EXPECT_EQ(grupos, QStringList({"", "Segurança do Trabalho", "Medicina do Trabalho"}));
+    escolhe(f.cbGrupo, QStringLiteral("Medicina do Trabalho"));
+    QStringList servicos;
+    for (int i = 0; i < f.cbServico->count(); ++i)
+        servicos << f.cbServico->itemText(i);
+    EXPECT_EQ(servicos, QStringList({"", "PCMSO", "Exame clínico ocupacional"}));
+    escolhe(f.cbGrupo, QStringLiteral("Segurança do Trabalho"));
+    EXPECT_EQ(f.cbServico->itemText(2), QStringLiteral("LTCAT"));
+    escolhe(f.cbServico, QStringLiteral("LTCAT"));
+    qvtest::digita(f.edtQuantidade, QStringLiteral("2"));
+    qvtest::digita(f.edtValor, QStringLiteral("1250,50"));
+    qvtest::tab();
+    qvtest::clica(f.btnGravarItem);
+    EXPECT_EQ(f.pcPagamento->ActivePage(), f.tsCadastro) << msgs.last().text.toStdString();
+    EXPECT_EQ(servidor("SELECT GRSCODIGO || '/' || SERCODIGO || '/' || SERNOMECOMERCIAL || '/' || SDEQUANTIDADE || "
+                       "'/' || SDEVALOR FROM ATESERVICODETALHE WHERE ATECODIGO = 1 AND SERCODIGO = 2")
+                  .toString(),
+        QStringLiteral("1/2/LTCAT/2/125050"));
 }
 
 TEST_F(Solicitacoes, TheBoletoNeedsTwoDaysAndThenFreezesTheItems)
