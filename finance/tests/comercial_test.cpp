@@ -511,3 +511,24 @@ TEST_F(Comercial, TheServerNumbersQuotesPerNucleoAndYearAndKeepsTheirRules)
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO")).toLongLong(), orcamentos);
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMEMPCONTATO WHERE CEPCODIGO = 24002")).toInt(), 1);
 }
+
+// The query module's quote lines read the quote's own rows: its exams with
+// their totals and the revision's service total, no copy of them.
+TEST_F(Comercial, TheQueryModulesQuoteLinesAreTheQuotesOwn)
+{
+    TClientDataSet* ds = consulta->DataSet(QStringLiteral("cdsConsOrcamentoRel2"));
+    ds->Close();
+    ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(1);
+    ds->Params().ParamByName(QStringLiteral("CDONUMERO")).SetAsInteger(1);
+    ds->Params().ParamByName(QStringLiteral("CDOANO")).SetAsString(QStringLiteral("25"));
+    ds->Params().ParamByName(QStringLiteral("CDOREVISAO")).SetAsInteger(1);
+    ds->Open();
+    QStringList linhas;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        linhas << QStringLiteral("%1/%2/%3/%4")
+                      .arg(ds->FieldByName(QStringLiteral("ITEM"))->AsInteger())
+                      .arg(ds->FieldByName(QStringLiteral("EXACODIGO"))->AsString())
+                      .arg(ds->FieldByName(QStringLiteral("VALORTOTALEXAME"))->AsFloat())
+                      .arg(ds->FieldByName(QStringLiteral("VALORTOTALSERVICO"))->AsDecimal().toString());
+    EXPECT_EQ(linhas, QStringList({"1/506/485/3570.00", "2/508/541.79/3570.00"}));
+}

@@ -209,8 +209,6 @@ public:
         f.readOnly = o.value(QLatin1String("readonly")).toBool();
         f.required = o.value(QLatin1String("required")).toBool();
         f.serial = o.value(QLatin1String("serial")).toBool();
-        for (const QJsonValue& v : o.value(QLatin1String("serialPer")).toArray())
-            f.serialPer << v.toString();
         f.expr = str(o, "expr");
         if (f.isNested()) {
             const QJsonObject d = o.value(QLatin1String("detail")).toObject();
@@ -674,13 +672,6 @@ void checkSource(const Catalog& cat, const SourceDef& s, const QVector<ParamDef>
             errors->append(fw + QStringLiteral(": serial but not a key"));
         if (f.serial && f.type != FieldType::Integer && f.type != FieldType::SmallInt)
             errors->append(fw + QStringLiteral(": serial needs an integer"));
-        if (!f.serialPer.isEmpty() && !f.serial)
-            errors->append(fw + QStringLiteral(": serialPer but not serial"));
-        for (const QString& per : f.serialPer) {
-            const ProviderField* pf = s.field(per);
-            if (!pf || !pf->isWritten() || same(per, f.name))
-                errors->append(fw + QStringLiteral(": serialPer %1 is no other written field").arg(per));
-        }
         if (!s.readOnly && table && f.isWritten() && !table->column(f.name))
             errors->append(fw + QStringLiteral(": written, but %1 has no such column").arg(s.table));
         if (table && f.type == FieldType::BCD) {

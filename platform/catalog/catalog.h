@@ -123,9 +123,6 @@ struct ProviderField {
     bool readOnly = false; // filled from elsewhere, never written
     bool required = false;
     bool serial = false; // key assigned by the server to rows inserted with null/0/-1
-    // A serial key numbered anew within each value of these written fields (a
-    // quote's number per núcleo and year): the largest one taken there plus 1.
-    QStringList serialPer;
     QString expr; // select expression; empty: alias.NAME
     std::shared_ptr<DetailDef> detail; // nested fields
 

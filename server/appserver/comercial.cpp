@@ -1,7 +1,7 @@
 // The rules of the commercial records that the generic providers cannot say.
 // A quote names a pre-client of its own núcleo and its closing percentage lies
-// between -1 and 100; its number is the server's, per núcleo and year (the
-// catalog's serialPer). Sellers, actions, lines, instalments and files belong to
+// between -1 and 100; a new one takes the next number of its núcleo and year
+// (carried back to the client). Sellers, actions, lines, instalments and files belong to
 // a quote that exists; a seller is a user marked as one, an action type, a
 // service, an exam and a destination núcleo are the quote's customer's; a line's
 // quantity is not negative and its discount lies between 0 and 100; an
@@ -85,6 +85,17 @@ RowVerdict orcamento(const RowChange& c)
         return RowVerdict::refuse(QStringLiteral("Percentual de fechamento inválido."));
     if (!entre(c.value(QStringLiteral("CDOREVISAO")), 0, 32767))
         return RowVerdict::refuse(QStringLiteral("Revisão do orçamento inválida."));
+    // A new quote (no number, 0 or -1) takes the next number of its núcleo and
+    // year; a new revision keeps the number it names.
+    const QVariant numero = c.value(QStringLiteral("CDONUMERO"));
+    if (c.status == kComInserido && (numero.isNull() || numero.toLongLong() == 0 || numero.toLongLong() == -1)) {
+        RowVerdict v;
+        v.written.insert(QStringLiteral("CDONUMERO"),
+            c.db.scalar(QStringLiteral("SELECT COALESCE(MAX(CDONUMERO), 0) + 1 FROM COMORCAMENTO "
+                                       "WHERE NUCCODIGO = ? AND CDOANO = ?"),
+                {c.value(QStringLiteral("NUCCODIGO")), ano}));
+        return v;
+    }
     return {};
 }
 

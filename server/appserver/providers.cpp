@@ -846,31 +846,10 @@ private:
             const QVariant v = cols.value(up);
             if (v.isNull() || v.toLongLong() == 0 || v.toLongLong() == -1) {
                 qint64 next = 0;
-                if (!k->serialPer.isEmpty()) {
-                    // numbered within the row's own values of those fields (names are
-                    // the catalog's, validated; the values are bound)
-                    QStringList conds;
-                    QVariantList per;
-                    for (const QString& c : k->serialPer) {
-                        const QVariant pv = cols.value(c.toUpper());
-                        if (pv.isNull())
-                            return QStringLiteral("%1: informe %2 antes de gravar.").arg(k->name, c);
-                        conds << quoteIdentifier(c) + QStringLiteral(" = ?");
-                        per << pv;
-                    }
-                    const QVariant maior = db_.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3")
-                                                          .arg(quoteIdentifier(k->name), quoteIdentifier(s.table),
-                                                              conds.join(QStringLiteral(" AND "))),
-                        per);
-                    if (maior.toLongLong() == std::numeric_limits<qint64>::max())
-                        return QStringLiteral("%1: não há número livre.").arg(k->name);
-                    next = maior.isNull() ? 1 : maior.toLongLong() + 1;
-                } else {
-                    try {
-                        next = nextKey(db_, s.table, k->name);
-                    } catch (const SequenceExhausted& e) {
-                        return e.message();
-                    }
+                try {
+                    next = nextKey(db_, s.table, k->name);
+                } catch (const SequenceExhausted& e) {
+                    return e.message();
                 }
                 cols.insert(up, next);
                 names.insert(up, k->name);
@@ -1076,8 +1055,10 @@ private:
         } else {
             savepoint();
             bool handled = false;
+            QStringList guardKeys; // keys the guard gave an inserted row: carried back like serial ones
             if (status == QLatin1String("inserted") || status == QLatin1String("modified"))
-                err = guardRow(s, status, row, master, &handled);
+                err = guardRow(
+                    s, status, row, master, &handled, status == QLatin1String("inserted") ? &guardKeys : nullptr);
             if (!err.isEmpty() || handled) {
                 current = toMap(s, member(row, QStringLiteral("original"), &found).toObject());
                 const QHash<QString, QVariant> changed
@@ -1086,6 +1067,9 @@ private:
                     current.insert(it.key(), it.value());
             } else if (status == QLatin1String("inserted")) {
                 err = insert(s, row, master, &current, &assigned);
+                for (const QString& k : guardKeys)
+                    if (const ProviderField* f = s.field(k); f && err.isEmpty())
+                        assigned.insert(f->name, dbToJson(f->type, current.value(k.toUpper()), f->size, f->scale));
                 if (err.isEmpty() && !master && !belongs(s, current, nullptr))
                     err = QStringLiteral("Registro recusado: não pertence ao cliente do usuário desta sessão.");
             } else if (status == QLatin1String("modified"))
@@ -1113,7 +1097,7 @@ private:
 
     // The provider's guard on one of its own rows (details are not guarded).
     QString guardRow(const SourceDef& s, const QString& status, QJsonObject& row,
-        const QHash<QString, QVariant>* master, bool* handled)
+        const QHash<QString, QVariant>* master, bool* handled, QStringList* writtenKeys = nullptr)
     {
         *handled = false;
         if (!guard_ || master || &s != &b_.provider())
@@ -1137,6 +1121,8 @@ private:
                         if (same(k, f->name))
                             values.remove(k);
                     values.insert(f->name, QJsonValue::fromVariant(it.value()));
+                    if (f->key && writtenKeys)
+                        writtenKeys->append(f->name);
                 }
                 row.insert(QStringLiteral("values"), values);
             }

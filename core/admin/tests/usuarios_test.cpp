@@ -289,8 +289,8 @@ TEST_F(UsuariosTest, SearchFiltersByGroupAndMyConfigurationsAndHistoryShowTheLog
     app->db().exec(QStringLiteral("INSERT INTO GRUPOACESSO (GRUCODIGO, CLICODIGO, GRUNOME) VALUES (5, 1, 'Vendas')"));
     app->db().exec(QStringLiteral("UPDATE USUARIO SET GRUCODIGO = 5 WHERE USUCODIGO = 30"));
     f->btnPesquisar->click();
-    // The demo administrator, the demo reception user and Ana.
-    EXPECT_EQ(dmArqCadastroGeral->cdsUsuario->RecordCount(), 3);
+    // The demo administrator, the demo reception user, the two demo sellers and Ana.
+    EXPECT_EQ(dmArqCadastroGeral->cdsUsuario->RecordCount(), 5);
     EXPECT_EQ(f->cxGridDados->Texto(0, QStringLiteral("GRUNOME")), QStringLiteral("Administradores"));
     f->cbxGrupoAcesso->setCurrentIndex(f->cbxGrupoAcesso->findText(QStringLiteral("Administradores")));
     f->btnPesquisar->click();
