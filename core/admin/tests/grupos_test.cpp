@@ -66,7 +66,8 @@ TEST_F(AdminTest, GroupWithAccessRowsGatesTheMenuButtonsAndTabsOfItsUsers)
         f.show();
         QApplication::processEvents();
         f.btnPesquisar->click();
-        EXPECT_EQ(dmArqCadastroGeral->cdsGrupoAcesso->RecordCount(), 1);
+        // The demo's "Administradores" and the sellers' "Comercial".
+        EXPECT_EQ(dmArqCadastroGeral->cdsGrupoAcesso->RecordCount(), 2);
         f.btnIncluir->click();
         f.edtGruNome->setFocus();
         QTest::keyClicks(f.edtGruNome, QStringLiteral("   "));
