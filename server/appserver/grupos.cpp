@@ -50,6 +50,7 @@ void registerEmpresaGuards(ProviderEngine& engine);
 void registerCertificadoMethods(MethodRegistry& r);
 void registerCertificadoGuards(ProviderEngine& engine);
 void registerFinanceiroMethods(MethodRegistry& r);
+void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 
 namespace {
 
@@ -97,6 +98,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"certificados",       "TsmPrincipal",     S::Documentos, registerCertificadoMethods,       registerCertificadoGuards},
     // Billing and finance: the provisional entries of a billing run.
     {"financeiro",         "TsmFinanceiro",    S::Financeiro, registerFinanceiroMethods,        nullptr},
+    // The finance registers' checks, parents and deletes of rows in use.
+    {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
