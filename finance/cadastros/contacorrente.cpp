@@ -49,6 +49,15 @@ TfrmCadContaCorrente::TfrmCadContaCorrente(QWidget* parent) : TfrmPadraoCadastro
     cxGridDados->AddColumns({{Cco::CCODESCRICAO, QStringLiteral("Descrição"), 320},
         {Cco::CCOAGENCIA, QStringLiteral("Agência"), 90}, {Cco::CCONUMERO, QStringLiteral("Conta Corrente"), 120},
         {Cco::CCOSALDOINICIAL, QStringLiteral("Saldo Inicial"), 120}});
+    // The opening balance reads as an amount in the list (the fields are
+    // made anew with each opening).
+    antesAbrir_ = cdsContaCorrente->AfterOpen;
+    cdsContaCorrente->AfterOpen = [antes = antesAbrir_](qv::data::TClientDataSet* ds) {
+        if (antes)
+            antes(ds);
+        if (qv::data::TField* saldo = ds->FindField(Cco::CCOSALDOINICIAL))
+            saldo->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    };
 
     // What every kind has, then the kind's page.
     auto& campos = CamposManutencao(4);
@@ -153,7 +162,10 @@ TfrmCadContaCorrente::TfrmCadContaCorrente(QWidget* parent) : TfrmPadraoCadastro
     });
 }
 
-TfrmCadContaCorrente::~TfrmCadContaCorrente() = default;
+TfrmCadContaCorrente::~TfrmCadContaCorrente()
+{
+    cdsContaCorrente->AfterOpen = antesAbrir_;
+}
 
 QWidget* TfrmCadContaCorrente::controle(const QString& campo) const
 {

@@ -6,11 +6,13 @@
 // kind has; its tabs are hidden. The boleto fields are enabled only while "Conta
 // Corrente Emite Boleto" is ticked. "Gravar" checks the description and, for a
 // bank account, the agency, the number and its digit; a boleto or remittance
-// number lowered is asked about first (the server would issue those numbers
-// again, and refuses them).
+// number lowered is asked about first (numbers between may already have been
+// issued). The list shows the opening balance as an amount.
 #include "core/forms/padraocadastro.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace qv::ui {
 class TDBCheckBox;
@@ -59,4 +61,5 @@ private:
     TPainelCampos* camposBanco_ = nullptr;
     TPainelCampos* camposCartao_ = nullptr;
     qint64 numBoleto_ = -1, numRemessa_ = -1; // as the edit began (-1: a new account)
+    std::function<void(qv::data::TClientDataSet*)> antesAbrir_; // the data module's own, given back on closing
 };

@@ -288,6 +288,7 @@ TEST_F(CadastrosFinanceiro, CentrosDeCustoGravarReabrirExcluir)
         EXPECT_EQ(coluna(t->cxGridDados, QStringLiteral("CCUDESCRICAO")), QStringList{QStringLiteral("Clínica")});
         digita(t->edtPesquisa, QString());
         clica(t->btnPesquisar);
+        foto(tela, QStringLiteral("centros_custo_lista.png"));
 
         clica(t->btnIncluir);
         caixas.clear();
@@ -360,6 +361,8 @@ TEST_F(CadastrosFinanceiro, ContasBancariaCartaoCaixaInterno)
         EXPECT_EQ(t->windowTitle(), QStringLiteral("Cadastro - Conta Corrente"));
         EXPECT_FALSE(t->pcTipoConta->TabBar()->isVisible());
         EXPECT_EQ(t->cdsContaCorrente->RecordCount(), 3);
+        EXPECT_EQ(t->cxGridDados->Texto(0, QStringLiteral("CCOSALDOINICIAL")), QStringLiteral("1.500,00"));
+        foto(tela, QStringLiteral("contas_lista.png"));
 
         clica(t->btnIncluir);
         EXPECT_EQ(t->rgTipoConta->ItemIndex(), TfrmCadContaCorrente::ContaBancaria);
@@ -440,6 +443,16 @@ TEST_F(CadastrosFinanceiro, ContasBancariaCartaoCaixaInterno)
         EXPECT_TRUE(qv::data::Editando(t->cdsContaCorrente));
         clica(t->btnCancelar);
 
+        // A client that skips the checks: the stand-in asks for the agency too.
+        caixas.clear();
+        t->cdsContaCorrente->Append();
+        t->cdsContaCorrente->FieldByName(QStringLiteral("CCODESCRICAO"))->SetAsString(QStringLiteral("Sem agência"));
+        t->cdsContaCorrente->Post();
+        EXPECT_GT(t->cdsContaCorrente->ApplyUpdates(0), 0);
+        EXPECT_TRUE(textos().contains(QStringLiteral("Código da Agência inválida. Verifique!")))
+            << textos().toStdString();
+        t->cdsContaCorrente->CancelUpdates();
+
         // The card of the demo, used by a title: kept.
         escolheLinha(t->cxGridDados, QStringLiteral("CCODESCRICAO"), QStringLiteral("Cartão Corporativo"));
         caixas.clear();
@@ -484,6 +497,7 @@ TEST_F(CadastrosFinanceiro, CondicoesDePagamentoModos)
         auto* t = qobject_cast<TfrmCadFinCondPagamento*>(tela);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->cdsCondPagamento->RecordCount(), 3);
+        foto(tela, QStringLiteral("condicoes_lista.png"));
         EXPECT_TRUE(t->btnIncluir->isEnabled());
         clica(t->btnIncluir);
         EXPECT_EQ(t->cdsCondPagamento->FieldByName(QStringLiteral("CP_CODIGO"))->AsInteger(), -1);
@@ -546,6 +560,7 @@ TEST_F(CadastrosFinanceiro, TiposDeMovimentoGravarReabrirExcluir)
         auto* t = qobject_cast<TfrmCadFinTipoMovimento*>(tela);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->cdsTipoMovimento->RecordCount(), 7);
+        foto(tela, QStringLiteral("tipos_movimento_lista.png"));
         clica(t->btnIncluir);
         EXPECT_EQ(t->rgSinal->ItemIndex(), 0);
         EXPECT_EQ(t->rgAcao->SelectedCaption(), QStringLiteral("Inclusão"));
