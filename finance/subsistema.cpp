@@ -1,10 +1,15 @@
 #include "finance/subsistema.h"
 
 #include "core/datamodules/modulodados.h"
+#include "core/registro/telas.h"
 #include "core/report/vinculos.h"
+#include "finance/cadastros/arvores.h"
+#include "finance/cadastros/contacorrente.h"
+#include "finance/cadastros/simples.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/faturamento/ajustefatfixo.h"
+#include "finance/pesquisas/empresaprofissionalpesquisa.h"
 
 namespace qv::finance {
 
@@ -22,6 +27,15 @@ void RegistraSubsistema()
     // logoffs; its datasets' report names come with it from the catalog.
     RegistraModuloDados<TdmArqComercial>(QStringLiteral("Criando Modulo Comercial"), QStringLiteral("TdmArqComercial"),
         QStringLiteral("dmArqComercial"), &dmArqComercial, false);
+
+    // The finance registers of the menu, and the company and professional search
+    // that the titles' screens and the title report dialog open by class name.
+    qv::core::RegistraTela<TfrmCadFinCategoria>();
+    qv::core::RegistraTela<TfrmCadFinCentroCusto>();
+    qv::core::RegistraTela<TfrmCadContaCorrente>();
+    qv::core::RegistraTela<TfrmCadFinCondPagamento>();
+    qv::core::RegistraTela<TfrmCadFinTipoMovimento>();
+    qv::core::RegistraTela<TfrmEmpresaProfissionalPesquisa>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the

@@ -431,7 +431,8 @@ TEST_F(Passeio, MenusDosBotoesAbremEBotoesDeFiguraDizemOQueFazem)
 
 // The registers of one table and a few boxes ("Cadastro - Classificação Nacional
 // de Atividades Econômicas", "Cadastro - Ocupações", "Cadastro - Terceiros",
-// "Cadastro -Tipo de Profissional", the last found by its description):
+// "Cadastro -Tipo de Profissional", the finance categories and movement types,
+// the last three found by their description):
 // "Novo", every box typed
 // into (long texts with accents in the memos), saved, each column read back from
 // the stand-in, found again by its code, each box showing what was typed,
@@ -489,6 +490,14 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
             {{"edtTPPDESCRICAO", "Fonoaudióloga Ocupacional — São João",
                 "SELECT TPPDESCRICAO FROM TIPOPROFISSIONAL WHERE TPPDESCRICAO = ?"}},
             {}, {"SELECT COUNT(*) FROM TIPOPROFISSIONAL WHERE TPPDESCRICAO = ?"}},
+        {"btnVisFinCategoria", "frmCadFinCategoria", "Receitas de Convênios — Saúde Ocupacional", 0,
+            {{"edtCATDESCRICAO", "Receitas de Convênios — Saúde Ocupacional",
+                "SELECT CATDESCRICAO FROM FINCATEGORIA WHERE CATDESCRICAO = ?"}},
+            {}, {"SELECT COUNT(*) FROM FINCATEGORIA WHERE CATDESCRICAO = ?"}},
+        {"btnVisTpMovimento", "frmCadFinTipoMovimento", "Tarifa Bancária de Cobrança — Título Avulso", 0,
+            {{"edtTMVDESCRICAO", "Tarifa Bancária de Cobrança — Título Avulso",
+                "SELECT TMVDESCRICAO FROM FINTIPOMOVIMENTO WHERE TMVDESCRICAO = ?"}},
+            {"rgSinal", "rgAcao"}, {"SELECT COUNT(*) FROM FINTIPOMOVIMENTO WHERE TMVDESCRICAO = ?"}},
     };
     const auto texto = [](QWidget* w) {
         if (auto* m = qobject_cast<QPlainTextEdit*>(w))

@@ -18,6 +18,11 @@ inline constexpr QLatin1String TelaEmpFaturamentoFixo("TfrmEmpFaturamentoFixo");
 inline constexpr QLatin1String TelaAjusteFatFixo("TfrmAjusteFatFixo");
 inline constexpr QLatin1String TelaGrupoFaturamentoManut("TfrmGrupoFaturamentoManut"); // cdsGrupoFaturamento
 
+// The company and professional search over cdsEmpresaProfissional of dmArqConsulta:
+// with OK, its current row is the person chosen (EMPCODIGO, EMPRAZAOSOCIAL; the
+// title's origin 1 for a professional, TPEEMPRESA 0, else 2).
+inline constexpr QLatin1String TelaEmpresaProfissionalPesquisa("TfrmEmpresaProfissionalPesquisa");
+
 // The seller dialog of a client company over the row prepared in its seller
 // list: true when it applied the row or was cancelled; pRetorno explains a refusal.
 struct ModalVendedorCliente {

@@ -174,6 +174,7 @@ const QHash<QString, QString>& nomesRecursos()
             {"TfrmAjusteFatFixo", "Reajuste do Faturamento Fixo"},
             {"TfrmGrupoFaturamentoManut", "Grupo de Faturamento"},
             {"TfrmFatFinanceiro.ExportarParaFinanceiro", "Exportar para o Financeiro"},
+            {"TfrmEmpresaProfissionalPesquisa", "Pesquisa de Empresa e Profissional"},
         };
         QHash<QString, QString> h;
         for (const auto& [nome, texto] : itens)

@@ -87,11 +87,14 @@ TEST_F(Modulo, TheCatalogValidatesAndEveryDatasetOpensOnTheStandIn)
     // The demo registers of the customer, each list with its path.
     reabre(fin->cdsListaCategoria, {{"CLICODIGO", Sessao.CliCodigo}});
     EXPECT_EQ(coluna(fin->cdsListaCategoria, "CAMINHO"),
-        QStringList(
-            {"Despesas", "Despesas > Prestadores de Serviço", "Receitas", "Receitas > Serviços de Saúde Ocupacional"}));
+        QStringList({"Despesas", "Despesas > Prestadores de Serviço",
+            "Despesas > Prestadores de Serviço > Médicos Examinadores", "Receitas",
+            "Receitas > Serviços de Saúde Ocupacional",
+            "Receitas > Serviços de Saúde Ocupacional > Exames Ocupacionais"}));
     reabre(fin->cdsListaCentroCusto, {{"CLICODIGO", Sessao.CliCodigo}});
     EXPECT_EQ(coluna(fin->cdsListaCentroCusto, "CAMINHO"),
-        QStringList({"Administrativo", "Clínica", "Clínica > Exames Complementares"}));
+        QStringList({"Administrativo", "Clínica", "Clínica > Exames Complementares",
+            "Clínica > Exames Complementares > Audiometria"}));
     reabre(fin->cdsListaCondPagamento, {{"CLICODIGO", Sessao.CliCodigo}});
     EXPECT_EQ(coluna(fin->cdsListaCondPagamento, "CP_DESCRICAO"), QStringList({"30 dias", "30/60 dias", "À vista"}));
     // Another customer's list is refused by the server.

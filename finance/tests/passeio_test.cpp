@@ -98,10 +98,13 @@ TEST_F(PasseioFinanceiro, ClientesDadosFinanceiroTaxasGravadasEReabertas)
         auto* centro = acha<QComboBox>(tela, "lcbCentroCusto");
         auto* condicao = acha<QComboBox>(tela, "lcbCondPagamento");
         auto* categoria = acha<QComboBox>(tela, "lcbCategoria");
-        EXPECT_EQ(itens(conta), QStringList({"Banco do Brasil - Conta Movimento", "Caixa Interno"}));
-        EXPECT_EQ(itens(centro), QStringList({"Administrativo", "Clínica", "Clínica > Exames Complementares"}));
+        EXPECT_EQ(
+            itens(conta), QStringList({"Banco do Brasil - Conta Movimento", "Caixa Interno", "Cartão Corporativo"}));
+        EXPECT_EQ(itens(centro),
+            QStringList({"Administrativo", "Clínica", "Clínica > Exames Complementares",
+                "Clínica > Exames Complementares > Audiometria"}));
         EXPECT_EQ(itens(condicao), QStringList({"30 dias", "30/60 dias", "À vista"}));
-        EXPECT_EQ(itens(categoria).size(), 4);
+        EXPECT_EQ(itens(categoria).size(), 6);
         escolhe(conta, QStringLiteral("Caixa Interno"));
         escolhe(centro, QStringLiteral("Clínica > Exames Complementares"));
         escolhe(condicao, QStringLiteral("30/60 dias"));
@@ -175,11 +178,15 @@ TEST_F(PasseioFinanceiro, ParametrosDoNucleoEPrestadorMostramAsListasDoFinanceir
                 const char* caixa;
                 QStringList esperado;
             } listas[] = {
-                {"lcbCCOPADRAO", {"Banco do Brasil - Conta Movimento", "Caixa Interno"}},
-                {"lcbCCUPADRAO", {"Administrativo", "Clínica", "Clínica > Exames Complementares"}},
+                {"lcbCCOPADRAO", {"Banco do Brasil - Conta Movimento", "Caixa Interno", "Cartão Corporativo"}},
+                {"lcbCCUPADRAO",
+                    {"Administrativo", "Clínica", "Clínica > Exames Complementares",
+                        "Clínica > Exames Complementares > Audiometria"}},
                 {"lcbCATPADRAO",
-                    {"Despesas", "Despesas > Prestadores de Serviço", "Receitas",
-                        "Receitas > Serviços de Saúde Ocupacional"}},
+                    {"Despesas", "Despesas > Prestadores de Serviço",
+                        "Despesas > Prestadores de Serviço > Médicos Examinadores", "Receitas",
+                        "Receitas > Serviços de Saúde Ocupacional",
+                        "Receitas > Serviços de Saúde Ocupacional > Exames Ocupacionais"}},
                 {"lcbCPAPADRAO", {"30 dias", "30/60 dias", "À vista"}},
                 {"lcbCPAPADRAOBALCAO", {"30 dias", "30/60 dias", "À vista"}},
             };

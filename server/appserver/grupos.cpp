@@ -51,6 +51,7 @@ void registerCertificadoMethods(MethodRegistry& r);
 void registerCertificadoGuards(ProviderEngine& engine);
 void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
+void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 
 namespace {
 
@@ -100,6 +101,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"financeiro",         "TsmFinanceiro",    S::Financeiro, registerFinanceiroMethods,        nullptr},
     // The CRM: the rules of pre-clients, quotes and their lines.
     {"comercial",          "TsmComercial",     S::Financeiro, nullptr,                          registerComercialGuards},
+    // The finance registers' checks, parents and deletes of rows in use.
+    {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
