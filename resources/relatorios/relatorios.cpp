@@ -77,4 +77,15 @@ QVector<ModeloRelatorio> modelosRelatorio()
     return out;
 }
 
+QByteArray modeloProprio(const QString& nome)
+{
+    iniciaRelatorios();
+    if (nome.contains(QLatin1Char('/')))
+        return QByteArray();
+    QFile f(QStringLiteral(":/quilvane/relatorios/") + nome);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
 } // namespace qv::resources

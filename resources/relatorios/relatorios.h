@@ -15,4 +15,8 @@ struct ModeloRelatorio {
 
 QVector<ModeloRelatorio> modelosRelatorio();
 
+// A template the program prints with a layout of its own, never from the
+// report table (the boleto page "Boleto.fr3"); empty when there is none of that name.
+QByteArray modeloProprio(const QString& nome);
+
 } // namespace qv::resources

@@ -50,6 +50,7 @@ void registerEmpresaGuards(ProviderEngine& engine);
 void registerCertificadoMethods(MethodRegistry& r);
 void registerCertificadoGuards(ProviderEngine& engine);
 void registerFinanceiroMethods(MethodRegistry& r);
+void registerBoletoMethods(MethodRegistry& r);
 
 namespace {
 
@@ -97,6 +98,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"certificados",       "TsmPrincipal",     S::Documentos, registerCertificadoMethods,       registerCertificadoGuards},
     // Billing and finance: the provisional entries of a billing run.
     {"financeiro",         "TsmFinanceiro",    S::Financeiro, registerFinanceiroMethods,        nullptr},
+    // Boletos: the nosso número of a receivable title.
+    {"boleto",             "TsmFinanceiro",    S::Financeiro, registerBoletoMethods,            nullptr},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
@@ -111,7 +114,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmPrincipal",         "ValidaTipoFaturamento"},
     {S::Financeiro, "TsmCadastro",          "GerarRecibo"},
     {S::Financeiro, "TsmFinanceiro",        "GerarNumeroRPS"},
-    {S::Financeiro, "TsmFinanceiro",        "GerarBoleto"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
     {S::Financeiro, "TsmFinanceiro",        "GetDadosTitulo"},
