@@ -1,5 +1,6 @@
 #include "finance/boleto/componente.h"
 
+#include "platform/data/formatting.h"
 #include "platform/report/datasource.h"
 #include "platform/report/error.h"
 #include "platform/report/report.h"
@@ -63,11 +64,9 @@ QString formataCNPJCPF(const QString& valor)
         if (c.isDigit())
             d.append(c);
     if (d.size() == 14)
-        return d.left(2) + QLatin1Char('.') + d.mid(2, 3) + QLatin1Char('.') + d.mid(5, 3) + QLatin1Char('/')
-            + d.mid(8, 4) + QLatin1Char('-') + d.mid(12);
+        return qv::data::FormatMaskText(qv::data::kMascaraCNPJ, d);
     if (d.size() == 11)
-        return d.left(3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3) + QLatin1Char('-')
-            + d.mid(9);
+        return qv::data::FormatMaskText(qv::data::kMascaraCPF, d);
     return valor.trimmed();
 }
 

@@ -72,14 +72,14 @@ int main(int argc, char** argv)
             p.drawRoundedRect(QRectF(2, 2, kAltura - 4, kAltura - 4), 8, 8);
             QFont codigo(QStringLiteral("DejaVu Sans"));
             codigo.setBold(true);
-            codigo.setPixelSize(20);
+            codigo.setPixelSize(21);
             p.setFont(codigo);
             p.setPen(Qt::white);
             const QString numero = QStringLiteral("%1").arg(b.codigo, 3, 10, QLatin1Char('0'));
             p.drawText(QRectF(2, 2, kAltura - 4, kAltura - 4), Qt::AlignCenter, numero);
             QFont nome(QStringLiteral("DejaVu Sans"));
             nome.setBold(true);
-            nome.setPixelSize(17);
+            nome.setPixelSize(22);
             p.setFont(nome);
             p.setPen(cor.darker(130));
             p.drawText(QRectF(kAltura + 4, 0, kLargura - kAltura - 6, kAltura),

@@ -77,10 +77,15 @@ QVector<ModeloRelatorio> modelosRelatorio()
     return out;
 }
 
+QStringList modelosProprios()
+{
+    return {QStringLiteral("Boleto.fr3")};
+}
+
 QByteArray modeloProprio(const QString& nome)
 {
     iniciaRelatorios();
-    if (nome.contains(QLatin1Char('/')))
+    if (!modelosProprios().contains(nome))
         return QByteArray();
     QFile f(QStringLiteral(":/quilvane/relatorios/") + nome);
     if (!f.open(QIODevice::ReadOnly))
