@@ -11,7 +11,7 @@ PACKAGES=(
   libp11-kit-dev p11-kit-modules softhsm2 libnss3-tools
   libsqlite3-dev sqlite3 libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
-  xvfb xauth poppler-utils qpdf fonts-dejavu-core fonts-liberation2
+  xvfb xauth poppler-utils qpdf fonts-dejavu-core fonts-liberation2 zbar-tools
   libreoffice-writer-nogui
 )
 

@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QObject>
 #include <QRegularExpression>
@@ -60,6 +61,9 @@ QVector<QPair<QString, QByteArray>> modelos()
     for (QDirIterator it(QStringLiteral(":/"), {QStringLiteral("*.fr3")}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();) {
         QFile f(it.next());
+        // The layouts the program fills from its own components' data.
+        if (qv::resources::modelosProprios().contains(QFileInfo(f.fileName()).fileName()))
+            continue;
         if (f.open(QIODevice::ReadOnly))
             m.append({f.fileName(), f.readAll()});
     }

@@ -15,6 +15,7 @@
 // Money is exact from the screen to the server: every amount is a bcd field of
 // two decimals, every rate one of four.
 #include "core/datamodules/modulodados.h"
+#include "platform/data/decimal.h"
 
 namespace qv::catalog {
 class Catalog;
@@ -49,6 +50,24 @@ public:
 
     // The text of a movement type's action (1 "Inclusão" ... 7 "Acrescimo"; other values "").
     static QString DescricaoAcaoMovimento(int acao);
+
+    // --- Boletos (finance/boleto): the boletos of stored titles.
+    // Reads each title (cdsBoleto) with its account and payer, and produces one
+    // output of all of them: the PDF (pGeraPDF; pRetorno then holds the file
+    // written), else the remittance, else the print. Each title is printed
+    // with its own account's bank and beneficiary. False with the reason in
+    // pRetorno: a title not found or without its nosso número, a title the
+    // checks or the bank's rules refuse, an output that failed.
+    bool GerarCobrancaBancaria(const QList<int>& pLanCodigo, bool pGeraPDF, bool pGeraRemessa,
+        const QString& pCaminhoRemessa, bool pGeraImpressao, QString& pRetorno);
+    bool GerarCobrancaBancaria(int pLanCodigo, bool pGeraPDF, bool pGeraRemessa, const QString& pCaminhoRemessa,
+        bool pGeraImpressao, QString& pRetorno);
+    // Where the PDF of GerarCobrancaBancaria goes (empty: "Boletos.pdf" in the temporary folder).
+    QString ArquivoPDFBoletos;
+    // The late-payment interest per day of a title: the account's "Juros" is a
+    // monthly percentage of the face value, spread over 30 days and rounded to the cent.
+    static qv::data::Decimal ValorMoraJuros(const qv::data::Decimal& valor, const qv::data::Decimal& jurosMensal);
+    // --- end of boletos
 
 private:
     void cdsFaturamentoAfterScroll(qv::data::TClientDataSet* ds);

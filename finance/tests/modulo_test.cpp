@@ -24,6 +24,11 @@ namespace {
 
 class Modulo : public financetest::Financeiro {
 protected:
+    // The demo's boleto titles aside, for the cases that count their own titles.
+    void semTitulosDaDemo()
+    {
+        executa(QStringLiteral("DELETE FROM FINLANCAMENTO WHERE LANCODIGO BETWEEN 27000 AND 27499"));
+    }
     // A title of the session's customer and núcleo 1, written as the server keeps it.
     void titulo(
         int codigo, const char* tipo, int empresa, int origem, const char* numero, const char* data, int categoria)
@@ -105,6 +110,7 @@ TEST_F(Modulo, TheCatalogValidatesAndEveryDatasetOpensOnTheStandIn)
 
 TEST_F(Modulo, TitlesFilterByEachSwitchAloneAndCombinedAlwaysInTheNucleo)
 {
+    semTitulosDaDemo();
     titulo(22600, "R", 1, 2, "NF 100", "2026-02-10", 22501);
     titulo(22601, "P", 2, 1, "Recibo 7", "2026-03-15", 22503);
     titulo(22602, "R", 1, 2, "NF 101", "2026-03-20", 22501);
@@ -254,6 +260,7 @@ TEST_F(Modulo, InsertDefaults)
 
 TEST_F(Modulo, AfterScrollRefreshesDetailsUnlessControlsAreDisabled)
 {
+    semTitulosDaDemo();
     for (int i = 0; i < 3; ++i) {
         executa(QStringLiteral("INSERT INTO FINLANCAMENTO (LANCODIGO, CLICODIGO, NUCCODIGO, LANTIPO, LANVALOR, "
                                "LANDATAVENCIMENTO) VALUES (?, ?, 1, 'R', 20000, ?)"),
@@ -303,6 +310,7 @@ TEST_F(Modulo, AfterScrollRefreshesDetailsUnlessControlsAreDisabled)
 
 TEST_F(Modulo, CalculatedFields)
 {
+    semTitulosDaDemo();
     const QDate hoje = qv::sys::Clock::today();
     // The report's titles: due yesterday with 10,00 open, the same settled, due
     // tomorrow, without a due date.

@@ -28,6 +28,14 @@ QT_END_NAMESPACE
 
 namespace {
 
+// The demo's accounts, as the lists show them: the registers' and the boletos' of each bank.
+QStringList contasDaDemo()
+{
+    return {"Banco do Brasil - Cobrança", "Banco do Brasil - Conta Movimento", "Bradesco - Cobrança",
+        "Caixa - Cobrança", "Caixa Interno", "Cartão Corporativo", "Itaú - Cobrança", "Santander - Cobrança", "Sicoob - Cobrança",
+        "Sicredi - Cobrança"};
+}
+
 class PasseioFinanceiro : public PasseioPrograma {
 public:
     void Registra() override
@@ -98,8 +106,7 @@ TEST_F(PasseioFinanceiro, ClientesDadosFinanceiroTaxasGravadasEReabertas)
         auto* centro = acha<QComboBox>(tela, "lcbCentroCusto");
         auto* condicao = acha<QComboBox>(tela, "lcbCondPagamento");
         auto* categoria = acha<QComboBox>(tela, "lcbCategoria");
-        EXPECT_EQ(
-            itens(conta), QStringList({"Banco do Brasil - Conta Movimento", "Caixa Interno", "Cartão Corporativo"}));
+        EXPECT_EQ(itens(conta), contasDaDemo());
         EXPECT_EQ(itens(centro),
             QStringList({"Administrativo", "Clínica", "Clínica > Exames Complementares",
                 "Clínica > Exames Complementares > Audiometria"}));
@@ -178,7 +185,7 @@ TEST_F(PasseioFinanceiro, ParametrosDoNucleoEPrestadorMostramAsListasDoFinanceir
                 const char* caixa;
                 QStringList esperado;
             } listas[] = {
-                {"lcbCCOPADRAO", {"Banco do Brasil - Conta Movimento", "Caixa Interno", "Cartão Corporativo"}},
+                {"lcbCCOPADRAO", contasDaDemo()},
                 {"lcbCCUPADRAO",
                     {"Administrativo", "Clínica", "Clínica > Exames Complementares",
                         "Clínica > Exames Complementares > Audiometria"}},

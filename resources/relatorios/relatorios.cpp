@@ -77,4 +77,20 @@ QVector<ModeloRelatorio> modelosRelatorio()
     return out;
 }
 
+QStringList modelosProprios()
+{
+    return {QStringLiteral("Boleto.fr3")};
+}
+
+QByteArray modeloProprio(const QString& nome)
+{
+    iniciaRelatorios();
+    if (!modelosProprios().contains(nome))
+        return QByteArray();
+    QFile f(QStringLiteral(":/quilvane/relatorios/") + nome);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
 } // namespace qv::resources

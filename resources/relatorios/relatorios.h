@@ -3,6 +3,7 @@
 // every núcleo) that a new server's report table starts with.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace qv::resources {
@@ -14,5 +15,11 @@ struct ModeloRelatorio {
 };
 
 QVector<ModeloRelatorio> modelosRelatorio();
+
+// The templates the program prints with layouts of its own, filled by their
+// own components' data and never taken from the report table (the boleto page
+// "Boleto.fr3"), and one of them by name (empty when it is not one of them).
+QStringList modelosProprios();
+QByteArray modeloProprio(const QString& nome);
 
 } // namespace qv::resources

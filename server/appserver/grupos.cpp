@@ -52,6 +52,7 @@ void registerCertificadoGuards(ProviderEngine& engine);
 void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
+void registerBoletoMethods(MethodRegistry& r);
 
 namespace {
 
@@ -103,6 +104,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"comercial",          "TsmComercial",     S::Financeiro, nullptr,                          registerComercialGuards},
     // The finance registers' checks, parents and deletes of rows in use.
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
+    // Boletos: the nosso número of a receivable title.
+    {"boleto",             "TsmFinanceiro",    S::Financeiro, registerBoletoMethods,            nullptr},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
@@ -117,7 +120,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmPrincipal",         "ValidaTipoFaturamento"},
     {S::Financeiro, "TsmCadastro",          "GerarRecibo"},
     {S::Financeiro, "TsmFinanceiro",        "GerarNumeroRPS"},
-    {S::Financeiro, "TsmFinanceiro",        "GerarBoleto"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
     {S::Financeiro, "TsmFinanceiro",        "GetDadosTitulo"},
