@@ -145,7 +145,8 @@ bool TExportaACBr::ConsultarNFSe(const QList<TNFSe>& pNotasFiscais, const TProcS
     dm.ACBrNFSe1.NotasFiscais.Clear();
     const QString nome = ParteNomeArquivo(n.Rps.Numero, QStringLiteral("O número do RPS"))
         + ParteNomeArquivo(n.Rps.Serie, QStringLiteral("A série do RPS"));
-    dm.ACBrNFSe1.NotasFiscais.LoadFromFile(PastaDoMes(arqPathRPS, n.DataEmissao, true) + nome + QStringLiteral("-rps.xml"));
+    dm.ACBrNFSe1.NotasFiscais.LoadFromFile(
+        PastaDoMes(arqPathRPS, n.DataEmissao, true) + nome + QStringLiteral("-rps.xml"));
     const bool ok = dm.ACBrNFSe1.ConsultarNFSeporRps(n.Rps.Numero, n.Rps.Serie, trRPS, QStringLiteral("1"));
     ultimasMensagens = dm.ACBrNFSe1.Mensagens();
     if (!ok)

@@ -151,7 +151,10 @@ QString textoCentavos(qint64 c)
     const bool negativo = c < 0;
     if (negativo)
         c = -c;
-    return QStringLiteral("%1%2.%3").arg(negativo ? QStringLiteral("-") : QString()).arg(c / 100).arg(c % 100, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2.%3")
+        .arg(negativo ? QStringLiteral("-") : QString())
+        .arg(c / 100)
+        .arg(c % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString dataHora(const QDateTime& d)
@@ -400,7 +403,9 @@ struct NFSeStandin::Impl {
         }
         if (!erros.isEmpty())
             return resposta("EnviarLoteRpsResposta", listaMensagens(erros));
-        l.protocolo = QStringLiteral("%1%2").arg(l.recepcao.toString(QStringLiteral("yyyyMMdd"))).arg(lotes.size() + 1, 8, 10, QLatin1Char('0'));
+        l.protocolo = QStringLiteral("%1%2")
+                          .arg(l.recepcao.toString(QStringLiteral("yyyyMMdd")))
+                          .arg(lotes.size() + 1, 8, 10, QLatin1Char('0'));
         lotes.append(l);
         return resposta("EnviarLoteRpsResposta",
             QStringLiteral("<NumeroLote>%1</NumeroLote><DataRecebimento>%2</DataRecebimento><Protocolo>%3</Protocolo>")
@@ -416,7 +421,8 @@ struct NFSeStandin::Impl {
             if (!processa(l))
                 return resposta("ConsultarLoteRpsResposta",
                     QStringLiteral("<Situacao>2</Situacao>")
-                        + listaMensagens({{QStringLiteral("E92"), QStringLiteral("Lote em processamento; consulte mais tarde."), {}}}));
+                        + listaMensagens({{QStringLiteral("E92"),
+                            QStringLiteral("Lote em processamento; consulte mais tarde."), {}}}));
             QString lista;
             for (const RpsRecebido& r : l.rps)
                 lista += compNfse(l, r);
@@ -425,7 +431,8 @@ struct NFSeStandin::Impl {
         }
         return resposta("ConsultarLoteRpsResposta",
             QStringLiteral("<Situacao>1</Situacao>")
-                + listaMensagens({{QStringLiteral("E86"), QStringLiteral("Número do protocolo de recebimento inexistente."), {}}}));
+                + listaMensagens(
+                    {{QStringLiteral("E86"), QStringLiteral("Número do protocolo de recebimento inexistente."), {}}}));
     }
 
     QString consultaRps(xmlNodePtr raiz, const QString& cnpjCertificado)
@@ -437,7 +444,8 @@ struct NFSeStandin::Impl {
         if (!achaRps(cnpjCertificado, numero, serie, l, r))
             return resposta("ConsultarNfseRpsResposta",
                 listaMensagens({{QStringLiteral("E4"),
-                    QStringLiteral("Esse RPS (%1 série %2) não foi enviado para a nossa base de dados.").arg(numero, serie),
+                    QStringLiteral("Esse RPS (%1 série %2) não foi enviado para a nossa base de dados.")
+                        .arg(numero, serie),
                     {}}}));
         if (r->nota < 0 && !processa(*l))
             return resposta("ConsultarNfseRpsResposta",
@@ -459,7 +467,8 @@ struct NFSeStandin::Impl {
             motivo = QStringLiteral("a assinatura não confere com o certificado");
         if (!motivo.isEmpty())
             return resposta("CancelarNfseResposta",
-                listaMensagens({{QStringLiteral("E508"), QStringLiteral("Assinatura digital inválida: ") + motivo, {}}}));
+                listaMensagens(
+                    {{QStringLiteral("E508"), QStringLiteral("Assinatura digital inválida: ") + motivo, {}}}));
         xmlNodePtr inf = descendente(raiz, "InfPedidoCancelamento");
         const QString numero = caminho(inf, {"IdentificacaoNfse", "Numero"});
         const QString cnpj = caminho(inf, {"IdentificacaoNfse", "CpfCnpj", "Cnpj"});
@@ -487,7 +496,8 @@ struct NFSeStandin::Impl {
                     .arg(n.numero, pedido, dataHora(n.dataCancelamento)));
         }
         return resposta("CancelarNfseResposta",
-            listaMensagens({{QStringLiteral("E78"), QStringLiteral("NFS-e %1 inexistente para o prestador.").arg(numero), {}}}));
+            listaMensagens(
+                {{QStringLiteral("E78"), QStringLiteral("NFS-e %1 inexistente para o prestador.").arg(numero), {}}}));
     }
 
     void atende(const httplib::Request& req, httplib::Response& res)
@@ -521,8 +531,9 @@ struct NFSeStandin::Impl {
             QByteArray acao = r.soapAction.trimmed();
             if (acao.size() >= 2 && acao.startsWith('"') && acao.endsWith('"'))
                 acao = acao.mid(1, acao.size() - 2);
-            static const QStringList conhecidas{QStringLiteral("RecepcionarLoteRps"), QStringLiteral("ConsultarLoteRps"),
-                QStringLiteral("ConsultarNfsePorRps"), QStringLiteral("CancelarNfse")};
+            static const QStringList conhecidas{QStringLiteral("RecepcionarLoteRps"),
+                QStringLiteral("ConsultarLoteRps"), QStringLiteral("ConsultarNfsePorRps"),
+                QStringLiteral("CancelarNfse")};
             if (problema.isEmpty() && !conhecidas.contains(nomeOperacao))
                 problema = QStringLiteral("operação desconhecida: ") + nomeOperacao;
             if (problema.isEmpty() && acao != QByteArray(kNsServico) + '/' + nomeOperacao.toUtf8())
@@ -549,9 +560,9 @@ struct NFSeStandin::Impl {
                     erroLeitura = e.message();
                 }
                 const char* raizResposta = nomeOperacao == QLatin1String("RecepcionarLoteRps") ? "EnviarLoteRpsResposta"
-                    : nomeOperacao == QLatin1String("ConsultarLoteRps")                        ? "ConsultarLoteRpsResposta"
-                    : nomeOperacao == QLatin1String("ConsultarNfsePorRps")                     ? "ConsultarNfseRpsResposta"
-                                                                                               : "CancelarNfseResposta";
+                    : nomeOperacao == QLatin1String("ConsultarLoteRps")    ? "ConsultarLoteRpsResposta"
+                    : nomeOperacao == QLatin1String("ConsultarNfsePorRps") ? "ConsultarNfseRpsResposta"
+                                                                           : "CancelarNfseResposta";
                 QString esquema;
                 if (erroLeitura.isEmpty()) {
                     try {
@@ -562,15 +573,18 @@ struct NFSeStandin::Impl {
                 }
                 if (!erroLeitura.isEmpty()) {
                     documento = resposta(raizResposta,
-                        listaMensagens({{QStringLiteral("E160"), QStringLiteral("Arquivo em desacordo com o XML Schema: ") + erroLeitura, {}}}));
+                        listaMensagens({{QStringLiteral("E160"),
+                            QStringLiteral("Arquivo em desacordo com o XML Schema: ") + erroLeitura, {}}}));
                 } else if (!esquema.isEmpty() || modo == Modo::ErroEsquema) {
                     if (esquema.isEmpty())
-                        esquema = QStringLiteral("linha 1: Element 'Discriminacao': [facet 'maxLength'] The value has a length of 2001; this exceeds the allowed maximum length of 2000.\n"
+                        esquema = QStringLiteral("linha 1: Element 'Discriminacao': [facet 'maxLength'] The value has "
+                                                 "a length of 2001; this exceeds the allowed maximum length of 2000.\n"
                                                  "linha 1: Element 'ItemListaServico': This element is not expected.");
                     QList<Mensagem> m;
                     int i = 0;
                     for (const QString& linha : esquema.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                        m.append({QStringLiteral("E%1").arg(160 + i++), QStringLiteral("Arquivo em desacordo com o XML Schema: ") + linha.trimmed(), {}});
+                        m.append({QStringLiteral("E%1").arg(160 + i++),
+                            QStringLiteral("Arquivo em desacordo com o XML Schema: ") + linha.trimmed(), {}});
                     documento = resposta(raizResposta, listaMensagens(m));
                 } else if (nomeOperacao == QLatin1String("RecepcionarLoteRps"))
                     documento = recepciona(dados.raiz(), r.dados, cliente, cnpjCertificado);
@@ -592,9 +606,9 @@ struct NFSeStandin::Impl {
         if (cliente)
             X509_free(cliente);
         res.status = status;
-        res.set_content(corpo.toStdString(), status == 500 && !corpo.startsWith(QLatin1String("<?xml"))
-                ? "text/plain; charset=utf-8"
-                : "text/xml; charset=utf-8");
+        res.set_content(corpo.toStdString(),
+            status == 500 && !corpo.startsWith(QLatin1String("<?xml")) ? "text/plain; charset=utf-8"
+                                                                       : "text/xml; charset=utf-8");
     }
 };
 
@@ -706,11 +720,12 @@ bool NFSeStandin::gravaIni(const QString& pasta, const QString& host) const
         return false;
     const QString endereco = url(host);
     const QByteArray cidades = "[3518800]\nNome=Guarulhos\nUF=SP\nProvedor=ABRASF\n";
-    const QByteArray provedor = QStringLiteral("[Provedor]\nNome=ABRASF\nVersao=2.02\nHomologacaoURL=%1\nProducaoURL=%1\n")
-                                    .arg(endereco)
-                                    .toUtf8();
-    for (const auto& [nome, dados] : {std::pair{QStringLiteral("Cidades.ini"), cidades},
-             std::pair{QStringLiteral("ABRASF.ini"), provedor}}) {
+    const QByteArray provedor
+        = QStringLiteral("[Provedor]\nNome=ABRASF\nVersao=2.02\nHomologacaoURL=%1\nProducaoURL=%1\n")
+              .arg(endereco)
+              .toUtf8();
+    for (const auto& [nome, dados] :
+        {std::pair{QStringLiteral("Cidades.ini"), cidades}, std::pair{QStringLiteral("ABRASF.ini"), provedor}}) {
         QFile f(QDir(pasta).filePath(nome));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dados) != dados.size() || !f.flush())
             return false;

@@ -275,7 +275,8 @@ QByteArray XmlRps(const TDocNFSe& n)
     w.writeTextElement(QStringLiteral("DescontoIncondicionado"), TextoValor(v.DescontoIncondicionado));
     w.writeTextElement(QStringLiteral("DescontoCondicionado"), TextoValor(v.DescontoCondicionado));
     w.writeEndElement(); // Valores
-    w.writeTextElement(QStringLiteral("IssRetido"), v.IssRetido == stRetencao ? QStringLiteral("1") : QStringLiteral("2"));
+    w.writeTextElement(
+        QStringLiteral("IssRetido"), v.IssRetido == stRetencao ? QStringLiteral("1") : QStringLiteral("2"));
     if (v.IssRetido == stRetencao)
         w.writeTextElement(QStringLiteral("ResponsavelRetencao"), QStringLiteral("1"));
     w.writeTextElement(QStringLiteral("ItemListaServico"), s.ItemListaServico.trimmed());
@@ -284,7 +285,8 @@ QByteArray XmlRps(const TDocNFSe& n)
     w.writeTextElement(QStringLiteral("Discriminacao"), s.Discriminacao.trimmed());
     w.writeTextElement(QStringLiteral("CodigoMunicipio"), digitos(s.CodigoMunicipio));
     if (s.CodigoPais > 0)
-        w.writeTextElement(QStringLiteral("CodigoPais"), QStringLiteral("%1").arg(s.CodigoPais, 4, 10, QLatin1Char('0')));
+        w.writeTextElement(
+            QStringLiteral("CodigoPais"), QStringLiteral("%1").arg(s.CodigoPais, 4, 10, QLatin1Char('0')));
     w.writeTextElement(QStringLiteral("ExigibilidadeISS"), QStringLiteral("1"));
     if (s.MunicipioIncidencia > 0)
         w.writeTextElement(QStringLiteral("MunicipioIncidencia"), QString::number(s.MunicipioIncidencia));
@@ -315,7 +317,8 @@ QByteArray XmlRps(const TDocNFSe& n)
     opcional(w, "Cep", digitos(t.Endereco.CEP));
     w.writeEndElement(); // Endereco
     w.writeEndElement(); // Tomador
-    w.writeTextElement(QStringLiteral("OptanteSimplesNacional"), n.OptanteSimplesNacional ? QStringLiteral("1") : QStringLiteral("2"));
+    w.writeTextElement(
+        QStringLiteral("OptanteSimplesNacional"), n.OptanteSimplesNacional ? QStringLiteral("1") : QStringLiteral("2"));
     w.writeTextElement(QStringLiteral("IncentivoFiscal"), QStringLiteral("2"));
     w.writeEndElement(); // InfDeclaracaoPrestacaoServico
     w.writeEndElement(); // Rps
@@ -403,8 +406,9 @@ QByteArray XmlCancelarNfse(const QString& numeroNfse, const QString& cnpj, const
 
 QByteArray EnvelopeAbrasf(const QString& operacao, const QByteArray& dados)
 {
-    const QString cabecalho = QStringLiteral("<cabecalho xmlns=\"%1\" versao=\"%2\"><versaoDados>%2</versaoDados></cabecalho>")
-                                  .arg(kNs, QLatin1String(kVersaoAbrasf));
+    const QString cabecalho
+        = QStringLiteral("<cabecalho xmlns=\"%1\" versao=\"%2\"><versaoDados>%2</versaoDados></cabecalho>")
+              .arg(kNs, QLatin1String(kVersaoAbrasf));
     QByteArray semDeclaracao = dados;
     if (semDeclaracao.startsWith("<?xml"))
         semDeclaracao = semDeclaracao.mid(semDeclaracao.indexOf("?>") + 2);

@@ -89,7 +89,8 @@ QString ParteNomeArquivo(const QString& parte, const QString& oQue)
         throw recusa(QStringLiteral("contém \"..\""));
     for (const QChar c : p)
         if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            throw recusa(QStringLiteral("contém o caractere \"%1\"").arg(c.unicode() < 32 ? QStringLiteral("?") : QString(c)));
+            throw recusa(
+                QStringLiteral("contém o caractere \"%1\"").arg(c.unicode() < 32 ? QStringLiteral("?") : QString(c)));
     return p;
 }
 
@@ -133,7 +134,9 @@ struct TNFSeComponente::Impl {
     bool municipioLido = false;
 };
 
-TNFSeComponente::TNFSeComponente() : d(new Impl) { }
+TNFSeComponente::TNFSeComponente() : d(new Impl)
+{
+}
 
 TNFSeComponente::~TNFSeComponente()
 {
@@ -172,8 +175,7 @@ void TNFSeComponente::SetConfigMunicipio()
     QSettings ini(cidades, QSettings::IniFormat);
     const QString secao = QString::number(g.CodigoMunicipio);
     if (g.CodigoMunicipio <= 0 || !ini.childGroups().contains(secao))
-        throw ENFSeException(
-            QStringLiteral("O município %1 não está configurado em %2.").arg(secao, cidades));
+        throw ENFSeException(QStringLiteral("O município %1 não está configurado em %2.").arg(secao, cidades));
     ini.beginGroup(secao);
     TConfigMunicipio m;
     m.codigo = g.CodigoMunicipio;
@@ -222,7 +224,8 @@ public:
         if (cert.ArquivoPFX.trimmed().isEmpty())
             throw ENFSeException(cert.NumeroSerie.isEmpty()
                     ? QStringLiteral("Certificado digital não informado: indique o arquivo PFX do núcleo.")
-                    : QStringLiteral("Certificados do repositório do sistema não são usados: indique o arquivo PFX do núcleo."));
+                    : QStringLiteral(
+                        "Certificados do repositório do sistema não são usados: indique o arquivo PFX do núcleo."));
         QFile f(cert.ArquivoPFX);
         if (!f.exists())
             throw ENFSeException(QStringLiteral("Arquivo do certificado não encontrado: %1").arg(cert.ArquivoPFX));
@@ -252,12 +255,13 @@ public:
         if (g.Municipio.codigo != g.CodigoMunicipio)
             m_c.SetConfigMunicipio();
         const QString url = m_c.Configuracoes.WebServices.Ambiente == taProducao ? g.Municipio.urlProducao
-                                                                                  : g.Municipio.urlHomologacao;
+                                                                                 : g.Municipio.urlHomologacao;
         if (url.isEmpty())
-            throw ENFSeException(QStringLiteral("O município %1 não tem endereço de serviço para o ambiente de %2.")
-                                     .arg(g.Municipio.nome,
-                                         m_c.Configuracoes.WebServices.Ambiente == taProducao ? QStringLiteral("produção")
-                                                                                             : QStringLiteral("homologação")));
+            throw ENFSeException(
+                QStringLiteral("O município %1 não tem endereço de serviço para o ambiente de %2.")
+                    .arg(g.Municipio.nome,
+                        m_c.Configuracoes.WebServices.Ambiente == taProducao ? QStringLiteral("produção")
+                                                                             : QStringLiteral("homologação")));
         return url;
     }
 
@@ -307,9 +311,11 @@ public:
             qv::net::HttpClient cliente;
             resposta = cliente.postSoap(std::move(pedido), envelope, AcaoAbrasf(operacao));
         } catch (const qv::net::HttpError& e) {
-            throw ENFSeException(QStringLiteral("Falha na comunicação com o serviço de NFS-e (%1): %2")
-                                     .arg(endereco, e.isTimeout() ? QStringLiteral("o serviço não respondeu no tempo limite de %1 ms").arg(tempo)
-                                                                  : e.message()));
+            throw ENFSeException(
+                QStringLiteral("Falha na comunicação com o serviço de NFS-e (%1): %2")
+                    .arg(endereco,
+                        e.isTimeout() ? QStringLiteral("o serviço não respondeu no tempo limite de %1 ms").arg(tempo)
+                                      : e.message()));
         }
         m_c.Retorno.StatusHttp = resposta.status;
         if (m_c.Configuracoes.WebServices.Salvar)
@@ -334,7 +340,8 @@ public:
         }
         if (!resposta.isSuccess() || soap.documento.isEmpty()) {
             m_c.Retorno.Mensagens.append({QString::number(resposta.status),
-                QStringLiteral("O serviço de NFS-e respondeu com o código HTTP %1 sem o retorno da operação.").arg(resposta.status),
+                QStringLiteral("O serviço de NFS-e respondeu com o código HTTP %1 sem o retorno da operação.")
+                    .arg(resposta.status),
                 {}});
             return {};
         }
@@ -434,19 +441,20 @@ bool TNFSeComponente::Enviar(const QString& lote, bool imprimir)
         const QString nome = ParteNomeArquivo(nota.NFSe.IdentificacaoRps.Numero, QStringLiteral("O número do RPS"))
             + ParteNomeArquivo(nota.NFSe.IdentificacaoRps.Serie, QStringLiteral("A série do RPS"));
         try {
-            nota.XMLRps = qv::xml::AssinaXml(XmlRps(nota.NFSe), QStringLiteral("InfDeclaracaoPrestacaoServico"), op.credencial());
+            nota.XMLRps = qv::xml::AssinaXml(
+                XmlRps(nota.NFSe), QStringLiteral("InfDeclaracaoPrestacaoServico"), op.credencial());
         } catch (const qv::sys::Error& e) {
             throw ENFSeException(e.message());
         }
         assinados.append(nota.XMLRps);
-        nota.ArquivoRps = PastaDoMes(Configuracoes.Arquivos.PathRPS, nota.NFSe.DataEmissaoRps,
-                              Configuracoes.Arquivos.SepararPorMes)
+        nota.ArquivoRps
+            = PastaDoMes(Configuracoes.Arquivos.PathRPS, nota.NFSe.DataEmissaoRps, Configuracoes.Arquivos.SepararPorMes)
             + nome + QStringLiteral("-rps.xml");
     }
     QByteArray xmlLote;
     try {
-        xmlLote = qv::xml::AssinaXml(
-            XmlLote(numeroLote, emitente.CNPJ, emitente.InscMun, assinados), QStringLiteral("LoteRps"), op.credencial());
+        xmlLote = qv::xml::AssinaXml(XmlLote(numeroLote, emitente.CNPJ, emitente.InscMun, assinados),
+            QStringLiteral("LoteRps"), op.credencial());
     } catch (const qv::sys::Error& e) {
         throw ENFSeException(e.message());
     }
@@ -572,8 +580,8 @@ bool TNFSeComponente::CancelarNFSe(const QString& codigo, const QString& motivo)
         throw ENFSeException(e.message());
     }
     pedido = pedido.mid(pedido.indexOf("?>") + 2);
-    const QByteArray envio = QByteArray("<CancelarNfseEnvio xmlns=\"") + kNamespaceAbrasf + "\">" + pedido
-        + "</CancelarNfseEnvio>";
+    const QByteArray envio
+        = QByteArray("<CancelarNfseEnvio xmlns=\"") + kNamespaceAbrasf + "\">" + pedido + "</CancelarNfseEnvio>";
     op.valida(envio, QStringLiteral("do pedido de cancelamento"));
     const QByteArray r = op.posta(QStringLiteral("CancelarNfse"), envio, numero + QStringLiteral("-ped-can"));
     if (r.isEmpty())

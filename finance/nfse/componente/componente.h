@@ -14,7 +14,8 @@
 // messages exchanged are saved under the save folder; the signed RPS as
 // "<number><series>-rps.xml" under the RPS folder and the note as
 // "<note number><series>-nfse.xml" under the NFS-e folder, each in a subfolder
-// "YYYYMM" of the RPS's or the note's date when SepararPorMes is on.
+// named by the year and month of the RPS's or the note's date ("202103") when
+// SepararPorMes is on.
 #include "finance/nfse/componente/abrasf.h"
 #include "platform/sys/error.h"
 
@@ -52,7 +53,7 @@ TpcnTipoAmbiente AmbienteDaLetra(const QString& texto, TpcnTipoAmbiente padrao);
 // holding a separator, "..", a control or a character a file name cannot hold.
 QString ParteNomeArquivo(const QString& parte, const QString& oQue);
 
-// The folder prefix used as it is, followed by "YYYYMM" of `data` when the
+// The folder prefix used as it is, followed by the year and month of `data` when the
 // month subfolders are on, then the separator: "/x/NFSe/" gives
 // "/x/NFSe/202103/", "/x/NFSe" gives "/x/NFSe202103/".
 QString PastaDoMes(const QString& prefixo, const QDateTime& data, bool porMes);

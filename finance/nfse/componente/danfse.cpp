@@ -37,18 +37,19 @@ QString data(const QDateTime& d, bool hora)
 
 QStringList ColunasDANFSe()
 {
-    return {QStringLiteral("NUMERO"), QStringLiteral("CODIGOVERIFICACAO"), QStringLiteral("DATAEMISSAO"),
-        QStringLiteral("RPSNUMERO"), QStringLiteral("RPSSERIE"), QStringLiteral("RPSDATA"),
-        QStringLiteral("PRESTADORRAZAO"), QStringLiteral("PRESTADORCNPJ"), QStringLiteral("PRESTADORIM"),
-        QStringLiteral("TOMADORRAZAO"), QStringLiteral("TOMADORCNPJ"), QStringLiteral("TOMADORIM"),
-        QStringLiteral("TOMADORENDERECO"), QStringLiteral("TOMADORMUNICIPIO"), QStringLiteral("DISCRIMINACAO"),
-        QStringLiteral("ITEMLISTA"), QStringLiteral("CODTRIBUTACAO"), QStringLiteral("MUNICIPIOPRESTACAO"),
-        QStringLiteral("VALORSERVICOS"), QStringLiteral("VALORDEDUCOES"), QStringLiteral("DESCONTOINCONDICIONADO"),
-        QStringLiteral("DESCONTOCONDICIONADO"), QStringLiteral("BASECALCULO"), QStringLiteral("ALIQUOTA"),
-        QStringLiteral("VALORISS"), QStringLiteral("ISSRETIDO"), QStringLiteral("VALORPIS"),
-        QStringLiteral("VALORCOFINS"), QStringLiteral("VALORINSS"), QStringLiteral("VALORIR"),
-        QStringLiteral("VALORCSLL"), QStringLiteral("OUTRASRETENCOES"), QStringLiteral("VALORLIQUIDO"),
-        QStringLiteral("SIMPLESNACIONAL"), QStringLiteral("SITUACAO")};
+    return {QStringLiteral("Numero"), QStringLiteral("CodigoVerificacao"), QStringLiteral("DataEmissao"),
+        QStringLiteral("RpsNumero"), QStringLiteral("RpsSerie"), QStringLiteral("RpsData"),
+        QStringLiteral("PrestadorRazaoSocial"), QStringLiteral("PrestadorCnpj"),
+        QStringLiteral("PrestadorInscricaoMunicipal"), QStringLiteral("TomadorRazaoSocial"),
+        QStringLiteral("TomadorCnpj"), QStringLiteral("TomadorInscricaoMunicipal"), QStringLiteral("TomadorEndereco"),
+        QStringLiteral("TomadorMunicipio"), QStringLiteral("Discriminacao"), QStringLiteral("ItemListaServico"),
+        QStringLiteral("CodigoTributacaoMunicipio"), QStringLiteral("MunicipioPrestacao"),
+        QStringLiteral("ValorServicos"), QStringLiteral("ValorDeducoes"), QStringLiteral("DescontoIncondicionado"),
+        QStringLiteral("DescontoCondicionado"), QStringLiteral("BaseCalculo"), QStringLiteral("Aliquota"),
+        QStringLiteral("ValorIss"), QStringLiteral("IssRetido"), QStringLiteral("ValorPis"),
+        QStringLiteral("ValorCofins"), QStringLiteral("ValorInss"), QStringLiteral("ValorIr"),
+        QStringLiteral("ValorCsll"), QStringLiteral("OutrasRetencoes"), QStringLiteral("ValorLiquidoNfse"),
+        QStringLiteral("OptanteSimplesNacional"), QStringLiteral("Cancelada")};
 }
 
 QVariantList LinhaDANFSe(const TDocNFSe& n, const TConfiguracoes& cfg)
@@ -76,7 +77,7 @@ QVariantList LinhaDANFSe(const TDocNFSe& n, const TConfiguracoes& cfg)
         valor(v.ValorIss), v.IssRetido == stRetencao ? QStringLiteral("Sim") : QStringLiteral("Não"), valor(v.ValorPis),
         valor(v.ValorCofins), valor(v.ValorInss), valor(v.ValorIr), valor(v.ValorCsll), valor(v.OutrasRetencoes),
         valor(v.ValorLiquidoNfse), n.OptanteSimplesNacional ? QStringLiteral("Sim") : QStringLiteral("Não"),
-        n.Cancelada ? QStringLiteral("CANCELADA") : QString()};
+        n.Cancelada ? QStringLiteral("Sim") : QStringLiteral("Não")};
 }
 
 void ImprimeDANFSe(const TDANFSe& danfse, const TNotasFiscais& notas, const TConfiguracoes& cfg)

@@ -7,7 +7,9 @@
 #include "finance/nfse/componente/abrasf.h"
 #include "finance/nfse/componente/componente.h"
 #include "finance/nfse/exporta.h"
+#include "finance/nfse/linhas.h"
 #include "finance/nfse/nfse.h"
+#include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 #include "platform/xml/esquema.h"
@@ -222,6 +224,70 @@ TEST(NotaNFSe, TransferenciaAoComponenteEValoresExatosNoXml)
     EXPECT_THROW(PreencheNotaFiscalACBr({}, c), qv::sys::Error);
 }
 
+TEST(NotaNFSe, DadosLidosDasLinhasDoRpsEDoNucleo)
+{
+    using qv::data::FieldType;
+    const TDadosRps esperado = rpsDemo();
+    qv::data::TClientDataSet rps;
+    const QStringList textos{"RPSSERIE", "EMPCNPJ", "EMPINSCMUNICIPAL", "EMPRAZAOSOCIAL", "EMPENDLOC",
+        "EMPENDNUMEROLOC", "EMPENDCOMPLOC", "EMPENDBAIRROLOC", "IBGECLIENTE", "EMPENDESTADOLOC", "EMPENDCEPLOC",
+        "EMPENDTIPOLOC", "EMPDDD", "EMPTELEFONE", "RPSCODIGOTRIBMUNICIPIO", "RPSDESCRICAO", "RPSCIDADESERVICO",
+        "RPSSERVICO"};
+    const QStringList valores{"RPSVALORSERVICO", "RPSVALORDEDUCOES", "RPSVALORPIS", "RPSVALORCOFINS", "RPSVALORIR",
+        "RPSVALORCSSL", "RPSVALORINSS", "RPSVALORISS", "RPSOUTRASRETENCOES", "RPSBASECALCULO", "RPSVALORLIQUIDONFSE",
+        "RPSDESCONTOINCON", "RPSDESCONTOCOND"};
+    rps.FieldDefs().Add(qv::data::fieldDef(QStringLiteral("RPSNUMERO"), FieldType::Integer));
+    for (const QString& t : textos)
+        rps.FieldDefs().Add(qv::data::fieldDef(t, FieldType::String, 100));
+    for (const QString& v : valores)
+        rps.FieldDefs().Add(qv::data::bcdDef(v, 18, 2));
+    rps.FieldDefs().Add(qv::data::bcdDef(QStringLiteral("RPSALIQUOTA"), 18, 4));
+    for (const char* f : {"RPSMAOOBRA", "RPSRETEMINSS", "RPSRETEMISS"})
+        rps.FieldDefs().Add(qv::data::fieldDef(QLatin1String(f), FieldType::SmallInt));
+    for (const char* f : {"RPSEMISSAO", "RPSEMISSAONOTA"})
+        rps.FieldDefs().Add(qv::data::fieldDef(QLatin1String(f), FieldType::DateTime));
+    rps.CreateDataSet();
+    rps.Append();
+    rps.FieldByName(QStringLiteral("RPSNUMERO"))->SetAsInteger(15);
+    const QStringList lidos{esperado.RPSSERIE, esperado.EMPCNPJ, esperado.EMPINSCMUNICIPAL, esperado.EMPRAZAOSOCIAL,
+        esperado.EMPENDLOC, esperado.EMPENDNUMEROLOC, esperado.EMPENDCOMPLOC, esperado.EMPENDBAIRROLOC,
+        esperado.IBGECLIENTE, esperado.EMPENDESTADOLOC, esperado.EMPENDCEPLOC, esperado.EMPENDTIPOLOC, esperado.EMPDDD,
+        esperado.EMPTELEFONE, esperado.RPSCODIGOTRIBMUNICIPIO, esperado.RPSDESCRICAO, esperado.RPSCIDADESERVICO,
+        esperado.RPSSERVICO};
+    for (int i = 0; i < textos.size(); ++i)
+        rps.FieldByName(textos[i])->SetAsString(lidos[i]);
+    rps.FieldByName(QStringLiteral("RPSVALORSERVICO"))->SetAsDecimal(esperado.RPSVALORSERVICO);
+    rps.FieldByName(QStringLiteral("RPSVALORINSS"))->SetAsDecimal(esperado.RPSVALORINSS);
+    rps.FieldByName(QStringLiteral("RPSALIQUOTA"))->SetAsDecimal(dec("2.5"));
+    rps.FieldByName(QStringLiteral("RPSMAOOBRA"))->SetAsInteger(1);
+    rps.FieldByName(QStringLiteral("RPSRETEMINSS"))->SetAsInteger(1);
+    rps.FieldByName(QStringLiteral("RPSEMISSAO"))->SetAsDateTime(esperado.RPSEMISSAO);
+    rps.Post();
+
+    qv::data::TClientDataSet nuc;
+    for (const char* f : {"NUCCNPJ", "NUCINSCMUNICIPAL", "NUCRAZAOSOCIAL"})
+        nuc.FieldDefs().Add(qv::data::fieldDef(QLatin1String(f), FieldType::String, 60));
+    nuc.FieldDefs().Add(qv::data::fieldDef(QStringLiteral("NUCSIMPLESNACIONAL"), FieldType::SmallInt));
+    nuc.CreateDataSet();
+    nuc.AppendRecord({kCnpjDemo, QStringLiteral("998877"), QStringLiteral("NUCLEO DEMONSTRACAO LTDA"), 1});
+
+    const TDadosRps d = DadosRpsDe(catalogo::ArqFinanceiro::cdsEmissaoRPS(&rps));
+    const TDadosNucleoFiscal n = DadosNucleoDe(catalogo::ArqPesquisa::cdsNucCertificado(&nuc));
+    EXPECT_EQ(d.RPSNUMERO, 15);
+    EXPECT_EQ(d.EMPRAZAOSOCIAL, esperado.EMPRAZAOSOCIAL);
+    EXPECT_EQ(d.RPSDESCRICAO, esperado.RPSDESCRICAO);
+    EXPECT_EQ(d.RPSVALORSERVICO, dec("1500.00"));
+    EXPECT_EQ(d.RPSALIQUOTA, dec("2.5"));
+    EXPECT_TRUE(d.RPSVALORPIS.isZero());
+    EXPECT_EQ(d.RPSEMISSAO, esperado.RPSEMISSAO);
+    EXPECT_FALSE(d.RPSEMISSAONOTA.isValid());
+    EXPECT_EQ(n.NUCSIMPLESNACIONAL, 1);
+    const TNFSe nota = MontaNotaEnvio(d, n);
+    EXPECT_EQ(nota.Servico.Valores.ValorInss, dec("165.00"));
+    EXPECT_TRUE(nota.Servico.Valores.ValorIss.isZero());
+    EXPECT_EQ(MontaNotaConsulta(d, n).DataEmissao, esperado.RPSEMISSAO);
+}
+
 // ------------------------------------------------------------------- rules
 
 TEST(RegrasNFSe, LetraDoAmbiente)
@@ -252,9 +318,11 @@ TEST(RegrasNFSe, PrefixoDasPastasENomesDosArquivos)
             << p.prefixo;
     EXPECT_EQ(componente::PastaDoMes(QStringLiteral("/dados/NFSe/"), marco, true)
             + componente::ParteNomeArquivo(QStringLiteral("15"), QStringLiteral("O número"))
-            + componente::ParteNomeArquivo(QStringLiteral("A1"), QStringLiteral("A série")) + QStringLiteral("-rps.xml"),
+            + componente::ParteNomeArquivo(QStringLiteral("A1"), QStringLiteral("A série"))
+            + QStringLiteral("-rps.xml"),
         QStringLiteral("/dados/NFSe/202103/15A1-rps.xml"));
-    for (const char* ruim : {"", "  ", "..", "../etc", "a/b", "a\\b", "C:x", "x*", "12\n3", "1234567890123456789012345678901234567890X"})
+    for (const char* ruim :
+        {"", "  ", "..", "../etc", "a/b", "a\\b", "C:x", "x*", "12\n3", "1234567890123456789012345678901234567890X"})
         EXPECT_THROW(componente::ParteNomeArquivo(QString::fromLatin1(ruim), QStringLiteral("A série")),
             componente::ENFSeException)
             << ruim;
@@ -312,7 +380,8 @@ protected:
     {
         TExportaACBr e;
         configura(e);
-        const bool ok = e.EnviarNFSe({MontaNotaEnvio(rps, nucleoDemo())},
+        const bool ok = e.EnviarNFSe(
+            {MontaNotaEnvio(rps, nucleoDemo())},
             [progresso](const QString& t) {
                 if (progresso)
                     progresso->append(t);
@@ -358,17 +427,17 @@ TEST_F(ServicoNFSe, EnvioAssinadoComArquivosProtocoloNumeroEProgresso)
     EXPECT_EQ(nota.valorServicos, QStringLiteral("1500.00"));
 
     progresso.removeDuplicates();
-    EXPECT_EQ(progresso, (QStringList{QStringLiteral("Iniciando envio do RPS 15"),
-                             QStringLiteral("Consultando Status do RPS 15"),
-                             QStringLiteral("Aguardando resposta do RPS 15")}));
+    EXPECT_EQ(progresso,
+        (QStringList{QStringLiteral("Iniciando envio do RPS 15"), QStringLiteral("Consultando Status do RPS 15"),
+            QStringLiteral("Aguardando resposta do RPS 15")}));
 
     // The signed RPS in the month folder of its date, the note in the month of its issue.
     const QString rps = dir.filePath(QStringLiteral("RPS/202103/15A1-rps.xml"));
     ASSERT_TRUE(QFile::exists(rps));
     EXPECT_TRUE(QFile::exists(arquivoNFSe(nota)));
     QString saida;
-    EXPECT_TRUE(autoridade().verificaComXmlsec1(le(rps),
-        QStringLiteral("http://www.abrasf.org.br/nfse.xsd:InfDeclaracaoPrestacaoServico"), &saida))
+    EXPECT_TRUE(autoridade().verificaComXmlsec1(
+        le(rps), QStringLiteral("http://www.abrasf.org.br/nfse.xsd:InfDeclaracaoPrestacaoServico"), &saida))
         << saida.toStdString();
 
     // The batch as sent: valid by the schema, its own signature verified by xmlsec1.
@@ -441,7 +510,8 @@ TEST_F(ServicoNFSe, ConsultaEmProcessoEmitidaCanceladaESemArquivo)
         // Twice: the service refuses, which is a false result.
         TExportaACBr de_novo;
         configura(de_novo);
-        EXPECT_FALSE(de_novo.CancelarNFSe(QStringLiteral("1"), QStringLiteral("x"), nota.numero + nota.rpsSerie, nota.emissao));
+        EXPECT_FALSE(
+            de_novo.CancelarNFSe(QStringLiteral("1"), QStringLiteral("x"), nota.numero + nota.rpsSerie, nota.emissao));
         EXPECT_TRUE(de_novo.ultimasMensagens.contains(QStringLiteral("E79")));
     }
     EXPECT_TRUE(standin.notas().first().cancelada);
@@ -482,23 +552,25 @@ TEST_F(ServicoNFSe, DanfseEmPdfComNumeroTomadorEValores)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString texto = QString::fromUtf8(p.readAllStandardOutput());
-    for (const QString& esperado : {QStringLiteral("NOTA FISCAL DE SERVIÇOS ELETRÔNICA"),
-             QStringLiteral("GUARULHOS - SP"), nota.codigoVerificacao, QStringLiteral("Industria Parana de Calcados Ltda"),
-             QStringLiteral("04.252.011/0001-10"), QStringLiteral("11.222.333/0001-81"), QStringLiteral("1.500,00"),
-             QStringLiteral("1.407,75"), QStringLiteral("30,00"), QStringLiteral("2,00%"),
-             QStringLiteral("RPS Nº 15 Série A1")})
-        EXPECT_TRUE(texto.contains(esperado, Qt::CaseInsensitive)) << esperado.toStdString() << "\n" << texto.toStdString();
+    for (const QString& esperado :
+        {QStringLiteral("NOTA FISCAL DE SERVIÇOS ELETRÔNICA"), QStringLiteral("GUARULHOS - SP"), nota.codigoVerificacao,
+            QStringLiteral("Industria Parana de Calcados Ltda"), QStringLiteral("04.252.011/0001-10"),
+            QStringLiteral("11.222.333/0001-81"), QStringLiteral("1.500,00"), QStringLiteral("1.407,75"),
+            QStringLiteral("30,00"), QStringLiteral("2,00%"), QStringLiteral("RPS Nº 15 Série A1")})
+        EXPECT_TRUE(texto.contains(esperado, Qt::CaseInsensitive)) << esperado.toStdString() << "\n"
+                                                                   << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("CANCELADA")));
     QProcess png;
-    png.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                              QStringLiteral("-singlefile"), pdf, pdf.chopped(4)});
+    png.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"), pdf,
+            pdf.chopped(4)});
     EXPECT_TRUE(png.waitForFinished(60000));
     // A cancelled note prints marked as such (the note file is rewritten by a consultation).
     {
         TExportaACBr c;
         configura(c);
-        ASSERT_TRUE(c.CancelarNFSe(QStringLiteral("2"), QStringLiteral("Serviço não concluído"),
-            nota.numero + nota.rpsSerie, nota.emissao));
+        ASSERT_TRUE(c.CancelarNFSe(
+            QStringLiteral("2"), QStringLiteral("Serviço não concluído"), nota.numero + nota.rpsSerie, nota.emissao));
         // The password went with the operation: a second one on this driver has none.
         EXPECT_TRUE(c.cerSenha.isEmpty());
         TExportaACBr consulta;
@@ -508,7 +580,8 @@ TEST_F(ServicoNFSe, DanfseEmPdfComNumeroTomadorEValores)
         ASSERT_TRUE(consulta.ConsultarNFSe({MontaNotaConsulta(r, nucleoDemo())}, {}));
         ASSERT_TRUE(consulta.cancelada);
     }
-    const QString pdfCancelada = qv::testing::outputFile(QStringLiteral("nfse"), QStringLiteral("danfse-cancelada.pdf"));
+    const QString pdfCancelada
+        = qv::testing::outputFile(QStringLiteral("nfse"), QStringLiteral("danfse-cancelada.pdf"));
     configura(e);
     e.arquivoPdfDanfse = pdfCancelada;
     ASSERT_TRUE(e.ImprimirNFSe(nota.numero, nota.rpsSerie, QStringLiteral("1"), modelo, nota.emissao));
@@ -517,12 +590,13 @@ TEST_F(ServicoNFSe, DanfseEmPdfComNumeroTomadorEValores)
     ASSERT_TRUE(pc.waitForFinished(60000));
     EXPECT_TRUE(QString::fromUtf8(pc.readAllStandardOutput()).contains(QStringLiteral("CANCELADA")));
     QProcess pngc;
-    pngc.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                               QStringLiteral("-singlefile"), pdfCancelada, pdfCancelada.chopped(4)});
+    pngc.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"),
+            pdfCancelada, pdfCancelada.chopped(4)});
     EXPECT_TRUE(pngc.waitForFinished(60000));
     // A template that does not exist: false, as the caller expects.
-    EXPECT_FALSE(e.ImprimirNFSe(nota.numero, nota.rpsSerie, QStringLiteral("1"), dir.filePath(QStringLiteral("x.fr3")),
-        nota.emissao));
+    EXPECT_FALSE(e.ImprimirNFSe(
+        nota.numero, nota.rpsSerie, QStringLiteral("1"), dir.filePath(QStringLiteral("x.fr3")), nota.emissao));
     // A series with a separator never reaches the file system.
     EXPECT_FALSE(e.ImprimirNFSe(nota.numero, QStringLiteral("../A1"), QStringLiteral("1"), modelo, nota.emissao));
 }
@@ -565,7 +639,8 @@ TEST_F(ServicoNFSe, FalhasDoServicoDaoFalsoComOTextoDoServico)
     ASSERT_TRUE(envia(retorno, nullptr, vinte)) << retorno.toStdString();
     const NFSeStandin::Nota nota = standin.notas().first();
     EXPECT_FALSE(envia(retorno, nullptr, vinte));
-    EXPECT_TRUE(retorno.contains(QStringLiteral("E10 - RPS 20 série A1 já informado: convertido na NFS-e %1").arg(nota.numero)))
+    EXPECT_TRUE(
+        retorno.contains(QStringLiteral("E10 - RPS 20 série A1 já informado: convertido na NFS-e %1").arg(nota.numero)))
         << retorno.toStdString();
     EXPECT_TRUE(retorno.contains(nota.codigoVerificacao));
     EXPECT_EQ(standin.notas().size(), 1);
@@ -597,13 +672,15 @@ TEST_F(ServicoNFSe, ConexaoRecusadaSemCertificadoConfiavelOuComTls11)
         TExportaACBr e;
         configura(e, estranho);
         EXPECT_FALSE(e.EnviarNFSe({MontaNotaEnvio(rpsDemo(), nucleoDemo())}, {}, retorno));
-        EXPECT_TRUE(retorno.contains(QStringLiteral("Falha na comunicação com o serviço de NFS-e"))) << retorno.toStdString();
+        EXPECT_TRUE(retorno.contains(QStringLiteral("Falha na comunicação com o serviço de NFS-e")))
+            << retorno.toStdString();
     }
     // A service whose certificate the client does not trust.
     {
         Variavel outraAc{"QUILVANE_CA_BUNDLE", autoridade().caPem()};
         EXPECT_FALSE(envia(retorno));
-        EXPECT_TRUE(retorno.contains(QStringLiteral("Falha na comunicação com o serviço de NFS-e"))) << retorno.toStdString();
+        EXPECT_TRUE(retorno.contains(QStringLiteral("Falha na comunicação com o serviço de NFS-e")))
+            << retorno.toStdString();
     }
     // A wrong password: the certificate's own message, and no password in it.
     {
@@ -620,7 +697,8 @@ TEST_F(ServicoNFSe, ConexaoRecusadaSemCertificadoConfiavelOuComTls11)
     ASSERT_GT(antigo.start(testca("server.pem"), testca("server.key"), autoridade().caPem()), 0);
     ASSERT_TRUE(antigo.gravaIni(esquemas + QStringLiteral("/ArqINI")));
     EXPECT_FALSE(envia(retorno));
-    EXPECT_TRUE(retorno.contains(QStringLiteral("Falha na comunicação com o serviço de NFS-e"))) << retorno.toStdString();
+    EXPECT_TRUE(retorno.contains(QStringLiteral("Falha na comunicação com o serviço de NFS-e")))
+        << retorno.toStdString();
     EXPECT_TRUE(antigo.notas().isEmpty());
     EXPECT_TRUE(standin.notas().isEmpty());
 }
