@@ -1,5 +1,8 @@
 #include "finance/nfse/exporta.h"
 
+#include "core/report/vinculos.h"
+#include "platform/data/dataset.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,8 +11,11 @@ namespace qv::finance::nfse {
 
 using namespace componente;
 
-TDMNFSeACBr::TDMNFSeACBr() : ACBrNFSeDANFSeFR1(ACBrNFSe1.DANFSE)
+TDMNFSeACBr::TDMNFSeACBr() : ACBrNFSeDANFSeFR1(ACBrNFSe1.DANFSE), cdsNFSe(new qv::data::TClientDataSet(this))
 {
+    setObjectName(QStringLiteral("dmNFSeACBr"));
+    cdsNFSe->setObjectName(QStringLiteral("cdsNFSe"));
+    ACBrNFSeDANFSeFR1.DataSet = cdsNFSe;
     auto& ws = ACBrNFSe1.Configuracoes.WebServices;
     ACBrNFSe1.Configuracoes.Geral.CodigoMunicipio = 0;
     ACBrNFSe1.Configuracoes.Geral.ConsultaAposEnvio = false;
@@ -20,6 +26,18 @@ TDMNFSeACBr::TDMNFSeACBr() : ACBrNFSeDANFSeFR1(ACBrNFSe1.DANFSE)
     ws.TimeOut = 25000;
     ws.QuebradeLinha = QStringLiteral("|");
     ACBrNFSe1.OnStatusChange = [this] { ACBrNFSe1StatusChange(); };
+}
+
+TDMNFSeACBr::~TDMNFSeACBr()
+{
+    if (m_registrado)
+        RemoveModuloRelatorio(this);
+}
+
+void TDMNFSeACBr::RegistraRelatorio()
+{
+    RegistraModuloRelatorio(objectName(), this);
+    m_registrado = true;
 }
 
 void TDMNFSeACBr::ACBrNFSe1StatusChange()
@@ -205,6 +223,7 @@ bool TExportaACBr::ImprimirNFSe(const QString& pNotaFiscal, const QString& pSeri
             + ParteNomeArquivo(pNotaFiscal, QStringLiteral("O número da NFS-e"))
             + ParteNomeArquivo(pSerie, QStringLiteral("A série do RPS")) + QStringLiteral("-nfse.xml"));
         dm.ACBrNFSeDANFSeFR1.Cancelada = dm.ACBrNFSe1.NotasFiscais.Items(0).NFSe.Cancelada;
+        dm.RegistraRelatorio();
         dm.ACBrNFSe1.Imprimir();
         return true;
     } catch (const std::exception&) {

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -18,17 +19,26 @@ namespace qv::finance::nfse {
 
 using TProcStatus = std::function<void(const QString&)>;
 
-class TDMNFSeACBr {
+// Printing, it is a report module ("dmNFSeACBr", main thread only): its dataset
+// "cdsNFSe" holds the rows the DANFSe prints, which templates read as "dsNFSe".
+class TDMNFSeACBr : public QObject {
 public:
     TDMNFSeACBr();
+    ~TDMNFSeACBr() override;
     componente::TNFSeComponente ACBrNFSe1;
     componente::TDANFSe& ACBrNFSeDANFSeFR1;
+    qv::data::TClientDataSet* cdsNFSe;
     TProcStatus procStatus;
 
     // The component's status change: "Iniciando envio do RPS n" (reception),
     // "Consultando Status do RPS n" (consultations), "Aguardando resposta do
     // RPS n" otherwise; n is the RPS number of the last note of the list.
     void ACBrNFSe1StatusChange();
+    // Registers the module for the report routines until it goes (printing only).
+    void RegistraRelatorio();
+
+private:
+    bool m_registrado = false;
 };
 
 class TExportaACBr {

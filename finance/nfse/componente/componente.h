@@ -27,6 +27,10 @@
 
 #include <functional>
 
+namespace qv::data {
+class TClientDataSet;
+}
+
 namespace qv::finance::nfse::componente {
 
 class ENFSeException : public qv::sys::Error {
@@ -132,6 +136,10 @@ struct TDANFSe {
     QString LogoPrefeitura; // the municipality's logo file, when there is one
     QString Relatorio; // the template file
     QString ArquivoPDF; // when set, the DANFSe goes to this PDF instead of the printer
+    // When set, the notes' rows are written into this dataset (its fields made
+    // anew) and the template reads it as "dsNFSe"; otherwise a dataset of the
+    // printer's own.
+    qv::data::TClientDataSet* DataSet = nullptr;
 };
 
 class TNFSeComponente {

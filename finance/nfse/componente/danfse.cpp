@@ -1,5 +1,6 @@
 #include "finance/nfse/componente/danfse.h"
 
+#include "platform/data/dataset.h"
 #include "platform/report/report.h"
 
 #include <QFileInfo>
@@ -87,11 +88,24 @@ void ImprimeDANFSe(const TDANFSe& danfse, const TNotasFiscais& notas, const TCon
     if (!QFileInfo(danfse.Relatorio).isFile())
         throw ENFSeException(QStringLiteral("Modelo do DANFSe não encontrado: %1").arg(danfse.Relatorio));
     qv::report::MemoryDataSet ds(ColunasDANFSe());
-    for (int i = 0; i < notas.Count(); ++i)
-        ds.appendRow(LinhaDANFSe(notas.Items(i).NFSe, cfg));
     qv::report::Report rep;
     rep.loadFromFile(danfse.Relatorio);
-    rep.registerDataSet(QStringLiteral("dsNFSe"), &ds);
+    if (qv::data::TClientDataSet* cds = danfse.DataSet) {
+        if (cds->Active())
+            cds->Close();
+        cds->FieldDefs().Clear();
+        for (const QString& coluna : ColunasDANFSe())
+            cds->FieldDefs().Add(qv::data::fieldDef(coluna, qv::data::FieldType::String, 2000));
+        cds->CreateDataSet();
+        for (int i = 0; i < notas.Count(); ++i)
+            cds->AppendRecord(LinhaDANFSe(notas.Items(i).NFSe, cfg));
+        cds->First();
+        rep.registerDataSet(QStringLiteral("dsNFSe"), cds);
+    } else {
+        for (int i = 0; i < notas.Count(); ++i)
+            ds.appendRow(LinhaDANFSe(notas.Items(i).NFSe, cfg));
+        rep.registerDataSet(QStringLiteral("dsNFSe"), &ds);
+    }
     const auto arquivo = [](const QString& f) { return QFileInfo(f).isFile() ? f : QString(); };
     rep.setVariable(QStringLiteral("LogoPrestador"), qv::report::Report::quoted(arquivo(danfse.Logo)));
     rep.setVariable(QStringLiteral("LogoPrefeitura"), qv::report::Report::quoted(arquivo(danfse.LogoPrefeitura)));
