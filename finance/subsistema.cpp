@@ -43,6 +43,10 @@ void RegistraSubsistema()
     RegistraDataSetsRelatorio({
         {"dsExtratoFinanceiro", "dmArqFinanceiro", "dsFinBaixaLancamento", true},
     });
+
+    // NFS-e: the DANFSe's rows, in the dataset of the NFS-e data module that
+    // prints it (finance/nfse/exporta.h).
+    RegistraDataSetsRelatorio({{"dsNFSe", "dmNFSeACBr", "cdsNFSe"}});
 }
 
 } // namespace qv::finance

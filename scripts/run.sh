@@ -8,7 +8,7 @@
 # default) and leaves a screenshot of its login form; the script says where.
 #
 # Ports (environment): QUILVANE_HTTP_PORT (1213), QUILVANE_TOKEN_PORT (18080),
-# QUILVANE_MANAGEMENT_PORT (18443), QUILVANE_CEP_PORT (1215, postal codes), QUILVANE_INSTALLER_PORT (1217,
+# QUILVANE_MANAGEMENT_PORT (18443), QUILVANE_NFSE_PORT (18445, the municipal NFS-e service), QUILVANE_CEP_PORT (1215, postal codes), QUILVANE_INSTALLER_PORT (1217,
 # the installer web server the updater downloads from), QUILVANE_STORAGE_PORT (1219, the object storage of
 # the stored files), QUILVANE_SMTP_PORT (1587, the SMTP server with STARTTLS; each message it
 # receives lands in QUILVANE_RUN_DIR/emails as a .eml file). State (database, logs, screenshot) goes to
@@ -35,6 +35,7 @@ storage_port="${QUILVANE_STORAGE_PORT:-1219}"
 smtp_port="${QUILVANE_SMTP_PORT:-1587}"
 cnpj_port="${QUILVANE_CNPJ_PORT:-1221}"
 esocial_port="${QUILVANE_ESOCIAL_PORT:-18444}"
+nfse_port="${QUILVANE_NFSE_PORT:-18445}"
 update_version="${QUILVANE_UPDATE_VERSION:-1.0.0.1}"
 appserver_extra=()
 if [ -n "${QUILVANE_UPDATE_VERSION:-}" ]; then
@@ -127,6 +128,15 @@ rm -f "$esocial_dir/servicos.ini"
   --key "$here/server/testca/server.key" --ac-clientes "$esocial_dir/ac.pem" \
   --tabela "$esocial_dir/servicos.ini" --procuracao "11222333000181=*" >"$state/esocial.log" 2>&1 &
 pids+=($!)
+# The municipal NFS-e web service (ABRASF 2.02, Guarulhos 3518800): the same
+# client authority, so the núcleo's certificate above signs and authenticates the
+# RPS batches. The INI files pointing at it go to $state/nfse/ArqINI (the shipped
+# ones point at port 18445).
+mkdir -p "$state/nfse"
+"$bin/quilvane-nfse-standin" --port "$nfse_port" --cert "$here/server/testca/server.pem" \
+  --key "$here/server/testca/server.key" --ac-clientes "$esocial_dir/ac.pem" \
+  --ini "$state/nfse/ArqINI" >"$state/nfse.log" 2>&1 &
+pids+=($!)
 wait_port "$http_port"
 wait_port "$token_port"
 wait_port "$mgmt_port"
@@ -136,6 +146,7 @@ wait_port "$storage_port"
 wait_port "$smtp_port"
 wait_port "$cnpj_port"
 wait_port "$esocial_port"
+wait_port "$nfse_port"
 for _ in $(seq 1 50); do [ -f "$esocial_dir/servicos.ini" ] && break; sleep 0.1; done
 
 # The client's settings. Without CONFIG.INI the client provisions itself from
@@ -166,6 +177,7 @@ echo "Application server: http://127.0.0.1:$http_port/datasnap/ (log $state/apps
 echo "Login: demo / demo123"
 echo "E-mails sent by the client land in $state/emails"
 echo "eSocial: the núcleo's A1 certificate is $esocial_dir/nucleo.pfx (password in $esocial_dir/nucleo-senha)"
+echo "NFS-e: https://localhost:$nfse_port/nfse/abrasf, the same certificate; INI files in $state/nfse/ArqINI"
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   shot="$state/login.png"
   rm -f "$shot"

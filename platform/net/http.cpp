@@ -302,6 +302,8 @@ HttpResponse HttpClient::perform(HttpRequest request, QIODevice* sink, const Pro
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs > 0 ? request.timeoutMs : m_timeoutMs));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
         long(request.connectTimeoutMs > 0 ? request.connectTimeoutMs : m_connectTimeoutMs));
+    // TLS 1.2 or later, whatever the library's own floor.
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, request.verifyPeer ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.verifyPeer ? 2L : 0L);
     const QByteArray ca = request.caBundle.toLocal8Bit();

@@ -1,5 +1,7 @@
 #include "platform/xml/assinatura.h"
 
+#include <QList>
+
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <openssl/evp.h>
@@ -147,29 +149,12 @@ QByteArray AssinaXml(const QByteArray& xml, const QString& elemento, const qv::c
     return texto;
 }
 
-QString VerificaAssinaturaXml(const QByteArray& xml, X509* certificado)
-{
-    if (!certificado)
-        return QStringLiteral("nenhum certificado para a verificação");
-    Documento documento = Documento::Le(xml);
-    xmlDocPtr doc = documento.doc();
-    xmlNodePtr raiz = documento.raiz();
-    xmlNodePtr assinado = nullptr;
-    for (xmlNodePtr n = raiz ? raiz->children : nullptr; n && !assinado; n = n->next)
-        if (n->type == XML_ELEMENT_NODE)
-            assinado = n;
-    xmlNodePtr assinatura = raiz ? xmlSecFindNode(raiz, kNoAssinatura, kNsAssinatura) : nullptr;
-    if (!assinado || !assinatura)
-        return QStringLiteral("o documento não está assinado");
-    xmlAttrPtr atributoId = xmlHasProp(assinado, BAD_CAST "Id");
-    xmlChar* id = atributoId ? xmlNodeListGetString(doc, atributoId->children, 1) : nullptr;
-    const QByteArray valorId = id ? QByteArray(reinterpret_cast<const char*>(id)) : QByteArray();
-    xmlFree(id);
-    if (valorId.isEmpty())
-        return QStringLiteral("o elemento assinado não tem o atributo Id");
-    if (!xmlGetID(doc, BAD_CAST valorId.constData()))
-        xmlAddID(nullptr, doc, BAD_CAST valorId.constData(), atributoId);
+namespace {
 
+// Checks one Signature node of `doc` with the public key of `certificado`: its
+// one reference must be "#" + `valorId`. An empty text when it holds.
+QString verificaNo(xmlNodePtr assinatura, X509* certificado, const QByteArray& valorId, xmlNodePtr assinado)
+{
     EVP_PKEY* publica = X509_get_pubkey(certificado);
     if (!publica)
         return QStringLiteral("a chave do certificado não pôde ser lida");
@@ -205,6 +190,82 @@ QString VerificaAssinaturaXml(const QByteArray& xml, X509* certificado)
     if (!referencia || !referencia->uri || esperada != reinterpret_cast<const char*>(referencia->uri))
         return QStringLiteral("a assinatura não cobre o elemento %1")
             .arg(QString::fromUtf8(assinado->name ? reinterpret_cast<const char*>(assinado->name) : ""));
+    return {};
+}
+
+QByteArray idDe(xmlDocPtr doc, xmlNodePtr no)
+{
+    xmlAttrPtr atributoId = xmlHasProp(no, BAD_CAST "Id");
+    xmlChar* id = atributoId ? xmlNodeListGetString(doc, atributoId->children, 1) : nullptr;
+    const QByteArray valorId = id ? QByteArray(reinterpret_cast<const char*>(id)) : QByteArray();
+    xmlFree(id);
+    if (!valorId.isEmpty() && !xmlGetID(doc, BAD_CAST valorId.constData()))
+        xmlAddID(nullptr, doc, BAD_CAST valorId.constData(), atributoId);
+    return valorId;
+}
+
+void assinaturasSob(xmlNodePtr no, QList<xmlNodePtr>& saida)
+{
+    for (xmlNodePtr n = no ? no->children : nullptr; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(n->name, kNoAssinatura) && n->ns && xmlStrEqual(n->ns->href, kNsAssinatura))
+            saida.append(n);
+        else
+            assinaturasSob(n, saida);
+    }
+}
+
+} // namespace
+
+QString VerificaAssinaturaXml(const QByteArray& xml, X509* certificado)
+{
+    if (!certificado)
+        return QStringLiteral("nenhum certificado para a verificação");
+    Documento documento = Documento::Le(xml);
+    xmlDocPtr doc = documento.doc();
+    xmlNodePtr raiz = documento.raiz();
+    xmlNodePtr assinado = nullptr;
+    for (xmlNodePtr n = raiz ? raiz->children : nullptr; n && !assinado; n = n->next)
+        if (n->type == XML_ELEMENT_NODE)
+            assinado = n;
+    xmlNodePtr assinatura = raiz ? xmlSecFindNode(raiz, kNoAssinatura, kNsAssinatura) : nullptr;
+    if (!assinado || !assinatura)
+        return QStringLiteral("o documento não está assinado");
+    const QByteArray valorId = idDe(doc, assinado);
+    if (valorId.isEmpty())
+        return QStringLiteral("o elemento assinado não tem o atributo Id");
+    return verificaNo(assinatura, certificado, valorId, assinado);
+}
+
+QString VerificaAssinaturasIrmasXml(const QByteArray& xml, X509* certificado, int* quantas)
+{
+    if (quantas)
+        *quantas = 0;
+    if (!certificado)
+        return QStringLiteral("nenhum certificado para a verificação");
+    Documento documento = Documento::Le(xml);
+    xmlDocPtr doc = documento.doc();
+    QList<xmlNodePtr> assinaturas;
+    assinaturasSob(documento.raiz() ? documento.raiz()->parent : nullptr, assinaturas);
+    if (assinaturas.isEmpty())
+        return QStringLiteral("o documento não está assinado");
+    for (xmlNodePtr assinatura : assinaturas) {
+        xmlNodePtr assinado = assinatura->prev;
+        while (assinado && assinado->type != XML_ELEMENT_NODE)
+            assinado = assinado->prev;
+        if (!assinado)
+            return QStringLiteral("a assinatura não segue o elemento assinado");
+        const QByteArray valorId = idDe(doc, assinado);
+        if (valorId.isEmpty())
+            return QStringLiteral("o elemento %1 assinado não tem o atributo Id")
+                .arg(QString::fromUtf8(reinterpret_cast<const char*>(assinado->name)));
+        const QString motivo = verificaNo(assinatura, certificado, valorId, assinado);
+        if (!motivo.isEmpty())
+            return QStringLiteral("%1 (%2)").arg(motivo, QString::fromUtf8(valorId));
+        if (quantas)
+            ++*quantas;
+    }
     return {};
 }
 

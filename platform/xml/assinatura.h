@@ -27,4 +27,12 @@ QByteArray AssinaXml(const QByteArray& xml, const QString& elemento, const qv::c
 // holds; otherwise the reason. Raises XmlError when the document cannot be read.
 QString VerificaAssinaturaXml(const QByteArray& xml, X509* certificado);
 
+// Checks every enveloped signature of a document in which each Signature
+// element directly follows the element it signs (the shape of the NFS-e
+// layouts, where an RPS's signature sits inside the signed batch): each one's
+// single reference must name that element's `Id`, verified with the public key
+// of `certificado`. An empty text when all hold (`quantas` counts them);
+// otherwise the first reason. Raises XmlError when the document cannot be read.
+QString VerificaAssinaturasIrmasXml(const QByteArray& xml, X509* certificado, int* quantas = nullptr);
+
 } // namespace qv::xml

@@ -65,6 +65,8 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"ExaRealizados.fr3", "Exames Realizados"},
         {"FatAvulso.fr3", "Faturamento Avulso"},
         {"DadosEmpresa.fr3", "Dados da Empresa"},
+        // The NFS-e.
+        {"DANFSE.fr3", "DANFSe - Documento Auxiliar da NFS-e"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

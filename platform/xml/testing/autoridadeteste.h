@@ -14,7 +14,10 @@ namespace qv::xml::teste {
 
 class AutoridadeTeste {
 public:
-    AutoridadeTeste()
+    // `titular`: the common name of the A1 certificates ("NAME:CNPJ", as
+    // ICP-Brasil names them).
+    explicit AutoridadeTeste(const QString& titular = QStringLiteral("EMPRESA TESTE LTDA:12345678000190"))
+        : m_titular(titular)
     {
         m_openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
         if (m_openssl.isEmpty() || !m_dir.isValid())
@@ -75,7 +78,7 @@ private:
     bool fazA1(const QString& nome, const QString& ac, const QString& dias)
     {
         return roda({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", nome + ".key", "-out", nome + ".csr", "-subj",
-                   "/CN=EMPRESA TESTE LTDA:12345678000190"})
+                   "/CN=" + m_titular})
             && roda({"x509", "-req", "-in", nome + ".csr", "-CA", ac + ".pem", "-CAkey", ac + ".key", "-set_serial",
                 "0x" + QString::number(qHash(nome), 16), "-out", nome + ".pem", "-days", dias})
             && roda({"pkcs12", "-export", "-inkey", nome + ".key", "-in", nome + ".pem", "-certfile", ac + ".pem",
@@ -87,6 +90,7 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    QString m_titular;
     QTemporaryDir m_dir;
     QString m_openssl;
     bool m_ok = false;

@@ -173,6 +173,40 @@ TEST(AssinaturaXml, CertificadoVencidoOuDeOutraAutoridadeNaoConfere)
     EXPECT_THROW(qv::cert::AbrePkcs12(ac.pfx(QStringLiteral("valido")), "errada"), qv::cert::CertificadoError);
 }
 
+TEST(AssinaturaXml, AssinaturasIrmasDeUmLoteConferemUmaAUma)
+{
+    AutoridadeTeste& ac = autoridadeXml();
+    if (!ac.pronta())
+        GTEST_SKIP() << "openssl not available";
+    const auto cred = qv::cert::AbrePkcs12(ac.pfx(QStringLiteral("valido")), AutoridadeTeste::senha());
+    // Each part signed on its own, then the batch around them signed again: each
+    // Signature follows the element it signs.
+    QByteArray partes;
+    for (const char* id : {"p1", "p2"}) {
+        QByteArray parte
+            = AssinaXml(QByteArray("<parte xmlns=\"urn:q\"><inf Id=\"") + id + "\">valor " + id + "</inf></parte>",
+                QStringLiteral("inf"), cred);
+        partes += parte.mid(parte.indexOf("?>") + 2);
+    }
+    const QByteArray lote
+        = AssinaXml("<envio xmlns=\"urn:q\"><lote Id=\"L1\"><lista>" + partes + "</lista></lote></envio>",
+            QStringLiteral("lote"), cred);
+    X509* certificado = cred.x509();
+    int quantas = 0;
+    EXPECT_EQ(qv::xml::VerificaAssinaturasIrmasXml(lote, certificado, &quantas), QString());
+    EXPECT_EQ(quantas, 3);
+    // A changed part breaks its own signature and the batch's.
+    QByteArray alterado = lote;
+    alterado.replace("valor p2", "valor p3");
+    EXPECT_FALSE(qv::xml::VerificaAssinaturasIrmasXml(alterado, certificado).isEmpty());
+    // Another key: nothing holds.
+    const auto outra = qv::cert::AbrePkcs12(ac.pfx(QStringLiteral("outra")), AutoridadeTeste::senha());
+    EXPECT_FALSE(qv::xml::VerificaAssinaturasIrmasXml(lote, outra.x509()).isEmpty());
+    // An unsigned document says so.
+    EXPECT_EQ(qv::xml::VerificaAssinaturasIrmasXml("<a><b Id=\"x\"/></a>", certificado),
+        QStringLiteral("o documento não está assinado"));
+}
+
 TEST(AssinaturaXml, FalhasDizemOQueFaltou)
 {
     AutoridadeTeste& ac = autoridadeXml();
