@@ -22,6 +22,7 @@
 #include "core/testing/modal.h"
 #include "core/testing/servidordemo.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/pagecontrol.h"
 #include "server/cep-standin/cep_standin.h"
 
 #include <QAbstractButton>
@@ -30,7 +31,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QList>
 #include <QMenu>
+#include <QPair>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -230,6 +233,37 @@ public:
         });
         a->trigger();
         EXPECT_TRUE(andou) << tela;
+    }
+
+    // The page of that name brought to the front by a click on its tab (and the pages
+    // that hold it, outermost first).
+    static void abreAba(QWidget* tela, const char* pagina)
+    {
+        auto* aba = acha<QWidget>(tela, pagina);
+        ASSERT_NE(aba, nullptr);
+        paraFrente(aba);
+    }
+    // A page of a page control brought to the front by a click on its tab.
+    static void abreAba(qv::ui::TPageControl* pc, QWidget* pagina)
+    {
+        pc->SetActivePage(qobject_cast<qv::ui::TTabSheet*>(pagina));
+        QApplication::processEvents();
+    }
+    // Every page that holds the widget brought to the front, outermost first, as
+    // clicks on their tabs do.
+    static void paraFrente(QWidget* w)
+    {
+        QList<QPair<qv::ui::TPageControl*, qv::ui::TTabSheet*>> paginas;
+        for (QWidget* p = w; p; p = p->parentWidget())
+            if (auto* aba = qobject_cast<qv::ui::TTabSheet*>(p))
+                for (QWidget* q = aba->parentWidget(); q; q = q->parentWidget())
+                    if (auto* pc = qobject_cast<qv::ui::TPageControl*>(q)) {
+                        paginas.prepend({pc, aba});
+                        break;
+                    }
+        for (const auto& [pc, aba] : paginas)
+            pc->SetActivePage(aba);
+        QApplication::processEvents();
     }
 
     // One value of the stand-in's database.

@@ -2,9 +2,14 @@
 // Text routines of the Util unit. None changes its argument.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemModel;
 
+// The 27 units of the federation, "AC" to "TO".
+QStringList UnidadesFederacao();
+// A search text as an integer code; 0 when it is not one.
+int TextoComoCodigo(const QString& texto);
 // The characters "0" to "9" of the text, in order.
 QString SomenteNumeros(const QString& texto);
 // The text without blank, "(", ")", ",", "-", "." and "/".

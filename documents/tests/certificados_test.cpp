@@ -8,6 +8,7 @@
 #include "core/report/dmarqrelatoriofast.h"
 #include "core/session/sessao.h"
 #include "core/testing/passeio.h"
+#include "core/testing/previas.h"
 #include "documents/certificados/certificadoimpressao.h"
 #include "documents/subsistema.h"
 #include "platform/data/dataset.h"
@@ -37,7 +38,7 @@ using namespace qvtest;
 
 namespace {
 
-class Certificados : public PasseioPrograma {
+class Certificados : public PasseioPrograma, public CapturaPrevias {
 public:
     void Registra() override
     {
@@ -61,26 +62,8 @@ public:
         if (HasFatalFailure())
             return;
         // Every preview goes to a PDF, with the variables and pages it had.
-        qv::report::setPreviewHook([this](qv::report::PreviewWindow& w) {
-            if (!dmArqRelatorioFast || !dmArqRelatorioFast->frxReport->isPrepared())
-                return;
-            qv::report::Report* r = dmArqRelatorioFast->frxReport;
-            ++previas;
-            variaveis.clear();
-            for (const QString& n : r->variableNames()) {
-                QString e = r->variable(n);
-                if (e.size() >= 2 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\'')))
-                    e = e.mid(1, e.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-                variaveis.insert(n, e);
-            }
-            paginas.clear();
-            for (const QString& p : r->pageNames())
-                if (r->pageVisible(p))
-                    paginas << p;
-            ultimoPdf = qv::testing::outputFile(
-                QStringLiteral("documents"), QStringLiteral("certificado-%1.pdf").arg(previas));
-            r->exportPdf(ultimoPdf);
-            w.accept();
+        CapturaDoModulo([](int n) {
+            return qv::testing::outputFile(QStringLiteral("documents"), QStringLiteral("certificado-%1.pdf").arg(n));
         });
         // The rich-text editor's save question: Yes.
         anterior_ = qv::ui::SetChoiceHandler([](const qv::ui::DialogRequest&) { return qv::ui::Choice::Yes; });
@@ -88,17 +71,10 @@ public:
     void TearDown() override
     {
         qv::ui::SetChoiceHandler(anterior_);
-        qv::report::setPreviewHook(nullptr);
+        LiberaPrevias();
         PasseioPrograma::TearDown();
     }
 
-    static QString pdfTexto(const QString& arquivo)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
     static void foto(QWidget* w, const QString& nome)
     {
         w->grab().save(
@@ -182,11 +158,6 @@ public:
         clicaMenu(acha<qv::ui::TcxButton>(tela, "btnVisualizar"), item);
         return previas > antes;
     }
-
-    int previas = 0;
-    QMap<QString, QString> variaveis;
-    QStringList paginas;
-    QString ultimoPdf;
 
 private:
     qv::ui::ChoiceHandler anterior_;

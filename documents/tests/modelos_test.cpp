@@ -13,6 +13,7 @@
 // legend's filters, the comments page and the double click into the analysis.
 #include "core/main/subsistema.h"
 #include "core/testing/passeio.h"
+#include "core/testing/previas.h"
 #include "documents/modelos/modelos.h"
 #include "documents/quadro/visualizardocumento.h"
 #include "documents/richeditor.h"
@@ -82,7 +83,7 @@ const QByteArray kFormulario = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                "</TfrxReportPage>\n"
                                "</TfrxReport>\n";
 
-class Modelos : public PasseioPrograma {
+class Modelos : public PasseioPrograma, public CapturaPrevias {
 public:
     void Registra() override
     {
@@ -122,25 +123,17 @@ public:
             sugestoes << sugerido;
             return destino;
         };
-        qv::report::setPreviewHook([this](qv::report::PreviewWindow& w) {
-            if (w.preparing())
-                return;
-            const QString pdf = arquivos.filePath(QStringLiteral("previa%1.pdf").arg(++previas));
-            w.exportPdfTo(pdf);
-            QProcess::execute(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                    QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                    qv::testing::outputDir(QStringLiteral("documents")) + QStringLiteral("/laudo_impresso")});
-            QProcess p;
-            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-            p.waitForFinished(30000);
-            textoPrevia = QString::fromUtf8(p.readAllStandardOutput());
-            w.accept();
-        });
+        CapturaDaJanela([this](int n) { return arquivos.filePath(QStringLiteral("previa%1.pdf").arg(n)); },
+            [](qv::report::PreviewWindow&, const QString& pdf) {
+                QProcess::execute(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                        qv::testing::outputDir(QStringLiteral("documents")) + QStringLiteral("/laudo_impresso")});
+            });
     }
     void TearDown() override
     {
-        qv::report::setPreviewHook(nullptr);
+        LiberaPrevias();
         qv::ui::SetChoiceHandler(escolhaAnterior);
         desktop.reset();
         PasseioPrograma::TearDown();
@@ -226,8 +219,6 @@ public:
     QStringList escolhas, filtros, sugestoes, salvarPerguntas;
     qv::ui::ChoiceHandler escolhaAnterior;
     QString destino;
-    int previas = 0;
-    QString textoPrevia;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/report/dmarqrelatoriofast.h"
 #include "core/session/sessao.h"
 #include "core/testing/passeio.h"
+#include "core/testing/previas.h"
 #include "documents/subsistema.h"
 #include "platform/data/dataset.h"
 #include "platform/report/preview.h"
@@ -23,7 +24,7 @@
 
 namespace qvtest {
 
-class Relatorios : public PasseioPrograma {
+class Relatorios : public PasseioPrograma, public CapturaPrevias {
 public:
     void Registra() override
     {
@@ -42,43 +43,19 @@ public:
         if (HasFatalFailure())
             return;
         // Every preview goes to a PDF and its variables are kept.
-        qv::report::setPreviewHook([this](qv::report::PreviewWindow& w) {
-            if (!dmArqRelatorioFast || !dmArqRelatorioFast->frxReport->isPrepared())
-                return;
-            qv::report::Report* r = dmArqRelatorioFast->frxReport;
-            ++previas;
-            variaveis.clear();
-            for (const QString& n : r->variableNames()) {
-                QString e = r->variable(n);
-                if (e.size() >= 2 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\'')))
-                    e = e.mid(1, e.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-                variaveis.insert(n, e);
-            }
-            parametros.clear();
-            if (qv::data::TClientDataSet* ds = dmArqRelatorioFast->cdsRelExaRealizado; ds->Active())
-                for (int i = 0; i < ds->Params().Count(); ++i)
-                    parametros.insert(ds->Params()[i].Name, ds->Params()[i].Value);
-            paginas.clear();
-            for (const QString& p : r->pageNames())
-                if (r->pageVisible(p))
-                    paginas << p;
-            ultimoPdf = qv::testing::outputFile(QStringLiteral("documents"), QStringLiteral("relatorio.pdf"));
-            r->exportPdf(ultimoPdf);
-            w.accept();
-        });
+        CapturaDoModulo(
+            [](int) { return qv::testing::outputFile(QStringLiteral("documents"), QStringLiteral("relatorio.pdf")); },
+            [this](qv::report::Report&) {
+                parametros.clear();
+                if (qv::data::TClientDataSet* ds = dmArqRelatorioFast->cdsRelExaRealizado; ds->Active())
+                    for (int i = 0; i < ds->Params().Count(); ++i)
+                        parametros.insert(ds->Params()[i].Name, ds->Params()[i].Value);
+            });
     }
     void TearDown() override
     {
-        qv::report::setPreviewHook(nullptr);
+        LiberaPrevias();
         PasseioPrograma::TearDown();
-    }
-
-    static QString pdfTexto(const QString& arquivo)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
     }
     static void foto(QWidget* w, const QString& nome)
     {
@@ -133,11 +110,7 @@ public:
     }
     static void fecha(QWidget* tela) { clica(acha<QAbstractButton>(tela, "btnSair")); }
 
-    int previas = 0;
-    QMap<QString, QString> variaveis;
-    QStringList paginas;
     QVariantMap parametros; // what the performed exams' dataset sent
-    QString ultimoPdf;
 };
 
 } // namespace qvtest

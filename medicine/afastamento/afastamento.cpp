@@ -1,6 +1,7 @@
 #include "medicine/afastamento/afastamento.h"
 #include "medicine/afastamento/assistente.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/util/mensagens.h"
 #include "medicine/afastamento/atestado.h"
@@ -27,6 +28,7 @@
 using qv::data::TClientDataSet;
 using namespace qv::ui;
 namespace clinicoAfa = catalogo::ArqClinico;
+namespace ncs = catalogo::ArqConsulta;
 
 namespace {
 
@@ -91,10 +93,10 @@ int EscolheFuncionario()
     TfrmFuncionarioConsulta frm;
     if (frm.ShowModal() != mrOk)
         return 0;
-    TClientDataSet* escolhido = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    const ncs::cdsConsFuncionario escolhido(dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario")));
     if (!qv::registry::TemLinha(escolhido))
         return 0;
-    return escolhido->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    return escolhido.FUNCODIGO()->AsInteger();
 }
 
 void NovoAfastamento()
@@ -378,7 +380,7 @@ void TfrmFunAfastamentoWizard::btnAdicionarClick()
         // Back in edit, so the next page's typing goes into the absence.
         a->Edit();
     }
-    TClientDataSet* vinculo = vinculosAfa();
+    const clinicoAfa::cdsFunAfastamentoAtestado vinculo(vinculosAfa());
     const bool substitui = qv::registry::TemLinha(vinculo);
     if (substitui)
         MsgInformacao(QStringLiteral(
@@ -397,9 +399,9 @@ void TfrmFunAfastamentoWizard::btnAdicionarClick()
     } else {
         vinculo->Append();
         // The server keys the new link.
-        vinculo->FieldByName(QStringLiteral("FAACODIGO"))->SetAsInteger(0);
+        vinculo.FAACODIGO()->SetAsInteger(0);
     }
-    vinculo->FieldByName(QStringLiteral("AFACODIGO"))->SetValue(a.AFACODIGO()->Value());
+    vinculo.AFACODIGO()->SetValue(a.AFACODIGO()->Value());
     qv::registry::CopiaCampos(vinculo, nota, {"ATSCODIGO", "ATSCID", "ATSDESCRICAO", "ATSDATA"});
     if (!gravacao.apply())
         return;

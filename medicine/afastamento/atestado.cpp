@@ -3,6 +3,7 @@
 #include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/util/mensagens.h"
+#include "core/util/texto.h"
 #include "esocial/catalog/ArqeSocial.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/tabelasesocial/moduloesocial.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "registry/funcionario/clinico.h"
-#include "registry/profissional/comum.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -133,7 +133,7 @@ TfrmFunAtestadoManut::TfrmFunAtestadoManut(QWidget* parent)
     edtCRM = edit("edtCRM", "ATSCRM");
     cbxUFCRM = new TDBComboBox(Panel2);
     cbxUFCRM->setObjectName(QStringLiteral("cbxUFCRM"));
-    cbxUFCRM->SetItems(qv::registry::UnidadesFederacao());
+    cbxUFCRM->SetItems(UnidadesFederacao());
     cbxUFCRM->SetDataSource(fonte);
     cbxUFCRM->SetDataField(QStringLiteral("ATSUFCRM"));
 

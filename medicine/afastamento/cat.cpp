@@ -42,14 +42,14 @@ clinicoCat::cdsFunCat relatorioCat()
     return qv::registry::Clinico<clinicoCat::cdsFunCat>();
 }
 
-TClientDataSet* partesCat()
+clinicoCat::cdsFunCatParteAtingida partesCat()
 {
-    return qv::registry::Clinico("cdsFunCatParteAtingida");
+    return qv::registry::Clinico<clinicoCat::cdsFunCatParteAtingida>();
 }
 
-TClientDataSet* agentesCat()
+clinicoCat::cdsFunCatAgenteCausador agentesCat()
 {
-    return qv::registry::Clinico("cdsFunCatAgenteCausador");
+    return qv::registry::Clinico<clinicoCat::cdsFunCatAgenteCausador>();
 }
 
 void editaCat()
@@ -291,11 +291,10 @@ void TfrmFunCatWizard::FormShow(QObject* sender)
         ds->Close();
         ds->Open();
     }
-    TClientDataSet* lados = qv::medicine::ESocial("cdsConsLateralidade");
+    const esocialCat::cdsConsLateralidade lados(qv::medicine::ESocial("cdsConsLateralidade"));
     cbxLateralidade->clear();
     for (lados->First(); !lados->Eof(); lados->Next())
-        cbxLateralidade->addItem(lados->FieldByName(QStringLiteral("LATDESCRICAO"))->AsString(),
-            lados->FieldByName(QStringLiteral("LATCODIGO"))->Value());
+        cbxLateralidade->addItem(lados.LATDESCRICAO()->AsString(), lados.LATCODIGO()->Value());
     cbxLateralidade->setCurrentIndex(-1);
     reabreDetalhes();
     // Nothing chosen yet in either list.
@@ -307,7 +306,7 @@ void TfrmFunCatWizard::FormShow(QObject* sender)
 void TfrmFunCatWizard::reabreDetalhes()
 {
     const QVariant cat = qv::registry::TemLinha(relatorioCat()) ? relatorioCat().CATCODIGO()->Value() : QVariant(0);
-    for (TClientDataSet* ds : {partesCat(), agentesCat()})
+    for (TClientDataSet* ds : {partesCat().get(), agentesCat().get()})
         qv::data::Reabre(ds, {{"CATCODIGO", cat}});
 }
 
@@ -429,7 +428,7 @@ void TfrmFunCatWizard::btnPesqParteClick()
     const bool escolheu = frm.ShowModal() == mrOk && qv::registry::TemLinha(frm.DataSet());
     btnAdicionarParte->setEnabled(escolheu);
     if (escolheu)
-        edtParte->setText(frm.DataSet()->FieldByName(QStringLiteral("PCADESCRICAO"))->AsString());
+        edtParte->setText(esocialCat::cdsConsTab13(frm.DataSet()).PCADESCRICAO()->AsString());
 }
 
 void TfrmFunCatWizard::btnAdicionarParteClick()
@@ -442,7 +441,7 @@ void TfrmFunCatWizard::btnAdicionarParteClick()
     const int cat = catGravada();
     if (cat <= 0)
         return;
-    TClientDataSet* partes = partesCat();
+    const auto partes = partesCat();
     // A part is listed once.
     if (partes->Locate(QStringLiteral("PCACODIGO"), parte.PCACODIGO()->Value()))
         return;
@@ -451,11 +450,11 @@ void TfrmFunCatWizard::btnAdicionarParteClick()
     // A refused part is dropped, not left to a later save.
     qv::data::ApplyGuard gravacao(partes);
     partes->Append();
-    partes->FieldByName(QStringLiteral("CPACODIGO"))->SetAsInteger(-1);
-    partes->FieldByName(QStringLiteral("CATCODIGO"))->SetAsInteger(cat);
+    partes.CPACODIGO()->SetAsInteger(-1);
+    partes.CATCODIGO()->SetAsInteger(cat);
     qv::registry::CopiaCampos(partes, parte, {"PCACODIGO", "PCACODTABELA", "PCADESCRICAO"});
-    partes->FieldByName(QStringLiteral("LATCODIGO"))->SetAsInteger(numero ? lado : 0);
-    partes->FieldByName(QStringLiteral("LATDESCRICAO"))->SetAsString(cbxLateralidade->currentText());
+    partes.LATCODIGO()->SetAsInteger(numero ? lado : 0);
+    partes.LATDESCRICAO()->SetAsString(cbxLateralidade->currentText());
     if (!gravacao.apply())
         return;
     bAlterou = true;
@@ -464,7 +463,7 @@ void TfrmFunCatWizard::btnAdicionarParteClick()
 
 void TfrmFunCatWizard::btnRemoverParteClick()
 {
-    TClientDataSet* partes = partesCat();
+    const auto partes = partesCat();
     if (!qv::registry::TemLinha(partes))
         return;
     // A refused removal puts the part back.
@@ -480,7 +479,7 @@ void TfrmFunCatWizard::btnPesqAgenteClick()
     const bool escolheu = frm.ShowModal() == mrOk && qv::registry::TemLinha(frm.DataSet());
     btnAdicionarAgente->setEnabled(escolheu);
     if (escolheu)
-        edtAgente->setText(frm.DataSet()->FieldByName(QStringLiteral("DESCRICAO"))->AsString());
+        edtAgente->setText(esocialCat::cdsConsTab14e15(frm.DataSet()).DESCRICAO()->AsString());
 }
 
 void TfrmFunCatWizard::btnAdicionarAgenteClick()
@@ -493,15 +492,15 @@ void TfrmFunCatWizard::btnAdicionarAgenteClick()
     const int cat = catGravada();
     if (cat <= 0)
         return;
-    TClientDataSet* agentes = agentesCat();
+    const auto agentes = agentesCat();
     // A refused agent is dropped, not left to a later save.
     qv::data::ApplyGuard gravacao(agentes);
     agentes->Append();
-    agentes->FieldByName(QStringLiteral("CACCODIGO"))->SetAsInteger(-1);
-    agentes->FieldByName(QStringLiteral("CATCODIGO"))->SetAsInteger(cat);
-    agentes->FieldByName(QStringLiteral("ACACODIGO"))->SetValue(agente.CODIGO()->Value());
+    agentes.CACCODIGO()->SetAsInteger(-1);
+    agentes.CATCODIGO()->SetAsInteger(cat);
+    agentes.ACACODIGO()->SetValue(agente.CODIGO()->Value());
     qv::registry::CopiaCampos(agentes, agente, {"CODTABELA", "DESCRICAO"});
-    agentes->FieldByName(QStringLiteral("ACATABELA"))->SetValue(agente.TABELA()->Value());
+    agentes.ACATABELA()->SetValue(agente.TABELA()->Value());
     if (!gravacao.apply())
         return;
     bAlterou = true;
@@ -511,7 +510,7 @@ void TfrmFunCatWizard::btnAdicionarAgenteClick()
 
 void TfrmFunCatWizard::btnRemoverAgenteClick()
 {
-    TClientDataSet* agentes = agentesCat();
+    const auto agentes = agentesCat();
     if (!qv::registry::TemLinha(agentes))
         return;
     // A refused removal puts the agent back.

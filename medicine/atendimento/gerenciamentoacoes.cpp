@@ -3,6 +3,7 @@
 // the employee's GHE (tab "Riscos").
 #include "core/arquivos/armazenamento.h"
 #include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
 #include "core/contratos/risco.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -46,6 +47,7 @@ using qv::data::Reabre;
 using qv::data::TClientDataSet;
 
 namespace nc = catalogo::ArqClinico;
+namespace nmn = catalogo::ArqMain;
 
 namespace acoesagenda {
 
@@ -158,7 +160,7 @@ void TfrmGerenciamentoAtendimento::criaAcoes()
     connect(
         dbgAnexos, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { btnVisualizarArquivoClick(); }); });
     // "Exibir no ASO" is shown, not changed here.
-    if (qv::data::TField* f = dmArqClinico->cdsFunRiscos->FindField(QStringLiteral("RISASO")))
+    if (qv::data::TField* f = dmArqClinico->cdsFunRiscos->FindField(nc::cdsFunRiscos::Campo::RISASO))
         f->SetReadOnly(true);
     connect(dbgRiscos, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { btnEditarRiscoClick(); }); });
 }
@@ -187,8 +189,8 @@ void TfrmGerenciamentoAtendimento::AtestadoHorasClick()
         {{"ATECODIGO", acoesagenda::temAgendamento() ? acoesagenda::agendamento().ATECODIGO()->AsInteger() : 0}});
     QDateTime inicio, fim;
     if (!horas->IsEmpty()) {
-        inicio = horas->FieldByName(QStringLiteral("MIN"))->AsDateTime();
-        fim = horas->FieldByName(QStringLiteral("MAX"))->AsDateTime();
+        inicio = horas.MIN()->AsDateTime();
+        fim = horas.MAX()->AsDateTime();
     }
     // Fifteen minutes either side of the employee's stay.
     job.Variavel(
@@ -282,9 +284,9 @@ bool TfrmGerenciamentoAtendimento::filaLiberacao(QString& motivo)
 {
     auto a = acoesagenda::agendamento();
     int proNucleo = 0;
-    if (TClientDataSet* un = dmArqMain->AchaDataSet(QStringLiteral("cdsUsuNucleo"));
+    if (const nmn::cdsUsuNucleo un(dmArqMain->AchaDataSet(QStringLiteral("cdsUsuNucleo")));
         un && un->Active() && !un->IsEmpty())
-        if (qv::data::TField* f = un->FindField(QStringLiteral("PROCODIGO")))
+        if (qv::data::TField* f = un->FindField(nmn::cdsUsuNucleo::Campo::PROCODIGO))
             proNucleo = f->AsInteger();
     const nc::cdsFilaAtendimento fila(dmArqClinico->cdsFilaAtendimento);
     Reabre(fila.operator->(),

@@ -196,9 +196,12 @@ TfrmFunExaAudiometria::TfrmFunExaAudiometria(QWidget* parent) : qv::ui::TForm(pa
     // The pictures of the printed sheet: never sent anywhere.
     cdsAudGrafigo = new TClientDataSet(this);
     cdsAudGrafigo->setObjectName(QStringLiteral("cdsAudGrafigo"));
-    cdsAudGrafigo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("AUDCODIGO"), qv::data::FieldType::Integer));
-    cdsAudGrafigo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("GRAFOD"), qv::data::FieldType::Blob));
-    cdsAudGrafigo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("GRAFOE"), qv::data::FieldType::Blob));
+    cdsAudGrafigo->FieldDefs().Add(
+        qv::data::fieldDef(audClinico::cdsAudGrafico::Campo::AUDCODIGO, qv::data::FieldType::Integer));
+    cdsAudGrafigo->FieldDefs().Add(
+        qv::data::fieldDef(audClinico::cdsAudGrafico::Campo::GRAFOD, qv::data::FieldType::Blob));
+    cdsAudGrafigo->FieldDefs().Add(
+        qv::data::fieldDef(audClinico::cdsAudGrafico::Campo::GRAFOE, qv::data::FieldType::Blob));
     cdsAudGrafigo->CreateDataSet();
     RegistraModuloRelatorio(objectName(), this);
 
@@ -627,11 +630,11 @@ void TfrmFunExaAudiometria::DoShow()
         for (auto it = marcas.cbegin(); it != marcas.cend(); ++it)
             if (TField* f = aud->FindField(it.key()))
                 f->SetAsInteger(0);
-        TClientDataSet* comp = dsComplementar->DataSet();
+        const audClinico::cdsExaComplementar comp(dsComplementar->DataSet());
         if (qv::data::TemLinhas(comp)) {
             if (!qv::data::Editando(comp))
                 comp->Edit();
-            if (TField* r = comp->FindField(QStringLiteral("FEARESULTADO")); r && r->IsNull())
+            if (TField* r = comp->FindField(audClinico::cdsExaComplementar::Campo::FEARESULTADO); r && r->IsNull())
                 r->SetAsInteger(0);
         }
     }
@@ -647,7 +650,7 @@ void TfrmFunExaAudiometria::DoShow()
 
 void TfrmFunExaAudiometria::pcDadosChange()
 {
-    TClientDataSet* aud = audiometriaRow();
+    const audClinico::cdsExaAudiometrico aud(audiometriaRow());
     if (pcDados->ActivePage() == tsAnamneseOcupacional && aud && aud->State() == DataSetState::Insert) {
         // A new exam takes the núcleo's first audiometer.
         const auto audiometros = catalogo::ArqConsulta::cdsAudiometro::De(dmArqConsulta);
@@ -656,9 +659,9 @@ void TfrmFunExaAudiometria::pcDadosChange()
         audiometros->Open();
         if (!audiometros->IsEmpty()) {
             audiometros->First();
-            aud->FieldByName(QStringLiteral("AUDCODIGO"))->SetValue(audiometros.AUDCODIGO()->Value());
-            aud->FieldByName(QStringLiteral("AUDNOME"))->SetValue(audiometros.AUDNOME()->Value());
-            aud->FieldByName(QStringLiteral("AUDAFERICAO"))->SetValue(audiometros.AUDAFERICAO()->Value());
+            aud.AUDCODIGO()->SetValue(audiometros.AUDCODIGO()->Value());
+            aud.AUDNOME()->SetValue(audiometros.AUDNOME()->Value());
+            aud.AUDAFERICAO()->SetValue(audiometros.AUDAFERICAO()->Value());
         }
     } else if (pcDados->ActivePage() == tsAudiometria) {
         sbAudiometria->verticalScrollBar()->setValue(0);
@@ -792,7 +795,7 @@ int TfrmFunExaAudiometria::GrauLloydKaplan(double media)
 
 void TfrmFunExaAudiometria::CalcularResultado()
 {
-    TClientDataSet* aud = audiometriaRow();
+    const audClinico::cdsExaAudiometrico aud(audiometriaRow());
     if (!qv::data::TemLinhas(aud) && !qv::data::Editando(aud))
         return;
     // Every air threshold must be there; 0 dB is a measured threshold.
@@ -812,11 +815,12 @@ void TfrmFunExaAudiometria::CalcularResultado()
                 ++conta;
             }
         const int grau = conta == 0 ? 5 : GrauLloydKaplan(soma / conta);
-        aud->FieldByName(QStringLiteral("AUD%1LIOYDKAPLAN").arg(ouvido))->SetAsInteger(grau);
+        const bool direito = ouvido == QLatin1String("OD");
+        (direito ? aud.AUDODLIOYDKAPLAN() : aud.AUDOELIOYDKAPLAN())->SetAsInteger(grau);
         bool alterado = false;
         for (const QString& c : ar)
             alterado = alterado || aud->FieldByName(c)->AsInteger() > 25;
-        aud->FieldByName(QStringLiteral("AUD%1RESULTADO").arg(ouvido))->SetAsInteger(alterado ? 1 : 0);
+        (direito ? aud.AUDODRESULTADO() : aud.AUDOERESULTADO())->SetAsInteger(alterado ? 1 : 0);
     }
 }
 
@@ -828,14 +832,14 @@ void TfrmFunExaAudiometria::btnPesqAudiometroClick()
     if (frm.ShowModal() != qv::ui::mrOk)
         return;
     const auto a = catalogo::ArqConsulta::cdsAudiometro::De(dmArqConsulta);
-    TClientDataSet* aud = audiometriaRow();
+    const audClinico::cdsExaAudiometrico aud(audiometriaRow());
     if (!qv::data::TemLinhas(a.get()) || !aud)
         return;
     if (!qv::data::Editando(aud))
         aud->Edit();
-    aud->FieldByName(QStringLiteral("AUDCODIGO"))->SetValue(a.AUDCODIGO()->Value());
-    aud->FieldByName(QStringLiteral("AUDNOME"))->SetValue(a.AUDNOME()->Value());
-    aud->FieldByName(QStringLiteral("AUDAFERICAO"))->SetValue(a.AUDAFERICAO()->Value());
+    aud.AUDCODIGO()->SetValue(a.AUDCODIGO()->Value());
+    aud.AUDNOME()->SetValue(a.AUDNOME()->Value());
+    aud.AUDAFERICAO()->SetValue(a.AUDAFERICAO()->Value());
 }
 
 void TfrmFunExaAudiometria::btnPesqCondutaClick()
@@ -844,32 +848,33 @@ void TfrmFunExaAudiometria::btnPesqCondutaClick()
     if (frm.ShowModal() != qv::ui::mrOk)
         return;
     const auto c = catalogo::ArqConsulta::cdsConduta::De(dmArqConsulta);
-    TClientDataSet* aud = audiometriaRow();
+    const audClinico::cdsExaAudiometrico aud(audiometriaRow());
     if (!qv::data::TemLinhas(c.get()) || !aud)
         return;
     if (!qv::data::Editando(aud))
         aud->Edit();
-    aud->FieldByName(QStringLiteral("CDOCODIGO"))->SetValue(c.CDOCODIGO()->Value());
-    aud->FieldByName(QStringLiteral("CDODESCRICAO"))->SetValue(c.CDODESCRICAO()->Value());
+    aud.CDOCODIGO()->SetValue(c.CDOCODIGO()->Value());
+    aud.CDODESCRICAO()->SetValue(c.CDODESCRICAO()->Value());
 }
 
 // --- save --------------------------------------------------------------------------
 
 void TfrmFunExaAudiometria::btnGravarClick()
 {
-    TClientDataSet* aud = audiometriaRow();
+    const audClinico::cdsExaAudiometrico aud(audiometriaRow());
     if (!aud)
         return;
     for (TDBEdit* e : findChildren<TDBEdit*>())
         e->DataLink().UpdateRecord();
-    if (TField* f = aud->FindField(QStringLiteral("AUDCODIGO")), *n = aud->FindField(QStringLiteral("AUDNOME"));
+    if (TField* f = aud->FindField(audClinico::cdsExaAudiometrico::Campo::AUDCODIGO),
+        *n = aud->FindField(audClinico::cdsExaAudiometrico::Campo::AUDNOME);
         !f || f->IsNull() || f->AsInteger() == 0 || !n || n->AsString().isEmpty()) {
         MensagemErro(QStringLiteral("Audiometro inválido!"), QStringLiteral("Atenção"));
         edtAudCodigo->setFocus(Qt::OtherFocusReason);
         return;
     }
     qv::ui::TBusyCursor espera;
-    for (TClientDataSet* ds : {aud, dsComplementar->DataSet()})
+    for (TClientDataSet* ds : {aud.get(), dsComplementar->DataSet()})
         if (ds && ds->Active())
             ds->CheckBrowseMode();
     TClientDataSet* fun = dmArqClinico->cdsFuncionario;
@@ -970,9 +975,10 @@ void TfrmFunExaAudiometria::btnImprimirClick()
     // One row per sheet: the pictures of an earlier preview go first.
     cdsAudGrafigo->EmptyDataSet();
     cdsAudGrafigo->Append();
-    cdsAudGrafigo->FieldByName(QStringLiteral("AUDCODIGO"))->SetAsInteger(1);
-    cdsAudGrafigo->FieldByName(QStringLiteral("GRAFOD"))->SetValue(pngAudiometria(imagemOD));
-    cdsAudGrafigo->FieldByName(QStringLiteral("GRAFOE"))->SetValue(pngAudiometria(imagemOE));
+    const audClinico::cdsAudGrafico grafico(cdsAudGrafigo);
+    grafico.AUDCODIGO()->SetAsInteger(1);
+    grafico.GRAFOD()->SetValue(pngAudiometria(imagemOD));
+    grafico.GRAFOE()->SetValue(pngAudiometria(imagemOE));
     cdsAudGrafigo->Post();
     variaveisRelatorio();
     saidaAudiometria(aud);

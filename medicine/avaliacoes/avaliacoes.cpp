@@ -7,6 +7,7 @@
 #include "core/report/relatorio.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
@@ -30,6 +31,8 @@ using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 using namespace qv::ui;
+
+namespace ncl = catalogo::ArqClinico;
 
 namespace avaliacoes {
 namespace {
@@ -63,8 +66,10 @@ bool aplicaAvaliacao(TClientDataSet* ds)
 // print; true when the row was put back into edit afterwards.
 bool imprimeDoForm(TClientDataSet* ds, bool (*imprimir)(int, int, bool, QString&))
 {
-    const int funcionario = ds->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
-    const int exame = ds->FieldByName(QStringLiteral("FEACODIGOCOMP"))->AsInteger();
+    // The clinical and the psychological evaluations name their keys alike.
+    using C = ncl::cdsAvaliacaoClinica::Campo;
+    const int funcionario = ds->FieldByName(C::FUNCODIGO)->AsInteger();
+    const int exame = ds->FieldByName(C::FEACODIGOCOMP)->AsInteger();
     if (qv::data::Editando(ds) && !aplicaAvaliacao(ds))
         return false;
     QString retorno;
@@ -411,12 +416,11 @@ void TfrmAvaliacaoPsicologicaCadastro::btnImprimirClick()
 bool TfrmAvaliacaoPsicologicaCadastro::Editar(int pFuncionario, int pFeaCodigo, QString& pRetorno)
 {
     return semExcecao(pRetorno, [&] {
-        TClientDataSet* ds = moduloAvaliacao()->cdsAvaliacaoPsicologica;
+        const ncl::cdsAvaliacaoPsicologica ds(moduloAvaliacao()->cdsAvaliacaoPsicologica);
         if (!reabreAvaliacao(ds, pFuncionario, pFeaCodigo))
             throw qv::sys::Error(QStringLiteral("Exame não localizado!"));
         auto form = std::make_unique<TfrmAvaliacaoPsicologicaCadastro>(nullptr);
-        form->SetCaption(form->windowTitle() + QStringLiteral(" - ")
-            + ds->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->AsString());
+        form->SetCaption(form->windowTitle() + QStringLiteral(" - ") + ds.EXANOMECOMERCIAL()->AsString());
         ds->Edit();
         form->RegrasDetalhe();
         if (form->ShowModal() == mrOk && qv::data::Editando(ds))
@@ -446,10 +450,10 @@ template <class Contrato, class Gerar, class Editar> bool editaPorNome(Contrato&
         TdmArqClinico* dm = moduloAvaliacao();
         const int funcionario = c.FUNCODIGO.toInt();
         const int exame = c.FEACODIGO.toInt();
-        TClientDataSet* comp = dm->cdsExaComplementar;
+        const ncl::cdsExaComplementar comp(dm->cdsExaComplementar);
         QDateTime data(qv::sys::Clock::today(), QTime(0, 0));
         if (comp->Active() && comp->Locate(QStringLiteral("FEACODIGO"), exame)) {
-            const QVariant realizado = comp->FieldByName(QStringLiteral("FEADTREALIZADO"))->Value();
+            const QVariant realizado = comp.FEADTREALIZADO()->Value();
             if (!realizado.isNull())
                 data = realizado.toDateTime();
         }

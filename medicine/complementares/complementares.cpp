@@ -1,6 +1,7 @@
 #include "medicine/complementares/complementares.h"
 
 #include "core/admin/usuariomaster.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -9,6 +10,7 @@
 #include "core/session/sessao.h"
 #include "core/util/datas.h"
 #include "core/util/mensagens.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "medicine/comum/movimentacao.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/recuperar/ExameRecuperar.h"
@@ -36,6 +38,9 @@ using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 using namespace qv::ui;
 
+namespace ncl = catalogo::ArqClinico;
+namespace ncs = catalogo::ArqConsulta;
+
 namespace complementares {
 namespace {
 
@@ -52,15 +57,12 @@ TClientDataSet* complementar()
 {
     return dmArqClinico->cdsExaComplementar;
 }
-qv::data::TField* campoComp(TClientDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QLatin1String(nome));
-}
 // Whether the company's billing accepts the date (TsmPrincipal.Faturamento).
 bool faturamentoLiberado(const QDate& data)
 {
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-    return proxy.Faturamento(campoComp(funcionarioComp(), "EMPCODIGO")->AsInteger(), QDateTime(data, QTime(0, 0)))
+    return proxy.Faturamento(
+               ncl::cdsFuncionario(funcionarioComp()).EMPCODIGO()->AsInteger(), QDateTime(data, QTime(0, 0)))
         != QLatin1String("N");
 }
 TMaskEdit* dataMascarada(QWidget* pai, const char* nome)
@@ -226,15 +228,15 @@ bool TfrmFunExaComplementarManut::Valida()
 
 bool TfrmFunExaComplementarManut::AntesDeAplicar()
 {
-    TClientDataSet* prof = dsProfExame->DataSet();
-    TClientDataSet* comp = complementar();
-    TClientDataSet* fun = funcionarioComp();
-    TClientDataSet* rec = dmArqClinico->cdsRecExameComplementar;
+    const ncs::cdsProfExame prof(dsProfExame->DataSet());
+    const ncl::cdsExaComplementar comp(complementar());
+    const ncl::cdsFuncionario fun(funcionarioComp());
+    const ncl::cdsRecExameComplementar rec(dmArqClinico->cdsRecExameComplementar);
     const int tipo = rgTipoExame->ItemIndex();
     const QDate encaminhado = DataMascara(meDataCadastro->text());
     const bool realizados = chkRealizados->isChecked();
     const QDate realizacao = DataMascara(meDataRealizacao->text());
-    const int funcionario = campoComp(fun, "FUNCODIGO")->AsInteger();
+    const int funcionario = fun.FUNCODIGO()->AsInteger();
     const auto restaura = qScopeGuard([prof] {
         prof->SetFiltered(false);
         prof->SetFilter(QString());
@@ -246,42 +248,42 @@ bool TfrmFunExaComplementarManut::AntesDeAplicar()
     QVariant profissionalAnterior;
     QString senha;
     for (prof->First(); !prof->Eof(); prof->Next()) {
-        const QVariant profissional = campoComp(prof, "PROCODIGO")->Value();
+        const QVariant profissional = prof.PROCODIGO()->Value();
         if (senha.isEmpty() || profissional.toLongLong() != profissionalAnterior.toLongLong())
             senha = GerarSenhaCodigo(QStringLiteral("ADMFUNEXAMECOMPLEMENTAR"));
         profissionalAnterior = profissional;
         qv::data::ApplyGuard gravacao(fun);
         comp->Append();
         // A new row goes with key 0: the server gives it its own.
-        campoComp(comp, "FEACODIGO")->SetAsInteger(0);
-        campoComp(comp, "PROCODIGO")->SetValue(profissional);
-        campoComp(comp, "PRONOME")->SetValue(campoComp(prof, "PRONOME")->Value());
-        campoComp(comp, "EXACODIGO")->SetValue(campoComp(prof, "EXACODIGO")->Value());
-        campoComp(comp, "EXANOMECOMERCIAL")->SetValue(campoComp(prof, "EXANOMECOMERCIAL")->Value());
-        campoComp(comp, "FEATIPOEXAME")->SetAsInteger(tipo + 1);
-        campoComp(comp, "FEATPEXDESC")->SetAsString(kTiposComplementar.value(tipo));
-        campoComp(comp, "FEAPERIODICIDADE")->SetAsInteger(edtPeriodicidade->text().trimmed().toInt());
-        campoComp(comp, "FEADTENCAMINHADO")->SetAsDateTime(QDateTime(encaminhado, QTime(0, 0)));
-        campoComp(comp, "FEAOBSERVACAO")->SetAsString(edtObservacao->text());
-        campoComp(comp, "FEARESULTADO")->SetAsInteger(chkAlterados->isChecked() ? 1 : 0);
-        campoComp(comp, "FEAREALIZADO")->SetAsInteger(realizados ? 1 : 0);
+        comp.FEACODIGO()->SetAsInteger(0);
+        comp.PROCODIGO()->SetValue(profissional);
+        comp.PRONOME()->SetValue(prof.PRONOME()->Value());
+        comp.EXACODIGO()->SetValue(prof.EXACODIGO()->Value());
+        comp.EXANOMECOMERCIAL()->SetValue(prof.EXANOMECOMERCIAL()->Value());
+        comp.FEATIPOEXAME()->SetAsInteger(tipo + 1);
+        comp.FEATPEXDESC()->SetAsString(kTiposComplementar.value(tipo));
+        comp.FEAPERIODICIDADE()->SetAsInteger(edtPeriodicidade->text().trimmed().toInt());
+        comp.FEADTENCAMINHADO()->SetAsDateTime(QDateTime(encaminhado, QTime(0, 0)));
+        comp.FEAOBSERVACAO()->SetAsString(edtObservacao->text());
+        comp.FEARESULTADO()->SetAsInteger(chkAlterados->isChecked() ? 1 : 0);
+        comp.FEAREALIZADO()->SetAsInteger(realizados ? 1 : 0);
         if (realizados)
-            campoComp(comp, "FEADTREALIZADO")->SetAsDateTime(QDateTime(realizacao, QTime(0, 0)));
-        campoComp(comp, "ATESENHACODIGO")->SetAsString(senha);
+            comp.FEADTREALIZADO()->SetAsDateTime(QDateTime(realizacao, QTime(0, 0)));
+        comp.ATESENHACODIGO()->SetAsString(senha);
         // The module showed a refusal; the row goes and the next one is tried.
         if (!gravacao.apply(comp))
             continue;
         // The saved row by its access code and exam (one professional's exams
         // share the code), with the key the server gave it.
         int codigo = 0;
-        const QVariant exame = campoComp(prof, "EXACODIGO")->Value();
+        const QVariant exame = prof.EXACODIGO()->Value();
         for (comp->First(); !comp->Eof() && codigo <= 0; comp->Next())
-            if (campoComp(comp, "ATESENHACODIGO")->AsString() == senha
-                && campoComp(comp, "EXACODIGO")->Value().toLongLong() == exame.toLongLong())
-                codigo = campoComp(comp, "FEACODIGO")->AsInteger();
+            if (comp.ATESENHACODIGO()->AsString() == senha
+                && comp.EXACODIGO()->Value().toLongLong() == exame.toLongLong())
+                codigo = comp.FEACODIGO()->AsInteger();
         if (rec->Active() && codigo > 0)
             for (rec->First(); !rec->Eof(); rec->Next())
-                dmArqClinico->GerarFunAso(campoComp(rec, "FEACODIGO")->AsInteger(), codigo, funcionario);
+                dmArqClinico->GerarFunAso(rec.FEACODIGO()->AsInteger(), codigo, funcionario);
     }
     if (rec->Active())
         rec->EmptyDataSet();
@@ -352,17 +354,17 @@ TfrmConfirmaExameComplementar::TfrmConfirmaExameComplementar(QWidget* parent)
 void TfrmConfirmaExameComplementar::FormShow(QObject* sender)
 {
     TfrmPadraoFilho::FormShow(sender);
-    TClientDataSet* c = complementar();
-    mostraData(meDataEncaminhado, campoComp(c, "FEADTENCAMINHADO")->Value());
-    chkRealizado->setChecked(campoComp(c, "FEAREALIZADO")->AsInteger() == 1);
-    mostraData(meDataRealizacao, campoComp(c, "FEADTREALIZADO")->Value());
+    const ncl::cdsExaComplementar c(complementar());
+    mostraData(meDataEncaminhado, c.FEADTENCAMINHADO()->Value());
+    chkRealizado->setChecked(c.FEAREALIZADO()->AsInteger() == 1);
+    mostraData(meDataRealizacao, c.FEADTREALIZADO()->Value());
     meDataRealizacao->setEnabled(chkRealizado->isChecked());
-    sePeriodicidade->setValue(campoComp(c, "FEAPERIODICIDADE")->AsInteger());
-    chkAlterado->setChecked(campoComp(c, "FEARESULTADO")->AsInteger() == 1);
+    sePeriodicidade->setValue(c.FEAPERIODICIDADE()->AsInteger());
+    chkAlterado->setChecked(c.FEARESULTADO()->AsInteger() == 1);
     chkAlteradoClick();
-    chkEntregue->setChecked(campoComp(c, "FEARESULTADOENTREGUE")->AsInteger() == 1);
-    edtObservacoes->setText(campoComp(c, "FEAOBSERVACAO")->AsString());
-    const int interpretacao = campoComp(c, "FEAINTERPR")->AsInteger();
+    chkEntregue->setChecked(c.FEARESULTADOENTREGUE()->AsInteger() == 1);
+    edtObservacoes->setText(c.FEAOBSERVACAO()->AsString());
+    const int interpretacao = c.FEAINTERPR()->AsInteger();
     cbInterpretacao->setCurrentIndex(interpretacao >= 1 && interpretacao <= 3 ? interpretacao - 1 : -1);
 }
 
@@ -384,14 +386,13 @@ void TfrmConfirmaExameComplementar::lblDblClick()
         return;
     if (!AutenticaUsuarioMaster())
         return;
-    TClientDataSet* fun = funcionarioComp();
+    const ncl::cdsFuncionario fun(funcionarioComp());
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-    const bool salvo = RegistraMovimentacaoComMotivo({campoComp(fun, "EMPCODIGO")->AsInteger(),
-        campoComp(fun, "EMPRAZAOSOCIAL")->Value(), Sessao.MestreCodigo.toInt(), proxy.AcertaDataHora(),
+    const bool salvo = RegistraMovimentacaoComMotivo({fun.EMPCODIGO()->AsInteger(), fun.EMPRAZAOSOCIAL()->Value(),
+        Sessao.MestreCodigo.toInt(), proxy.AcertaDataHora(),
         QStringLiteral("Alteração na Data de Realização do Exame ")
-            + campoComp(complementar(), "EXANOMECOMERCIAL")->AsString() + QStringLiteral("Funcionário, ")
-            + campoComp(fun, "FUNNOME")->AsString() + QStringLiteral(", através da Senha Master pelo usuário ")
-            + Sessao.MestreNome,
+            + ncl::cdsExaComplementar(complementar()).EXANOMECOMERCIAL()->AsString() + QStringLiteral("Funcionário, ")
+            + fun.FUNNOME()->AsString() + QStringLiteral(", através da Senha Master pelo usuário ") + Sessao.MestreNome,
         QStringLiteral("Alteração na Data de Realização do Exame Complementar")});
     if (!salvo)
         return;
@@ -411,24 +412,24 @@ bool TfrmConfirmaExameComplementar::Valida()
 
 bool TfrmConfirmaExameComplementar::AntesDeAplicar()
 {
-    TClientDataSet* c = complementar();
+    const ncl::cdsExaComplementar c(complementar());
     const QDate encaminhado = DataMascara(meDataEncaminhado->text());
     if (!qv::data::Editando(c))
         c->Edit();
-    if (meDataEncaminhado->isEnabled() && campoComp(c, "FEADTENCAMINHADO")->AsDateTime().date() != encaminhado)
-        campoComp(c, "FEADTENCAMINHADO")->SetAsDateTime(QDateTime(encaminhado, QTime(0, 0)));
-    campoComp(c, "FEAREALIZADO")->SetAsInteger(chkRealizado->isChecked() ? 1 : 0);
+    if (meDataEncaminhado->isEnabled() && c.FEADTENCAMINHADO()->AsDateTime().date() != encaminhado)
+        c.FEADTENCAMINHADO()->SetAsDateTime(QDateTime(encaminhado, QTime(0, 0)));
+    c.FEAREALIZADO()->SetAsInteger(chkRealizado->isChecked() ? 1 : 0);
     const QDate realizacao = DataMascara(meDataRealizacao->text());
     if (chkRealizado->isChecked() && realizacao.isValid())
-        campoComp(c, "FEADTREALIZADO")->SetAsDateTime(QDateTime(realizacao, QTime(0, 0)));
+        c.FEADTREALIZADO()->SetAsDateTime(QDateTime(realizacao, QTime(0, 0)));
     else
-        campoComp(c, "FEADTREALIZADO")->Clear();
-    campoComp(c, "FEARESULTADO")->SetAsInteger(chkAlterado->isChecked() ? 1 : 0);
-    campoComp(c, "FEAOBSERVACAO")->SetAsString(edtObservacoes->text());
-    campoComp(c, "FEAPERIODICIDADE")->SetAsInteger(sePeriodicidade->value());
-    campoComp(c, "FEARESULTADOENTREGUE")->SetAsInteger(chkEntregue->isChecked() ? 1 : 0);
+        c.FEADTREALIZADO()->Clear();
+    c.FEARESULTADO()->SetAsInteger(chkAlterado->isChecked() ? 1 : 0);
+    c.FEAOBSERVACAO()->SetAsString(edtObservacoes->text());
+    c.FEAPERIODICIDADE()->SetAsInteger(sePeriodicidade->value());
+    c.FEARESULTADOENTREGUE()->SetAsInteger(chkEntregue->isChecked() ? 1 : 0);
     if (cbInterpretacao->currentIndex() >= 0)
-        campoComp(c, "FEAINTERPR")->SetAsInteger(cbInterpretacao->currentIndex() + 1);
+        c.FEAINTERPR()->SetAsInteger(cbInterpretacao->currentIndex() + 1);
     c->Post();
     return true;
 }

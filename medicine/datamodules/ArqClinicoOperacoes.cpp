@@ -7,6 +7,7 @@
 // cdsFuncionario, so that the nested exam sets hold his records.
 #include "medicine/datamodules/ArqClinico.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/registro/telas.h"
@@ -29,6 +30,7 @@ using qv::data::FieldKind;
 using qv::data::TClientDataSet;
 using qv::data::TField;
 namespace nc = catalogo::ArqClinico;
+namespace ncg = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -64,8 +66,8 @@ bool procura(TClientDataSet* ds, const std::function<bool()>& condicao)
 // name): read again when the module holds another user or none.
 TClientDataSet* usuarioLogado()
 {
-    TClientDataSet* u = dmArqCadastroGeral->cdsUsuario;
-    if (!qv::data::TemLinhas(u) || u->FieldByName(QStringLiteral("USUCODIGO"))->AsInteger() != Sessao.UsuCodigo) {
+    const ncg::cdsUsuario u(dmArqCadastroGeral->cdsUsuario);
+    if (!qv::data::TemLinhas(u) || u.USUCODIGO()->AsInteger() != Sessao.UsuCodigo) {
         u->Close();
         u->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
         u->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
@@ -480,11 +482,13 @@ int TdmArqClinico::CopiaExamesRecuperados(TClientDataSet* destino)
             destino->Edit();
         else
             destino->Append();
-        destino->FieldByName(QStringLiteral("EXACODIGO"))->SetValue(d.EXACODIGO()->Value());
-        destino->FieldByName(QStringLiteral("EXAME"))->SetValue(d.EXANOMECOMERCIAL()->Value());
-        destino->FieldByName(QStringLiteral("PRONOME"))->SetAsString(QStringLiteral("Recuperado"));
-        destino->FieldByName(QStringLiteral("RECUPERADO"))->SetAsString(QStringLiteral("S"));
-        destino->FieldByName(QStringLiteral("FEACODIGO"))->SetValue(d.FEACODIGO()->Value());
+        // The caller's list has the recovered exams' shape.
+        const nc::cdsRecExameComplementar r(destino);
+        r.EXACODIGO()->SetValue(d.EXACODIGO()->Value());
+        r.EXAME()->SetValue(d.EXANOMECOMERCIAL()->Value());
+        r.PRONOME()->SetAsString(QStringLiteral("Recuperado"));
+        r.RECUPERADO()->SetAsString(QStringLiteral("S"));
+        r.FEACODIGO()->SetValue(d.FEACODIGO()->Value());
         destino->Post();
         ++copiados;
     }

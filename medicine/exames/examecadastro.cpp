@@ -6,6 +6,7 @@
 #include "core/session/sessao.h"
 #include "core/util/datas.h"
 #include "core/util/mensagens.h"
+#include "core/util/texto.h"
 #include "medicine/exames/cadastros.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/vcl.h"
-#include "registry/profissional/comum.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -188,29 +188,30 @@ void TfrmExameCadastro::btnPesquisarClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnPesquisarClick(sender);
     qv::ui::TBusyCursor espera;
-    TClientDataSet* ds = ListDataSet();
+    const cadastro::cdsExame ds(ListDataSet());
     const QString texto = edtPesquisa->Text();
     ds->Close();
-    qv::registry::DefineParametro(ds, "CLICODIGO", Sessao.CliCodigo);
-    qv::registry::DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
-    for (const char* p : {"EXACODIGO", "EXACBHPM", "EXANOMECOMERCIAL", "EXANOMETECNICO"})
-        qv::registry::DefineParametro(ds, p, QVariant());
+    ds.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+    ds.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+    for (qv::data::TParam* p : {&ds.Params().EXACODIGO(), &ds.Params().EXACBHPM(), &ds.Params().EXANOMECOMERCIAL(),
+             &ds.Params().EXANOMETECNICO()})
+        p->SetValue(QVariant());
     switch (cbxTipoPesquisa->ItemIndex()) {
     case 0:
-        qv::registry::DefineParametro(ds, "TIPOPARAMETRO", 1);
-        qv::registry::DefineParametro(ds, "EXACODIGO", qv::registry::TextoComoCodigo(texto));
+        ds.Params().TIPOPARAMETRO().SetValue(1);
+        ds.Params().EXACODIGO().SetValue(TextoComoCodigo(texto));
         break;
     case 1:
-        qv::registry::DefineParametro(ds, "TIPOPARAMETRO", 4);
-        qv::registry::DefineParametro(ds, "EXACBHPM", texto);
+        ds.Params().TIPOPARAMETRO().SetValue(4);
+        ds.Params().EXACBHPM().SetValue(texto);
         break;
     case 3:
-        qv::registry::DefineParametro(ds, "TIPOPARAMETRO", 3);
-        qv::registry::DefineParametro(ds, "EXANOMETECNICO", texto);
+        ds.Params().TIPOPARAMETRO().SetValue(3);
+        ds.Params().EXANOMETECNICO().SetValue(texto);
         break;
     default:
-        qv::registry::DefineParametro(ds, "TIPOPARAMETRO", 2);
-        qv::registry::DefineParametro(ds, "EXANOMECOMERCIAL", texto);
+        ds.Params().TIPOPARAMETRO().SetValue(2);
+        ds.Params().EXANOMECOMERCIAL().SetValue(texto);
         break;
     }
     ds->Open();
@@ -221,10 +222,10 @@ void TfrmExameCadastro::btnIncluirClick(QObject* sender)
     const cadastro::cdsExame ds(ListDataSet());
     if (!ds->Active()) {
         // A new exam before any search: an empty list of the customer to add it to.
-        qv::registry::DefineParametro(ds, "CLICODIGO", Sessao.CliCodigo);
-        qv::registry::DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
-        qv::registry::DefineParametro(ds, "TIPOPARAMETRO", 1);
-        qv::registry::DefineParametro(ds, "EXACODIGO", 0);
+        ds.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+        ds.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+        ds.Params().TIPOPARAMETRO().SetValue(1);
+        ds.Params().EXACODIGO().SetValue(0);
     }
     TfrmPadraoCadastro::btnIncluirClick(sender);
     if (ds->State() != DataSetState::Insert)

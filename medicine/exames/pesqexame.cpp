@@ -3,12 +3,12 @@
 #include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/session/sessao.h"
+#include "core/util/texto.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/vcl.h"
-#include "registry/profissional/comum.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -61,7 +61,7 @@ TfrmPesqExame::TfrmPesqExame(QWidget* parent, bool pSelecionarVarios)
 TfrmPesqExame::~TfrmPesqExame()
 {
     TClientDataSet* ds = dsDados->DataSet();
-    if (qv::data::TField* f = ds->FindField(QStringLiteral("SELECIONADO")))
+    if (qv::data::TField* f = ds->FindField(consulta::cdsExame::Campo::SELECIONADO))
         f->OnChange = nullptr;
     for (int i : std::as_const(somenteLeitura))
         ds->Field(i)->SetReadOnly(false);
@@ -75,20 +75,20 @@ void TfrmPesqExame::FormShow(QObject* sender)
 
 void TfrmPesqExame::btnPesquisarClick()
 {
-    TClientDataSet* ds = dsDados->DataSet();
+    const consulta::cdsExame ds(dsDados->DataSet());
     qv::ui::TBusyCursor espera;
     // A tick being typed when the search runs is kept in the map already.
     if (ds->Active())
         ds->Cancel();
     ds->Close();
-    qv::registry::DefineParametro(ds, "CLICODIGO", Sessao.CliCodigo);
-    qv::registry::DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
+    ds.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+    ds.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
     if (cbxPesquisa->Text() == kCodigo) {
-        qv::registry::DefineParametro(ds, "TIPOPARAMETRO", 1);
-        qv::registry::DefineParametro(ds, "EXACODIGO", qv::registry::TextoComoCodigo(edtPesquisa->Text()));
+        ds.Params().TIPOPARAMETRO().SetValue(1);
+        ds.Params().EXACODIGO().SetValue(TextoComoCodigo(edtPesquisa->Text()));
     } else {
-        qv::registry::DefineParametro(ds, "TIPOPARAMETRO", 2);
-        qv::registry::DefineParametro(ds, "EXANOMECOMERCIAL", edtPesquisa->Text());
+        ds.Params().TIPOPARAMETRO().SetValue(2);
+        ds.Params().EXANOMECOMERCIAL().SetValue(edtPesquisa->Text());
     }
     ds->Open();
     // Exams ticked in an earlier search show their tick again.

@@ -1,6 +1,8 @@
 // The ASO and clinical-record printing (see ImpressaoASO.h).
 #include "medicine/impressao/ImpressaoASO.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/contratos/medicina.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -27,6 +29,8 @@ using qv::data::TClientDataSet;
 using qv::data::TField;
 using qv::report::Report;
 namespace nc = catalogo::ArqClinico;
+namespace ncg = catalogo::ArqCadastroGeral;
+namespace ncs = catalogo::ArqConsulta;
 
 // Named, not anonymous: the module's other files share a unity batch with this one.
 namespace impressao_aso {
@@ -226,11 +230,9 @@ TClientDataSet* nucleoDaSessao()
 {
     if (!dmArqCadastroGeral)
         throw qv::sys::Error(QStringLiteral("O módulo de cadastro não está disponível."));
-    TClientDataSet* nuc = dmArqCadastroGeral->cdsConsNucleo;
-    const auto naSessao = [nuc] {
-        return qv::data::TemLinhas(nuc)
-            && nuc->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() == Sessao.NucCodigo;
-    };
+    const ncg::cdsConsNucleo nuc(dmArqCadastroGeral->cdsConsNucleo);
+    const auto naSessao
+        = [nuc] { return qv::data::TemLinhas(nuc) && nuc.NUCCODIGO()->AsInteger() == Sessao.NucCodigo; };
     if (!naSessao() && !(qv::data::TemLinhas(nuc) && nuc->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo)))
         qv::data::Reabre(nuc, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}});
     return nuc;
@@ -240,16 +242,15 @@ TClientDataSet* nucleoDaSessao()
 // party's when the company is one of a third party that issues its own ASO.
 void enderecoELogo(Report* r, int tipoEmpresa, const QVariant& terceiro, bool soAtivo)
 {
-    TClientDataSet* nuc = nucleoDaSessao();
+    const ncg::cdsConsNucleo nuc(nucleoDaSessao());
     QString endereco;
     if (qv::data::TemLinhas(nuc))
-        endereco = nuc->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString() + QStringLiteral(" - ")
-            + nuc->FieldByName(QStringLiteral("ENDERECOCOMPLETO"))->AsString();
+        endereco = nuc.NUCRAZAOSOCIAL()->AsString() + QStringLiteral(" - ") + nuc.ENDERECOCOMPLETO()->AsString();
     QString tipoLogo = QStringLiteral("0");
     if (tipoEmpresa == 4 && !terceiro.isNull()) {
         if (!dmArqConsulta)
             throw qv::sys::Error(QStringLiteral("O módulo de consulta não está disponível."));
-        TClientDataSet* ter = dmArqConsulta->AchaDataSet(QStringLiteral("cdsTerceiro"));
+        const ncs::cdsTerceiro ter(dmArqConsulta->AchaDataSet(QStringLiteral("cdsTerceiro")));
         if (!ter)
             throw qv::sys::Error(QStringLiteral("O cadastro de terceiros não está disponível."));
         ter->Close();
@@ -259,10 +260,9 @@ void enderecoELogo(Report* r, int tipoEmpresa, const QVariant& terceiro, bool so
         ter->Params().ParamByName(QStringLiteral("TERATIVO")).SetValue(soAtivo ? QVariant(1) : QVariant());
         ter->Open();
         // The picture shows the JPEG as the server keeps it.
-        if (qv::data::TemLinhas(ter) && ter->FieldByName(QStringLiteral("TERASO"))->AsInteger() == 1) {
+        if (qv::data::TemLinhas(ter) && ter.TERASO()->AsInteger() == 1) {
             tipoLogo = QStringLiteral("1");
-            endereco = ter->FieldByName(QStringLiteral("TERNOME"))->AsString() + QStringLiteral(" - ")
-                + ter->FieldByName(QStringLiteral("ENDERECOCOMPLETO"))->AsString();
+            endereco = ter.TERNOME()->AsString() + QStringLiteral(" - ") + ter.ENDERECOCOMPLETO()->AsString();
         }
     }
     texto(r, QStringLiteral("EnderecoASO"), endereco);

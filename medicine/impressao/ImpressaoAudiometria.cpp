@@ -1,6 +1,7 @@
 // The audiometry sheet printing (see ImpressaoAudiometria.h).
 #include "medicine/impressao/ImpressaoAudiometria.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/report/dmarqrelatoriofast.h"
 #include "core/report/relatorio.h"
@@ -10,6 +11,7 @@
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
 #include "medicine/audiograma/audiograma.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/report.h"
@@ -33,6 +35,9 @@
 using qv::data::TClientDataSet;
 using qv::data::TField;
 using qv::report::Report;
+
+namespace ncl = catalogo::ArqClinico;
+namespace ncs = catalogo::ArqConsulta;
 
 // Named, not anonymous: the module's other files share a unity batch with this one.
 namespace impressao_audiometria {
@@ -103,14 +108,14 @@ QByteArray png(const QImage& imagem)
 // The picture set refilled with its one row and bound for the template.
 void figuras(TdmArqClinico* dm, Report* r, const QImage& od, const QImage& oe)
 {
-    TClientDataSet* g = dm->cdsAudGrafico;
+    const ncl::cdsAudGrafico g(dm->cdsAudGrafico);
     if (!g->Active())
         g->CreateDataSet();
     g->EmptyDataSet();
     g->Append();
-    g->FieldByName(QStringLiteral("AUDCODIGO"))->SetAsInteger(1);
-    g->FieldByName(QStringLiteral("GRAFOD"))->SetAsBytes(png(od));
-    g->FieldByName(QStringLiteral("GRAFOE"))->SetAsBytes(png(oe));
+    g.AUDCODIGO()->SetAsInteger(1);
+    g.GRAFOD()->SetAsBytes(png(od));
+    g.GRAFOE()->SetAsBytes(png(oe));
     g->Post();
     r->registerDataSet(QStringLiteral("dsGrafAudiometria"), g);
 }
@@ -240,7 +245,8 @@ void ImprimirAudiometriaBranco(bool bDireto, const QDate& pData)
     qv::medicine::GeraGraficoRelatorio(od, QStringLiteral("OD"));
     qv::medicine::GeraGraficoRelatorio(oe, QStringLiteral("OE"));
 
-    TClientDataSet* audiometros = dmArqConsulta ? dmArqConsulta->AchaDataSet(QStringLiteral("cdsAudiometro")) : nullptr;
+    const ncs::cdsAudiometro audiometros(
+        dmArqConsulta ? dmArqConsulta->AchaDataSet(QStringLiteral("cdsAudiometro")) : nullptr);
     if (audiometros) {
         audiometros->Close();
         audiometros->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
@@ -255,9 +261,8 @@ void ImprimirAudiometriaBranco(bool bDireto, const QDate& pData)
     ia::texto(r, QStringLiteral("Usuario"), Sessao.UsuNome);
     if (audiometros && !audiometros->IsEmpty()) {
         audiometros->First();
-        ia::texto(r, QStringLiteral("AudNome"), audiometros->FieldByName(QStringLiteral("AUDNOME"))->AsString());
-        ia::texto(r, QStringLiteral("AudAfericao"),
-            ia::data(ia::diaDe(audiometros->FieldByName(QStringLiteral("AUDAFERICAO")))));
+        ia::texto(r, QStringLiteral("AudNome"), audiometros.AUDNOME()->AsString());
+        ia::texto(r, QStringLiteral("AudAfericao"), ia::data(ia::diaDe(audiometros.AUDAFERICAO())));
     }
     if (pData.isValid())
         ia::texto(r, QStringLiteral("FeaData"), ia::data(pData));
@@ -282,16 +287,15 @@ bool ImprimirAudiometriaGrafico(int pFunCodigo, const QString& pModo, const QStr
     if (!ia::carregaModelo(r))
         return false;
 
-    TClientDataSet* fun = dm->cdsFuncionario;
+    const ncl::cdsFuncionario fun(dm->cdsFuncionario);
     fun->Close();
     fun->Params().ParamByName(QStringLiteral("FUNCODIGO")).SetAsInteger(pFunCodigo);
     fun->Params().ParamByName(QStringLiteral("FEADATA")).SetAsDateTime(QDateTime(pData, QTime(0, 0)));
     fun->Open();
-    TClientDataSet* aud = dm->cdsExaAudiometrico;
+    const ncl::cdsExaAudiometrico aud(dm->cdsExaAudiometrico);
     // Another row of the employee would print under this date: refused instead.
     if (fun->IsEmpty() || !ia::localizaDia(aud, QStringLiteral("FEADATA"), pData)) {
-        const QString nome
-            = fun->IsEmpty() ? QString::number(pFunCodigo) : fun->FieldByName(QStringLiteral("FUNNOME"))->AsString();
+        const QString nome = fun->IsEmpty() ? QString::number(pFunCodigo) : fun.FUNNOME()->AsString();
         MsgInformacao(QStringLiteral("Nenhuma audiometria de %1 em %2 para imprimir.").arg(nome, ia::data(pData)));
         return false;
     }
@@ -311,15 +315,15 @@ bool ImprimirAudiometriaGrafico(int pFunCodigo, const QString& pModo, const QStr
     }
     ia::figuras(dm, r, od, oe);
 
-    ia::texto(r, QStringLiteral("AudNome"), aud->FieldByName(QStringLiteral("AUDNOME"))->AsString());
-    ia::texto(r, QStringLiteral("AudAfericao"), ia::data(ia::diaDe(aud->FieldByName(QStringLiteral("AUDAFERICAO")))));
-    ia::texto(r, QStringLiteral("FeaData"), ia::data(ia::diaDe(aud->FieldByName(QStringLiteral("FEADATA")))));
+    ia::texto(r, QStringLiteral("AudNome"), aud.AUDNOME()->AsString());
+    ia::texto(r, QStringLiteral("AudAfericao"), ia::data(ia::diaDe(aud.AUDAFERICAO())));
+    ia::texto(r, QStringLiteral("FeaData"), ia::data(ia::diaDe(aud.FEADATA())));
     ia::marcaSe(r, aud, "AUDVAODHOOD", "HOODODVA");
     ia::marcaSe(r, aud, "AUDVOODHOOD", "HOODODVO");
     ia::marcaSe(r, aud, "AUDVAOEHOOD", "HOODOEVA");
     ia::marcaSe(r, aud, "AUDVOOEHOOD", "HOODOEVO");
     for (const QString& o : {QStringLiteral("OD"), QStringLiteral("OE")}) {
-        ia::tres(r, aud->FieldByName(QStringLiteral("AUDMEATOSCOPIA") + o),
+        ia::tres(r, o == QLatin1String("OD") ? aud.AUDMEATOSCOPIAOD() : aud.AUDMEATOSCOPIAOE(),
             {QStringLiteral("Meat%1Normal").arg(o), QStringLiteral("Meat%1Obstrucao").arg(o),
                 QStringLiteral("Meat%1Alteracao").arg(o)});
         ia::limiares(aud, o, QStringLiteral("A"), valores, ausentes);
@@ -328,9 +332,8 @@ bool ImprimirAudiometriaGrafico(int pFunCodigo, const QString& pModo, const QStr
         ia::marca(r, QStringLiteral("Sug%1Normal").arg(o), perda.isEmpty());
         ia::texto(r, QStringLiteral("Aud%1Grau").arg(o), perda);
     }
-    ia::tres(r, aud->FieldByName(QStringLiteral("AUDUSUEPI")),
-        {QStringLiteral("UsoEPIS"), QStringLiteral("UsoEPIN"), QStringLiteral("UsoEPIA")});
-    if (const TField* f = aud->FieldByName(QStringLiteral("AUDANTECOTOLOGICO")); !f->IsNull()) {
+    ia::tres(r, aud.AUDUSUEPI(), {QStringLiteral("UsoEPIS"), QStringLiteral("UsoEPIN"), QStringLiteral("UsoEPIA")});
+    if (const TField* f = aud.AUDANTECOTOLOGICO(); !f->IsNull()) {
         if (f->AsInteger() == 1 || f->AsInteger() == 0) {
             ia::marca(r, QStringLiteral("AntOtoS"), f->AsInteger() == 1);
             ia::marca(r, QStringLiteral("AntOtoN"), f->AsInteger() == 0);

@@ -21,7 +21,6 @@
 #include "platform/ui/vcl.h"
 #include "registry/nucleo/pesquisas.h"
 #include "registry/pesquisas/postopesquisa.h"
-#include "registry/profissional/comum.h"
 
 #include <QChart>
 #include <QChartView>
@@ -47,28 +46,31 @@ namespace laudo_audiometrico {
 const QString kAtencao = QStringLiteral("Atenção");
 const QColor kVermelho(0xd0, 0x10, 0x10);
 
+// The three chart queries name their count alike.
+using CGrafico = consulta::cdsGraficoAudiometria::Campo;
+
 // The count of the row whose label is `rotulo` (the labels are fixed-width texts).
-int contagem(TClientDataSet* ds, const char* campo, const QString& rotulo, bool& achou)
+int contagem(TClientDataSet* ds, QLatin1String campo, const QString& rotulo, bool& achou)
 {
     achou = false;
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        if (ds->FieldByName(QLatin1String(campo))->AsString().trimmed() == rotulo) {
+        if (ds->FieldByName(campo)->AsString().trimmed() == rotulo) {
             achou = true;
-            return ds->FieldByName(QStringLiteral("COUNT"))->AsInteger();
+            return ds->FieldByName(CGrafico::COUNT)->AsInteger();
         }
     }
     return 0;
 }
 
-QVector<qv::chart::Valor> valores(TClientDataSet* ds, const char* campo)
+QVector<qv::chart::Valor> valores(TClientDataSet* ds, QLatin1String campo)
 {
     QVector<qv::chart::Valor> out;
     if (!qv::data::TemLinhas(ds))
         return out;
     const auto marca = ds->GetBookmark();
     for (ds->First(); !ds->Eof(); ds->Next())
-        out.append({ds->FieldByName(QLatin1String(campo))->AsString().trimmed(),
-            double(ds->FieldByName(QStringLiteral("COUNT"))->AsInteger())});
+        out.append(
+            {ds->FieldByName(campo)->AsString().trimmed(), double(ds->FieldByName(CGrafico::COUNT)->AsInteger())});
     ds->GotoBookmark(marca);
     return out;
 }
@@ -80,7 +82,7 @@ void guardaGrafico(TClientDataSet* ds, const QByteArray& png)
     if (!qv::data::TemLinhas(ds))
         return;
     ds->Edit();
-    ds->FieldByName(QStringLiteral("GRAFICO"))->SetValue(png);
+    ds->FieldByName(CGrafico::GRAFICO)->SetValue(png);
     ds->Post();
     ds->MergeChangeLog();
 }
@@ -192,8 +194,7 @@ void TfrmLaudoAudiometricoCadastro::montaManutencao()
         .Campo({QStringLiteral("AUDENDCOMPLEMENTO"), QStringLiteral("Complemento"), 25})
         .Campo({QStringLiteral("AUDENDBAIRRO"), QStringLiteral("Bairro"), 25})
         .Campo({QStringLiteral("AUDENDCIDADE"), QStringLiteral("Cidade"), 30})
-        .Campo({QStringLiteral("AUDENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista,
-            qv::registry::UnidadesFederacao()})
+        .Campo({QStringLiteral("AUDENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()})
         .Quebra()
         .Campo({QStringLiteral("AUDENDCEP"), QStringLiteral("CEP"), 10})
         .Campo({QStringLiteral("AUDGRAURISCO"), QStringLiteral("Grau de Risco"), 4})
@@ -275,12 +276,13 @@ void TfrmLaudoAudiometricoCadastro::montaGraficos()
 
 void TfrmLaudoAudiometricoCadastro::atualizaGraficos()
 {
-    qv::chart::AtualizaValores(
-        *audiometria_, la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoAudiometria")), "PERDA"));
-    qv::chart::AtualizaValores(
-        *painpse_, la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoPainpse")), "RESULTADO"));
-    qv::chart::AtualizaValores(
-        *classificacoes_, la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoClassificacoes")), "PERDA"));
+    qv::chart::AtualizaValores(*audiometria_,
+        la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoAudiometria")), la::CGrafico::PERDA));
+    qv::chart::AtualizaValores(*painpse_,
+        la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoPainpse")),
+            consulta::cdsGraficoPainpse::Campo::RESULTADO));
+    qv::chart::AtualizaValores(*classificacoes_,
+        la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoClassificacoes")), la::CGrafico::PERDA));
 }
 
 void TfrmLaudoAudiometricoCadastro::FormShow(QObject* sender)
@@ -324,9 +326,8 @@ void TfrmLaudoAudiometricoCadastro::btnPesquisarClick(QObject* sender)
     qv::ui::TBusyCursor espera;
     switch (cbxTipoPesquisa->currentIndex()) {
     case 0:
-        qv::data::Reabre(ds,
-            {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 3},
-                {"EMPCODIGO", qv::registry::TextoComoCodigo(texto)}});
+        qv::data::Reabre(
+            ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 3}, {"EMPCODIGO", TextoComoCodigo(texto)}});
         break;
     case 2:
         qv::data::Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"EMPFANTASIA", texto}});
@@ -344,7 +345,7 @@ void TfrmLaudoAudiometricoCadastro::btnIncluirClick(QObject* sender)
         return;
     qv::data::Reabre(
         dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo")), {{"NUCCODIGO", Sessao.NucCodigo}});
-    TClientDataSet* audiometros = dmArqCadastroGeral->DataSet(QStringLiteral("cdsAudiometro"));
+    const cadastro::cdsAudiometro audiometros(dmArqCadastroGeral->DataSet(QStringLiteral("cdsAudiometro")));
     qv::data::Reabre(audiometros, {{"NUCCODIGO", Sessao.NucCodigo}});
     TfrmPadraoCadastro::btnIncluirClick(sender);
     const cadastro::cdsLaudoAudiometrico l(laudos());
@@ -374,9 +375,9 @@ void TfrmLaudoAudiometricoCadastro::btnIncluirClick(QObject* sender)
     copia(l.AUDINSCESTADUAL(), "EMPINSCESTADUAL");
     if (qv::data::TemLinhas(audiometros)) {
         audiometros->First();
-        l.AUDCODIGO()->SetValue(audiometros->FieldByName(QStringLiteral("AUDCODIGO"))->Value());
-        l.AUDNOME()->SetValue(audiometros->FieldByName(QStringLiteral("AUDNOME"))->Value());
-        l.AUDAFERICAO()->SetValue(audiometros->FieldByName(QStringLiteral("AUDAFERICAO"))->Value());
+        l.AUDCODIGO()->SetValue(audiometros.AUDCODIGO()->Value());
+        l.AUDNOME()->SetValue(audiometros.AUDNOME()->Value());
+        l.AUDAFERICAO()->SetValue(audiometros.AUDAFERICAO()->Value());
     }
 }
 
@@ -436,7 +437,7 @@ void TfrmLaudoAudiometricoCadastro::btnPesquisarPostoClick()
     TClientDataSet* ds = laudos();
     if (!qv::data::Editando(ds))
         return;
-    TClientDataSet* postos = dmArqConsulta->DataSet(QStringLiteral("cdsPostoPesquisa"));
+    const consulta::cdsPostoPesquisa postos(dmArqConsulta->DataSet(QStringLiteral("cdsPostoPesquisa")));
     const int empresa = cadastro::cdsLaudoAudiometrico(ds).EMPCODIGO()->AsInteger();
     qv::data::Reabre(postos, {{"EMPCODIGO", empresa}, {"TP", 1}});
     int resultado = qv::ui::mrCancel;
@@ -450,8 +451,8 @@ void TfrmLaudoAudiometricoCadastro::btnPesquisarPostoClick()
     if (resultado != qv::ui::mrOk || !qv::data::TemLinhas(postos))
         return;
     const cadastro::cdsLaudoAudiometrico l(ds);
-    l.POSCODIGO()->SetValue(postos->FieldByName(QStringLiteral("POSCODIGO"))->Value());
-    l.POSNOME()->SetValue(postos->FieldByName(QStringLiteral("POSNOME"))->Value());
+    l.POSCODIGO()->SetValue(postos.POSCODIGO()->Value());
+    l.POSNOME()->SetValue(postos.POSNOME()->Value());
 }
 
 void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
@@ -491,13 +492,13 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
 
     // The report's own audiometer among the núcleo's: its name and calibration as
     // they stand now; one no longer listed keeps what the report holds.
-    TClientDataSet* audiometros = dmArqCadastroGeral->DataSet(QStringLiteral("cdsAudiometro"));
+    const cadastro::cdsAudiometro audiometros(dmArqCadastroGeral->DataSet(QStringLiteral("cdsAudiometro")));
     qv::data::Reabre(audiometros, {{"NUCCODIGO", Sessao.NucCodigo}});
     if (!l.AUDCODIGO()->IsNull() && audiometros->Locate(QStringLiteral("AUDCODIGO"), l.AUDCODIGO()->AsInteger())) {
         if (!qv::data::Editando(ds))
             ds->Edit();
-        l.AUDNOME()->SetValue(audiometros->FieldByName(QStringLiteral("AUDNOME"))->Value());
-        l.AUDAFERICAO()->SetValue(audiometros->FieldByName(QStringLiteral("AUDAFERICAO"))->Value());
+        l.AUDNOME()->SetValue(audiometros.AUDNOME()->Value());
+        l.AUDAFERICAO()->SetValue(audiometros.AUDAFERICAO()->Value());
         ds->Post();
     }
 
@@ -505,13 +506,15 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     bool achou = false;
     TClientDataSet* graficoAudio = dmArqConsulta->DataSet(QStringLiteral("cdsGraficoAudiometria"));
     periodo(graficoAudio);
-    estatistica_.Normais = la::contagem(graficoAudio, "PERDA", QStringLiteral("Normal"), achou);
-    estatistica_.Alteradas = la::contagem(graficoAudio, "PERDA", QStringLiteral("Alterado"), achou);
+    estatistica_.Normais = la::contagem(graficoAudio, la::CGrafico::PERDA, QStringLiteral("Normal"), achou);
+    estatistica_.Alteradas = la::contagem(graficoAudio, la::CGrafico::PERDA, QStringLiteral("Alterado"), achou);
     TClientDataSet* graficoPainpse = dmArqConsulta->DataSet(QStringLiteral("cdsGraficoPainpse"));
     periodo(graficoPainpse);
-    int n = la::contagem(graficoPainpse, "RESULTADO", QStringLiteral("Sugestivo"), achou);
+    int n = la::contagem(
+        graficoPainpse, consulta::cdsGraficoPainpse::Campo::RESULTADO, QStringLiteral("Sugestivo"), achou);
     estatistica_.Sugestivo = achou ? QString::number(n) : QStringLiteral("0");
-    n = la::contagem(graficoPainpse, "RESULTADO", QStringLiteral("Não Sugestivo"), achou);
+    n = la::contagem(
+        graficoPainpse, consulta::cdsGraficoPainpse::Campo::RESULTADO, QStringLiteral("Não Sugestivo"), achou);
     estatistica_.NaoSugestivo = achou ? QString::number(n) : QStringLiteral("0");
     TClientDataSet* classes = dmArqConsulta->DataSet(QStringLiteral("cdsGraficoClassificacoes"));
     periodo(classes);
@@ -528,7 +531,7 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
                 {"Severo", &estatistica_.Severo}, {"Profundo", &estatistica_.Profundo}};
         qv::data::TBookmark ultima;
         for (const auto& [classe, destino] : nomes) {
-            const int conta = la::contagem(classes, "PERDA", QString::fromLatin1(classe), achou);
+            const int conta = la::contagem(classes, la::CGrafico::PERDA, QString::fromLatin1(classe), achou);
             if (!achou)
                 continue;
             *destino = QString::number(conta);
@@ -577,16 +580,14 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     texto("Normais", QString::number(estatistica_.Normais));
     texto("Total", QString::number(estatistica_.Total()));
     texto("Periodo", PeriodoLaudo(l.AUDDATAINICIAL()->AsDateTime().date(), l.AUDDATAFINAL()->AsDateTime().date()));
-    TClientDataSet* nucleo = dmArqCadastroGeral->DataSet(QStringLiteral("cdsConsNucleo"));
+    const cadastro::cdsConsNucleo nucleo(dmArqCadastroGeral->DataSet(QStringLiteral("cdsConsNucleo")));
     if (!nucleo->Active() || !nucleo->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo))
         qv::data::Reabre(
             nucleo, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 0}});
     if (nucleo->Active())
         nucleo->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo);
     texto("NUCRAZAOSOCIAL",
-        qv::data::TemLinhas(nucleo)
-            ? NomeProprio(nucleo->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString().toLower())
-            : QString());
+        qv::data::TemLinhas(nucleo) ? NomeProprio(nucleo.NUCRAZAOSOCIAL()->AsString().toLower()) : QString());
     texto("QuebraPagina", QStringLiteral(" \r"));
     modulo->ExecutaRelatorio(QStringLiteral("V"));
 }
@@ -754,7 +755,7 @@ void TfrmModeloRelAudiometrico::btnGravarClick()
 {
     TClientDataSet* ds = modelos();
     edtModelo->DataLink().UpdateRecord();
-    if (ds->FieldByName(QStringLiteral("MODNOME"))->AsString().trimmed().isEmpty()) {
+    if (cadastro::cdsRelAudiometricoModelo(ds).MODNOME()->AsString().trimmed().isEmpty()) {
         MensagemErro(QStringLiteral("Nome de Modelo Inválido"), la::kAtencao);
         edtModelo->setFocus(Qt::OtherFocusReason);
         return;

@@ -344,15 +344,15 @@ bool TfrmLiberacao::passoGuia()
 {
     // The complementary exams performed on the calendar's day that the guide
     // prints: those of no attendance kind or of the standard kind (4).
-    TClientDataSet* ex = dmArqClinico->cdsExaComplementar;
+    const nc::cdsExaComplementar ex(dmArqClinico->cdsExaComplementar);
     QStringList codigos;
     if (ex->Active()) {
         for (ex->First(); !ex->Eof(); ex->Next()) {
-            if (ex->FieldByName(QStringLiteral("FEADTREALIZADO"))->AsDate() != Data())
+            if (ex.FEADTREALIZADO()->AsDate() != Data())
                 continue;
-            qv::data::TField* tipo = ex->FieldByName(QStringLiteral("EXAATETIPO"));
+            qv::data::TField* tipo = ex.EXAATETIPO();
             if (tipo->IsNull() || tipo->AsInteger() == 0 || tipo->AsInteger() == 4)
-                codigos << ex->FieldByName(QStringLiteral("FEACODIGO"))->AsString();
+                codigos << ex.FEACODIGO()->AsString();
         }
         ex->First();
     }
@@ -402,11 +402,11 @@ bool TfrmLiberacao::passoRecibo()
 bool TfrmLiberacao::passoASO(bool ficha)
 {
     // The clinical exam performed on the calendar's day.
-    TClientDataSet* ex = dmArqClinico->cdsExaClinico;
+    const nc::cdsExaClinico ex(dmArqClinico->cdsExaClinico);
     bool achou = false;
     if (ex->Active())
         for (ex->First(); !ex->Eof(); ex->Next())
-            if (ex->FieldByName(QStringLiteral("FEADATAREALIZADO"))->AsDate() == Data()) {
+            if (ex.FEADATAREALIZADO()->AsDate() == Data()) {
                 achou = true;
                 break;
             }

@@ -1,5 +1,6 @@
 #include "medicine/lote/asoperiodo.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/report/dmarqrelatoriofast.h"
@@ -33,6 +34,7 @@ using qv::data::TClientDataSet;
 
 namespace nia = catalogo::frmImpressaoASOPeriodo;
 namespace nc = catalogo::ArqClinico;
+namespace ncs = catalogo::ArqConsulta;
 
 namespace {
 
@@ -215,10 +217,10 @@ void TfrmImpressaoASOPeriodo::btnPesqEmpresaClick()
         TfrmEmpresaPesquisa pesquisa(this);
         mr = pesquisa.ShowModal();
     }
-    TClientDataSet* empresas = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    const ncs::cdsEmpresa empresas(dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa")));
     if (mr == qv::ui::mrOk && empresas->Active() && !empresas->IsEmpty()) {
-        edtEmpRazaoSocial->setText(empresas->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString());
-        const int codigo = empresas->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+        edtEmpRazaoSocial->setText(empresas.EMPRAZAOSOCIAL()->AsString());
+        const int codigo = empresas.EMPCODIGO()->AsInteger();
         edtEmpCodigo->setText(QString::number(codigo));
         qv::ui::SetTag(edtEmpCodigo, codigo);
     }

@@ -1,5 +1,7 @@
 #include "medicine/lote/externopreparacao.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/config/configuracao.h"
 #include "core/contratos/medicina.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -13,6 +15,7 @@
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "platform/data/dataset.h"
@@ -38,12 +41,20 @@
 using qv::data::TClientDataSet;
 using qv::data::TField;
 
+namespace ncg = catalogo::ArqCadastroGeral;
+namespace ncl = catalogo::ArqClinico;
+namespace ncs = catalogo::ArqConsulta;
+
 namespace {
 
-TField* campoExterno(TClientDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QLatin1String(nome));
-}
+// The professional chosen for each exam: a list of this screen's own, named here once.
+struct CExaPro {
+    static constexpr QLatin1String EXACODIGO{"EXACODIGO"};
+    static constexpr QLatin1String EXANOME{"EXANOME"};
+    static constexpr QLatin1String PROCODIGO{"PROCODIGO"};
+    static constexpr QLatin1String PRONOME{"PRONOME"};
+    static constexpr QLatin1String EXAATETIPO{"EXAATETIPO"};
+};
 
 TClientDataSet* consultaExterno(const char* nome)
 {
@@ -74,11 +85,11 @@ TfrmExternoPreparacao::TfrmExternoPreparacao(QWidget* parent) : TfrmPadrao(paren
 
     cdsExaPro = new TClientDataSet(this);
     cdsExaPro->setObjectName(QStringLiteral("cdsExaPro"));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXACODIGO"), qv::data::FieldType::Integer));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXANOME"), qv::data::FieldType::String, 100));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("PROCODIGO"), qv::data::FieldType::Integer));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("PRONOME"), qv::data::FieldType::String, 160));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXAATETIPO"), qv::data::FieldType::Integer));
+    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::EXACODIGO, qv::data::FieldType::Integer));
+    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::EXANOME, qv::data::FieldType::String, 100));
+    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::PROCODIGO, qv::data::FieldType::Integer));
+    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::PRONOME, qv::data::FieldType::String, 160));
+    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::EXAATETIPO, qv::data::FieldType::Integer));
     cdsExaPro->CreateDataSet();
 
     dsOrcamento = new qv::data::TDataSource(consultaExterno("cdsRelExaPendOrcamento"), this);
@@ -252,13 +263,13 @@ void TfrmExternoPreparacao::FormShow(QObject* sender)
     ReabreProfissionais();
     mmoLog->clear();
     bMovimenta = false;
-    TClientDataSet* postos = consultaExterno("cdsFiltroPendencia");
+    const ncs::cdsFiltroPendencia postos(consultaExterno("cdsFiltroPendencia"));
     postos->Close();
     postos->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(iEmpCodigo);
     postos->Open();
     QStringList itens{QString(), QStringLiteral("Postos de Trabalho")};
     for (postos->First(); !postos->Eof(); postos->Next())
-        itens << QStringLiteral(">> ") + campoExterno(postos, "POSNOME")->AsString();
+        itens << QStringLiteral(">> ") + postos.POSNOME()->AsString();
     cbxFiltro->SetItems(itens);
     cbxFiltro->SetItemIndex(0);
 }
@@ -266,11 +277,11 @@ void TfrmExternoPreparacao::FormShow(QObject* sender)
 void TfrmExternoPreparacao::ReabreProfissionais()
 {
     TClientDataSet* pro = dmArqClinico->cdsExaEmpProfissional;
-    TClientDataSet* orc = consultaExterno("cdsRelExaPendOrcamento");
+    const ncs::cdsRelExaPendOrcamento orc(consultaExterno("cdsRelExaPendOrcamento"));
     pro->Close();
     if (!orc->Active() || orc->IsEmpty())
         return;
-    const int exame = campoExterno(orc, "EXACODIGO")->AsInteger();
+    const int exame = orc.EXACODIGO()->AsInteger();
     if (exame == iExaCodigoCli)
         return;
     pro->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(iEmpCodigo);
@@ -281,27 +292,27 @@ void TfrmExternoPreparacao::ReabreProfissionais()
 
 void TfrmExternoPreparacao::btnAdicionarClick()
 {
-    TClientDataSet* pro = dmArqClinico->cdsExaEmpProfissional;
-    TClientDataSet* orc = consultaExterno("cdsRelExaPendOrcamento");
+    const ncl::cdsExaEmpProfissional pro(dmArqClinico->cdsExaEmpProfissional);
+    const ncs::cdsRelExaPendOrcamento orc(consultaExterno("cdsRelExaPendOrcamento"));
     if (!orc->Active() || orc->IsEmpty() || !pro->Active() || pro->IsEmpty())
         return;
-    const int exame = campoExterno(orc, "EXACODIGO")->AsInteger();
-    if (cdsExaPro->Locate(QStringLiteral("EXACODIGO"), exame)) {
+    const int exame = orc.EXACODIGO()->AsInteger();
+    if (cdsExaPro->Locate(CExaPro::EXACODIGO, exame)) {
         cdsExaPro->Edit();
     } else {
         cdsExaPro->Append();
-        campoExterno(cdsExaPro, "EXACODIGO")->SetAsInteger(exame);
-        campoExterno(cdsExaPro, "EXANOME")->SetAsString(campoExterno(orc, "EXANOMECOMERCIAL")->AsString());
-        campoExterno(cdsExaPro, "EXAATETIPO")->SetAsInteger(campoExterno(orc, "EXAATETIPO")->AsInteger());
+        cdsExaPro->FieldByName(CExaPro::EXACODIGO)->SetAsInteger(exame);
+        cdsExaPro->FieldByName(CExaPro::EXANOME)->SetAsString(orc.EXANOMECOMERCIAL()->AsString());
+        cdsExaPro->FieldByName(CExaPro::EXAATETIPO)->SetAsInteger(orc.EXAATETIPO()->AsInteger());
     }
-    campoExterno(cdsExaPro, "PROCODIGO")->SetAsInteger(campoExterno(pro, "PROCODIGO")->AsInteger());
-    campoExterno(cdsExaPro, "PRONOME")->SetAsString(campoExterno(pro, "PRONOME")->AsString());
+    cdsExaPro->FieldByName(CExaPro::PROCODIGO)->SetAsInteger(pro.PROCODIGO()->AsInteger());
+    cdsExaPro->FieldByName(CExaPro::PRONOME)->SetAsString(pro.PRONOME()->AsString());
     cdsExaPro->Post();
 }
 
 void TfrmExternoPreparacao::btnPesqMedicoClick()
 {
-    TClientDataSet* medicos = consultaExterno("cdsEmpProfissional");
+    const ncs::cdsEmpProfissional medicos(consultaExterno("cdsEmpProfissional"));
     medicos->Close();
     medicos->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(iEmpCodigo);
     medicos->Open();
@@ -312,11 +323,11 @@ void TfrmExternoPreparacao::btnPesqMedicoClick()
         mr = pesquisa.ShowModal();
     }
     if (mr == qv::ui::mrOk && medicos->Active() && !medicos->IsEmpty()) {
-        const int codigo = campoExterno(medicos, "PROCODIGO")->AsInteger();
+        const int codigo = medicos.PROCODIGO()->AsInteger();
         edtMedCodigo->setText(QString::number(codigo));
         qv::ui::SetTag(edtMedCodigo, codigo);
-        edtMedNome->setText(campoExterno(medicos, "PRONOME")->AsString());
-        sProRegistro = campoExterno(medicos, "PROREGISTRO")->AsString();
+        edtMedNome->setText(medicos.PRONOME()->AsString());
+        sProRegistro = medicos.PROREGISTRO()->AsString();
     }
 }
 
@@ -337,18 +348,18 @@ QString TfrmExternoPreparacao::Agora() const
     return qv::sys::Clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-int TfrmExternoPreparacao::Profissional(const char* campo, int valor, QString* nome) const
+int TfrmExternoPreparacao::Profissional(QLatin1String campo, int valor, QString* nome) const
 {
-    if (!cdsExaPro->Locate(QLatin1String(campo), valor))
+    if (!cdsExaPro->Locate(campo, valor))
         return 0;
     if (nome)
-        *nome = campoExterno(cdsExaPro, "PRONOME")->AsString();
-    return campoExterno(cdsExaPro, "PROCODIGO")->AsInteger();
+        *nome = cdsExaPro->FieldByName(CExaPro::PRONOME)->AsString();
+    return cdsExaPro->FieldByName(CExaPro::PROCODIGO)->AsInteger();
 }
 
 QList<TfrmExternoPreparacao::Pendente> TfrmExternoPreparacao::Pendentes(const QString& filtro) const
 {
-    TClientDataSet* pend = consultaExterno("cdsRelExaPendente");
+    const ncs::cdsRelExaPendente pend(consultaExterno("cdsRelExaPendente"));
     QList<Pendente> out;
     const bool filtrado = pend->Filtered();
     const QString anterior = pend->Filter();
@@ -359,8 +370,8 @@ QList<TfrmExternoPreparacao::Pendente> TfrmExternoPreparacao::Pendentes(const QS
     pend->SetFilter(filtro);
     pend->SetFiltered(true);
     for (pend->First(); !pend->Eof(); pend->Next())
-        out.append({campoExterno(pend, "FUNCODIGO")->AsInteger(), campoExterno(pend, "EXACODIGO")->AsInteger(),
-            campoExterno(pend, "EXAPERIODICIDADE")->AsInteger(), campoExterno(pend, "FUNNOME")->AsString()});
+        out.append({pend.FUNCODIGO()->AsInteger(), pend.EXACODIGO()->AsInteger(), pend.EXAPERIODICIDADE()->AsInteger(),
+            pend.FUNNOME()->AsString()});
     std::stable_sort(out.begin(), out.end(),
         [](const Pendente& a, const Pendente& b) { return a.nome.localeAwareCompare(b.nome) < 0; });
     return out;
@@ -377,30 +388,29 @@ void TfrmExternoPreparacao::ReabreFuncionario(int funcionario)
 
 void TfrmExternoPreparacao::GaranteComplementar(int exame, int profissional, const QString& nome, int periodicidade)
 {
-    TClientDataSet* comp = dmArqClinico->cdsExaComplementar;
+    const ncl::cdsExaComplementar comp(dmArqClinico->cdsExaComplementar);
     const QDate dia = deDataExame->Date();
     const auto acha = [&] {
         for (comp->First(); !comp->Eof(); comp->Next())
-            if (campoExterno(comp, "EXACODIGO")->AsInteger() == exame
-                && campoExterno(comp, "FEADTENCAMINHADO")->AsDateTime().date() == dia)
+            if (comp.EXACODIGO()->AsInteger() == exame && comp.FEADTENCAMINHADO()->AsDateTime().date() == dia)
                 return true;
         return false;
     };
     if (acha())
         return;
     comp->Append();
-    campoExterno(comp, "FEACODIGO")->SetAsInteger(0);
-    campoExterno(comp, "PROCODIGO")->SetAsInteger(profissional);
-    campoExterno(comp, "PRONOME")->SetAsString(QString());
-    campoExterno(comp, "EXACODIGO")->SetAsInteger(exame);
-    campoExterno(comp, "EXANOMECOMERCIAL")->SetAsString(nome);
-    campoExterno(comp, "FEATIPOEXAME")->SetAsInteger(rdgTipoExame->ItemIndex() + 1);
-    campoExterno(comp, "FEATPEXDESC")->SetAsString(rdgTipoExame->SelectedCaption());
-    campoExterno(comp, "FEAPERIODICIDADE")->SetAsInteger(periodicidade);
-    campoExterno(comp, "FEADTENCAMINHADO")->SetValue(QDateTime(dia, QTime()));
-    campoExterno(comp, "FEADTREALIZADO")->SetValue(QDateTime(dia, QTime()));
-    campoExterno(comp, "FEAREALIZADO")->SetAsInteger(1);
-    campoExterno(comp, "FEARESULTADO")->SetAsInteger(0);
+    comp.FEACODIGO()->SetAsInteger(0);
+    comp.PROCODIGO()->SetAsInteger(profissional);
+    comp.PRONOME()->SetAsString(QString());
+    comp.EXACODIGO()->SetAsInteger(exame);
+    comp.EXANOMECOMERCIAL()->SetAsString(nome);
+    comp.FEATIPOEXAME()->SetAsInteger(rdgTipoExame->ItemIndex() + 1);
+    comp.FEATPEXDESC()->SetAsString(rdgTipoExame->SelectedCaption());
+    comp.FEAPERIODICIDADE()->SetAsInteger(periodicidade);
+    comp.FEADTENCAMINHADO()->SetValue(QDateTime(dia, QTime()));
+    comp.FEADTREALIZADO()->SetValue(QDateTime(dia, QTime()));
+    comp.FEAREALIZADO()->SetAsInteger(1);
+    comp.FEARESULTADO()->SetAsInteger(0);
     comp->Post();
     dmArqClinico->cdsFuncionario->ApplyUpdates(0);
     acha();
@@ -427,13 +437,13 @@ void TfrmExternoPreparacao::btnImprimirClick()
     if (cbxFiltro->ItemIndex() >= 2)
         prefixo = FiltroPosto(cbxFiltro->Text().mid(3).left(60));
 
-    TClientDataSet* orc = consultaExterno("cdsRelExaPendOrcamento");
+    const ncs::cdsRelExaPendOrcamento orc(consultaExterno("cdsRelExaPendOrcamento"));
     for (int linha : grdOrcamento->SelectedRows()) {
         orc->SetRecNo(linha + 1);
-        const int exame = campoExterno(orc, "EXACODIGO")->AsInteger();
-        const QString nome = campoExterno(orc, "EXANOMECOMERCIAL")->AsString();
+        const int exame = orc.EXACODIGO()->AsInteger();
+        const QString nome = orc.EXANOMECOMERCIAL()->AsString();
         bool segue = true;
-        switch (campoExterno(orc, "EXAATETIPO")->AsInteger()) {
+        switch (orc.EXAATETIPO()->AsInteger()) {
         case 3:
             segue = CasoASO(prefixo);
             break;
@@ -465,8 +475,8 @@ bool TfrmExternoPreparacao::CasoASO(const QString& prefixo)
     const QDate dia = deDataExame->Date();
     const bool grafica = rdgModeloASO->ItemIndex() == ASOGrafica;
     const bool pdf = !grafica && rdgDestino->ItemIndex() == PDF;
-    TClientDataSet* f = dmArqClinico->cdsFuncionario;
-    TClientDataSet* clin = dmArqClinico->cdsExaClinico;
+    const ncl::cdsFuncionario f(dmArqClinico->cdsFuncionario);
+    const ncl::cdsExaClinico clin(dmArqClinico->cdsExaClinico);
     bool primeiro = true;
     for (const Pendente& p : Pendentes(prefixo + QStringLiteral("EXAATETIPO=3"))) {
         ReabreFuncionario(p.funcionario);
@@ -474,7 +484,7 @@ bool TfrmExternoPreparacao::CasoASO(const QString& prefixo)
             MsgInformacao(QStringLiteral("ASO do funcionário ") + p.nome);
         bool achou = false;
         for (clin->First(); !clin->Eof(); clin->Next())
-            if (campoExterno(clin, "FEADATA")->AsDateTime().date() == dia) {
+            if (clin.FEADATA()->AsDateTime().date() == dia) {
                 achou = true;
                 break;
             }
@@ -482,36 +492,37 @@ bool TfrmExternoPreparacao::CasoASO(const QString& prefixo)
             clin->Edit();
         } else {
             clin->Append();
-            campoExterno(clin, "FEACODIGO")->SetAsInteger(0);
+            clin.FEACODIGO()->SetAsInteger(0);
         }
-        for (const char* c : {"FEADISPNEIA", "FEADORCOLUNAVERT", "FEAGASTRALGIA", "FEAAFPDM", "FEAAFPHAS", "FEAAFPAVC",
-                 "FEAAFPIAM", "FEAAFMDM", "FEAAFMHAS", "FEAAFMAVC", "FEAAFMIAM", "FEAREVISADO"})
-            campoExterno(clin, c)->SetAsInteger(0);
-        campoExterno(clin, "FEADATA")->SetValue(QDateTime(dia, QTime()));
+        using C = ncl::cdsExaClinico::Campo;
+        for (const QLatin1String c : {C::FEADISPNEIA, C::FEADORCOLUNAVERT, C::FEAGASTRALGIA, C::FEAAFPDM, C::FEAAFPHAS,
+                 C::FEAAFPAVC, C::FEAAFPIAM, C::FEAAFMDM, C::FEAAFMHAS, C::FEAAFMAVC, C::FEAAFMIAM, C::FEAREVISADO})
+            clin->FieldByName(c)->SetAsInteger(0);
+        clin.FEADATA()->SetValue(QDateTime(dia, QTime()));
         if (chkExameRealizado->isChecked())
-            campoExterno(clin, "FEADATAREALIZADO")->SetValue(QDateTime(dia, QTime()));
-        campoExterno(clin, "FEATIPOEXAME")->SetAsInteger(rdgTipoExame->ItemIndex() + 1);
-        campoExterno(clin, "FEATPEXDESC")->SetAsString(rdgTipoExame->SelectedCaption());
-        campoExterno(clin, "PROCODIGO")->SetAsInteger(medico);
-        campoExterno(clin, "PRONOME")->SetAsString(edtMedNome->text());
-        campoExterno(clin, "PROREGISTRO")->SetAsString(sProRegistro);
+            clin.FEADATAREALIZADO()->SetValue(QDateTime(dia, QTime()));
+        clin.FEATIPOEXAME()->SetAsInteger(rdgTipoExame->ItemIndex() + 1);
+        clin.FEATPEXDESC()->SetAsString(rdgTipoExame->SelectedCaption());
+        clin.PROCODIGO()->SetAsInteger(medico);
+        clin.PRONOME()->SetAsString(edtMedNome->text());
+        clin.PROREGISTRO()->SetAsString(sProRegistro);
         {
             TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
             int coordenador = 0;
             QString nomeCoordenador;
             proxy.MedicoCoordenador(iEmpCodigo, Sessao.NucCodigo, p.funcionario, coordenador, nomeCoordenador);
-            campoExterno(clin, "FEAMEDICOCOORDENADOR")->SetAsString(nomeCoordenador);
-            campoExterno(clin, "PROCODIGOMEDCOORDENADOR")->SetAsInteger(coordenador);
+            clin.FEAMEDICOCOORDENADOR()->SetAsString(nomeCoordenador);
+            clin.PROCODIGOMEDCOORDENADOR()->SetAsInteger(coordenador);
         }
         clin->Post();
         f->ApplyUpdates(0);
         for (clin->First(); !clin->Eof(); clin->Next())
-            if (campoExterno(clin, "FEADATA")->AsDateTime().date() == dia)
+            if (clin.FEADATA()->AsDateTime().date() == dia)
                 break;
         const QString modo = primeiro ? QStringLiteral("C") : QStringLiteral("D");
         if (pdf) {
-            QString nome = LimpaNomeArquivo(campoExterno(f, "FUNNOME")->AsString() + QStringLiteral("_")
-                + campoExterno(f, "FCONOME")->AsString() + QStringLiteral("_") + campoExterno(f, "SETNOME")->AsString())
+            QString nome = LimpaNomeArquivo(f.FUNNOME()->AsString() + QStringLiteral("_") + f.FCONOME()->AsString()
+                + QStringLiteral("_") + f.SETNOME()->AsString())
                                .trimmed();
             const QDir dir(QDir::fromNativeSeparators(edtCaminho->text().trimmed()));
             const QString arquivo = QDir::cleanPath(dir.absoluteFilePath(nome + QStringLiteral(".pdf")));
@@ -522,7 +533,7 @@ bool TfrmExternoPreparacao::CasoASO(const QString& prefixo)
         } else if (!grafica) {
             ImprimirASO(true, true, false, false, true, chkImprimirData->isChecked(), modo);
         } else {
-            ImprimirASOGrafica(campoExterno(clin, "FEATIPOEXAME")->AsInteger(), false, QDateTime(dia, QTime()), modo);
+            ImprimirASOGrafica(clin.FEATIPOEXAME()->AsInteger(), false, QDateTime(dia, QTime()), modo);
         }
         primeiro = false;
     }
@@ -533,7 +544,7 @@ bool TfrmExternoPreparacao::CasoASO(const QString& prefixo)
 bool TfrmExternoPreparacao::CasoAudiometria(const QString& prefixo, int)
 {
     QString nomePro;
-    const int pro = Profissional("EXAATETIPO", 2, &nomePro);
+    const int pro = Profissional(CExaPro::EXAATETIPO, 2, &nomePro);
     if (pro == 0) {
         MsgInformacao(QStringLiteral("Selecione um prestador para fazer Audiometria!"));
         return false;
@@ -557,7 +568,7 @@ bool TfrmExternoPreparacao::CasoAudiometria(const QString& prefixo, int)
 
 bool TfrmExternoPreparacao::CasoVisual(const QString& prefixo, int exame, const QString&)
 {
-    const int pro = Profissional("EXACODIGO", exame);
+    const int pro = Profissional(CExaPro::EXACODIGO, exame);
     if (pro == 0) {
         MsgInformacao(QStringLiteral("Selecione um prestador para fazer Triagem/Acuidade Visual!"));
         return false;
@@ -591,7 +602,7 @@ bool TfrmExternoPreparacao::CasoVisual(const QString& prefixo, int exame, const 
 bool TfrmExternoPreparacao::CasoOutros(const QString& prefixo, int exame, const QString& nome)
 {
     QString nomePro;
-    const int pro = Profissional("EXACODIGO", exame, &nomePro);
+    const int pro = Profissional(CExaPro::EXACODIGO, exame, &nomePro);
     if (pro == 0) {
         MsgInformacao(QStringLiteral("Selecione um prestador para fazer ") + nome);
         return false;
@@ -614,7 +625,7 @@ void TfrmExternoPreparacao::FormClose(QObject* sender)
             + mmoLog->Text() + QStringLiteral("Data de Vencimento dos Exames é ")
             + deDataExame->Date().toString(QStringLiteral("dd/MM/yyyy"));
         const QString motivo = QStringLiteral("Geração de Externo para o dia ") + previsao;
-        TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+        const ncg::cdsMovimentacao mov(dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao")));
         mov->Close();
         mov->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(iEmpCodigo);
         mov->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
@@ -623,14 +634,14 @@ void TfrmExternoPreparacao::FormClose(QObject* sender)
         // Movimentacao would add a second one, without the title).
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         mov->Append();
-        campoExterno(mov, "MOVCODIGO")->SetAsInteger(0);
-        campoExterno(mov, "EMPCODIGO")->SetAsInteger(iEmpCodigo);
-        campoExterno(mov, "EMPRAZAOSOCIAL")->SetAsString(sEmpRazaoSocial);
-        campoExterno(mov, "USUCODIGO")->SetAsInteger(Sessao.UsuCodigo);
-        campoExterno(mov, "MOVDATE")->SetValue(proxy.AcertaDataHora());
-        campoExterno(mov, "MOVDESCRICAO")->SetAsString(descricao);
-        campoExterno(mov, "MOVMOTIVO")->SetAsString(motivo);
-        campoExterno(mov, "MOVTITULO")->SetAsString(QStringLiteral("Preparação para Externo"));
+        mov.MOVCODIGO()->SetAsInteger(0);
+        mov.EMPCODIGO()->SetAsInteger(iEmpCodigo);
+        mov.EMPRAZAOSOCIAL()->SetAsString(sEmpRazaoSocial);
+        mov.USUCODIGO()->SetAsInteger(Sessao.UsuCodigo);
+        mov.MOVDATE()->SetValue(proxy.AcertaDataHora());
+        mov.MOVDESCRICAO()->SetAsString(descricao);
+        mov.MOVMOTIVO()->SetAsString(motivo);
+        mov.MOVTITULO()->SetAsString(QStringLiteral("Preparação para Externo"));
         mov->Post();
         mov->ApplyUpdates(0);
     }

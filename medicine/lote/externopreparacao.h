@@ -92,7 +92,7 @@ private:
     bool CasoVisual(const QString& prefixo, int exame, const QString& nome);
     bool CasoOutros(const QString& prefixo, int exame, const QString& nome);
     // The chosen professional of an exam in cdsExaPro by a field; 0 when none.
-    int Profissional(const char* campo, int valor, QString* nome = nullptr) const;
+    int Profissional(QLatin1String campo, int valor, QString* nome = nullptr) const;
     // The employees of the pending list passing the filter, by name: code, row values.
     struct Pendente {
         int funcionario;

@@ -6,6 +6,7 @@
 #include "core/session/sessao.h"
 #include "core/util/datas.h"
 #include "core/util/mensagens.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "platform/data/dataset.h"
@@ -33,16 +34,20 @@ using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 using namespace qv::ui;
 
+namespace ncl = catalogo::ArqClinico;
+using CExaAcuVisual = ncl::cdsExaAcuVisual::Campo;
+using CFunDinamometrico = ncl::cdsFunDinamometrico::Campo;
+using CFuncionario = ncl::cdsFuncionario::Campo;
+
 namespace outrosexames {
 namespace {
 
 const QString kMarcaX = QStringLiteral("X");
 const QString kMarcaBranco = QStringLiteral(" ");
 
-QVariant valorOutro(TClientDataSet* ds, const char* campo)
+QVariant valorOutro(TClientDataSet* ds, QLatin1String campo)
 {
-    return qv::data::TemLinhas(ds) || qv::data::Editando(ds) ? ds->FieldByName(QLatin1String(campo))->Value()
-                                                             : QVariant();
+    return qv::data::TemLinhas(ds) || qv::data::Editando(ds) ? ds->FieldByName(campo)->Value() : QVariant();
 }
 QLabel* rotuloOutro(QWidget* pai, const QString& texto, const char* nome = nullptr, bool negrito = false)
 {
@@ -99,9 +104,9 @@ TClientDataSet* dinamometro()
 void cabecalhoOutro(QLabel* nome, QLabel* empresa, QLabel* funcao)
 {
     TClientDataSet* f = dmArqClinico->cdsFuncionario;
-    nome->setText(valorOutro(f, "FUNNOME").toString());
-    empresa->setText(valorOutro(f, "EMPRAZAOSOCIAL").toString());
-    funcao->setText(valorOutro(f, "FCONOME").toString());
+    nome->setText(valorOutro(f, CFuncionario::FUNNOME).toString());
+    empresa->setText(valorOutro(f, CFuncionario::EMPRAZAOSOCIAL).toString());
+    funcao->setText(valorOutro(f, CFuncionario::FCONOME).toString());
 }
 // One print job's report module, freed however the job ends.
 class JobOutro {
@@ -149,37 +154,38 @@ namespace qv::medicine {
 QVariantMap VariaveisAcuidade(const QString& tipoExame)
 {
     TClientDataSet* a = acuidade();
-    auto v = [a](const char* c) { return valorOutro(a, c); };
+    using C = ncl::cdsExaAcuVisual::Campo;
+    auto v = [a](QLatin1String c) { return valorOutro(a, c); };
     QVariantMap r;
     r.insert(QStringLiteral("Usuario"), Sessao.UsuNome);
     r.insert(QStringLiteral("TipoExame"), tipoExame);
-    r.insert(QStringLiteral("PosOptoEsquerdo"), v("FEAPOSOPTOOE").toString());
-    r.insert(QStringLiteral("PosOptoDireito"), v("FEAPOSOPTOOD").toString());
-    par(r, "CoresNormal", "CoresAlterado", v("FEACORES"), 1, 0);
+    r.insert(QStringLiteral("PosOptoEsquerdo"), v(C::FEAPOSOPTOOE).toString());
+    r.insert(QStringLiteral("PosOptoDireito"), v(C::FEAPOSOPTOOD).toString());
+    par(r, "CoresNormal", "CoresAlterado", v(C::FEACORES), 1, 0);
     // Near vision and distance: set only for the values the boxes know.
     const auto marcaSe = [&r](const char* a1, const char* b1, const QVariant& valor, int p, int s) {
         if (!valor.isNull() && (valor.toInt() == p || valor.toInt() == s))
             par(r, a1, b1, valor, p, s);
     };
-    marcaSe("ProxOEDF", "ProxOENL", v("FEAPROXIMOOE"), 1, 2);
-    marcaSe("ProxODDF", "ProxODNL", v("FEAPROXIMOOD"), 1, 2);
-    marcaSe("Distancia4m", "Distancia6m", v("FEADISTANCIA"), 4, 6);
-    par(r, "LenteCorSim", "LenteCorNao", v("FEALENTE"), 1, 0);
+    marcaSe("ProxOEDF", "ProxOENL", v(C::FEAPROXIMOOE), 1, 2);
+    marcaSe("ProxODDF", "ProxODNL", v(C::FEAPROXIMOOD), 1, 2);
+    marcaSe("Distancia4m", "Distancia6m", v(C::FEADISTANCIA), 4, 6);
+    par(r, "LenteCorSim", "LenteCorNao", v(C::FEALENTE), 1, 0);
     // FEARESULTADO 0 is "Normal", 1 "Alterado".
-    par(r, "ResultadoAlterado", "ResultadoNormal", v("FEARESULTADO"), 1, 0);
-    const QVariant conduta = v("FEACONDUTA");
+    par(r, "ResultadoAlterado", "ResultadoNormal", v(C::FEARESULTADO), 1, 0);
+    const QVariant conduta = v(C::FEACONDUTA);
     const char* condutas[] = {"CondutaEncaminhamento", "CondutaRefazer", "CondutaOutro"};
     const int c = conduta.isNull() ? -1 : conduta.toInt();
     if (c >= 1 && c <= 3) {
         for (int i = 0; i < 3; ++i)
             r.insert(QLatin1String(condutas[i]), i + 1 == c ? kMarcaX : kMarcaBranco);
-        r.insert(QStringLiteral("OutrosConduta"), c == 3 ? v("FEACONDOBS").toString() : QString());
+        r.insert(QStringLiteral("OutrosConduta"), c == 3 ? v(C::FEACONDOBS).toString() : QString());
     } else if (c == 0) {
         for (const char* n : condutas)
             r.insert(QLatin1String(n), QString());
         r.insert(QStringLiteral("OutrosConduta"), QString());
     }
-    const QVariant data = v("FEADATA");
+    const QVariant data = v(C::FEADATA);
     r.insert(QStringLiteral("Data"), data.isNull() ? QString() : data.toDate().toString(QStringLiteral("dd/MM/yyyy")));
     return r;
 }
@@ -310,13 +316,13 @@ void TfrmFunExaAcuidade::FormShow(QObject* sender)
 bool TfrmFunExaAcuidade::AntesDeAplicar()
 {
     TClientDataSet* a = acuidade();
-    TClientDataSet* comp = dmArqClinico->cdsExaComplementar;
+    const ncl::cdsExaComplementar comp(dmArqClinico->cdsExaComplementar);
     a->CheckBrowseMode();
     // The acuity exam's complementary-exam row carries the same result.
     if (qv::data::TemLinhas(comp)) {
         if (!qv::data::Editando(comp))
             comp->Edit();
-        comp->FieldByName(QStringLiteral("FEARESULTADO"))->SetValue(valorOutro(a, "FEARESULTADO"));
+        comp.FEARESULTADO()->SetValue(valorOutro(a, CExaAcuVisual::FEARESULTADO));
         comp->Post();
     }
     return true;
@@ -410,8 +416,8 @@ void TfrmFunExaDinamometrico::FormShow(QObject* sender)
     TfrmPadraoFilho::FormShow(sender);
     cabecalhoOutro(lblNome, lblEmpresa, lblFuncao);
     TClientDataSet* f = dmArqClinico->cdsFuncionario;
-    lblTempoEmpresa->setText(valorOutro(f, "FUNTEMPOEMPRESA").toString());
-    const QVariant idade = valorOutro(f, "FUNIDADE");
+    lblTempoEmpresa->setText(valorOutro(f, CFuncionario::FUNTEMPOEMPRESA).toString());
+    const QVariant idade = valorOutro(f, CFuncionario::FUNIDADE);
     lblIdade->setText(idade.isNull() ? QString() : idade.toString() + QStringLiteral(" anos"));
 }
 
@@ -422,13 +428,14 @@ void TfrmFunExaDinamometrico::btnVisualizarClick()
     JobOutro job;
     if (!job.carrega(QStringLiteral("ExaDinamometrico.fr3")))
         return;
-    QVariantMap v = qv::medicine::MarcasDinamometro(valorOutro(d, "FEARESULTADO"), valorOutro(d, "FEACONDUTA"));
-    const QVariant data = valorOutro(d, "FEADATA");
+    QVariantMap v = qv::medicine::MarcasDinamometro(
+        valorOutro(d, CFunDinamometrico::FEARESULTADO), valorOutro(d, CFunDinamometrico::FEACONDUTA));
+    const QVariant data = valorOutro(d, CFunDinamometrico::FEADATA);
     v.insert(QStringLiteral("Data"), data.isNull() ? QString() : data.toDate().toString(QStringLiteral("dd/MM/yyyy")));
     // Whole calendar years up to today.
-    QVariant nascimento = valorOutro(d, "FUNNASCIMENTO");
+    QVariant nascimento = valorOutro(d, CFunDinamometrico::FUNNASCIMENTO);
     if (nascimento.isNull())
-        nascimento = valorOutro(dmArqClinico->cdsFuncionario, "FUNNASCIMENTO");
+        nascimento = valorOutro(dmArqClinico->cdsFuncionario, CFuncionario::FUNNASCIMENTO);
     v.insert(QStringLiteral("Idade"),
         nascimento.isNull() ? QString()
                             : CalculaIdade(nascimento.toDate(), qv::sys::Clock::today()) + QStringLiteral(" anos"));
@@ -449,10 +456,11 @@ bool TfrmFunExaDinamometrico::Executa(
     d->Open();
     if (d->IsEmpty()) {
         d->Append();
-        d->FieldByName(QStringLiteral("FEACODIGO"))->SetValue(pFeaCodigo);
-        d->FieldByName(QStringLiteral("FUNCODIGO"))->SetValue(pFunCodigo);
-        d->FieldByName(QStringLiteral("PROCODIGO"))->SetValue(pProCodigo);
-        d->FieldByName(QStringLiteral("FEADATA"))->SetValue(pData);
+        const ncl::cdsFunDinamometrico novo(d);
+        novo.FEACODIGO()->SetValue(pFeaCodigo);
+        novo.FUNCODIGO()->SetValue(pFunCodigo);
+        novo.PROCODIGO()->SetValue(pProCodigo);
+        novo.FEADATA()->SetValue(pData);
     } else {
         d->Edit();
     }

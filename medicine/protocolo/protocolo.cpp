@@ -396,6 +396,7 @@ void TfrmExaProtocoloEmite::btnImprimirClick()
             }
             proxy.ExaProtocolo(Sessao.NucCodigo, exame, ds.FEACODIGO()->AsInteger(), numero);
         }
+        // The report module's own totals, built in code: no catalog entry names them.
         TClientDataSet* tot = modulo->cdsTotalExameProtocolo;
         if (tot->Locate(QStringLiteral("EXACODIGO"), exame)) {
             tot->Edit();
@@ -414,11 +415,10 @@ void TfrmExaProtocoloEmite::btnImprimirClick()
         numero = ds.FEAPROTOCOLO()->AsInteger();
     rep->setVariable(QStringLiteral("NumeroProtocolo"), qv::report::Report::quoted(QString::number(numero)));
 
-    TClientDataSet* nuc = dmArqCadastroGeral->cdsConsNucleo;
-    if (!qv::data::TemLinhas(nuc) || nuc->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() != Sessao.NucCodigo)
+    const ncg::cdsConsNucleo nuc(dmArqCadastroGeral->cdsConsNucleo);
+    if (!qv::data::TemLinhas(nuc) || nuc.NUCCODIGO()->AsInteger() != Sessao.NucCodigo)
         Reabre(nuc, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}});
-    rep->setVariable(QStringLiteral("RazaoSocial"),
-        qv::report::Report::quoted(nuc->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString()));
+    rep->setVariable(QStringLiteral("RazaoSocial"), qv::report::Report::quoted(nuc.NUCRAZAOSOCIAL()->AsString()));
     rep->setVariable(QStringLiteral("DataProtocolo"),
         qv::report::Report::quoted(QStringLiteral("Data: ") + DataInicial.toString(QStringLiteral("dd/MM/yyyy"))));
     if (rbFuncionario->isChecked()) {

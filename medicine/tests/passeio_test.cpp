@@ -9,6 +9,7 @@
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/testing/passeio.h"
+#include "core/testing/textos.h"
 #include "medicine/afastamento/atestado.h"
 #include "medicine/atendimento/atendimentofuncionario.h"
 #include "medicine/atendimento/ateordemfila.h"
@@ -55,13 +56,6 @@
 
 using namespace qvtest;
 using qv::data::TClientDataSet;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -136,19 +130,6 @@ public:
         ADD_FAILURE() << "no row with " << campo.toStdString() << " " << valor.toString().toStdString();
         return false;
     }
-    // The page of that name brought to the front by a click on its tab.
-    static void abreAba(QWidget* tela, const char* pagina)
-    {
-        auto* aba = acha<QWidget>(tela, pagina);
-        ASSERT_NE(aba, nullptr);
-        paraFrente(aba);
-    }
-    // A page of a page control brought to the front by a click on its tab.
-    static void abreAba(qv::ui::TPageControl* pc, QWidget* pagina)
-    {
-        pc->SetActivePage(qobject_cast<qv::ui::TTabSheet*>(pagina));
-        QApplication::processEvents();
-    }
     // A dialog a step left open (its failure already told) closed, so that the
     // walk goes on.
     static void fecha(QWidget* w)
@@ -157,22 +138,6 @@ public:
             ADD_FAILURE() << "left open: " << w->objectName().toStdString();
             d->reject();
         }
-    }
-    // Every page that holds the widget brought to the front, outermost first, as
-    // clicks on their tabs do.
-    static void paraFrente(QWidget* w)
-    {
-        QList<QPair<qv::ui::TPageControl*, qv::ui::TTabSheet*>> paginas;
-        for (QWidget* p = w; p; p = p->parentWidget())
-            if (auto* aba = qobject_cast<qv::ui::TTabSheet*>(p))
-                for (QWidget* q = aba->parentWidget(); q; q = q->parentWidget())
-                    if (auto* pc = qobject_cast<qv::ui::TPageControl*>(q)) {
-                        paginas.prepend({pc, aba});
-                        break;
-                    }
-        for (const auto& [pc, aba] : paginas)
-            pc->SetActivePage(aba);
-        QApplication::processEvents();
     }
     // Inside a search that just showed: the text typed into its box and
     // "Pesquisar" (where it has them; some list every row as they show), the

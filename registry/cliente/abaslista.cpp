@@ -111,6 +111,7 @@ bool Editando(TClientDataSet* ds)
 
 QString AssinaturaDaLinha(TClientDataSet* ds)
 {
+    // Any list's row: every editing entry carries its signature under this name.
     return TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString();
 }
 

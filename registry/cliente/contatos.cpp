@@ -174,6 +174,7 @@ bool TfrmClienteContatoCadastro::Valida()
     TClientDataSet* ds = Contatos();
     if (!FPreCliente || ds->State() != DataSetState::Insert)
         return true;
+    // The contacts' copy of the commercial module, a module not built here: no catalog entry names it.
     TClientDataSet* clone = cloneContatos();
     if (!clone || !clone->Active())
         return true;

@@ -13,6 +13,7 @@
 #include "core/session/sessao.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
+#include "finance/catalog/ArqFinanceiro.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -47,6 +48,7 @@ using namespace qv::registry::cliente;
 namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
 namespace nomesGeral = catalogo::ArqCadastroGeral;
 namespace nomesConsulta = catalogo::ArqConsulta;
+namespace nfin = catalogo::ArqFinanceiro;
 
 namespace {
 
@@ -362,7 +364,7 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
             QStringLiteral("Atenção"));
         return;
     }
-    TClientDataSet* fin = cdsFinCliente();
+    const nfin::cdsFinCliente fin(cdsFinCliente());
     if (!fin)
         return;
     fin->Close();
@@ -370,8 +372,8 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
     fin->Open();
     if (fin->IsEmpty()) {
         fin->Append();
-        fin->FieldByName(QStringLiteral("FIN_CODIGO"))->SetValue(CodigoEmpresa());
-        fin->FieldByName(QStringLiteral("FIN_NUCLEO"))->SetValue(CamposEmpresa().NUCCODIGO()->Value());
+        fin.FIN_CODIGO()->SetValue(CodigoEmpresa());
+        fin.FIN_NUCLEO()->SetValue(CamposEmpresa().NUCCODIGO()->Value());
     }
     chkIgnorarParametroPropertiesChange();
 }

@@ -186,15 +186,16 @@ bool TfrmPostoTrabalhoManut::CriarPostoTrabalho(int pEmpCodigo, int& pPostCodigo
 TfrmEmpCargoManut::TfrmEmpCargoManut(QWidget* parent)
     : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsCargo, nullptr, Aviso::Informacao)
 {
+    using C = nomesEmpresa::cdsCargo::Campo;
     setObjectName(QStringLiteral("frmEmpCargoManut"));
     SetCaption(QStringLiteral("Manutenção - Cargo"));
     resize(460, 140);
-    Campos(1).Campo({QStringLiteral("CGONOME"), QStringLiteral("Cargo")});
+    Campos(1).Campo({C::CGONOME, QStringLiteral("Cargo")});
     Campos().Monta();
     if (Panel2->layout())
         Panel2->layout()->setContentsMargins(10, 10, 10, 4);
-    edtCgoNome = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("CGONOME"));
-    Exige({{QStringLiteral("CGONOME"), QStringLiteral("Cargo Inválido"), edtCgoNome}});
+    edtCgoNome = Campos().Controle<qv::ui::TDBEdit>(C::CGONOME);
+    Exige({{C::CGONOME, QStringLiteral("Cargo Inválido"), edtCgoNome}});
 }
 
 // --- the tabs -----------------------------------------------------------------------------
@@ -240,8 +241,8 @@ TClientePostos::TClientePostos(TContextoCliente* form, qv::ui::TTabSheet* tsPost
 
     TAbaLista c = MontaAbaLista(tsCargo, "grdCargo", dmArqAdmCadEmpresa->dsCargo);
     grdCargo = c.grade;
-    grdCargo->AddColumn(QStringLiteral("CGOCODIGO"), QStringLiteral("Código"), 80);
-    grdCargo->AddColumn(QStringLiteral("CGONOME"), QStringLiteral("Cargo"), 500);
+    grdCargo->AddColumn(nomesEmpresa::cdsCargo::Campo::CGOCODIGO, QStringLiteral("Código"), 80);
+    grdCargo->AddColumn(nomesEmpresa::cdsCargo::Campo::CGONOME, QStringLiteral("Cargo"), 500);
     auto bc = botoes(c, "btnIncCargo", "btnAltCargo", "btnExcCargo", "btnLerAssinaCargos", 3001003);
     btnIncCargo = bc[0];
     btnAltCargo = bc[1];

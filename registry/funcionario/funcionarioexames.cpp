@@ -61,6 +61,7 @@ using qv::ui::mrOk;
 namespace consultaExames = catalogo::ArqConsulta;
 namespace cadastroExames = catalogo::ArqCadastroGeral;
 namespace clinicoExames = catalogo::ArqClinico;
+namespace nmn = catalogo::ArqMain;
 namespace medicina = qv::contratos::medicina;
 
 namespace {
@@ -542,8 +543,8 @@ void TFuncionarioExames::btnIncExaClinicoClick(QObject*)
     }
     // The user's own professional of the núcleo, when the company has him.
     int proUsuario = 0;
-    if (TClientDataSet* un = dmArqMain->AchaDataSet(QStringLiteral("cdsUsuNucleo")); TemLinha(un))
-        if (qv::data::TField* f = un->FindField(QStringLiteral("PROCODIGO")))
+    if (const nmn::cdsUsuNucleo un(dmArqMain->AchaDataSet(QStringLiteral("cdsUsuNucleo"))); TemLinha(un))
+        if (qv::data::TField* f = un->FindField(nmn::cdsUsuNucleo::Campo::PROCODIGO))
             proUsuario = f->AsInteger();
     if (proUsuario > 0) {
         const auto pro = consultaExames::cdsEmpProfissional::De(dmArqConsulta);
@@ -707,11 +708,12 @@ void TFuncionarioExames::gerarKit()
     qv::contratos::Chama(kit);
     // The complementary exams of this ASO get the referral guide.
     QStringList codigos;
-    if (TClientDataSet* funAso = qv::registry::ModuloClinico()->AchaDataSet(QStringLiteral("cdsFunAso"))) {
+    if (TClientDataSet* achado = qv::registry::ModuloClinico()->AchaDataSet(QStringLiteral("cdsFunAso"))) {
+        const clinicoExames::cdsFunAso funAso(achado);
         Reabre(funAso,
             {{"FUNCODIGO", Funcionario().FUNCODIGO()->Value()}, {"FEACODIGOCLINICO", exames.FEACODIGO()->Value()}});
         for (funAso->First(); !funAso->Eof(); funAso->Next())
-            codigos << funAso->FieldByName(QStringLiteral("FEACODIGOCOMPL"))->AsString();
+            codigos << funAso.FEACODIGOCOMPL()->AsString();
     }
     QFile::remove(guia);
     if (!codigos.isEmpty())

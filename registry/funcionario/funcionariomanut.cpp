@@ -717,7 +717,7 @@ void TfrmManutProfissiografia::SetorDigitadoDe(TClientDataSet* cdsSetor)
     CopiaCampos(h, setores, {"EMPCODIGO", "SETCODIGO"});
     h.SETNOME()->SetValue(setores.SETOR()->Value());
     CopiaCampos(h, setores, {"ANACODIGO"});
-    if (auto* nested = setores->FindField(QStringLiteral("sdsGheFuncao")); nested) {
+    if (auto* nested = setores->FindField(consultaManut::cdsSetor::Campo::sdsGheFuncao); nested) {
         TClientDataSet* funcoes = dmArqConsulta->AchaDataSet(QStringLiteral("cdsGheFuncao"));
         if (TemLinha(funcoes))
             copiaFuncao(funcoes);

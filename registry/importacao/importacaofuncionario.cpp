@@ -521,7 +521,8 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
     auto escreve = [&](const char* coluna) { return novo || tem(coluna); };
 
     f.EMPCODIGO()->SetAsInteger(e.codigo);
-    if (TField* razao = f->FindField(QStringLiteral("EMPRAZAOSOCIAL")); razao && !razao->ReadOnly())
+    if (TField* razao = f->FindField(clinicoFuncionario::cdsFuncionario::Campo::EMPRAZAOSOCIAL);
+        razao && !razao->ReadOnly())
         razao->SetAsString(e.nome);
     if (escreve("Cpf"))
         define(f.FUNCPF(), Digitos(celula("Cpf", i)));
@@ -636,7 +637,8 @@ void Importacao::preencheHistorico(TClientDataSet* cdsFunProfissiografia, int em
     if (h.FUNDTINICIO()->IsNull())
         h.FUNDTINICIO()->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
     h.FUNATIVO()->SetAsInteger(1);
-    if (TField* nome = h->FindField(QStringLiteral("FCONOME")); nome && !nome->ReadOnly())
+    if (TField* nome = h->FindField(clinicoFuncionario::cdsFunProfissiografia::Campo::FCONOME);
+        nome && !nome->ReadOnly())
         nome->SetAsString(nomeFuncao);
     h->Post();
 }

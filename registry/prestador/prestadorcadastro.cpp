@@ -243,7 +243,7 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
 TfrmProfissionalCadastro::~TfrmProfissionalCadastro()
 {
     if (TClientDataSet* p = cadastro("cdsProPostoAtendimentoNuc"))
-        if (TField* f = p->FindField(QStringLiteral("PATATIVO")))
+        if (TField* f = p->FindField(cadastroPrestador::cdsProPostoAtendimentoNuc::Campo::PATATIVO))
             f->OnGetText = nullptr;
 }
 

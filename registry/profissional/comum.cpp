@@ -9,21 +9,4 @@ void DefineParametro(qv::data::TClientDataSet* ds, const char* nome, const QVari
     ds->Params().ParamByName(QString::fromLatin1(nome)).SetValue(valor);
 }
 
-QStringList UnidadesFederacao()
-{
-    return {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
-        QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"),
-        QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"),
-        QStringLiteral("PB"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"),
-        QStringLiteral("RN"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
-        QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO")};
-}
-
-int TextoComoCodigo(const QString& texto)
-{
-    bool ok = false;
-    const int v = texto.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
 } // namespace qv::registry

@@ -4,6 +4,7 @@
 // text read as a code and the edit-state test. The reopen and the edit-state
 // test are platform/data's (datasethelpers.h), named here for the screens that
 // still call them by these names.
+#include "core/util/texto.h"
 #include "platform/data/datasethelpers.h"
 
 #include <QString>
@@ -25,10 +26,9 @@ using ParametroDataSet = qv::data::ValorParametro;
 using qv::data::Reabre;
 // Sets one parameter by name.
 void DefineParametro(qv::data::TClientDataSet* ds, const char* nome, const QVariant& valor);
-// The 27 units of the federation, "AC" to "TO".
-QStringList UnidadesFederacao();
-// The search text as an integer code; 0 when it is not one.
-int TextoComoCodigo(const QString& texto);
+// The units of the federation and a search text read as a code (core/util/texto.h).
+using ::TextoComoCodigo;
+using ::UnidadesFederacao;
 // Whether the dataset is being edited or inserted (qv::data::Editando).
 inline bool EmEdicao(const qv::data::TClientDataSet* ds)
 {

@@ -181,7 +181,7 @@ TfrmTecnicoPesquisa::TfrmTecnicoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(p
 TfrmTecnicoPesquisa::~TfrmTecnicoPesquisa()
 {
     TClientDataSet* ds = dsDados->DataSet();
-    if (qv::data::TField* f = ds->FindField(QStringLiteral("SELECIONADO")))
+    if (qv::data::TField* f = ds->FindField(cadastroPesquisas::cdsProfissionalPesq::Campo::SELECIONADO))
         f->OnChange = nullptr;
 }
 

@@ -11,6 +11,8 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "registry/profissional/pesquisas.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/catalog/ArqPCMSO.h"
 #include "risk/comum/comum.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
@@ -29,16 +31,14 @@
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 
+namespace nar = catalogo::ArqAnaliseRisco;
+namespace npc = catalogo::ArqPCMSO;
+
 namespace {
 
 TClientDataSet* linksPro()
 {
     return dmArqAnaliseRisco->cdsAnaProfissional;
-}
-
-qv::data::TField* campoPro(TClientDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QLatin1String(nome));
 }
 
 void descartaPro(TClientDataSet* ds)
@@ -130,7 +130,7 @@ void TfrmAnaProfissional::FormShow(QObject* sender)
 {
     TfrmPadraoManut::FormShow(sender);
     if (linksPro()->State() == qv::data::DataSetState::Edit) {
-        edtProCodigo->setText(campoPro(linksPro(), "PROCODIGO")->AsString());
+        edtProCodigo->setText(nar::cdsAnaProfissional(linksPro()).PROCODIGO()->AsString());
         edtProCodigo->setEnabled(false);
         btnPesquisar->setEnabled(false);
     }
@@ -146,7 +146,7 @@ void TfrmAnaProfissional::mostraLista()
     edtProCodigo->setText(codigos.join(QStringLiteral(", ")));
     if (!qv::data::Editando(linksPro()))
         linksPro()->Edit();
-    campoPro(linksPro(), "PRONOME")->SetAsString(nomes.join(QStringLiteral(", ")));
+    nar::cdsAnaProfissional(linksPro()).PRONOME()->SetAsString(nomes.join(QStringLiteral(", ")));
 }
 
 void TfrmAnaProfissional::edtProCodigoEnter()
@@ -170,7 +170,7 @@ void TfrmAnaProfissional::edtProCodigoEnter()
     }
     if (!qv::data::Editando(linksPro()))
         linksPro()->Edit();
-    campoPro(linksPro(), "PRONOME")->SetAsString(nomes);
+    nar::cdsAnaProfissional(linksPro()).PRONOME()->SetAsString(nomes);
 }
 
 void TfrmAnaProfissional::btnPesquisarClick()
@@ -191,16 +191,16 @@ void TfrmAnaProfissional::RelacionarProfissionaisClick()
 void TfrmAnaProfissional::btnGravarClick(QObject*)
 {
     NormalizaEdits();
-    TClientDataSet* ds = linksPro();
-    if (edtProCodigo->text().trimmed().isEmpty() || campoPro(ds, "PRONOME")->AsString().trimmed().isEmpty()) {
+    const nar::cdsAnaProfissional ds(linksPro());
+    if (edtProCodigo->text().trimmed().isEmpty() || ds.PRONOME()->AsString().trimmed().isEmpty()) {
         MensagemErro(QStringLiteral("Profissional inválido!"), QStringLiteral("Atenção"));
         edtProCodigo->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (ds->State() == qv::data::DataSetState::Insert) {
-        const QVariant ppra = campoPro(ds, "APRPPRA")->Value();
-        const QVariant laudo = campoPro(ds, "APRLAUDO")->Value();
-        const QVariant analise = campoPro(ds, "ANACODIGO")->Value();
+        const QVariant ppra = ds.APRPPRA()->Value();
+        const QVariant laudo = ds.APRLAUDO()->Value();
+        const QVariant analise = ds.ANACODIGO()->Value();
         ds->Cancel();
         const bool filtrado = ds->Filtered();
         ds->SetFiltered(false);
@@ -210,21 +210,21 @@ void TfrmAnaProfissional::btnGravarClick(QObject*)
                 ds->Edit();
             } else {
                 ds->Append();
-                campoPro(ds, "ANACODIGO")->SetValue(analise);
+                ds.ANACODIGO()->SetValue(analise);
             }
             if (PCMSO) {
-                campoPro(ds, "APRPCMSO")->SetAsInteger(1);
-                campoPro(ds, "APRPPRA")->SetValue(zeroSeVazioPro(campoPro(ds, "APRPPRA")));
-                campoPro(ds, "APRLAUDO")->SetValue(zeroSeVazioPro(campoPro(ds, "APRLAUDO")));
+                ds.APRPCMSO()->SetAsInteger(1);
+                ds.APRPPRA()->SetValue(zeroSeVazioPro(ds.APRPPRA()));
+                ds.APRLAUDO()->SetValue(zeroSeVazioPro(ds.APRLAUDO()));
             } else {
-                campoPro(ds, "APRPPRA")->SetValue(ppra);
-                campoPro(ds, "APRLAUDO")->SetValue(laudo);
-                campoPro(ds, "APRPCMSO")->SetValue(zeroSeVazioPro(campoPro(ds, "APRPCMSO")));
+                ds.APRPPRA()->SetValue(ppra);
+                ds.APRLAUDO()->SetValue(laudo);
+                ds.APRPCMSO()->SetValue(zeroSeVazioPro(ds.APRPCMSO()));
             }
-            campoPro(ds, "PROCODIGO")->SetAsInteger(p.ProCodigo());
-            campoPro(ds, "PRONOME")->SetAsString(p.ProNome());
-            campoPro(ds, "TPPCODIGO")->SetAsInteger(p.TppCodigo());
-            campoPro(ds, "TPPDESCRICAO")->SetAsString(p.TppDescricao());
+            ds.PROCODIGO()->SetAsInteger(p.ProCodigo());
+            ds.PRONOME()->SetAsString(p.ProNome());
+            ds.TPPCODIGO()->SetAsInteger(p.TppCodigo());
+            ds.TPPDESCRICAO()->SetAsString(p.TppDescricao());
             ds->Post();
         }
     } else if (qv::data::Editando(ds)) {
@@ -275,7 +275,7 @@ TfrmAnaliseRiscoPCMSOProfUtilizado::TfrmAnaliseRiscoPCMSOProfUtilizado(QWidget* 
 
 void TfrmAnaliseRiscoPCMSOProfUtilizado::chkSelecionarTodosClick()
 {
-    TClientDataSet* ds = dmArqPCMSO->cdsProfUtilizado;
+    const npc::cdsProfUtilizado ds(dmArqPCMSO->cdsProfUtilizado);
     const QString valor = chkSelecionarTodos->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
     ds->DisableControls();
     const auto volta = qScopeGuard([ds] {
@@ -284,14 +284,14 @@ void TfrmAnaliseRiscoPCMSOProfUtilizado::chkSelecionarTodosClick()
     });
     for (ds->First(); !ds->Eof(); ds->Next()) {
         ds->Edit();
-        campoPro(ds, "SELECIONADO")->SetAsString(valor);
+        ds.SELECIONADO()->SetAsString(valor);
         ds->Post();
     }
 }
 
 bool TfrmAnaliseRiscoPCMSOProfUtilizado::SelecionarProfissional(QList<TProfissional>& objLista, int pEmpCodigo)
 {
-    TClientDataSet* ds = dmArqPCMSO->cdsProfUtilizado;
+    const npc::cdsProfUtilizado ds(dmArqPCMSO->cdsProfUtilizado);
     qv::data::Reabre(ds, {{"EMPCODIGO", pEmpCodigo}});
     if (ds->IsEmpty()) {
         MensagemErro(QStringLiteral("Não existe profissionais para relacionar!"), QStringLiteral("Atenção"));
@@ -302,10 +302,10 @@ bool TfrmAnaliseRiscoPCMSOProfUtilizado::SelecionarProfissional(QList<TProfissio
         return false;
     bool algum = false;
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        if (campoPro(ds, "SELECIONADO")->AsString() != QLatin1String("S"))
+        if (ds.SELECIONADO()->AsString() != QLatin1String("S"))
             continue;
-        objLista << TProfissional(campoPro(ds, "PROCODIGO")->AsInteger(), campoPro(ds, "PRONOME")->AsString(),
-            campoPro(ds, "TPPCODIGO")->AsInteger(), campoPro(ds, "TPPDESCRICAO")->AsString());
+        objLista << TProfissional(ds.PROCODIGO()->AsInteger(), ds.PRONOME()->AsString(), ds.TPPCODIGO()->AsInteger(),
+            ds.TPPDESCRICAO()->AsString());
         algum = true;
     }
     ds->First();
@@ -348,14 +348,14 @@ void TfrmCadMedPCMSO::btnGravarClick(QObject*)
         return aviso(QStringLiteral("Preencha o CRM do médico"), edtDocumento);
     if (edtNome->text().trimmed().isEmpty())
         return aviso(QStringLiteral("Preencha o nome do médico"), edtNome);
-    TClientDataSet* ds = dmArqAnaliseRisco->cdsCadMedPCMSO;
+    const nar::cdsCadMedPCMSO ds(dmArqAnaliseRisco->cdsCadMedPCMSO);
     try {
         if (!qv::data::Editando(ds))
             ds->Edit();
-        campoPro(ds, "PRRNUMERO")->SetAsString(edtDocumento->text().trimmed());
-        campoPro(ds, "PRONOME")->SetAsString(edtNome->text().trimmed());
-        campoPro(ds, "TPPDESCRICAO")->SetAsString(QStringLiteral("Médico(a) do Trabalho"));
-        campoPro(ds, "APRPCMSO")->SetAsInteger(1);
+        ds.PRRNUMERO()->SetAsString(edtDocumento->text().trimmed());
+        ds.PRONOME()->SetAsString(edtNome->text().trimmed());
+        ds.TPPDESCRICAO()->SetAsString(QStringLiteral("Médico(a) do Trabalho"));
+        ds.APRPCMSO()->SetAsInteger(1);
         ds->Post();
         if (ds->ApplyUpdates(0) > 0) {
             // Refused (the module showed why): the row goes back into edit.

@@ -49,12 +49,12 @@ AvisoAnalise MontaAvisoAnalise(int anaCodigo, const QString& razaoSocial, const 
 void EnviaEmailAnalise(const QString& acao, const QString& texto, bool comentario)
 {
     const int anaCodigo = nar::cdsAnaliseRisco(dmArqAnaliseRisco->cdsAnaliseRisco).ANACODIGO()->AsInteger();
-    TClientDataSet* pro = dmArqAnaliseRisco->cdsAnaProfissional;
+    const nar::cdsAnaProfissional pro(dmArqAnaliseRisco->cdsAnaProfissional);
     qv::data::Reabre(pro, {{"ANACODIGO", anaCodigo}});
     QStringList enderecos;
     for (pro->First(); !pro->Eof(); pro->Next()) {
-        if (!pro->FieldByName(QStringLiteral("USUEMAIL"))->IsNull())
-            enderecos << pro->FieldByName(QStringLiteral("USUEMAIL"))->AsString();
+        if (!pro.USUEMAIL()->IsNull())
+            enderecos << pro.USUEMAIL()->AsString();
     }
     const AvisoAnalise aviso
         = MontaAvisoAnalise(anaCodigo, nar::cdsEmpresa(dmArqAnaliseRisco->cdsEmpresa).EMPRAZAOSOCIAL()->AsString(),

@@ -1,4 +1,5 @@
 #include "risk/analise/dadosanalise.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
 
 #include "core/forms/abalista.h"
 #include "core/util/mensagens.h"
@@ -22,6 +23,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+namespace narqana = catalogo::ArqAnaliseRisco;
+
 using qv::data::TClientDataSet;
 using qv::ui::TcxButton;
 using qv::ui::TTabSheet;
@@ -36,7 +39,7 @@ TdmArqAnaliseRisco* dmDados()
 
 QVariant codigoAnalise(TContextoAnalise* form)
 {
-    return Valor(form->Analise(), "ANACODIGO");
+    return narqana::cdsAnaliseRisco(form->Analise()).ANACODIGO()->Value();
 }
 
 // The programme filters of the schedule and the professionals.
@@ -107,9 +110,9 @@ void TAnaliseSetores::btnIncSetorClick()
 {
     if (!form_->Gravado())
         return;
-    TClientDataSet* s = dmDados()->cdsSetor;
+    const narqana::cdsSetor s(dmDados()->cdsSetor);
     s->Insert();
-    Poe(s, {{"SETCODIGO", 0}, {"ANACODIGO", codigoAnalise(form_)}});
+    Poe({{s.SETCODIGO(), 0}, {s.ANACODIGO(), codigoAnalise(form_)}});
     TfrmAnaliseRiscoSetor(form_->Dono()).Executa();
     form_->CarregaSetores();
 }
@@ -126,10 +129,10 @@ void TAnaliseSetores::btnAltSetorClick()
 
 void TAnaliseSetores::btnExcSetorClick()
 {
-    TClientDataSet* s = dmDados()->cdsSetor;
+    const narqana::cdsSetor s(dmDados()->cdsSetor);
     if (!qv::data::TemLinhas(s))
         return;
-    if (!PermiteExcluir(0, 0, Valor(s, "SETCODIGO").toInt(), QStringLiteral("Não e possível excluir o Setor")))
+    if (!PermiteExcluir(0, 0, s.SETCODIGO()->Value().toInt(), QStringLiteral("Não e possível excluir o Setor")))
         return;
     if (!Confirma(QStringLiteral("Confirma a Exclusão do Setor?")))
         return;
@@ -157,9 +160,9 @@ void TAnaliseEquipamentos::btnIncEquipamentoClick()
 {
     if (!form_->Gravado())
         return;
-    TClientDataSet* e = dmDados()->cdsAnaEquipamento;
+    const narqana::cdsAnaEquipamento e(dmDados()->cdsAnaEquipamento);
     e->Append();
-    Poe(e, {{"ANACODIGO", codigoAnalise(form_)}});
+    Poe({{e.ANACODIGO(), codigoAnalise(form_)}});
     TfrmAnaliseRiscoEquipamento(form_->Dono()).ShowModal();
 }
 
@@ -212,31 +215,31 @@ void TAnaliseCronograma::btnIncAnaCronogramaClick()
 {
     if (!form_->Gravado())
         return;
-    TClientDataSet* c = dmDados()->cdsAnaCronograma;
+    const narqana::cdsAnaCronograma c(dmDados()->cdsAnaCronograma);
     c->Append();
-    Poe(c, {{"CROCODIGO", 0}, {"CROPPRA", 1}, {"CROPCMSO", 0}, {"ANACODIGO", codigoAnalise(form_)}});
+    Poe({{c.CROCODIGO(), 0}, {c.CROPPRA(), 1}, {c.CROPCMSO(), 0}, {c.ANACODIGO(), codigoAnalise(form_)}});
     TfrmAnaliseRiscoAnaCronograma(form_->Dono()).ShowModal();
 }
 
 void TAnaliseCronograma::btnAltAnaCronogramaClick()
 {
-    TClientDataSet* c = dmDados()->cdsAnaCronograma;
+    const narqana::cdsAnaCronograma c(dmDados()->cdsAnaCronograma);
     if (!Existe(c, QStringLiteral("Não existe Registro para Editar")))
         return;
     c->Edit();
-    Poe(c, {{"CROPPRA", 1}});
+    Poe({{c.CROPPRA(), 1}});
     TfrmAnaliseRiscoAnaCronograma(form_->Dono()).ShowModal();
 }
 
 void TAnaliseCronograma::btnExcAnaCronogramaClick()
 {
-    TClientDataSet* c = dmDados()->cdsAnaCronograma;
+    const narqana::cdsAnaCronograma c(dmDados()->cdsAnaCronograma);
     if (!qv::data::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão do Cronograma?")))
         return;
     // A row the PCMSO also uses stays for it, out of the PPRA only.
-    if (Campo(c, "CROPCMSO")->AsInteger() != 0) {
+    if (c.CROPCMSO()->AsInteger() != 0) {
         c->Edit();
-        Poe(c, {{"CROPPRA", 0}});
+        Poe({{c.CROPPRA(), 0}});
         c->Post();
     } else {
         c->Delete();
@@ -282,25 +285,25 @@ TAnaliseProfissionais::TAnaliseProfissionais(TContextoAnalise* form, TTabSheet* 
 
 bool TAnaliseProfissionais::localizaProfissional(const QString& recusa)
 {
-    TClientDataSet* inf = dmDados()->cdsAnaProfInf;
+    const narqana::cdsAnaProfInf inf(dmDados()->cdsAnaProfInf);
     TClientDataSet* p = dmDados()->cdsAnaProfissional;
     if (!qv::data::TemLinhas(inf) || !p->Active())
         return false;
-    if (Campo(inf, "ORIGEM")->AsString().trimmed() == QLatin1String("A")) {
+    if (inf.ORIGEM()->AsString().trimmed() == QLatin1String("A")) {
         Atencao(recusa);
         return false;
     }
     return p->Locate(
-        QStringLiteral("PROCODIGO;TPPCODIGO"), QVariantList{Valor(inf, "PROCODIGO"), Valor(inf, "TPPCODIGO")});
+        QStringLiteral("PROCODIGO;TPPCODIGO"), QVariantList{inf.PROCODIGO()->Value(), inf.TPPCODIGO()->Value()});
 }
 
 void TAnaliseProfissionais::btnIncProfissionalClick()
 {
     if (!form_->Gravado())
         return;
-    TClientDataSet* p = dmDados()->cdsAnaProfissional;
+    const narqana::cdsAnaProfissional p(dmDados()->cdsAnaProfissional);
     p->Insert();
-    Poe(p, {{"ANACODIGO", codigoAnalise(form_)}, {"APRPPRA", 0}, {"APRLAUDO", 0}, {"APRPCMSO", 0}});
+    Poe({{p.ANACODIGO(), codigoAnalise(form_)}, {p.APRPPRA(), 0}, {p.APRLAUDO(), 0}, {p.APRPCMSO(), 0}});
     TfrmAnaProfissional(form_->Dono()).ShowModal();
     Refresca(dmDados()->cdsAnaProfInf);
 }
@@ -311,7 +314,7 @@ void TAnaliseProfissionais::btnAltProfissionalClick()
         return Atencao(QStringLiteral("Não é possível editar o Profissional"));
     if (!localizaProfissional(
             QStringLiteral("Não é possível editar o Profissional. Necessário editar pela tela do PCMSO"))) {
-        if (Campo(dmDados()->cdsAnaProfInf, "ORIGEM")->AsString().trimmed() != QLatin1String("A"))
+        if (narqana::cdsAnaProfInf(dmDados()->cdsAnaProfInf).ORIGEM()->AsString().trimmed() != QLatin1String("A"))
             Atencao(QStringLiteral("Não é possível editar o Profissional"));
         return;
     }
@@ -322,7 +325,7 @@ void TAnaliseProfissionais::btnAltProfissionalClick()
 
 void TAnaliseProfissionais::btnExcProfissionalClick()
 {
-    TClientDataSet* p = dmDados()->cdsAnaProfissional;
+    const narqana::cdsAnaProfissional p(dmDados()->cdsAnaProfissional);
     if (!qv::data::TemLinhas(p) || !qv::data::TemLinhas(dmDados()->cdsAnaProfInf))
         return;
     if (!localizaProfissional(
@@ -331,9 +334,9 @@ void TAnaliseProfissionais::btnExcProfissionalClick()
     if (!Confirma(QStringLiteral("Confirma a Exclusão do Profissional?")))
         return;
     // One who signs the PCMSO stays for it, out of the PPRA and the Laudo.
-    if (Campo(p, "APRPCMSO")->AsInteger() != 0) {
+    if (p.APRPCMSO()->AsInteger() != 0) {
         p->Edit();
-        Poe(p, {{"APRPPRA", 0}, {"APRLAUDO", 0}});
+        Poe({{p.APRPPRA(), 0}, {p.APRLAUDO(), 0}});
         p->Post();
     } else {
         p->Delete();
@@ -354,7 +357,7 @@ void TAnaliseProfissionais::btnDesceProfissionalClick()
 
 void TAnaliseProfissionais::MoveProfissional(int passo)
 {
-    TClientDataSet* p = dmDados()->cdsAnaProfissional;
+    const narqana::cdsAnaProfissional p(dmDados()->cdsAnaProfissional);
     TClientDataSet* inf = dmDados()->cdsAnaProfInf;
     if (!qv::data::TemLinhas(p) || !qv::data::TemLinhas(inf)) {
         MsgInformacao(QStringLiteral("Sem profissionais para ordenação. Verifique!"));
@@ -363,13 +366,13 @@ void TAnaliseProfissionais::MoveProfissional(int passo)
     if (!localizaProfissional(
             QStringLiteral("Não é possível ordenar o Profissional. Necessário ordenar pela tela do PCMSO")))
         return;
-    const QVariant codigo = Valor(p, "PROCODIGO");
-    const QVariant papel = Valor(p, "TPPCODIGO");
-    const int antiga = Campo(p, "APRORDEM")->AsInteger();
+    const QVariant codigo = p.PROCODIGO()->Value();
+    const QVariant papel = p.TPPCODIGO()->Value();
+    const int antiga = p.APRORDEM()->AsInteger();
     const int alvo = antiga + passo;
     constexpr int kEstacionado = 100;
     p->Edit();
-    Poe(p, {{"APRORDEM", kEstacionado}});
+    Poe({{p.APRORDEM(), kEstacionado}});
     p->Post();
     {
         // The list's display frozen while the orders swap.
@@ -377,16 +380,16 @@ void TAnaliseProfissionais::MoveProfissional(int passo)
         const auto solta = qScopeGuard([p] { p->EnableControls(); });
         // The row holding the target order takes the moved row's old one.
         for (p->First(); !p->Eof(); p->Next()) {
-            if (Campo(p, "APRORDEM")->AsInteger() == alvo) {
+            if (p.APRORDEM()->AsInteger() == alvo) {
                 p->Edit();
-                Poe(p, {{"APRORDEM", antiga}});
+                Poe({{p.APRORDEM(), antiga}});
                 p->Post();
                 break;
             }
         }
         if (p->Locate(QStringLiteral("PROCODIGO;TPPCODIGO"), QVariantList{codigo, papel})) {
             p->Edit();
-            Poe(p, {{"APRORDEM", alvo}});
+            Poe({{p.APRORDEM(), alvo}});
             p->Post();
         }
     }
@@ -433,13 +436,13 @@ TAnaliseFotosSetor::TAnaliseFotosSetor(TContextoAnalise* form, TTabSheet* tsSetF
 void TAnaliseFotosSetor::MostraFotosSetor()
 {
     lstSetFoto->clear();
-    TClientDataSet* fotos = dmDados()->cdsSetFoto;
+    const narqana::cdsSetFoto fotos(dmDados()->cdsSetFoto);
     if (!fotos->Active())
         return;
     for (fotos->First(); !fotos->Eof(); fotos->Next()) {
         // The stored bytes say their own format.
-        QImage img = QImage::fromData(Campo(fotos, "FOTO")->AsBytes());
-        auto* item = new QListWidgetItem(Campo(fotos, "FOTCOMENTARIO")->AsString());
+        QImage img = QImage::fromData(fotos.FOTO()->AsBytes());
+        auto* item = new QListWidgetItem(fotos.FOTCOMENTARIO()->AsString());
         if (!img.isNull())
             item->setIcon(QIcon(QPixmap::fromImage(img.scaled(160, 120, Qt::KeepAspectRatio))));
         lstSetFoto->addItem(item);
@@ -452,11 +455,11 @@ void TAnaliseFotosSetor::btnIncSetFotoClick()
 {
     if (!form_->ValidaAnaliseRisco())
         return;
-    TClientDataSet* fotos = dmDados()->cdsSetFoto;
+    const narqana::cdsSetFoto fotos(dmDados()->cdsSetFoto);
     if (!fotos->Active())
         return;
     fotos->Append();
-    Poe(fotos, {{"FOTCODIGO", 0}});
+    Poe({{fotos.FOTCODIGO(), 0}});
     TfrmAnaliseRiscoSetFoto(form_->Dono()).ShowModal();
     MostraFotosSetor();
 }

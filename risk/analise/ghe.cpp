@@ -36,7 +36,7 @@ TdmArqAnaliseRisco* dmGHE()
 
 QVariant codigoGHE()
 {
-    return Valor(dmGHE()->cdsGHE, "GHECODIGO");
+    return nar::cdsGHE(dmGHE()->cdsGHE).GHECODIGO()->Value();
 }
 
 } // namespace
@@ -45,11 +45,11 @@ QVariant codigoGHE()
 
 TGHEFuncoes::TGHEFuncoes(TContextoAnalise* form, TTabSheet* tsFuncao) : QObject(form->Dono()), form_(form)
 {
+    using C = nar::cdsGHEFuncao::Campo;
     TdmArqAnaliseRisco* m = dmGHE();
     TAbaLista l = Lista(this, tsFuncao, "grdFuncao", m->cdsGHEFuncao,
-        {{QStringLiteral("FCONOME"), QStringLiteral("Função")},
-            {QStringLiteral("FCOQTDHOMEM"), QStringLiteral("Qtd. Homem")},
-            {QStringLiteral("FCOQTDMULHER"), QStringLiteral("Qtd. Mulher")}},
+        {{C::FCONOME, QStringLiteral("Função")}, {C::FCOQTDHOMEM, QStringLiteral("Qtd. Homem")},
+            {C::FCOQTDMULHER, QStringLiteral("Qtd. Mulher")}},
         {QStringLiteral("FCODESCRICAO|Descrição da Função")});
     grdFuncao = l.grade;
     Botoes(l, form, "Funcao", 4001007, this, &TGHEFuncoes::btnIncFuncaoClick, &TGHEFuncoes::btnAltFuncaoClick,
@@ -65,11 +65,10 @@ void TGHEFuncoes::btnIncFuncaoClick()
 {
     if (!form_->ValidaGHE())
         return;
-    TClientDataSet* f = dmGHE()->cdsGHEFuncao;
+    const nar::cdsGHEFuncao f(dmGHE()->cdsGHEFuncao);
     f->Insert();
-    Poe(f,
-        {{"FCOCODIGO", 0}, {"FCOQTDHOMEMM18", 0}, {"FCOQTDHOMEM18A45", 0}, {"FCOQTDHOMEMM45", 0},
-            {"FCOQTDMULHERM18", 0}, {"FCOQTDMULHER18A45", 0}, {"FCOQTDMULHERM45", 0}, {"GHECODIGO", codigoGHE()}});
+    Poe({{f.FCOCODIGO(), 0}, {f.FCOQTDHOMEMM18(), 0}, {f.FCOQTDHOMEM18A45(), 0}, {f.FCOQTDHOMEMM45(), 0},
+        {f.FCOQTDMULHERM18(), 0}, {f.FCOQTDMULHER18A45(), 0}, {f.FCOQTDMULHERM45(), 0}, {f.GHECODIGO(), codigoGHE()}});
     TfrmAnaliseRiscoFuncao(form_->Dono()).Executa();
 }
 
@@ -84,10 +83,10 @@ void TGHEFuncoes::btnAltFuncaoClick()
 
 void TGHEFuncoes::btnExcFuncaoClick()
 {
-    TClientDataSet* f = dmGHE()->cdsGHEFuncao;
+    const nar::cdsGHEFuncao f(dmGHE()->cdsGHEFuncao);
     if (!qv::data::TemLinhas(f))
         return;
-    if (!PermiteExcluir(Valor(f, "FCOCODIGO").toInt(), 0, 0, QStringLiteral("Não e possível excluir a função")))
+    if (!PermiteExcluir(f.FCOCODIGO()->Value().toInt(), 0, 0, QStringLiteral("Não e possível excluir a função")))
         return;
     if (!Confirma(QStringLiteral("Confima a Exclusão da Função?")))
         return;
@@ -119,12 +118,14 @@ void TGHEEPI::btnIncEPIClick()
 {
     if (!form_->ValidaGHE())
         return;
-    TClientDataSet* e = dmGHE()->cdsGHEEPI;
+    const nar::cdsGHEEPI e(dmGHE()->cdsGHEEPI);
     e->Append();
-    Poe(e, {{"EPINUMERO", 0}, {"GHECODIGO", codigoGHE()}});
-    for (const char* c : {"EPIEXISTENTE", "EPIRECOMENDADO", "EPIEFICAZ", "EPIMEDPROTECAO", "EPICONDFUNCIONAMENTO",
-             "EPIPRAZOVALIDADE", "EPIPERIODICTROCA", "EPIHIGIENIZACAO", "EPIUSOININTERRUPTO"})
-        Campo(e, c)->SetAsString(QStringLiteral("0"));
+    Poe({{e.EPINUMERO(), 0}, {e.GHECODIGO(), codigoGHE()}});
+    using C = nar::cdsGHEEPI::Campo;
+    for (const QLatin1String c :
+        {C::EPIEXISTENTE, C::EPIRECOMENDADO, C::EPIEFICAZ, C::EPIMEDPROTECAO, C::EPICONDFUNCIONAMENTO,
+            C::EPIPRAZOVALIDADE, C::EPIPERIODICTROCA, C::EPIHIGIENIZACAO, C::EPIUSOININTERRUPTO})
+        e->FieldByName(c)->SetAsString(QStringLiteral("0"));
     TfrmAnaliseRiscoEPI dialogo(form_->Dono());
     dialogo.rgRisco->SetValues(CodigosTiposRisco());
     dialogo.ShowModal();
@@ -167,9 +168,9 @@ void TGHECronograma::btnIncGHECronogramaClick()
 {
     if (!form_->ValidaGHE())
         return;
-    TClientDataSet* c = dmGHE()->cdsGHECronograma;
+    const nar::cdsGHECronograma c(dmGHE()->cdsGHECronograma);
     c->Append();
-    Poe(c, {{"CROCODIGO", 0}, {"GHECODIGO", codigoGHE()}, {"CROPPRA", 1}, {"CROPCMSO", 1}});
+    Poe({{c.CROCODIGO(), 0}, {c.GHECODIGO(), codigoGHE()}, {c.CROPPRA(), 1}, {c.CROPCMSO(), 1}});
     TfrmAnaliseRiscoCronograma(form_->Dono()).ShowModal();
 }
 
@@ -208,13 +209,13 @@ void TGHECaracteristicas::btnIncGHECaracteristicaClick()
 {
     if (!form_->ValidaGHE())
         return;
-    if (Campo(dmGHE()->cdsGHE, "GHECAREXCESSAO")->AsInteger() == 0) {
+    if (nar::cdsGHE(dmGHE()->cdsGHE).GHECAREXCESSAO()->AsInteger() == 0) {
         Atencao(QStringLiteral("Este GHE não está marcado para ter excessões nas caracteristica!"));
         return;
     }
-    TClientDataSet* c = dmGHE()->cdsGHECaracteristica;
+    const nar::cdsGHECaracteristica c(dmGHE()->cdsGHECaracteristica);
     c->Append();
-    Poe(c, {{"GHECODIGO", codigoGHE()}});
+    Poe({{c.GHECODIGO(), codigoGHE()}});
     TfrmAnaliseRiscoGHECaracteristica(form_->Dono()).ShowModal();
 }
 
@@ -268,8 +269,8 @@ void TGHEFotos::MostraFotoGHE()
 {
     if (!TdmArqAnaliseRisco::MostraFotoGHE)
         return;
-    TClientDataSet* fotos = dmGHE()->cdsGHEFoto;
-    const QByteArray foto = qv::data::TemLinhas(fotos) ? Campo(fotos, "FOTO")->AsBytes() : QByteArray();
+    const nar::cdsGHEFoto fotos(dmGHE()->cdsGHEFoto);
+    const QByteArray foto = qv::data::TemLinhas(fotos) ? fotos.FOTO()->AsBytes() : QByteArray();
     TdmArqAnaliseRisco::MostraFotoGHE(foto.isEmpty() ? QImage() : QImage::fromData(foto));
 }
 
@@ -277,9 +278,9 @@ void TGHEFotos::btnIncGHEFotoClick()
 {
     if (!form_->ValidaGHE())
         return;
-    TClientDataSet* fotos = dmGHE()->cdsGHEFoto;
+    const nar::cdsGHEFoto fotos(dmGHE()->cdsGHEFoto);
     fotos->Append();
-    Poe(fotos, {{"FOTCODIGO", 0}, {"GHECODIGO", codigoGHE()}});
+    Poe({{fotos.FOTCODIGO(), 0}, {fotos.GHECODIGO(), codigoGHE()}});
     TfrmAnaliseRiscoGHEFoto(form_->Dono()).ShowModal();
     MostraFotoGHE();
 }
@@ -326,13 +327,13 @@ TGHERiscos::TGHERiscos(TContextoAnalise* form, TTabSheet* tsRicos) : QObject(for
 
 void TGHERiscos::btnIncRiscosClick()
 {
-    TClientDataSet* g = dmGHE()->cdsGHE;
+    const nar::cdsGHE g(dmGHE()->cdsGHE);
     if (!qv::data::TemLinhas(g)) {
         Atencao(QStringLiteral("Selecione um GHE para incluir o Risco!"));
         return;
     }
     QString retorno;
-    if (TfrmAnaliseRiscoCadRisco::IncluirRisco(Valor(g, "GHECODIGO").toInt(), retorno))
+    if (TfrmAnaliseRiscoCadRisco::IncluirRisco(g.GHECODIGO()->Value().toInt(), retorno))
         Refresca(dmGHE()->cdsGHERiscos);
     else
         Atencao(QStringLiteral("Problemas para incluir o risco") + QStringLiteral("\r\n") + retorno);
@@ -340,12 +341,12 @@ void TGHERiscos::btnIncRiscosClick()
 
 void TGHERiscos::btnAltRiscosClick()
 {
-    TClientDataSet* r = dmGHE()->cdsGHERiscos;
+    const nar::cdsGHERiscos r(dmGHE()->cdsGHERiscos);
     if (!qv::data::TemLinhas(r))
         return;
     QString retorno;
-    if (TfrmAnaliseRiscoCadRisco::EditarRisco(Valor(r, "GHECODIGO").toInt(), Valor(r, "RISCODIGO").toInt(),
-            Valor(r, "AGTCODIGO").toInt(), Campo(r, "RISFONTEGERADORA")->AsString(), retorno))
+    if (TfrmAnaliseRiscoCadRisco::EditarRisco(r.GHECODIGO()->Value().toInt(), r.RISCODIGO()->Value().toInt(),
+            r.AGTCODIGO()->Value().toInt(), r.RISFONTEGERADORA()->AsString(), retorno))
         Refresca(r);
     else
         Atencao(QStringLiteral("Problemas para editar o risco") + QStringLiteral("\r\n") + retorno);
@@ -353,7 +354,7 @@ void TGHERiscos::btnAltRiscosClick()
 
 void TGHERiscos::btnExcRiscosClick()
 {
-    TClientDataSet* r = dmGHE()->cdsGHERiscos;
+    const nar::cdsGHERiscos r(dmGHE()->cdsGHERiscos);
     if (!qv::data::TemLinhas(r)) {
         Atencao(QStringLiteral("Não existe risco para excluir!"));
         return;
@@ -364,8 +365,8 @@ void TGHERiscos::btnExcRiscosClick()
     bool ok = false;
     {
         TsmAnaliseRiscoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        ok = proxy.ExcluirGHERisco(Valor(r, "GHECODIGO").toInt(), Valor(r, "RISCODIGO").toInt(),
-            Valor(r, "AGTCODIGO").toInt(), Campo(r, "RISFONTEGERADORA")->AsString(), retorno);
+        ok = proxy.ExcluirGHERisco(r.GHECODIGO()->Value().toInt(), r.RISCODIGO()->Value().toInt(),
+            r.AGTCODIGO()->Value().toInt(), r.RISFONTEGERADORA()->AsString(), retorno);
     }
     if (ok)
         Refresca(r);

@@ -50,20 +50,10 @@ bool Escreve(const QObject* botao)
     return botao->property("escreve").toBool();
 }
 
-qv::data::TField* Campo(TClientDataSet* ds, const char* nome)
+void Poe(std::initializer_list<std::pair<qv::data::TField*, QVariant>> valores)
 {
-    return ds->FieldByName(QLatin1String(nome));
-}
-
-QVariant Valor(TClientDataSet* ds, const char* nome)
-{
-    return Campo(ds, nome)->Value();
-}
-
-void Poe(TClientDataSet* ds, std::initializer_list<std::pair<const char*, QVariant>> valores)
-{
-    for (const auto& [nome, v] : valores)
-        Campo(ds, nome)->SetValue(v);
+    for (const auto& [campo, v] : valores)
+        campo->SetValue(v);
 }
 
 void Atencao(const QString& texto)

@@ -71,9 +71,8 @@ void MarcaEscreve(qv::ui::TcxButton* botao);
 // Whether the button was marked by MarcaEscreve.
 bool Escreve(const QObject* botao);
 
-qv::data::TField* Campo(qv::data::TClientDataSet* ds, const char* nome);
-QVariant Valor(qv::data::TClientDataSet* ds, const char* nome);
-void Poe(qv::data::TClientDataSet* ds, std::initializer_list<std::pair<const char*, QVariant>> valores);
+// Sets each field to its value (the new row's defaults, a list's keys).
+void Poe(std::initializer_list<std::pair<qv::data::TField*, QVariant>> valores);
 // The box of the lists' refusals (caption "Atenção").
 void Atencao(const QString& texto);
 // Whether the list has rows; without, `texto` is told.

@@ -43,7 +43,7 @@ TdmArqAnaliseRisco* dmSetor()
 
 QVariant codigoSetor()
 {
-    return Valor(dmSetor()->cdsSetor, "SETCODIGO");
+    return nar::cdsSetor(dmSetor()->cdsSetor).SETCODIGO()->Value();
 }
 
 } // namespace
@@ -149,12 +149,11 @@ void TAnaliseSetor::btnIncGHEClick()
 {
     if (!form_->ValidaSetor())
         return;
-    TClientDataSet* g = dmSetor()->cdsGHE;
-    TClientDataSet* a = form_->Analise();
+    const nar::cdsGHE g(dmSetor()->cdsGHE);
+    const nar::cdsAnaliseRisco a(form_->Analise());
     g->Insert();
-    Poe(g,
-        {{"GHECODIGO", 0}, {"GHECAREXCESSAO", 0}, {"SETCODIGO", codigoSetor()}, {"GHEEXACLINICOPERIODO18", 12},
-            {"GHEEXACLINICOPERIODO18A45", 12}, {"GHEEXACLINICOPERIODO45", 12}});
+    Poe({{g.GHECODIGO(), 0}, {g.GHECAREXCESSAO(), 0}, {g.SETCODIGO(), codigoSetor()}, {g.GHEEXACLINICOPERIODO18(), 12},
+        {g.GHEEXACLINICOPERIODO18A45(), 12}, {g.GHEEXACLINICOPERIODO45(), 12}});
     if (Confirma(QStringLiteral("Deseja incluir um GHE baseado em modelo?"))) {
         qv::data::Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsModeloGHE")), {{"NUCCODIGO", Sessao.NucCodigo}});
         TfrmModeloGHEsel(form_->Dono()).ShowModal();
@@ -162,16 +161,14 @@ void TAnaliseSetor::btnIncGHEClick()
             g->Post();
         if (g->ChangeCount() > 0)
             g->ApplyUpdates(0);
-        const QVariant codigo = Valor(g, "GHECODIGO");
+        const QVariant codigo = g.GHECODIGO()->Value();
         reabreGHE();
         g->Locate(QStringLiteral("GHECODIGO"), codigo);
         return;
     }
-    Poe(g,
-        {{"GHEPERICULOSIDADE", Campo(a, "ANALAUDOPER")->AsInteger()},
-            {"GHEINSALUBRIDADE", Campo(a, "ANALAUDOINS")->AsInteger()}});
+    Poe({{g.GHEPERICULOSIDADE(), a.ANALAUDOPER()->AsInteger()}, {g.GHEINSALUBRIDADE(), a.ANALAUDOINS()->AsInteger()}});
     TfrmAnaliseRiscoGHE dialogo(form_->Dono());
-    dialogo.AbasDoLaudo(Campo(a, "ANALAUDOPER")->AsInteger() != 0, Campo(a, "ANALAUDOINS")->AsInteger() != 0);
+    dialogo.AbasDoLaudo(a.ANALAUDOPER()->AsInteger() != 0, a.ANALAUDOINS()->AsInteger() != 0);
     if (dialogo.ShowModal() != qv::ui::mrOk) {
         if (qv::data::Editando(g))
             g->Cancel();
@@ -185,19 +182,19 @@ void TAnaliseSetor::btnAltGHEClick()
     TClientDataSet* g = dmSetor()->cdsGHE;
     if (!Existe(g, QStringLiteral("Selecione  um GHE para Editar!")) || !form_->ValidaSetor())
         return;
-    TClientDataSet* a = form_->Analise();
+    const nar::cdsAnaliseRisco a(form_->Analise());
     g->Edit();
     TfrmAnaliseRiscoGHE dialogo(form_->Dono());
-    dialogo.AbasDoLaudo(Campo(a, "ANALAUDOPER")->AsInteger() != 0, Campo(a, "ANALAUDOINS")->AsInteger() != 0);
+    dialogo.AbasDoLaudo(a.ANALAUDOPER()->AsInteger() != 0, a.ANALAUDOINS()->AsInteger() != 0);
     dialogo.ShowModal();
 }
 
 void TAnaliseSetor::btnExcGHEClick()
 {
-    TClientDataSet* g = dmSetor()->cdsGHE;
+    const nar::cdsGHE g(dmSetor()->cdsGHE);
     if (!qv::data::TemLinhas(g))
         return;
-    if (!PermiteExcluir(0, Valor(g, "GHECODIGO").toInt(), 0, QStringLiteral("Não e possível excluir o GHE")))
+    if (!PermiteExcluir(0, g.GHECODIGO()->Value().toInt(), 0, QStringLiteral("Não e possível excluir o GHE")))
         return;
     if (!Confirma(QStringLiteral("Confirma a Exclusão do GHE?")))
         return;
@@ -293,10 +290,10 @@ void TSetorCaracteristicas::btnIncSetCaracteristicaClick()
 {
     if (!form_->ValidaSetor())
         return;
-    TClientDataSet* c = dmSetor()->cdsSetCaracteristica;
+    const nar::cdsSetCaracteristica c(dmSetor()->cdsSetCaracteristica);
     const bool temLinhas = qv::data::TemLinhas(c);
     c->Append();
-    Poe(c, {{"SETCODIGO", codigoSetor()}});
+    Poe({{c.SETCODIGO(), codigoSetor()}});
     if (temLinhas)
         TfrmAnaliseRiscoCaracteristica(form_->Dono()).ShowModal();
     else
@@ -342,12 +339,12 @@ void TSetorEPC::btnIncEPCClick()
 
 void TSetorEPC::btnAltEPCClick()
 {
-    TClientDataSet* e = dmSetor()->cdsSetEPC;
+    const nar::cdsSetEPC e(dmSetor()->cdsSetEPC);
     if (!Existe(e, QStringLiteral("Não existe Registro para Editar!")) || !form_->ValidaSetor())
         return;
     e->Edit();
     TfrmAnaliseRiscoEPC dialogo(form_->Dono());
-    dialogo.edtEPCDescricao->setText(Campo(e, "EPCDESCRICAO")->AsString());
+    dialogo.edtEPCDescricao->setText(e.EPCDESCRICAO()->AsString());
     dialogo.ShowModal();
 }
 
@@ -376,9 +373,9 @@ void TSetorCronograma::btnIncSetCronogramaClick()
 {
     if (!form_->ValidaGHE())
         return;
-    TClientDataSet* c = dmSetor()->cdsSetCronograma;
+    const nar::cdsSetCronograma c(dmSetor()->cdsSetCronograma);
     c->Append();
-    Poe(c, {{"CROCODIGO", 0}, {"SETCODIGO", codigoSetor()}});
+    Poe({{c.CROCODIGO(), 0}, {c.SETCODIGO(), codigoSetor()}});
     TfrmAnaliseRiscoSetCronograma(form_->Dono()).ShowModal();
 }
 
@@ -415,10 +412,10 @@ void TSetorConforto::btnIncSetCondConfortoClick()
 {
     if (!form_->ValidaSetor())
         return;
-    TClientDataSet* c = dmSetor()->cdsSetCondConforto;
+    const nar::cdsSetCondConforto c(dmSetor()->cdsSetCondConforto);
     if (qv::data::TemLinhas(c)) {
         c->Append();
-        Poe(c, {{"SETCODIGO", codigoSetor()}});
+        Poe({{c.SETCODIGO(), codigoSetor()}});
         TfrmAnaliseRiscoMedConforto(form_->Dono()).ShowModal();
     } else {
         TfrmAnaliseRiscoMedidaConfortoInc(form_->Dono()).ShowModal();

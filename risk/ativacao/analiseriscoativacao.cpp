@@ -38,35 +38,22 @@ TClientDataSet* dsAtiv(const char* nome)
 {
     return dmArqAnaliseRisco->DataSet(QLatin1String(nome));
 }
-TClientDataSet* setoresAntigosAtiv()
+nar::cdsConsSetARAnt setoresAntigosAtiv()
 {
-    return dsAtiv("cdsConsSetARAnt");
+    return nar::cdsConsSetARAnt::De(dmArqAnaliseRisco);
 }
-TClientDataSet* funcoesAntigasAtiv()
+nar::cdsConsFcoARAnt funcoesAntigasAtiv()
 {
-    return dsAtiv("cdsConsFcoARAnt");
+    return nar::cdsConsFcoARAnt::De(dmArqAnaliseRisco);
 }
-TClientDataSet* setoresNovosAtiv()
+nar::cdsConsSetARNova setoresNovosAtiv()
 {
-    return dsAtiv("cdsConsSetARNova");
+    return nar::cdsConsSetARNova::De(dmArqAnaliseRisco);
 }
-TClientDataSet* funcoesNovasAtiv()
+nar::cdsConsFcoARNova funcoesNovasAtiv()
 {
-    return dsAtiv("cdsConsFcoARNova");
+    return nar::cdsConsFcoARNova::De(dmArqAnaliseRisco);
 }
-QVariant valorAtiv(TClientDataSet* d, const char* campo)
-{
-    return d->FieldByName(QLatin1String(campo))->Value();
-}
-QString textoAtiv(TClientDataSet* d, const char* campo)
-{
-    return d->FieldByName(QLatin1String(campo))->AsString();
-}
-int inteiroAtiv(TClientDataSet* d, const char* campo)
-{
-    return d->FieldByName(QLatin1String(campo))->AsInteger();
-}
-
 QColor corWindowsAtiv(unsigned v)
 {
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
@@ -137,7 +124,7 @@ TfrmAnaliseRiscoAtivacao::TfrmAnaliseRiscoAtivacao(QWidget* parent) : TfrmPadrao
         dataNova_ = ana.ANADATAREALIZACAO()->AsDateTime();
     }
     if (empresa_ <= 0 && qv::data::TemLinhas(dmArqAnaliseRisco->cdsEmpresa))
-        empresa_ = inteiroAtiv(dmArqAnaliseRisco->cdsEmpresa, "EMPCODIGO");
+        empresa_ = nar::cdsEmpresa(dmArqAnaliseRisco->cdsEmpresa).EMPCODIGO()->AsInteger();
 
     cdsSincFuncao = std::make_unique<TClientDataSet>();
     cdsSincFuncao->setObjectName(QStringLiteral("cdsSincFuncao"));
@@ -295,7 +282,7 @@ void TfrmAnaliseRiscoAtivacao::FormShow(QObject* sender)
         AmpulhetaAtiv ampulheta;
         qv::data::Reabre(dmArqAnaliseRisco->cdsConsAnaliseAtiva, {{"EMPCODIGO", empresa_}});
         // Nothing is loaded yet: the grids start empty.
-        for (TClientDataSet* d : {setoresAntigosAtiv(), setoresNovosAtiv()})
+        for (TClientDataSet* d : {setoresAntigosAtiv().get(), setoresNovosAtiv().get()})
             d->Close();
     }
     comboAnaliseAtiva->RefreshList();
@@ -343,48 +330,47 @@ void TfrmAnaliseRiscoAtivacao::btnPesqAnaliseClick()
 
 bool TfrmAnaliseRiscoAtivacao::sincroniza()
 {
-    TClientDataSet* antigas = funcoesAntigasAtiv();
-    TClientDataSet* novas = funcoesNovasAtiv();
+    const nar::cdsConsFcoARAnt antigas(funcoesAntigasAtiv());
+    const nar::cdsConsFcoARNova novas(funcoesNovasAtiv());
     TClientDataSet* m = cdsSincFuncao.get();
     if (!qv::data::TemLinhas(antigas) || !qv::data::TemLinhas(novas))
         return false;
     m->First();
-    if (inteiroAtiv(antigas, "TOTALFUN") == 0) {
+    if (antigas.TOTALFUN()->AsInteger() == 0) {
         MsgInformacao(QStringLiteral("Função sem Funcionários Ativos!"));
         return false;
     }
     if (m->Locate(kChaveAntiga,
-            QVariantList{
-                valorAtiv(antigas, "SETCODIGO"), valorAtiv(antigas, "GHECODIGO"), valorAtiv(antigas, "FCOCODIGO")})) {
+            QVariantList{antigas.SETCODIGO()->Value(), antigas.GHECODIGO()->Value(), antigas.FCOCODIGO()->Value()})) {
         MsgInformacao(QStringLiteral("Essa função já está vinculada a um uma Função Nova!"));
         return false;
     }
     int cargoAntigo = 0, cargoNovo = 0;
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        cargoAntigo = proxy.VerificaCargo(textoAtiv(antigas, "FCONOME"), empresa_);
-        cargoNovo = proxy.VerificaCargo(textoAtiv(novas, "FCONOME"), empresa_);
+        cargoAntigo = proxy.VerificaCargo(antigas.FCONOME()->AsString(), empresa_);
+        cargoNovo = proxy.VerificaCargo(novas.FCONOME()->AsString(), empresa_);
     }
     m->Insert();
     const auto poe = [m](const char* campo, const QVariant& v) { m->FieldByName(QLatin1String(campo))->SetValue(v); };
     poe("ANACODIGO", anaNova_);
     poe("EMPCODIGO", empresa_);
-    poe("SETCODIGO", valorAtiv(setoresAntigosAtiv(), "SETCODIGO"));
-    poe("SETNOME", valorAtiv(setoresAntigosAtiv(), "SETNOME"));
-    poe("FCOCODIGO", valorAtiv(antigas, "FCOCODIGO"));
-    poe("FCONOME", valorAtiv(antigas, "FCONOME"));
-    poe("GHECODIGO", valorAtiv(antigas, "GHECODIGO"));
-    poe("GHENOME", valorAtiv(antigas, "GHENOME"));
+    poe("SETCODIGO", setoresAntigosAtiv().SETCODIGO()->Value());
+    poe("SETNOME", setoresAntigosAtiv().SETNOME()->Value());
+    poe("FCOCODIGO", antigas.FCOCODIGO()->Value());
+    poe("FCONOME", antigas.FCONOME()->Value());
+    poe("GHECODIGO", antigas.GHECODIGO()->Value());
+    poe("GHENOME", antigas.GHENOME()->Value());
     poe("CGOCODIGO", cargoAntigo);
-    poe("CGONOME", valorAtiv(antigas, "FCONOME"));
-    poe("SETCODIGONOVO", valorAtiv(setoresNovosAtiv(), "SETCODIGO"));
-    poe("SETNOMENOVO", valorAtiv(setoresNovosAtiv(), "SETNOME"));
-    poe("FCOCODIGONOVO", valorAtiv(novas, "FCOCODIGO"));
-    poe("FCONOMENOVO", valorAtiv(novas, "FCONOME"));
-    poe("GHECODIGONOVO", valorAtiv(novas, "GHECODIGO"));
-    poe("GHENOMENOVO", valorAtiv(novas, "GHENOME"));
+    poe("CGONOME", antigas.FCONOME()->Value());
+    poe("SETCODIGONOVO", setoresNovosAtiv().SETCODIGO()->Value());
+    poe("SETNOMENOVO", setoresNovosAtiv().SETNOME()->Value());
+    poe("FCOCODIGONOVO", novas.FCOCODIGO()->Value());
+    poe("FCONOMENOVO", novas.FCONOME()->Value());
+    poe("GHECODIGONOVO", novas.GHECODIGO()->Value());
+    poe("GHENOMENOVO", novas.GHENOME()->Value());
     poe("CGOCODIGONOVO", cargoNovo);
-    poe("CGONOMENOVO", valorAtiv(novas, "FCONOME"));
+    poe("CGONOMENOVO", novas.FCONOME()->Value());
     m->Post();
     grdFuncaoAntiga->viewport()->update();
     return true;
@@ -397,18 +383,18 @@ void TfrmAnaliseRiscoAtivacao::btnOpeSincronizaClick()
 
 bool TfrmAnaliseRiscoAtivacao::localizaSimilar(const QString& nome)
 {
-    TClientDataSet* novas = funcoesNovasAtiv();
+    const nar::cdsConsFcoARNova novas(funcoesNovasAtiv());
     if (!qv::data::TemLinhas(novas) || nome.isEmpty())
         return false;
     for (novas->First(); !novas->Eof(); novas->Next())
-        if (textoAtiv(novas, "FCONOME").startsWith(nome, Qt::CaseInsensitive))
+        if (novas.FCONOME()->AsString().startsWith(nome, Qt::CaseInsensitive))
             return true;
     return false;
 }
 
 void TfrmAnaliseRiscoAtivacao::btnPesqSimilarClick()
 {
-    TClientDataSet* antigas = funcoesAntigasAtiv();
+    const nar::cdsConsFcoARAnt antigas(funcoesAntigasAtiv());
     if (!qv::data::TemLinhas(antigas)) {
         MsgInformacao(QStringLiteral("Não há dados para sincronizar !"));
         return;
@@ -419,13 +405,13 @@ void TfrmAnaliseRiscoAtivacao::btnPesqSimilarClick()
         antigas->First();
         for (int k = 0; k < i; ++k)
             antigas->Next();
-        if (inteiroAtiv(antigas, "TOTALFUN") <= 0)
+        if (antigas.TOTALFUN()->AsInteger() <= 0)
             continue;
-        const QString nome = textoAtiv(antigas, "FCONOME");
+        const QString nome = antigas.FCONOME()->AsString();
         if (!localizaSimilar(nome))
             continue;
         if (MsgConfirma(QStringLiteral("A função ") + nome + QStringLiteral(" da análise antiga é a mesma que ")
-                    + textoAtiv(funcoesNovasAtiv(), "FCONOME") + QStringLiteral(" da análise nova ?"),
+                    + funcoesNovasAtiv().FCONOME()->AsString() + QStringLiteral(" da análise nova ?"),
                 QStringLiteral("Atenção")))
             sincroniza();
     }
@@ -433,7 +419,7 @@ void TfrmAnaliseRiscoAtivacao::btnPesqSimilarClick()
 
 void TfrmAnaliseRiscoAtivacao::congelaAntigos(bool congela)
 {
-    for (TClientDataSet* d : {setoresAntigosAtiv(), setoresNovosAtiv()}) {
+    for (TClientDataSet* d : {setoresAntigosAtiv().get(), setoresNovosAtiv().get()}) {
         if (congela)
             d->DisableControls();
         else
@@ -443,8 +429,8 @@ void TfrmAnaliseRiscoAtivacao::congelaAntigos(bool congela)
 
 void TfrmAnaliseRiscoAtivacao::btnPesqSimilarTodaempresaClick()
 {
-    TClientDataSet* setAnt = setoresAntigosAtiv();
-    TClientDataSet* setNov = setoresNovosAtiv();
+    const nar::cdsConsSetARAnt setAnt(setoresAntigosAtiv());
+    const nar::cdsConsSetARNova setNov(setoresNovosAtiv());
     {
         congelaAntigos(true);
         const auto fim = qScopeGuard([this] {
@@ -454,19 +440,19 @@ void TfrmAnaliseRiscoAtivacao::btnPesqSimilarTodaempresaClick()
         if (!qv::data::TemLinhas(setAnt) || !qv::data::TemLinhas(setNov))
             return;
         for (setAnt->First(); !setAnt->Eof(); setAnt->Next()) {
-            const QString setor = textoAtiv(setAnt, "SETNOME");
+            const QString setor = setAnt.SETNOME()->AsString();
             bool achou = false;
             for (setNov->First(); !setNov->Eof(); setNov->Next()) {
-                if (textoAtiv(setNov, "SETNOME").compare(setor, Qt::CaseInsensitive) == 0) {
+                if (setNov.SETNOME()->AsString().compare(setor, Qt::CaseInsensitive) == 0) {
                     achou = true;
                     break;
                 }
             }
             if (!achou)
                 continue;
-            TClientDataSet* antigas = funcoesAntigasAtiv();
+            const nar::cdsConsFcoARAnt antigas(funcoesAntigasAtiv());
             for (antigas->First(); !antigas->Eof(); antigas->Next()) {
-                if (inteiroAtiv(antigas, "TOTALFUN") > 0 && localizaSimilar(textoAtiv(antigas, "FCONOME")))
+                if (antigas.TOTALFUN()->AsInteger() > 0 && localizaSimilar(antigas.FCONOME()->AsString()))
                     sincroniza();
             }
         }
@@ -510,18 +496,18 @@ void TfrmAnaliseRiscoAtivacao::btnOpeAplicaARClick()
                 d->EnableControls();
             aiAtivacao->SetActive(false);
         });
-        TClientDataSet* setAnt = setoresAntigosAtiv();
+        const nar::cdsConsSetARAnt setAnt(setoresAntigosAtiv());
         if (anaCarregada_ > 0 && setAnt->Active()) {
             for (setAnt->First(); !setAnt->Eof(); setAnt->Next()) {
-                TClientDataSet* antigas = funcoesAntigasAtiv();
+                const nar::cdsConsFcoARAnt antigas(funcoesAntigasAtiv());
                 for (antigas->First(); !antigas->Eof(); antigas->Next()) {
-                    if (inteiroAtiv(antigas, "TOTALFUN") <= 0)
+                    if (antigas.TOTALFUN()->AsInteger() <= 0)
                         continue;
-                    if (!FuncaoMapeada(inteiroAtiv(antigas, "SETCODIGO"), inteiroAtiv(antigas, "GHECODIGO"),
-                            inteiroAtiv(antigas, "FCOCODIGO"))) {
-                        MensagemErro(QStringLiteral("A Função ") + textoAtiv(antigas, "FCONOME")
-                                + QStringLiteral(" do ") + textoAtiv(antigas, "GHENOME") + QStringLiteral(" do Setor ")
-                                + textoAtiv(setAnt, "SETNOME")
+                    if (!FuncaoMapeada(antigas.SETCODIGO()->AsInteger(), antigas.GHECODIGO()->AsInteger(),
+                            antigas.FCOCODIGO()->AsInteger())) {
+                        MensagemErro(QStringLiteral("A Função ") + antigas.FCONOME()->AsString()
+                                + QStringLiteral(" do ") + antigas.GHENOME()->AsString() + QStringLiteral(" do Setor ")
+                                + setAnt.SETNOME()->AsString()
                                 + QStringLiteral(" não foi pode ser importada para a Análise de Risco, por favor "
                                                  "selecione a função nova correspondente!"),
                             QStringLiteral("Atenção"));

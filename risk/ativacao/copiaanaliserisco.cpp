@@ -1,6 +1,7 @@
 #include "risk/ativacao/copiaanaliserisco.h"
 
 #include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/padraocadastro.h"
@@ -310,7 +311,7 @@ void TfrmCopiaAnaliseRisco::btnOpeOutraEmpresaClick()
         TfrmLoginNucleo picker(this);
         if (picker.ShowModal() != qv::ui::mrOk || !qv::data::TemLinhas(nucleos))
             return;
-        nucleo = nucleos->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger();
+        nucleo = nucleos->FieldByName(catalogo::ArqMain::cdsUsuNucleo::Campo::NUCCODIGO)->AsInteger();
     }
     pesquisa(nucleo);
 }

@@ -68,8 +68,10 @@ void abreEquipamentos(int nucleo, int tipo, const QVariant& valor)
 void chaveDoEquipamento(TClientDataSet* detalhe)
 {
     const auto equ = ncg::cdsEquipamento::De(dmArqCadastroGeral);
-    detalhe->FieldByName(QStringLiteral("NUCCODIGO"))->SetValue(equ.NUCCODIGO()->Value());
-    detalhe->FieldByName(QStringLiteral("EQUCODIGO"))->SetValue(equ.EQUCODIGO()->Value());
+    // The calibrations and the risks of an equipment name its key alike.
+    using C = ncg::cdsEquRisco::Campo;
+    detalhe->FieldByName(C::NUCCODIGO)->SetValue(equ.NUCCODIGO()->Value());
+    detalhe->FieldByName(C::EQUCODIGO)->SetValue(equ.EQUCODIGO()->Value());
 }
 
 // The question captioned "Atenção", then the row deleted and the equipment
@@ -367,10 +369,10 @@ void TfrmEquRiscoCadastro::rgRiscoClick()
     const QString tipo = rgRisco->SelectedCaption();
     if (tipo.isEmpty())
         return;
-    TClientDataSet* r = Linha();
+    const ncg::cdsEquRisco r(Linha());
     if (!qv::data::Editando(r))
         r->Edit();
-    r->FieldByName(QStringLiteral("RISDESCRICAO"))->SetAsString(tipo);
+    r.RISDESCRICAO()->SetAsString(tipo);
 }
 
 void TfrmEquRiscoCadastro::btnPesquisarAgenteClick()
@@ -389,11 +391,11 @@ void TfrmEquRiscoCadastro::btnPesquisarAgenteClick()
     const auto agente = ncs::cdsAgenteRisco::De(dmArqConsulta);
     if (!agente->Active() || agente->IsEmpty())
         return;
-    TClientDataSet* r = Linha();
+    const ncg::cdsEquRisco r(Linha());
     if (!qv::data::Editando(r))
         r->Edit();
-    r->FieldByName(QStringLiteral("AGTCODIGO"))->SetValue(agente.AGTCODIGO()->Value());
-    r->FieldByName(QStringLiteral("AGTDESCRICAO"))->SetValue(agente.AGTDESCRICAO()->Value());
+    r.AGTCODIGO()->SetValue(agente.AGTCODIGO()->Value());
+    r.AGTDESCRICAO()->SetValue(agente.AGTDESCRICAO()->Value());
 }
 
 bool TfrmEquRiscoCadastro::eventFilter(QObject* o, QEvent* e)
@@ -410,10 +412,9 @@ bool TfrmEquRiscoCadastro::eventFilter(QObject* o, QEvent* e)
 
 bool TfrmEquRiscoCadastro::Valida()
 {
-    TClientDataSet* r = Linha();
+    const ncg::cdsEquRisco r(Linha());
     return Confere({{rgRisco->ItemIndex() < 0, QStringLiteral("Selecione um Risco!"), rgRisco},
-        {r->FieldByName(QStringLiteral("AGTCODIGO"))->AsString().trimmed().isEmpty()
-                || r->FieldByName(QStringLiteral("AGTDESCRICAO"))->AsString().trimmed().isEmpty(),
+        {r.AGTCODIGO()->AsString().trimmed().isEmpty() || r.AGTDESCRICAO()->AsString().trimmed().isEmpty(),
             QStringLiteral("Agente inválido"), edtAgtCodigo}});
 }
 

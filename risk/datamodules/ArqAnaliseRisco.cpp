@@ -9,6 +9,7 @@
 #include "platform/data/datasethelpers.h"
 #include "platform/data/errors.h"
 #include "registry/importacao/moduloanalise.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
 
 #include <QDateTime>
 
@@ -16,6 +17,8 @@
 
 using qv::data::TClientDataSet;
 using qv::data::TField;
+
+namespace nar = catalogo::ArqAnaliseRisco;
 
 TdmArqAnaliseRisco* dmArqAnaliseRisco = nullptr;
 std::function<void(const QImage&)> TdmArqAnaliseRisco::MostraFotoGHE;
@@ -25,16 +28,6 @@ namespace {
 bool telaAbertaAR(const char* classe)
 {
     return TdmArqConsulta::TelaExiste && TdmArqConsulta::TelaExiste(QLatin1String(classe));
-}
-
-QString textoCampoAR(TClientDataSet* ds, const char* campo)
-{
-    return ds->FieldByName(QLatin1String(campo))->AsString();
-}
-
-void defineCampoAR(TClientDataSet* ds, const char* campo, const QVariant& v)
-{
-    ds->FieldByName(QLatin1String(campo))->SetValue(v);
 }
 
 // The server's refusal in the box "Exceção do Servidor" with the warning icon;
@@ -57,34 +50,41 @@ void mensagemSimples(TClientDataSet*, qv::data::EReconcileError& e, qv::data::Up
     qv::showMessage(r);
 }
 
-// Head counts: men, women (and their total where the dataset has it).
+// Head counts: men, women (and their total where the dataset has it). The
+// function lists of a GHE, of the PPRA, of the report and of the sectors' query
+// name their counts alike.
 void somaFuncionarios(TClientDataSet* ds)
 {
-    auto n = [ds](const char* c) { return ds->FieldByName(QLatin1String(c))->AsInteger(); };
-    const int homens = n("FCOQTDHOMEMM18") + n("FCOQTDHOMEM18A45") + n("FCOQTDHOMEMM45");
-    const int mulheres = n("FCOQTDMULHERM18") + n("FCOQTDMULHER18A45") + n("FCOQTDMULHERM45");
-    ds->FieldByName(QStringLiteral("FCOQTDHOMEM"))->SetAsInteger(homens);
-    ds->FieldByName(QStringLiteral("FCOQTDMULHER"))->SetAsInteger(mulheres);
-    if (TField* total = ds->FindField(QStringLiteral("FCOQTDTOTAL")))
+    using C = nar::cdsLaudoFuncao::Campo;
+    auto n = [ds](QLatin1String c) { return ds->FieldByName(c)->AsInteger(); };
+    const int homens = n(C::FCOQTDHOMEMM18) + n(C::FCOQTDHOMEM18A45) + n(C::FCOQTDHOMEMM45);
+    const int mulheres = n(C::FCOQTDMULHERM18) + n(C::FCOQTDMULHER18A45) + n(C::FCOQTDMULHERM45);
+    ds->FieldByName(C::FCOQTDHOMEM)->SetAsInteger(homens);
+    ds->FieldByName(C::FCOQTDMULHER)->SetAsInteger(mulheres);
+    if (TField* total = ds->FindField(nar::cdsConsSetGHE::Campo::FCOQTDTOTAL))
         total->SetAsInteger(homens + mulheres);
 }
 
+// The sector of the editor, of the PPRA and of the report name their companions alike.
 void tiposDocumento(TClientDataSet* ds)
 {
-    defineCampoAR(
-        ds, "SETTIPODOCTODESC", qv::risk::TipoDocumentoAcompanhante(textoCampoAR(ds, "SETTIPODOCACOMPANHANTE")));
-    defineCampoAR(
-        ds, "SETTIPODOCTODESC2", qv::risk::TipoDocumentoAcompanhante(textoCampoAR(ds, "SETTIPODOCACOMPANHANTE2")));
+    using C = nar::cdsLaudoFuncao::Campo;
+    ds->FieldByName(C::SETTIPODOCTODESC)
+        ->SetValue(qv::risk::TipoDocumentoAcompanhante(ds->FieldByName(C::SETTIPODOCACOMPANHANTE)->AsString()));
+    ds->FieldByName(C::SETTIPODOCTODESC2)
+        ->SetValue(qv::risk::TipoDocumentoAcompanhante(ds->FieldByName(C::SETTIPODOCACOMPANHANTE2)->AsString()));
 }
 
-void rotulo(TClientDataSet* ds, const char* calculado, const char* campo)
+void rotulo(TClientDataSet* ds, QLatin1String calculado, QLatin1String campo)
 {
-    defineCampoAR(ds, calculado, textoCampoAR(ds, campo) + QStringLiteral(": "));
+    ds->FieldByName(calculado)->SetValue(ds->FieldByName(campo)->AsString() + QStringLiteral(": "));
 }
 
+// The EPI lists of a GHE and of the PPRA name their fields alike.
 void descricaoEPI(TClientDataSet* ds)
 {
-    defineCampoAR(ds, "EPIDESC", textoCampoAR(ds, "EPIDESCRICAO").left(160));
+    const nar::cdsGHEEPI epi(ds);
+    epi.EPIDESC()->SetValue(epi.EPIDESCRICAO()->AsString().left(160));
 }
 
 } // namespace
@@ -171,25 +171,26 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
     cdsAnaliseRisco->AfterInsert = [this](TClientDataSet* d) {
         const QVariant empresa = qv::data::ValorAtual(cdsEmpresa, QLatin1String("EMPCODIGO"));
         if (!empresa.isNull())
-            defineCampoAR(d, "EMPCODIGO", empresa);
-        defineCampoAR(d, "POSENDERECO", 0);
+            nar::cdsAnaliseRisco(d).EMPCODIGO()->SetValue(empresa);
+        nar::cdsAnaliseRisco(d).POSENDERECO()->SetValue(0);
         // A new analysis is being written: the status its workflow starts from
         // (the status list's legend and moves know no other first state).
-        defineCampoAR(d, "ANASTATUS", 1);
+        nar::cdsAnaliseRisco(d).ANASTATUS()->SetValue(1);
     };
     cdsSetor->AfterInsert = [this](TClientDataSet* d) {
-        defineCampoAR(d, "TECACAOESOCIAL", 2);
+        nar::cdsSetor(d).TECACAOESOCIAL()->SetValue(2);
         // The sector's company is its analysis's (the queries by company read it).
         if (qv::data::ValorAtual(cdsAnaliseRisco, QLatin1String("ANACODIGO"))
                 == d->Params().ParamByName(QStringLiteral("ANACODIGO")).Value
             && !qv::data::ValorAtual(cdsAnaliseRisco, QLatin1String("ANACODIGO")).isNull())
-            defineCampoAR(d, "EMPCODIGO", qv::data::ValorAtual(cdsAnaliseRisco, QLatin1String("EMPCODIGO")));
+            nar::cdsSetor(d).EMPCODIGO()->SetValue(
+                qv::data::ValorAtual(cdsAnaliseRisco, nar::cdsAnaliseRisco::Campo::EMPCODIGO));
     };
-    cdsGHE->AfterInsert = [](TClientDataSet* d) { defineCampoAR(d, "GHEUTILIZAEPC", 1); };
+    cdsGHE->AfterInsert = [](TClientDataSet* d) { nar::cdsGHE(d).GHEUTILIZAEPC()->SetValue(1); };
     cdsGHEFuncao->AfterInsert = [this](TClientDataSet* d) {
         const QVariant ghe = d->Params().ParamByName(QStringLiteral("GHECODIGO")).Value;
         if (!ghe.isNull() && qv::data::ValorAtual(cdsGHE, QLatin1String("GHECODIGO")) == ghe)
-            defineCampoAR(d, "SETCODIGO", qv::data::ValorAtual(cdsGHE, QLatin1String("SETCODIGO")));
+            nar::cdsGHEFuncao(d).SETCODIGO()->SetValue(qv::data::ValorAtual(cdsGHE, nar::cdsGHE::Campo::SETCODIGO));
     };
     // A professional is linked to the company's data as saved.
     cdsAnaProfissional->BeforeInsert = [this](TClientDataSet*) {
@@ -227,7 +228,7 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
     cdsGHEFoto->AfterScroll = [](TClientDataSet* d) {
         if (!telaAbertaAR("TfrmAnaliseRiscoManut") || !MostraFotoGHE)
             return;
-        const QByteArray foto = d->IsEmpty() ? QByteArray() : d->FieldByName(QStringLiteral("FOTO"))->AsBytes();
+        const QByteArray foto = d->IsEmpty() ? QByteArray() : nar::cdsGHEFoto(d).FOTO()->AsBytes();
         MostraFotoGHE(foto.isEmpty() ? QImage() : QImage::fromData(foto, "JPEG"));
     };
 
@@ -246,9 +247,10 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
 
     // Calculated fields.
     cdsAnaliseRisco->OnCalcFields = [](TClientDataSet* d) {
-        const QDateTime realizacao = d->FieldByName(QStringLiteral("ANADATAREALIZACAO"))->AsDateTime();
-        defineCampoAR(d, "DESCNOMEPPRA", qv::risk::NomeDocumento(QStringLiteral("PPRA"), realizacao));
-        defineCampoAR(d, "DESCNOMELAUDO", qv::risk::NomeDocumento(QStringLiteral("LAUDO"), realizacao));
+        const nar::cdsAnaliseRisco a(d);
+        const QDateTime realizacao = a.ANADATAREALIZACAO()->AsDateTime();
+        a.DESCNOMEPPRA()->SetValue(qv::risk::NomeDocumento(QStringLiteral("PPRA"), realizacao));
+        a.DESCNOMELAUDO()->SetValue(qv::risk::NomeDocumento(QStringLiteral("LAUDO"), realizacao));
     };
     for (TClientDataSet* d : {cdsSetor, cdsPPRASetor})
         d->OnCalcFields = &tiposDocumento;
@@ -257,19 +259,23 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
         somaFuncionarios(d);
     };
     for (const char* n : {"cdsSetCaracteristica", "cdsPPRASetCarac"})
-        DataSet(QLatin1String(n))->OnCalcFields
-            = [](TClientDataSet* d) { rotulo(d, "CARDESCRICAOCALC", "CARDESCRICAO"); };
+        DataSet(QLatin1String(n))->OnCalcFields = [](TClientDataSet* d) {
+            using C = nar::cdsSetCaracteristica::Campo;
+            rotulo(d, C::CARDESCRICAOCALC, C::CARDESCRICAO);
+        };
     for (const char* n : {"cdsSetCondConforto", "cdsPPRAMedConforto"})
-        DataSet(QLatin1String(n))->OnCalcFields
-            = [](TClientDataSet* d) { rotulo(d, "CONDESCRICAOCALC", "CONDESCRICAO"); };
+        DataSet(QLatin1String(n))->OnCalcFields = [](TClientDataSet* d) {
+            using C = nar::cdsSetCondConforto::Campo;
+            rotulo(d, C::CONDESCRICAOCALC, C::CONDESCRICAO);
+        };
     for (const char* n : {"cdsGHEEPI", "cdsPPRAGHEEPI"})
         DataSet(QLatin1String(n))->OnCalcFields = &descricaoEPI;
     for (const char* n : {"cdsGHEFuncao", "cdsPPRAGHEFuncao", "cdsConsSetGHE"})
         DataSet(QLatin1String(n))->OnCalcFields = &somaFuncionarios;
     cdsGHERiscos->OnCalcFields = [](TClientDataSet* d) {
-        defineCampoAR(d, "CALC_FREQEXP",
-            qv::risk::TextoExposicao(textoCampoAR(d, "RISTEMPOEXPOSICAO"), textoCampoAR(d, "RISTEMPOEXPTIPO"),
-                textoCampoAR(d, "RISFREQEXP")));
+        const nar::cdsGHERiscos r(d);
+        r.CALC_FREQEXP()->SetValue(qv::risk::TextoExposicao(
+            r.RISTEMPOEXPOSICAO()->AsString(), r.RISTEMPOEXPTIPO()->AsString(), r.RISFREQEXP()->AsString()));
     };
 }
 
@@ -294,7 +300,7 @@ void TdmArqAnaliseRisco::verificaPericulosidade(TClientDataSet* ds)
 {
     TClientDataSet outros;
     outros.SetXMLData(pXMLGHE);
-    if (!outros.Locate(QStringLiteral("TPPERCODIGO"), ds->FieldByName(QStringLiteral("TPPERCODIGO"))->Value()))
+    if (!outros.Locate(QStringLiteral("TPPERCODIGO"), nar::cdsGHEPericulosidade(ds).TPPERCODIGO()->Value()))
         return;
     // The type is part of the item's key: a second item of it is refused here,
     // the row staying in edit for another type.
@@ -311,12 +317,13 @@ bool TdmArqAnaliseRisco::ARStatus(int AnaCodigo, const QString& StaAcao, const Q
         agora = proxy.AcertaDataHora();
     }
     cdsARStatus->Append();
-    defineCampoAR(cdsARStatus, "STACONTROLE", 0);
-    defineCampoAR(cdsARStatus, "ANACODIGO", AnaCodigo);
-    defineCampoAR(cdsARStatus, "USUCODIGO", Sessao.UsuCodigo);
-    defineCampoAR(cdsARStatus, "STAACAO", StaAcao);
-    defineCampoAR(cdsARStatus, "STACOMENTARIO", StaComentario);
-    cdsARStatus->FieldByName(QStringLiteral("STADATAHORA"))->SetAsDateTime(agora);
+    const nar::cdsARStatus status(cdsARStatus);
+    status.STACONTROLE()->SetValue(0);
+    status.ANACODIGO()->SetValue(AnaCodigo);
+    status.USUCODIGO()->SetValue(Sessao.UsuCodigo);
+    status.STAACAO()->SetValue(StaAcao);
+    status.STACOMENTARIO()->SetValue(StaComentario);
+    status.STADATAHORA()->SetAsDateTime(agora);
     cdsARStatus->Post();
     return cdsARStatus->ApplyUpdates(0) == 0;
 }

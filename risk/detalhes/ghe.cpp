@@ -1,5 +1,6 @@
 #include "risk/detalhes/ghe.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/forms/padraofilho.h"
@@ -15,6 +16,7 @@
 #include "risk/cadastros/equipamento.h"
 #include "risk/cadastros/foto.h"
 #include "risk/cadastros/protecao.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 
 #include <QGridLayout>
@@ -28,6 +30,9 @@
 
 using qv::data::TClientDataSet;
 using qv::data::TField;
+
+namespace nar = catalogo::ArqAnaliseRisco;
+namespace ncg = catalogo::ArqCadastroGeral;
 
 // --- TfrmAnaliseRiscoGHE -------------------------------------------------------------------
 
@@ -178,9 +183,9 @@ void TfrmAnaliseRiscoGHE::AbasDoLaudo(bool periculosidade, bool insalubridade)
         return;
     editaGHE();
     if (!periculosidade)
-        dt::campo(linha_, "GHEPERICULOSIDADE")->SetAsInteger(0);
+        nar::cdsGHE(linha_).GHEPERICULOSIDADE()->SetAsInteger(0);
     if (!insalubridade)
-        dt::campo(linha_, "GHEINSALUBRIDADE")->SetAsInteger(0);
+        nar::cdsGHE(linha_).GHEINSALUBRIDADE()->SetAsInteger(0);
 }
 
 void TfrmAnaliseRiscoGHE::FormShow(QObject* sender)
@@ -198,7 +203,7 @@ void TfrmAnaliseRiscoGHE::FormShow(QObject* sender)
 
 void TfrmAnaliseRiscoGHE::AjustaInsalubridade()
 {
-    const bool sim = dt::campo(linha_, "GHEINSALUBRIDADE")->AsInteger() == 1;
+    const bool sim = nar::cdsGHE(linha_).GHEINSALUBRIDADE()->AsInteger() == 1;
     for (QWidget* w : std::initializer_list<QWidget*>{chkInsFis, chkInsQui, chkInsBio, rgGrau})
         w->setEnabled(sim);
 }
@@ -218,15 +223,15 @@ void TfrmAnaliseRiscoGHE::btnInsalubridadePadraoClick()
     editaGHE();
     // The text says the GHE's workers are not exposed: the GHE is not
     // insalubrious, and has no grade.
-    dt::campo(linha_, "GHEINSALUBRIDADE")->SetAsInteger(0);
-    dt::campo(linha_, "GHEGRAUINSALUBRIDADE")->Clear();
-    dt::campo(linha_, "GHECONCINSALUBRIDADE")->SetAsString(ConclusaoInsalubridadePadrao());
+    nar::cdsGHE(linha_).GHEINSALUBRIDADE()->SetAsInteger(0);
+    nar::cdsGHE(linha_).GHEGRAUINSALUBRIDADE()->Clear();
+    nar::cdsGHE(linha_).GHECONCINSALUBRIDADE()->SetAsString(ConclusaoInsalubridadePadrao());
     AjustaInsalubridade();
 }
 
 void TfrmAnaliseRiscoGHE::btnPericulosidadePadraoClick()
 {
-    PericulosidadePadrao(dt::campo(linha_, "GHECODIGO")->AsInteger());
+    PericulosidadePadrao(nar::cdsGHE(linha_).GHECODIGO()->AsInteger());
 }
 
 void TfrmAnaliseRiscoGHE::PericulosidadePadrao(int)
@@ -236,7 +241,7 @@ void TfrmAnaliseRiscoGHE::PericulosidadePadrao(int)
         return;
     }
     editaGHE();
-    dt::campo(linha_, "GHECONCPERICULOSIDADE")->SetAsString(ConclusaoPericulosidadePadrao());
+    nar::cdsGHE(linha_).GHECONCPERICULOSIDADE()->SetAsString(ConclusaoPericulosidadePadrao());
 }
 
 void TfrmAnaliseRiscoGHE::btnIncPericulosidadeClick()
@@ -268,8 +273,8 @@ void TfrmAnaliseRiscoGHE::btnExcPericulosidadeClick()
 
 bool TfrmAnaliseRiscoGHE::Valida()
 {
-    return Confere({{dt::campo(linha_, "GHEINSALUBRIDADE")->AsInteger() == 1
-            && dt::campo(linha_, "GHECONCINSALUBRIDADE")->AsString().trimmed().isEmpty(),
+    return Confere({{nar::cdsGHE(linha_).GHEINSALUBRIDADE()->AsInteger() == 1
+            && nar::cdsGHE(linha_).GHECONCINSALUBRIDADE()->AsString().trimmed().isEmpty(),
         QStringLiteral("Informe a conclusão da Insalubridade"), mmoConcInsalubridade}});
 }
 
@@ -336,11 +341,11 @@ void TfrmAnaliseRiscoPericulosidade::btnPesqTipoClick()
         else
             f->SetAsInteger(v);
     };
-    inteiro(dt::campo(linha_, "CATCODIGO"), cat);
-    dt::campo(linha_, "CATDESCRICAO")->SetAsString(catDescricao);
-    inteiro(dt::campo(linha_, "TPPERCODIGO"), tipo);
-    dt::campo(linha_, "TPPERDESCRICAO")->SetAsString(tipoDescricao);
-    dt::campo(linha_, "TPPCODESOCIAL")->SetAsString(codESocial);
+    inteiro(nar::cdsGHEPericulosidade(linha_).CATCODIGO(), cat);
+    nar::cdsGHEPericulosidade(linha_).CATDESCRICAO()->SetAsString(catDescricao);
+    inteiro(nar::cdsGHEPericulosidade(linha_).TPPERCODIGO(), tipo);
+    nar::cdsGHEPericulosidade(linha_).TPPERDESCRICAO()->SetAsString(tipoDescricao);
+    nar::cdsGHEPericulosidade(linha_).TPPCODESOCIAL()->SetAsString(codESocial);
 }
 
 bool TfrmAnaliseRiscoPericulosidade::AntesDeAplicar()
@@ -448,12 +453,12 @@ void TfrmAnaliseRiscoGHEFoto::btnPesquisarClick()
 {
     if (!qv::data::Editando(linha_))
         linha_->Edit();
-    qv::risk::ImportarFoto(dt::campo(linha_, "FOTO"), this);
+    qv::risk::ImportarFoto(nar::cdsGHEFoto(linha_).FOTO(), this);
 }
 
 bool TfrmAnaliseRiscoGHEFoto::Valida()
 {
-    TField* foto = dt::campo(linha_, "FOTO");
+    TField* foto = nar::cdsGHEFoto(linha_).FOTO();
     return Confere(
         {{foto->IsNull() || foto->AsBytes().isEmpty(), QStringLiteral("Selecione uma Foto!"), btnPesquisar}});
 }
@@ -468,7 +473,7 @@ TfrmAnaliseRiscoEPI::TfrmAnaliseRiscoEPI(QWidget* parent)
     SemBotoesTitulo();
     resize(640, 560);
     // The code is typed to look the EPI up (the server keeps the EPI's id).
-    dt::campo(linha_, "EPICODIGO")->SetReadOnly(false);
+    nar::cdsGHEEPI(linha_).EPICODIGO()->SetReadOnly(false);
     TPainelCampos& c = Campos();
     rgRisco = c.Opcoes("rgRisco", QStringLiteral(" Risco "),
         {QStringLiteral("Físico"), QStringLiteral("Químico"), QStringLiteral("Biológico"), QStringLiteral("Ergonômico"),
@@ -539,7 +544,7 @@ void TfrmAnaliseRiscoEPI::FormShow(QObject* sender)
     // An EPI being edited lists the agents of its risk type.
     if (rgRisco->ItemIndex() >= 0)
         qv::data::Reabre(dmArqAnaliseRisco->cdsGHEAgtRiscos,
-            {{"GHECODIGO", dt::campo(linha_, "GHECODIGO")->Value()}, {"RISCODIGO", rgRisco->Value().toInt()}});
+            {{"GHECODIGO", nar::cdsGHEEPI(linha_).GHECODIGO()->Value()}, {"RISCODIGO", rgRisco->Value().toInt()}});
 }
 
 void TfrmAnaliseRiscoEPI::rgRiscoChange()
@@ -547,10 +552,10 @@ void TfrmAnaliseRiscoEPI::rgRiscoChange()
     bool ok = false;
     const int risco = rgRisco->Value().toInt(&ok);
     qv::data::Reabre(dmArqAnaliseRisco->cdsGHEAgtRiscos,
-        {{"GHECODIGO", dt::campo(linha_, "GHECODIGO")->Value()}, {"RISCODIGO", ok ? risco : 0}});
+        {{"GHECODIGO", nar::cdsGHEEPI(linha_).GHECODIGO()->Value()}, {"RISCODIGO", ok ? risco : 0}});
     dmArqAnaliseRisco->cdsGHEAgtRiscos->First();
     if (rgRisco->ItemIndex() >= 0 && qv::data::Editando(linha_))
-        dt::campo(linha_, "RISDESCRICAO")->SetAsString(rgRisco->SelectedCaption());
+        nar::cdsGHEEPI(linha_).RISDESCRICAO()->SetAsString(rgRisco->SelectedCaption());
 }
 
 void TfrmAnaliseRiscoEPI::copiaEPI(TClientDataSet* epi)
@@ -573,7 +578,7 @@ void TfrmAnaliseRiscoEPI::btnPesqEPIClick()
 
 void TfrmAnaliseRiscoEPI::edtEPICodigoEnter()
 {
-    const QString codigo = dt::campo(linha_, "EPICODIGO")->AsString().trimmed();
+    const QString codigo = nar::cdsGHEEPI(linha_).EPICODIGO()->AsString().trimmed();
     if (codigo.isEmpty())
         return;
     TClientDataSet* epi = dmArqConsulta->DataSet(QStringLiteral("cdsPesqEPI"));
@@ -585,9 +590,9 @@ void TfrmAnaliseRiscoEPI::edtEPICodigoEnter()
 
 bool TfrmAnaliseRiscoEPI::Valida()
 {
-    if (dt::campo(linha_, "EPIEXISTENTE")->AsString() != QLatin1String("1")
-        && dt::campo(linha_, "EPIRECOMENDADO")->AsString() != QLatin1String("1")
-        && dt::campo(linha_, "EPICODIGO")->AsString().trimmed() != QLatin1String("--"))
+    if (nar::cdsGHEEPI(linha_).EPIEXISTENTE()->AsString() != QLatin1String("1")
+        && nar::cdsGHEEPI(linha_).EPIRECOMENDADO()->AsString() != QLatin1String("1")
+        && nar::cdsGHEEPI(linha_).EPICODIGO()->AsString().trimmed() != QLatin1String("--"))
         return Falha(QStringLiteral("O EPI tem que ser Recomendado e/ou Existente!"), chkExistente);
     return true;
 }
@@ -622,27 +627,27 @@ void TfrmAnaliseRiscoEquipamento::btnPesqEquipamentoClick()
     TfrmEquipamentoPesquisa pesquisa(this, Sessao.NucCodigo);
     if (pesquisa.ShowModal() != qv::ui::mrOk)
         return;
-    TClientDataSet* equ = pesquisa.cdsEquipamento;
+    const ncg::cdsEquipamento equ(pesquisa.cdsEquipamento);
     if (!equ || !equ->Active() || equ->IsEmpty())
         return;
     if (!qv::data::Editando(linha_))
         linha_->Edit();
-    dt::campo(linha_, "EQUCODIGO")->SetValue(dt::campo(equ, "EQUCODIGO")->Value());
-    dt::campo(linha_, "EQUNOME")->SetValue(dt::campo(equ, "EQUNOME")->Value());
+    nar::cdsAnaEquipamento(linha_).EQUCODIGO()->SetValue(equ.EQUCODIGO()->Value());
+    nar::cdsAnaEquipamento(linha_).EQUNOME()->SetValue(equ.EQUNOME()->Value());
 }
 
 void TfrmAnaliseRiscoEquipamento::edtEquCodigoEnter()
 {
-    const QString codigo = dt::campo(linha_, "EQUCODIGO")->AsString().trimmed();
+    const QString codigo = nar::cdsAnaEquipamento(linha_).EQUCODIGO()->AsString().trimmed();
     if (codigo.isEmpty())
         return;
-    TClientDataSet* equ = dmArqCadastroGeral->DataSet(QStringLiteral("cdsEquipamento"));
+    const ncg::cdsEquipamento equ(dmArqCadastroGeral->DataSet(QStringLiteral("cdsEquipamento")));
     qv::data::Reabre(equ, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"EQUCODIGO", codigo.toInt()}});
     if (equ->IsEmpty())
         return;
     if (!qv::data::Editando(linha_))
         linha_->Edit();
-    dt::campo(linha_, "EQUNOME")->SetValue(dt::campo(equ, "EQUNOME")->Value());
+    nar::cdsAnaEquipamento(linha_).EQUNOME()->SetValue(equ.EQUNOME()->Value());
 }
 
 #include "moc_ghe.cpp"

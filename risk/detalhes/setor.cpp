@@ -1,5 +1,6 @@
 #include "risk/detalhes/setor.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/dbgrid.h"
 #include "risk/cadastros/foto.h"
 #include "risk/cadastros/protecao.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/catalog/ArqPCMSO.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/programas/recomendacao.h"
 
@@ -25,6 +28,10 @@
 
 using qv::data::TClientDataSet;
 using qv::data::TField;
+
+namespace nar = catalogo::ArqAnaliseRisco;
+namespace ncg = catalogo::ArqCadastroGeral;
+namespace npc = catalogo::ArqPCMSO;
 
 // --- TfrmAnaliseRiscoCaracteristica --------------------------------------------------------
 
@@ -59,7 +66,7 @@ void TfrmAnaliseRiscoCaracteristica::FormShow(QObject* sender)
 {
     TfrmPadraoFilho::FormShow(sender);
     // A new row has no name yet: none is chosen for it.
-    if (dt::campo(linha_, "CARDESCRICAO")->AsString().isEmpty())
+    if (nar::cdsSetCaracteristica(linha_).CARDESCRICAO()->AsString().isEmpty())
         cbxCarDescricao->setCurrentIndex(-1);
     cbxCarDescricao->setFocus(Qt::OtherFocusReason);
 }
@@ -160,8 +167,8 @@ void TfrmAnaliseRiscoCaracteristicaInc::PreencheDoSetor()
     for (const auto& [w, nome] : Entradas()) {
         QString valor;
         for (copia.First(); !copia.Eof(); copia.Next())
-            if (dt::campo(&copia, "CARDESCRICAO")->AsString() == nome)
-                valor = dt::campo(&copia, "CARVALOR")->AsString();
+            if (copia.FieldByName(nar::cdsSetCaracteristica::Campo::CARDESCRICAO)->AsString() == nome)
+                valor = copia.FieldByName(nar::cdsSetCaracteristica::Campo::CARVALOR)->AsString();
         if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setText(valor);
         else if (auto* c = qobject_cast<QComboBox*>(w))
@@ -182,7 +189,7 @@ bool TfrmAnaliseRiscoCaracteristicaInc::AntesDeAplicar()
         // By exact name, over the rows themselves (the sector's nested rows).
         bool achou = false;
         for (linha_->First(); !linha_->Eof(); linha_->Next()) {
-            if (dt::campo(linha_, "CARDESCRICAO")->AsString() == nome) {
+            if (nar::cdsSetCaracteristica(linha_).CARDESCRICAO()->AsString() == nome) {
                 achou = true;
                 break;
             }
@@ -191,10 +198,10 @@ bool TfrmAnaliseRiscoCaracteristicaInc::AntesDeAplicar()
             linha_->Edit();
         } else {
             linha_->Append();
-            dt::campo(linha_, "SETCODIGO")->SetValue(setor);
+            nar::cdsSetCaracteristica(linha_).SETCODIGO()->SetValue(setor);
         }
-        dt::campo(linha_, "CARDESCRICAO")->SetAsString(nome);
-        dt::campo(linha_, "CARVALOR")->SetAsString(valor);
+        nar::cdsSetCaracteristica(linha_).CARDESCRICAO()->SetAsString(nome);
+        nar::cdsSetCaracteristica(linha_).CARVALOR()->SetAsString(valor);
         linha_->Post();
     }
     return true;
@@ -259,9 +266,9 @@ void TfrmAnaliseRiscoMedidaConfortoInc::FormShow(QObject* sender)
     const QVariant setor = qv::data::ValorAtual(aplica_, QLatin1String("SETCODIGO"));
     for (const QString& c : Condicoes()) {
         linha_->Append();
-        dt::campo(linha_, "SETCODIGO")->SetValue(setor);
-        dt::campo(linha_, "CONDESCRICAO")->SetAsString(c);
-        dt::campo(linha_, "CONVALOR")->SetAsString(QString());
+        nar::cdsSetCondConforto(linha_).SETCODIGO()->SetValue(setor);
+        nar::cdsSetCondConforto(linha_).CONDESCRICAO()->SetAsString(c);
+        nar::cdsSetCondConforto(linha_).CONVALOR()->SetAsString(QString());
         linha_->Post();
     }
     linha_->First();
@@ -275,7 +282,7 @@ bool TfrmAnaliseRiscoMedidaConfortoInc::AntesDeAplicar()
         linha_->Post();
     linha_->First();
     while (!linha_->Eof()) {
-        if (dt::campo(linha_, "CONVALOR")->AsString().trimmed().isEmpty())
+        if (nar::cdsSetCondConforto(linha_).CONVALOR()->AsString().trimmed().isEmpty())
             linha_->Delete();
         else
             linha_->Next();
@@ -320,7 +327,7 @@ void TfrmAnaliseRiscoEPC::edtEPCCodigoEnter()
     const QString codigo = edtEPCCodigo->text().trimmed();
     if (codigo.isEmpty())
         return;
-    TClientDataSet* epc = dmArqCadastroGeral->DataSet(QStringLiteral("cdsEPC"));
+    const ncg::cdsEPC epc(dmArqCadastroGeral->DataSet(QStringLiteral("cdsEPC")));
     qv::data::Reabre(epc, {{"CLICODIGO", Sessao.CliCodigo}, {"EPCCODIGO", codigo.toInt()}, {"TIPOPARAMETRO", 1}});
     if (epc->IsEmpty()) {
         MsgInformacao(QStringLiteral("Código do EPC inválido. Verifique!"));
@@ -328,9 +335,9 @@ void TfrmAnaliseRiscoEPC::edtEPCCodigoEnter()
     }
     if (!qv::data::Editando(linha_))
         linha_->Edit();
-    dt::campo(linha_, "EPCCODIGO")->SetValue(dt::campo(epc, "EPCCODIGO")->Value());
-    dt::campo(linha_, "EPCDESCRICAO")->SetValue(dt::campo(epc, "EPCDESCRICAO")->Value());
-    edtEPCDescricao->setText(dt::campo(epc, "EPCDESCRICAO")->AsString());
+    nar::cdsSetEPC(linha_).EPCCODIGO()->SetValue(epc.EPCCODIGO()->Value());
+    nar::cdsSetEPC(linha_).EPCDESCRICAO()->SetValue(epc.EPCDESCRICAO()->Value());
+    edtEPCDescricao->setText(epc.EPCDESCRICAO()->AsString());
     edtEPCDescricao->setFocus(Qt::OtherFocusReason);
 }
 
@@ -338,7 +345,7 @@ void TfrmAnaliseRiscoEPC::btnPesqEPCClick()
 {
     TfrmEPCPesquisa pesquisa(this);
     const bool ok = pesquisa.ShowModal() == qv::ui::mrOk;
-    TClientDataSet* epc = pesquisa.cdsEPC;
+    const ncg::cdsEPC epc(pesquisa.cdsEPC);
     if (!epc || !epc->Active())
         return;
     epc->DisableControls();
@@ -355,22 +362,21 @@ void TfrmAnaliseRiscoEPC::btnPesqEPCClick()
         TClientDataSet copia;
         copia.SetXMLData(linha_->XMLData());
         for (copia.First(); !copia.Eof(); copia.Next())
-            existentes.insert(dt::campo(&copia, "EPCCODIGO")->AsInteger());
+            existentes.insert(copia.FieldByName(nar::cdsSetEPC::Campo::EPCCODIGO)->AsInteger());
     }
     const QVariant setor = qv::data::ValorAtual(aplica_, QLatin1String("SETCODIGO"));
     epc->SetFilter(QStringLiteral("SELECIONADO = 'S'"));
     epc->SetFiltered(true);
     for (epc->First(); !epc->Eof(); epc->Next()) {
-        const int codigo = dt::campo(epc, "EPCCODIGO")->AsInteger();
+        const int codigo = epc.EPCCODIGO()->AsInteger();
         if (existentes.contains(codigo))
             continue;
         if (!qv::data::Editando(linha_))
             linha_->Append();
-        dt::campo(linha_, "SETCODIGO")->SetValue(setor);
-        dt::campo(linha_, "EPCCODIGO")->SetAsInteger(codigo);
-        dt::campo(linha_, "EPCDESCRICAO")->SetValue(dt::campo(epc, "EPCDESCRICAO")->Value());
-        edtEPCDescricao->setText(
-            edtEPCDescricao->text() + QStringLiteral(", ") + dt::campo(epc, "EPCDESCRICAO")->AsString());
+        nar::cdsSetEPC(linha_).SETCODIGO()->SetValue(setor);
+        nar::cdsSetEPC(linha_).EPCCODIGO()->SetAsInteger(codigo);
+        nar::cdsSetEPC(linha_).EPCDESCRICAO()->SetValue(epc.EPCDESCRICAO()->Value());
+        edtEPCDescricao->setText(edtEPCDescricao->text() + QStringLiteral(", ") + epc.EPCDESCRICAO()->AsString());
         linha_->Post();
         existentes.insert(codigo);
     }
@@ -378,8 +384,9 @@ void TfrmAnaliseRiscoEPC::btnPesqEPCClick()
 
 bool TfrmAnaliseRiscoEPC::Valida()
 {
-    const bool semCodigo = qv::data::Editando(linha_) ? dt::campo(linha_, "EPCCODIGO")->AsString().trimmed().isEmpty()
-                                                      : edtEPCCodigo->text().trimmed().isEmpty();
+    const bool semCodigo = qv::data::Editando(linha_)
+        ? nar::cdsSetEPC(linha_).EPCCODIGO()->AsString().trimmed().isEmpty()
+        : edtEPCCodigo->text().trimmed().isEmpty();
     if (semCodigo || edtEPCDescricao->text().trimmed().isEmpty())
         return Falha(QStringLiteral("EPC inválido. Verifique!"), edtEPCCodigo);
     return true;
@@ -444,23 +451,26 @@ void TfrmCronogramaDetalhe::btnPesquisarClick()
     auto pesquisa = std::make_unique<TfrmRecomendacaoPesquisa>(this);
     if (pesquisa->ShowModal() != qv::ui::mrOk)
         return;
-    TClientDataSet* rec = pesquisa->cdsRecomendacao;
+    const npc::cdsRecomendacao rec(pesquisa->cdsRecomendacao);
     if (!rec || !rec->Active() || rec->IsEmpty())
         return;
     if (!qv::data::Editando(linha_))
         linha_->Edit();
-    dt::campo(linha_, "CRORECOMENDACAO")->SetValue(dt::campo(rec, "RECMEDIDAPROPOSTA")->Value());
-    dt::campo(linha_, "CROESTRATEGIA")->SetValue(dt::campo(rec, "RECMOTIVO")->Value());
-    dt::campo(linha_, "CROREFERENCIA")->SetValue(dt::campo(rec, "RECREFERENCIA")->Value());
+    // The schedules of the analysis, of a sector and of a GHE name their fields alike.
+    const nar::cdsSetCronograma cronograma(linha_);
+    cronograma.CRORECOMENDACAO()->SetValue(rec.RECMEDIDAPROPOSTA()->Value());
+    cronograma.CROESTRATEGIA()->SetValue(rec.RECMOTIVO()->Value());
+    cronograma.CROREFERENCIA()->SetValue(rec.RECREFERENCIA()->Value());
 }
 
 bool TfrmCronogramaDetalhe::Valida()
 {
     // Empty is no value at all: a text of blanks passes.
-    auto vazio = [this](const char* n) { return dt::campo(linha_, n)->AsString().isEmpty(); };
-    return Confere({{vazio("CROPRIORIDADE"), mensagemPrioridade_, edtCroPrioridade},
-        {vazio("CRORECOMENDACAO"), QStringLiteral("Medidas Propostas inválidas!"), mmoCroRecomendacao},
-        {vazio("CROESTRATEGIA"), QStringLiteral("Estratégia inválida!"), mmoCroEstrategia}});
+    using C = nar::cdsSetCronograma::Campo;
+    auto vazio = [this](QLatin1String n) { return linha_->FieldByName(n)->AsString().isEmpty(); };
+    return Confere({{vazio(C::CROPRIORIDADE), mensagemPrioridade_, edtCroPrioridade},
+        {vazio(C::CRORECOMENDACAO), QStringLiteral("Medidas Propostas inválidas!"), mmoCroRecomendacao},
+        {vazio(C::CROESTRATEGIA), QStringLiteral("Estratégia inválida!"), mmoCroEstrategia}});
 }
 
 TfrmAnaliseRiscoSetCronograma::TfrmAnaliseRiscoSetCronograma(QWidget* parent)
@@ -513,13 +523,13 @@ void TfrmAnaliseRiscoSetFoto::btnPesquisarClick()
 {
     if (!qv::data::Editando(linha_))
         linha_->Edit();
-    qv::risk::ImportarFoto(dt::campo(linha_, "FOTO"), this);
+    qv::risk::ImportarFoto(nar::cdsSetFoto(linha_).FOTO(), this);
     edtFotComentario->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmAnaliseRiscoSetFoto::Valida()
 {
-    TField* foto = dt::campo(linha_, "FOTO");
+    TField* foto = nar::cdsSetFoto(linha_).FOTO();
     return Confere(
         {{foto->IsNull() || foto->AsBytes().isEmpty(), QStringLiteral("Selecione uma Foto!"), btnPesquisar}});
 }

@@ -313,7 +313,7 @@ int TfrmSetorPesquisa::empresa() const
 {
     TClientDataSet* s = dmArqConsulta->DataSet(ncs::cdsSetor::Nome);
     if (s->Active() && !s->IsEmpty())
-        return s->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+        return s->FieldByName(ncs::cdsSetor::Campo::EMPCODIGO)->AsInteger();
     return s->Params().ParamByName(QStringLiteral("EMPCODIGO")).Value.toInt();
 }
 

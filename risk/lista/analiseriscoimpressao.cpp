@@ -7,6 +7,7 @@
 #include "core/arquivos/armazenamento.h"
 #include "core/catalog/ArqCadastroGeral.h"
 #include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -42,6 +43,17 @@ using qv::data::TClientDataSet;
 using qv::report::Report;
 using namespace qv::risk::documentos;
 namespace nar = catalogo::ArqAnaliseRisco;
+namespace ncg = catalogo::ArqCadastroGeral;
+namespace ncs = catalogo::ArqConsulta;
+using CAnaPeriodo = nar::cdsAnaPeriodo::Campo;
+using CAnaProfInf = nar::cdsAnaProfInf::Campo;
+using CAnaliseRisco = nar::cdsAnaliseRisco::Campo;
+using CPPRAGHERisFis = nar::cdsPPRAGHERisFis::Campo;
+using CEmpresa = nar::cdsEmpresa::Campo;
+using CConsNucleo = ncg::cdsConsNucleo::Campo;
+using CModeloPPRA = ncs::cdsModeloPPRA::Campo;
+using CModeloAnexo = ncg::cdsModeloAnexo::Campo;
+using CDadosPostoTrabalho = ncs::cdsDadosPostoTrabalho::Campo;
 
 namespace {
 
@@ -67,25 +79,25 @@ TClientDataSet* risco(const char* nome)
 }
 
 // A field of the current row; empty (0, no date) for a closed or empty dataset.
-QString texto(TClientDataSet* ds, const char* campo)
+QString texto(TClientDataSet* ds, QLatin1String campo)
 {
     if (!ds->Active() || ds->IsEmpty())
         return {};
-    qv::data::TField* f = ds->FindField(QLatin1String(campo));
+    qv::data::TField* f = ds->FindField(campo);
     return f ? f->AsString() : QString();
 }
-int inteiro(TClientDataSet* ds, const char* campo)
+int inteiro(TClientDataSet* ds, QLatin1String campo)
 {
     if (!ds->Active() || ds->IsEmpty())
         return 0;
-    qv::data::TField* f = ds->FindField(QLatin1String(campo));
+    qv::data::TField* f = ds->FindField(campo);
     return f && !f->IsNull() ? f->AsInteger() : 0;
 }
-QDate dataCampo(TClientDataSet* ds, const char* campo)
+QDate dataCampo(TClientDataSet* ds, QLatin1String campo)
 {
     if (!ds->Active() || ds->IsEmpty())
         return {};
-    qv::data::TField* f = ds->FindField(QLatin1String(campo));
+    qv::data::TField* f = ds->FindField(campo);
     return f && !f->IsNull() ? f->AsDateTime().date() : QDate();
 }
 
@@ -104,9 +116,8 @@ void tiraFiltro(TClientDataSet* ds)
 // when the main window has not read it.
 TClientDataSet* nucleoDaSessao()
 {
-    TClientDataSet* nuc = geral("cdsConsNucleo");
-    if (!nuc->Active() || nuc->IsEmpty()
-        || nuc->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() != Sessao.NucCodigo)
+    const ncg::cdsConsNucleo nuc(geral("cdsConsNucleo"));
+    if (!nuc->Active() || nuc->IsEmpty() || nuc.NUCCODIGO()->AsInteger() != Sessao.NucCodigo)
         qv::data::ReabreEmTodas(
             nuc, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}});
     return nuc;
@@ -119,17 +130,19 @@ void avisa(const QString& msg)
 
 Endereco enderecoAnalise(TClientDataSet* a)
 {
-    return {texto(a, "ANAENDTIPO"), texto(a, "ANAENDERECO"), texto(a, "ANAENDNUMERO"), texto(a, "ANAENDCOMPLEMENTO"),
-        texto(a, "ANAENDBAIRRO"), texto(a, "ANAENDCIDADE"), texto(a, "ANAENDESTADO"), texto(a, "ANAENDCEP")};
+    return {texto(a, CAnaliseRisco::ANAENDTIPO), texto(a, CAnaliseRisco::ANAENDERECO),
+        texto(a, CAnaliseRisco::ANAENDNUMERO), texto(a, CAnaliseRisco::ANAENDCOMPLEMENTO),
+        texto(a, CAnaliseRisco::ANAENDBAIRRO), texto(a, CAnaliseRisco::ANAENDCIDADE),
+        texto(a, CAnaliseRisco::ANAENDESTADO), texto(a, CAnaliseRisco::ANAENDCEP)};
 }
 
 // What the three documents do apart.
 struct Perfil {
     Documento doc;
     const char* sigla;
-    const char* campoDesignacao; // nullptr: no designation check
+    QLatin1String campoDesignacao; // empty: no designation check
     const char* naoDesignada;
-    const char* campoModelo;
+    QLatin1String campoModelo;
     const char* nomeModelo; // "Laudo", "PPRA", "PCMSO" in the refusal
     const char* listaModelos; // the núcleo's model list of the general module
     const char* prefixoPdf;
@@ -139,12 +152,13 @@ struct Perfil {
 };
 
 const Perfil kPerfis[] = {
-    {Documento::Laudo, "LAUDO", "ANALAUDO", "Essa Analise de Risco não foi designada para gerar um Laudo Ambiental!",
-        "MODCODIGOLAUDO", "Laudo", "cdsModeloLaudo", "LaudoInsalubPericulo_", "_Laudo.PDF", "Laudo.zip", 5},
-    {Documento::PPRA, "PPRA", "ANAPPRA", "Essa Analise de Risco não foi designada para gerar um PPRA!", "MODCODIGOPPRA",
-        "PPRA", "cdsModeloPPRA", "PPRA_", "_PPRA.PDF", "PPRA.zip", 3},
-    {Documento::PCMSO, "PCMSO", nullptr, nullptr, "MODCODIGOPCMSO", "PCMSO", "cdsModeloPCMSO", "PCMSO_", "_PCMSO.PDF",
-        "Pcmso.zip", 4},
+    {Documento::Laudo, "LAUDO", CAnaliseRisco::ANALAUDO,
+        "Essa Analise de Risco não foi designada para gerar um Laudo Ambiental!", CAnaliseRisco::MODCODIGOLAUDO,
+        "Laudo", "cdsModeloLaudo", "LaudoInsalubPericulo_", "_Laudo.PDF", "Laudo.zip", 5},
+    {Documento::PPRA, "PPRA", CAnaliseRisco::ANAPPRA, "Essa Analise de Risco não foi designada para gerar um PPRA!",
+        CAnaliseRisco::MODCODIGOPPRA, "PPRA", "cdsModeloPPRA", "PPRA_", "_PPRA.PDF", "PPRA.zip", 3},
+    {Documento::PCMSO, "PCMSO", QLatin1String(), nullptr, CAnaliseRisco::MODCODIGOPCMSO, "PCMSO", "cdsModeloPCMSO",
+        "PCMSO_", "_PCMSO.PDF", "Pcmso.zip", 4},
 };
 
 // The report module of one print, freed (and the process-wide variable
@@ -182,7 +196,7 @@ bool carrega(Report* rep, const QString& caminho)
 // when a file could not be written (the print ends).
 bool anexos(Report* rep, int modelo, int tipo, const QString& pagina)
 {
-    TClientDataSet* ane = geral("cdsModeloAnexo");
+    const ncg::cdsModeloAnexo ane(geral("cdsModeloAnexo"));
     qv::data::ReabreEmTodas(ane, {{"MODCODIGO", modelo}, {"TIPO", tipo}});
     if (ane->IsEmpty())
         return true;
@@ -200,12 +214,12 @@ bool anexos(Report* rep, int modelo, int tipo, const QString& pagina)
     const auto pula = [ane] { ane->Delete(); };
     ane->First();
     while (!ane->Eof()) {
-        const QString descricao = texto(ane, "ANEDESCRICAO");
+        const QString descricao = texto(ane, CModeloAnexo::ANEDESCRICAO);
         qv::data::ReabreEmTodas(arquivos,
             {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"ARQTABELA", "TECMODELOANEXO"},
-                {"CHAVE1", inteiro(ane, "ANECODIGO")}, {"ARQLOCALIZADOR", QString()}, {"TP", 2}});
-        const QString guid = texto(arquivos, "ARQGUID").trimmed();
-        const QString nome = texto(arquivos, "ARQNOME").trimmed();
+                {"CHAVE1", inteiro(ane, CModeloAnexo::ANECODIGO)}, {"ARQLOCALIZADOR", QString()}, {"TP", 2}});
+        const QString guid = texto(arquivos, catalogo::ArqMain::cdsNucArquivos::Campo::ARQGUID).trimmed();
+        const QString nome = texto(arquivos, catalogo::ArqMain::cdsNucArquivos::Campo::ARQNOME).trimmed();
         // The GUID and the name come from the server: neither may lead outside
         // the annex's own folder.
         if (arquivos->IsEmpty() || !GuidValido(guid) || NomeArquivoSeguro(nome).isEmpty()
@@ -247,7 +261,7 @@ bool anexos(Report* rep, int modelo, int tipo, const QString& pagina)
             return false;
         }
         ane->Edit();
-        ane->FieldByName(QStringLiteral("ARQUIVO"))->SetAsBytes(lido.readAll());
+        ane.ARQUIVO()->SetAsBytes(lido.readAll());
         ane->Post();
         ane->Next();
     }
@@ -304,14 +318,14 @@ void TfrmAnaliseRiscoCadastro::PreencheAusenciaRisco()
     TClientDataSet* modelo = consulta("cdsModeloPPRA");
     const struct {
         const char* lista;
-        const char* flag;
+        QLatin1String flag;
         bool avaliacao;
     } listas[] = {
-        {"cdsPPRAGHERisFis", "MODGERARRISFISICOAUSENTE", true},
-        {"cdsPPRAGHERisQui", "MODGERARRISQUIMICOAUSENTE", true},
-        {"cdsPPRAGHERisBio", "MODGERARRISBIOLOGICOAUSENTE", false},
-        {"cdsPPRAGHERisErg", "MODGERARRISERGONOMICOAUSENTE", true},
-        {"cdsPPRAGHERisAci", "MODGERARRISACIDENTEAUSENTE", false},
+        {"cdsPPRAGHERisFis", CModeloPPRA::MODGERARRISFISICOAUSENTE, true},
+        {"cdsPPRAGHERisQui", CModeloPPRA::MODGERARRISQUIMICOAUSENTE, true},
+        {"cdsPPRAGHERisBio", CModeloPPRA::MODGERARRISBIOLOGICOAUSENTE, false},
+        {"cdsPPRAGHERisErg", CModeloPPRA::MODGERARRISERGONOMICOAUSENTE, true},
+        {"cdsPPRAGHERisAci", CModeloPPRA::MODGERARRISACIDENTEAUSENTE, false},
     };
     bool algum = false;
     for (const auto& l : listas)
@@ -326,18 +340,19 @@ void TfrmAnaliseRiscoCadastro::PreencheAusenciaRisco()
                 TClientDataSet* riscos = risco(l.lista);
                 if (inteiro(modelo, l.flag) != 1 || !riscos->IsEmpty())
                     continue;
+                // The five lists of a GHE's risks name their fields alike.
                 riscos->Append();
-                riscos->FieldByName(QStringLiteral("RISCODIGO"))->SetAsInteger(0);
-                riscos->FieldByName(QStringLiteral("RISDESCRICAO"))
+                riscos->FieldByName(CPPRAGHERisFis::RISCODIGO)->SetAsInteger(0);
+                riscos->FieldByName(CPPRAGHERisFis::RISDESCRICAO)
                     ->SetAsString(QStringLiteral("Ausência de Fator de Risco"));
-                riscos->FieldByName(QStringLiteral("AGTCODIGO"))->SetAsInteger(0);
-                riscos->FieldByName(QStringLiteral("AGTDESCRICAO"))
+                riscos->FieldByName(CPPRAGHERisFis::AGTCODIGO)->SetAsInteger(0);
+                riscos->FieldByName(CPPRAGHERisFis::AGTDESCRICAO)
                     ->SetAsString(QStringLiteral("Ausência de Fator de Risco"));
                 // The eSocial code for the absence of risk factors.
-                riscos->FieldByName(QStringLiteral("AGTCODFATRIS"))->SetAsString(QStringLiteral("09.01.001"));
-                riscos->FieldByName(QStringLiteral("RISFONTEGERADORA"))->SetAsString(QStringLiteral("--"));
+                riscos->FieldByName(CPPRAGHERisFis::AGTCODFATRIS)->SetAsString(QStringLiteral("09.01.001"));
+                riscos->FieldByName(CPPRAGHERisFis::RISFONTEGERADORA)->SetAsString(QStringLiteral("--"));
                 if (l.avaliacao)
-                    riscos->FieldByName(QStringLiteral("RISTIPOAVALIACAO"))->SetAsString(QStringLiteral("1"));
+                    riscos->FieldByName(CPPRAGHERisFis::RISTIPOAVALIACAO)->SetAsString(QStringLiteral("1"));
                 riscos->Post();
             }
         }
@@ -373,7 +388,7 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
     const QString guid = NovoGuid();
     ModuloImpressao modulo(this);
     Report* rep = modulo.rep();
-    const int codigo = inteiro(ana, "ANACODIGO");
+    const int codigo = inteiro(ana, CAnaliseRisco::ANACODIGO);
     const auto localiza = [ana, codigo] { ana->Locate(QStringLiteral("ANACODIGO"), codigo); };
     TClientDataSet* modelos = geral(p.listaModelos);
     TClientDataSet* profissionais = dmArqAnaliseRisco->cdsAnaProfInf;
@@ -397,7 +412,7 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
         localiza();
     });
 
-    const int nucleoAnalise = inteiro(ana, "NUCCODIGO");
+    const int nucleoAnalise = inteiro(ana, CAnaliseRisco::NUCCODIGO);
     const int modelo = inteiro(ana, p.campoModelo);
     // 2. The PPRA's and the PCMSO's template first, before any check.
     if (!laudo) {
@@ -410,7 +425,7 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
             return;
     }
     // 3. Designation, 4. model.
-    if (p.campoDesignacao && inteiro(ana, p.campoDesignacao) == 0) {
+    if (!p.campoDesignacao.isEmpty() && inteiro(ana, p.campoDesignacao) == 0) {
         avisa(QString::fromUtf8(p.naoDesignada));
         return;
     }
@@ -440,7 +455,7 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
         registro->Params().ParamByName(QLatin1String(parametro)).SetValue(1);
         registro->Open();
     };
-    const int empresaNucleo = inteiro(listaEmpresas(), "NUCCODIGO");
+    const int empresaNucleo = inteiro(listaEmpresas(), CEmpresa::NUCCODIGO);
     if (laudo) {
         abriuDados = true;
         AbreDadosAnaliseRisco(codigo);
@@ -485,13 +500,14 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
     localiza();
     // 10. The head count, 11. the variables.
     const int n = contaFuncionarios(codigo);
-    const QDate realizacao = dataCampo(ana, "ANADATAREALIZACAO");
-    const QDate validade = dataCampo(ana, "ANADATAVALIDADE");
+    const QDate realizacao = dataCampo(ana, CAnaliseRisco::ANADATAREALIZACAO);
+    const QDate validade = dataCampo(ana, CAnaliseRisco::ANADATAVALIDADE);
     const QDate hoje = qv::sys::Clock::today();
     TClientDataSet* nucleo = nucleoDaSessao();
-    const QString nomeNucleo = nucleo->Active() && !nucleo->IsEmpty() ? texto(nucleo, "NUCRAZAOSOCIAL") : QString();
-    variavel(rep, QStringLiteral("RazaoSocial"), texto(ana, "ANARAZAOSOCIAL"));
-    const QString levantamento = texto(ana, "ANAPCMSOLEVANTAMENTO");
+    const QString nomeNucleo
+        = nucleo->Active() && !nucleo->IsEmpty() ? texto(nucleo, CConsNucleo::NUCRAZAOSOCIAL) : QString();
+    variavel(rep, QStringLiteral("RazaoSocial"), texto(ana, CAnaliseRisco::ANARAZAOSOCIAL));
+    const QString levantamento = texto(ana, CAnaliseRisco::ANAPCMSOLEVANTAMENTO);
     if (laudo || levantamento.isEmpty())
         variavel(rep, QStringLiteral("DadosLevantamento"),
             QLatin1Char(' ') + nomeNucleo + (pcmso ? QStringLiteral(":") : QString()));
@@ -501,12 +517,12 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
         variavel(rep, QStringLiteral("NumFuncionario"), QString::number(n));
     variavel(rep, QStringLiteral("NumFuncionarioExt"), NumeroEExtenso(n));
     variavel(rep, QStringLiteral("EnderecoCompleto"), EnderecoCompleto(p.doc, enderecoAnalise(ana)));
-    variavel(rep, QStringLiteral("GrauRisco"), NumeroEExtenso(inteiro(ana, "ANAGRAURISCO")));
+    variavel(rep, QStringLiteral("GrauRisco"), NumeroEExtenso(inteiro(ana, CAnaliseRisco::ANAGRAURISCO)));
     variavel(rep, QStringLiteral("ValidadeLaudo"), ValidadeLaudo(realizacao, validade));
     if (!pcmso) {
         TClientDataSet* periodo = risco("cdsAnaPeriodo");
-        const QDate ini = dataCampo(periodo, "SETDATAINI");
-        const QDate fimPeriodo = dataCampo(periodo, "SETDATAFIM");
+        const QDate ini = dataCampo(periodo, CAnaPeriodo::SETDATAINI);
+        const QDate fimPeriodo = dataCampo(periodo, CAnaPeriodo::SETDATAFIM);
         const QString sufixo = ppra ? QStringLiteral(":") : QString();
         const bool dois = ini != fimPeriodo;
         variavel(rep, QStringLiteral("TipoPeriodo"),
@@ -519,7 +535,8 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
     variavel(rep, QStringLiteral("SIGLADOC"), QString::fromLatin1(p.sigla));
     QString descDoc, nrDoc;
     if (laudo)
-        DescricaoLaudo(inteiro(ana, "ANALAUDOINS") == 1, inteiro(ana, "ANALAUDOPER") == 1, descDoc, nrDoc);
+        DescricaoLaudo(inteiro(ana, CAnaliseRisco::ANALAUDOINS) == 1, inteiro(ana, CAnaliseRisco::ANALAUDOPER) == 1,
+            descDoc, nrDoc);
     else if (ppra) {
         descDoc = QStringLiteral("Programa de Prevenção de Riscos Ambientais");
         nrDoc = QStringLiteral("(Conforme Norma Regulamentadora 9 da Portaria 3214/78)");
@@ -531,45 +548,50 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
         variavel(rep, QStringLiteral("DESCDOC"), descDoc);
         variavel(rep, QStringLiteral("NRDOC"), nrDoc);
     }
-    variavel(rep, QStringLiteral("NomeLaudo"), NomeLaudo(p.doc, texto(ana, "ANATITULO"), realizacao, validade));
+    variavel(
+        rep, QStringLiteral("NomeLaudo"), NomeLaudo(p.doc, texto(ana, CAnaliseRisco::ANATITULO), realizacao, validade));
     if (!pcmso)
-        variavel(rep, QStringLiteral("DataLaudo"), DataLaudo(texto(ana, "ANAENDCIDADE"), hoje));
+        variavel(rep, QStringLiteral("DataLaudo"), DataLaudo(texto(ana, CAnaliseRisco::ANAENDCIDADE), hoje));
     if (pcmso)
         variavel(rep, QStringLiteral("DataImpressao"), DataImpressao(realizacao));
     if (!laudo) {
-        const QDate emissao = dataCampo(ana, "ANADATAEMISSAODOC");
+        const QDate emissao = dataCampo(ana, CAnaliseRisco::ANADATAEMISSAODOC);
         for (int i = 1; i <= 12; ++i)
             variavel(rep, QStringLiteral("Mes") + QString::number(i), Mes(emissao, i));
         variavel(rep, QStringLiteral("Ano"), Ano(hoje));
     }
     if (pcmso) {
         profissionais->First();
-        variavel(rep, QStringLiteral("NomeMedicoCoordenador"), texto(profissionais, "PRONOME"));
+        variavel(rep, QStringLiteral("NomeMedicoCoordenador"), texto(profissionais, CAnaProfInf::PRONOME));
         variavel(rep, QStringLiteral("MedicoCoorOrgao"),
-            texto(profissionais, "PRRORGAO") + QLatin1Char(' ') + texto(profissionais, "PRRNUMERO"));
+            texto(profissionais, CAnaProfInf::PRRORGAO) + QLatin1Char(' ')
+                + texto(profissionais, CAnaProfInf::PRRNUMERO));
     }
     // 12. The work post's own address.
     TClientDataSet* posto = consulta("cdsDadosPostoTrabalho");
-    const int posCodigo = inteiro(ana, "POSCODIGO");
+    const int posCodigo = inteiro(ana, CAnaliseRisco::POSCODIGO);
     bool postoAchado = false;
-    if (posCodigo > 0 && inteiro(ana, "POSENDERECO") == 1) {
-        qv::data::ReabreEmTodas(posto, {{"EMPCODIGO", inteiro(ana, "EMPCODIGO")}});
+    if (posCodigo > 0 && inteiro(ana, CAnaliseRisco::POSENDERECO) == 1) {
+        qv::data::ReabreEmTodas(posto, {{"EMPCODIGO", inteiro(ana, CAnaliseRisco::EMPCODIGO)}});
         postoAchado = posto->Locate(QStringLiteral("POSCODIGO"), posCodigo);
     }
     if (postoAchado) {
         variavel(rep, QStringLiteral("Local1"),
             ppra ? QStringLiteral("Local de atividade:") : QStringLiteral("Local de atividade"));
-        const QString cnpj = texto(posto, "POSCNPJ").trimmed();
+        const QString cnpj = texto(posto, CDadosPostoTrabalho::POSCNPJ).trimmed();
         variavel(rep, QStringLiteral("Local2"),
-            cnpj.isEmpty() ? texto(posto, "POSNOME")
-                           : texto(posto, "DESCTPINSCRICAO") + QStringLiteral(": ") + FormataCNPJ(cnpj)
-                    + QStringLiteral(" - ") + texto(posto, "POSNOME"));
+            cnpj.isEmpty() ? texto(posto, CDadosPostoTrabalho::POSNOME)
+                           : texto(posto, CDadosPostoTrabalho::DESCTPINSCRICAO) + QStringLiteral(": ")
+                    + FormataCNPJ(cnpj) + QStringLiteral(" - ") + texto(posto, CDadosPostoTrabalho::POSNOME));
         variavel(rep, QStringLiteral("PostoEndereco"),
-            texto(posto, "POSENDTIPO") + QLatin1Char(' ') + texto(posto, "POSENDERECO") + QStringLiteral(", ")
-                + texto(posto, "POSENDNUMERO") + QLatin1Char(' ') + texto(posto, "POSCOMPLEMENTO")
-                + QStringLiteral(" - ") + texto(posto, "POSBAIRRO") + QStringLiteral(" - ") + texto(posto, "POSCIDADE")
-                + QStringLiteral(" / ") + texto(posto, "POSESTADO") + QStringLiteral(" - CEP: ")
-                + FormataCep(texto(posto, "POSCEP")));
+            texto(posto, CDadosPostoTrabalho::POSENDTIPO) + QLatin1Char(' ')
+                + texto(posto, CDadosPostoTrabalho::POSENDERECO) + QStringLiteral(", ")
+                + texto(posto, CDadosPostoTrabalho::POSENDNUMERO) + QLatin1Char(' ')
+                + texto(posto, CDadosPostoTrabalho::POSCOMPLEMENTO) + QStringLiteral(" - ")
+                + texto(posto, CDadosPostoTrabalho::POSBAIRRO) + QStringLiteral(" - ")
+                + texto(posto, CDadosPostoTrabalho::POSCIDADE) + QStringLiteral(" / ")
+                + texto(posto, CDadosPostoTrabalho::POSESTADO) + QStringLiteral(" - CEP: ")
+                + FormataCep(texto(posto, CDadosPostoTrabalho::POSCEP)));
     } else {
         for (const char* v : {"Local1", "Local2", "PostoEndereco"})
             variavel(rep, QLatin1String(v), QString());
@@ -589,15 +611,16 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
                 rep->setPageVisible(QLatin1String(pagina), visivel);
         };
         opcional("pgSobreExame", !dmArqPCMSO->cdsConsSetExame->IsEmpty());
-        opcional("pgAneRuido", inteiro(modelos, "MODANEXORUIDO") == 1);
-        opcional("pgAnePrimeroSocorro", inteiro(modelos, "MODANEXOPRISOC") == 1);
+        opcional("pgAneRuido", inteiro(modelos, ncg::cdsModeloPCMSO::Campo::MODANEXORUIDO) == 1);
+        opcional("pgAnePrimeroSocorro", inteiro(modelos, ncg::cdsModeloPCMSO::Campo::MODANEXOPRISOC) == 1);
     }
     // 15. The name the preview's export proposes.
-    const QString titulo = texto(ana, "ANATITULO");
+    const QString titulo = texto(ana, CAnaliseRisco::ANATITULO);
     QString prefixo = QString::fromLatin1(p.prefixoPdf);
     if (pcmso && !titulo.isEmpty())
         prefixo = QStringLiteral("PCMSO_ ");
-    rep->setPdfFileName(prefixo + LimpaNomeArquivo(titulo.isEmpty() ? texto(posto, "POSNOME") : titulo));
+    rep->setPdfFileName(
+        prefixo + LimpaNomeArquivo(titulo.isEmpty() ? texto(posto, CDadosPostoTrabalho::POSNOME) : titulo));
     // 16. The preview.
     modulo.modulo->ExecutaRelatorio(QStringLiteral("V"));
     // 17. Filing: a document of an analysis not concluded only when the user wants it.
@@ -609,7 +632,7 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
     };
     if (ppra)
         criaPasta();
-    if (inteiro(ana, "ANASTATUS") != 4
+    if (inteiro(ana, CAnaliseRisco::ANASTATUS) != 4
         && !MsgConfirma(
             QStringLiteral("A Análise de Risco não foi Concluída.\rDeseja salvá-la no cadastro da empresa?")))
         return;
@@ -631,12 +654,13 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
     pdf.DefaultPath = pasta;
     pdf.FileName = arquivo;
     modulo.modulo->ExportaPDF(this);
-    const bool ins = inteiro(ana, "ANALAUDOINS") == 1;
-    const bool per = inteiro(ana, "ANALAUDOPER") == 1;
+    const bool ins = inteiro(ana, CAnaliseRisco::ANALAUDOINS) == 1;
+    const bool per = inteiro(ana, CAnaliseRisco::ANALAUDOPER) == 1;
     // The PCMSO is filed under its analysis, as the others (the signing
     // records of a document follow its analysis).
-    AnexarArquivoEmpresa(DescricaoArquivo(p.doc, ins, per, realizacao, validade, texto(ana, "POSNOME")), arquivo, pasta,
-        QString::fromLatin1(p.zip), inteiro(ana, "EMPCODIGO"), p.tipoDocumento, false, true, codigo);
+    AnexarArquivoEmpresa(DescricaoArquivo(p.doc, ins, per, realizacao, validade, texto(ana, CAnaliseRisco::POSNOME)),
+        arquivo, pasta, QString::fromLatin1(p.zip), inteiro(ana, CAnaliseRisco::EMPCODIGO), p.tipoDocumento, false,
+        true, codigo);
 }
 
 void TfrmAnaliseRiscoCadastro::ImprimeCapa(const QString& sigla, const QString& descricao, const QString& norma)
@@ -676,18 +700,20 @@ void TfrmAnaliseRiscoCadastro::ImprimirProcotolo1Click()
         return;
     }
     TClientDataSet* ana = listaAnalises();
-    qv::data::ReabreEmTodas(dmArqAnaliseRisco->cdsAnaProfissional, {{"ANACODIGO", inteiro(ana, "ANACODIGO")}});
+    qv::data::ReabreEmTodas(
+        dmArqAnaliseRisco->cdsAnaProfissional, {{"ANACODIGO", inteiro(ana, CAnaliseRisco::ANACODIGO)}});
     ModuloImpressao modulo(nullptr);
     if (!carrega(modulo.rep(), CarregaRelatorio(QStringLiteral("Protocolentrega.fr3"), Sessao.NucCodigo)))
         return;
     QStringList linhas;
-    const QString datas = texto(ana, "ANADATAREALIZACAO") + QStringLiteral(" - ") + texto(ana, "ANADATAVALIDADE");
-    const QString titulo = texto(ana, "ANATITULO") + QLatin1Char(' ');
-    if (inteiro(ana, "ANAPPRA") == 1)
+    const QString datas = texto(ana, CAnaliseRisco::ANADATAREALIZACAO) + QStringLiteral(" - ")
+        + texto(ana, CAnaliseRisco::ANADATAVALIDADE);
+    const QString titulo = texto(ana, CAnaliseRisco::ANATITULO) + QLatin1Char(' ');
+    if (inteiro(ana, CAnaliseRisco::ANAPPRA) == 1)
         linhas << titulo + QStringLiteral(" - PPRA ") + datas;
-    if (inteiro(ana, "ANAPCMSO") == 1)
+    if (inteiro(ana, CAnaliseRisco::ANAPCMSO) == 1)
         linhas << titulo + QStringLiteral(" - PCMSO ") + datas;
-    if (inteiro(ana, "ANALAUDO") == 1)
+    if (inteiro(ana, CAnaliseRisco::ANALAUDO) == 1)
         linhas << titulo + QStringLiteral(" - LAUDO INSALUBRIDADE/PERICULOSIDADE ") + datas;
     QString laudo;
     for (const QString& l : linhas)
@@ -698,12 +724,13 @@ void TfrmAnaliseRiscoCadastro::ImprimirProcotolo1Click()
     variavel(modulo.rep(), QStringLiteral("EnderecoCompleto"), EnderecoProtocolo(enderecoAnalise(ana)));
     TClientDataSet* nuc = nucleoDaSessao();
     const bool temNucleo = nuc->Active() && !nuc->IsEmpty();
-    const auto n = [&](const char* campo) { return temNucleo ? texto(nuc, campo) : QString(); };
+    const auto n = [&](QLatin1String campo) { return temNucleo ? texto(nuc, campo) : QString(); };
     variavel(modulo.rep(), QStringLiteral("EnderecoNUC"),
-        n("NUCTIPOENDERECO") + QLatin1Char(' ') + n("NUCENDERECO") + QLatin1Char(' ') + n("NUCBAIRRO")
-            + QStringLiteral(" - ") + n("NUCCIDADE") + QStringLiteral(", ") + n("NUCESTADO")
-            + QStringLiteral(" - CEP: ") + FormataCep(n("NUCCEP")) + QStringLiteral(" Telefone: ") + QLatin1Char('(')
-            + n("NUCDDD1") + QStringLiteral(") ") + FormataTelefone(n("NUCTELEFONE1")));
+        n(CConsNucleo::NUCTIPOENDERECO) + QLatin1Char(' ') + n(CConsNucleo::NUCENDERECO) + QLatin1Char(' ')
+            + n(CConsNucleo::NUCBAIRRO) + QStringLiteral(" - ") + n(CConsNucleo::NUCCIDADE) + QStringLiteral(", ")
+            + n(CConsNucleo::NUCESTADO) + QStringLiteral(" - CEP: ") + FormataCep(n(CConsNucleo::NUCCEP))
+            + QStringLiteral(" Telefone: ") + QLatin1Char('(') + n(CConsNucleo::NUCDDD1) + QStringLiteral(") ")
+            + FormataTelefone(n(CConsNucleo::NUCTELEFONE1)));
     modulo.modulo->ExecutaRelatorio(QStringLiteral("V"));
 }
 
@@ -730,17 +757,19 @@ void TfrmAnaliseRiscoCadastro::CertificadodePCMSO1Click()
     pdf.FileName = QStringLiteral("Certificado.PDF");
     modulo.modulo->ExportaPDF(this);
     AnexarArquivoEmpresa(descricao, QStringLiteral("Certificado.PDF"), pasta, QStringLiteral("Certificado.zip"),
-        inteiro(listaEmpresas(), "EMPCODIGO"), 4, false, true, inteiro(listaAnalises(), "ANACODIGO"));
+        inteiro(listaEmpresas(), CEmpresa::EMPCODIGO), 4, false, true,
+        inteiro(listaAnalises(), CAnaliseRisco::ANACODIGO));
 }
 
 void TfrmAnaliseRiscoCadastro::Funcionrios1Click()
 {
     TClientDataSet* expostos = consulta("cdsFunPerIns");
     if (temEmpresa())
-        qv::data::ReabreEmTodas(expostos, {{"EMPCODIGO", inteiro(listaEmpresas(), "EMPCODIGO")}});
+        qv::data::ReabreEmTodas(expostos, {{"EMPCODIGO", inteiro(listaEmpresas(), CEmpresa::EMPCODIGO)}});
     else
         MensagemErro(QStringLiteral("Selecione uma Empresa"), QStringLiteral("Atenção"));
-    if (temAnalise() && inteiro(listaAnalises(), "ANALAUDO") == 1 && expostos->Active() && !expostos->IsEmpty()) {
+    if (temAnalise() && inteiro(listaAnalises(), CAnaliseRisco::ANALAUDO) == 1 && expostos->Active()
+        && !expostos->IsEmpty()) {
         ModuloImpressao modulo(nullptr);
         if (!carrega(modulo.rep(), CarregaRelatorio(QStringLiteral("FunInsPer.fr3"), Sessao.NucCodigo)))
             return;

@@ -14,6 +14,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/vcl.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/comum/comum.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/pcmso/pcmsoexames.h"
@@ -32,6 +33,7 @@
 #include <memory>
 
 namespace ncs = catalogo::ArqConsulta;
+namespace nar = catalogo::ArqAnaliseRisco;
 using qv::contratos::medicina::TExame;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
@@ -49,14 +51,6 @@ TClientDataSet* edicaoModelo(const char* nome)
 TClientDataSet* listaModelo(const char* nome)
 {
     return dmArqConsulta->DataSet(QLatin1String(nome));
-}
-QVariant campoModelo(TClientDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QLatin1String(nome))->Value();
-}
-void poeModelo(TClientDataSet* ds, const char* nome, const QVariant& v)
-{
-    ds->FieldByName(QLatin1String(nome))->SetValue(v);
 }
 // Applies the set; false when the server kept any change back (the module told why).
 bool aplicaModelo(TClientDataSet* ds)
@@ -151,10 +145,10 @@ void TfrmModeloGHE::btnIncModeloGHEClick()
 
 void TfrmModeloGHE::btnAltModeloGHEClick()
 {
-    TClientDataSet* lista = listaModelo("cdsModeloGHE");
+    const ncs::cdsModeloGHE lista(listaModelo("cdsModeloGHE"));
     if (!qv::data::TemLinhas(lista))
         return;
-    const int codigo = campoModelo(lista, "MODCODIGO").toInt();
+    const int codigo = lista.MODCODIGO()->Value().toInt();
     qv::data::Reabre(listaModelo("cdsModeloGHEExame"), {{"MODCODIGO", codigo}});
     TClientDataSet* modelo = edicaoModelo("cdsModeloGHE");
     qv::data::Reabre(modelo, {{"NUCCODIGO", Sessao.NucCodigo}, {"MODCODIGO", codigo}});
@@ -166,21 +160,21 @@ void TfrmModeloGHE::btnAltModeloGHEClick()
     modelo->Edit();
     TfrmCadTemplateGHE editor(this);
     editor.ModCodigo = codigo;
-    editor.edtNome->setText(campoModelo(lista, "MODNOME").toString());
+    editor.edtNome->setText(lista.MODNOME()->Value().toString());
     editor.pcModeloChange();
     editor.ShowModal();
 }
 
 void TfrmModeloGHE::btnExcModeloGHEClick()
 {
-    TClientDataSet* lista = listaModelo("cdsModeloGHE");
+    const ncs::cdsModeloGHE lista(listaModelo("cdsModeloGHE"));
     if (!qv::data::TemLinhas(lista))
         return;
     if (!MsgConfirma(QStringLiteral("Deseja remover o modelo de GHE"), QStringLiteral("Atenção")))
         return;
     // The list is the query module's, read only: the row goes through the
     // template's editing set.
-    const int codigo = campoModelo(lista, "MODCODIGO").toInt();
+    const int codigo = lista.MODCODIGO()->Value().toInt();
     TClientDataSet* modelo = edicaoModelo("cdsModeloGHE");
     qv::data::Reabre(modelo, {{"NUCCODIGO", Sessao.NucCodigo}, {"MODCODIGO", codigo}});
     if (!modelo->IsEmpty()) {
@@ -269,11 +263,11 @@ TfrmCadTemplateGHE::TfrmCadTemplateGHE(QWidget* parent) : TfrmPadrao(parent)
 
 void TfrmCadTemplateGHE::criaModelo()
 {
-    TClientDataSet* modelo = edicaoModelo("cdsModeloGHE");
+    const nar::cdsModeloGHE modelo(edicaoModelo("cdsModeloGHE"));
     qv::data::Reabre(modelo, {{"NUCCODIGO", Sessao.NucCodigo}, {"MODCODIGO", 0}});
     modelo->Insert();
-    poeModelo(modelo, "MODCODIGO", 0);
-    poeModelo(modelo, "NUCCODIGO", Sessao.NucCodigo);
+    modelo.MODCODIGO()->SetValue(0);
+    modelo.NUCCODIGO()->SetValue(Sessao.NucCodigo);
     if (!aplicaModelo(modelo)) {
         descartaModelo(modelo);
         return;
@@ -297,14 +291,14 @@ void TfrmCadTemplateGHE::pcModeloChange()
 
 void TfrmCadTemplateGHE::btnGravarClick()
 {
-    TClientDataSet* modelo = edicaoModelo("cdsModeloGHE");
+    const nar::cdsModeloGHE modelo(edicaoModelo("cdsModeloGHE"));
     qv::data::Reabre(modelo, {{"NUCCODIGO", Sessao.NucCodigo}, {"MODCODIGO", ModCodigo}});
     if (modelo->IsEmpty()) {
         MensagemErro(QStringLiteral("Modelo de GHE não encontrado."), QStringLiteral("Atenção"));
         return;
     }
     modelo->Edit();
-    poeModelo(modelo, "MODNOME", edtNome->text());
+    modelo.MODNOME()->SetValue(edtNome->text());
     if (!aplicaModelo(modelo)) {
         modelo->Edit();
         return;
@@ -322,13 +316,14 @@ void TfrmCadTemplateGHE::btnCancelarClick()
 
 void TfrmCadTemplateGHE::btnIncExameClick()
 {
-    TClientDataSet* exame = edicaoModelo("cdsModeloGHEExame");
+    const nar::cdsModeloGHEExame exame(edicaoModelo("cdsModeloGHEExame"));
     qv::data::Reabre(exame, {{"MODEXACODIGO", -1}});
     exame->Insert();
-    poeModelo(exame, "MODCODIGO", ModCodigo);
-    poeModelo(exame, "EXAREALIZA", 1);
-    for (const char* c : {"EXAADMISSIONAL", "EXADEMISSIONAL", "EXARETTRAB", "EXAMUDRISCO", "EXAPERIODICO"})
-        poeModelo(exame, c, 0);
+    exame.MODCODIGO()->SetValue(ModCodigo);
+    exame.EXAREALIZA()->SetValue(1);
+    using C = nar::cdsModeloGHEExame::Campo;
+    for (const QLatin1String c : {C::EXAADMISSIONAL, C::EXADEMISSIONAL, C::EXARETTRAB, C::EXAMUDRISCO, C::EXAPERIODICO})
+        exame->FieldByName(c)->SetValue(0);
     TfrmCadExameModeloGHE dialogo(this);
     dialogo.ModCodigo = ModCodigo;
     dialogo.ShowModal();
@@ -337,10 +332,10 @@ void TfrmCadTemplateGHE::btnIncExameClick()
 
 void TfrmCadTemplateGHE::btnAltExameClick()
 {
-    TClientDataSet* lista = listaModelo("cdsModeloGHEExame");
-    TClientDataSet* exame = edicaoModelo("cdsModeloGHEExame");
+    const ncs::cdsModeloGHEExame lista(listaModelo("cdsModeloGHEExame"));
+    const nar::cdsModeloGHEExame exame(edicaoModelo("cdsModeloGHEExame"));
     qv::data::Reabre(
-        exame, {{"MODEXACODIGO", qv::data::TemLinhas(lista) ? campoModelo(lista, "MODEXACODIGO") : QVariant(-1)}});
+        exame, {{"MODEXACODIGO", qv::data::TemLinhas(lista) ? lista.MODEXACODIGO()->Value() : QVariant(-1)}});
     if (exame->IsEmpty()) {
         MensagemErro(QStringLiteral("Não existe exame a ser editado."), QStringLiteral("Atenção"));
         return;
@@ -348,11 +343,11 @@ void TfrmCadTemplateGHE::btnAltExameClick()
     exame->Edit();
     TfrmCadExameModeloGHE dialogo(this);
     dialogo.ModCodigo = ModCodigo;
-    dialogo.edtCodigo->setText(campoModelo(exame, "EXACODIGO").toString());
+    dialogo.edtCodigo->setText(exame.EXACODIGO()->Value().toString());
     dialogo.edtCodigo->setReadOnly(true);
     dialogo.btnPesqExame->setEnabled(false);
     dialogo.lcbRisco->setEnabled(false);
-    const QString risco = campoModelo(exame, "RISCODIGO").toString().trimmed();
+    const QString risco = exame.RISCODIGO()->Value().toString().trimmed();
     dialogo.FormShow(&dialogo);
     if (!risco.isEmpty()) {
         dialogo.chkRisco->setChecked(true);
@@ -365,13 +360,13 @@ void TfrmCadTemplateGHE::btnAltExameClick()
 
 void TfrmCadTemplateGHE::btnExcExameClick()
 {
-    TClientDataSet* lista = listaModelo("cdsModeloGHEExame");
+    const ncs::cdsModeloGHEExame lista(listaModelo("cdsModeloGHEExame"));
     if (!qv::data::TemLinhas(lista)) {
         MensagemErro(QStringLiteral("Não existe exame a ser excluído."), QStringLiteral("Atenção"));
         return;
     }
     TClientDataSet* exame = edicaoModelo("cdsModeloGHEExame");
-    qv::data::Reabre(exame, {{"MODEXACODIGO", campoModelo(lista, "MODEXACODIGO")}});
+    qv::data::Reabre(exame, {{"MODEXACODIGO", lista.MODEXACODIGO()->Value()}});
     if (!exame->IsEmpty()) {
         exame->Delete();
         aplicaModelo(exame);
@@ -381,11 +376,11 @@ void TfrmCadTemplateGHE::btnExcExameClick()
 
 void TfrmCadTemplateGHE::btnIncFuncaoClick()
 {
-    TClientDataSet* funcao = edicaoModelo("cdsModeloGHEFuncao");
+    const nar::cdsModeloGHEFuncao funcao(edicaoModelo("cdsModeloGHEFuncao"));
     qv::data::Reabre(funcao, {{"MODFCOCODIGO", -1}});
     funcao->Insert();
-    poeModelo(funcao, "MODCODIGO", ModCodigo);
-    poeModelo(funcao, "FCOCODIGO", 0);
+    funcao.MODCODIGO()->SetValue(ModCodigo);
+    funcao.FCOCODIGO()->SetValue(0);
     TfrmCadModeloFuncaoGHE dialogo(this);
     dialogo.ShowModal();
     descartaModelo(funcao);
@@ -393,10 +388,10 @@ void TfrmCadTemplateGHE::btnIncFuncaoClick()
 
 void TfrmCadTemplateGHE::btnAltFuncaoClick()
 {
-    TClientDataSet* lista = listaModelo("cdsModeloGHEFuncao");
+    const ncs::cdsModeloGHEFuncao lista(listaModelo("cdsModeloGHEFuncao"));
     TClientDataSet* funcao = edicaoModelo("cdsModeloGHEFuncao");
     qv::data::Reabre(
-        funcao, {{"MODFCOCODIGO", qv::data::TemLinhas(lista) ? campoModelo(lista, "MODFCOCODIGO") : QVariant(-1)}});
+        funcao, {{"MODFCOCODIGO", qv::data::TemLinhas(lista) ? lista.MODFCOCODIGO()->Value() : QVariant(-1)}});
     if (funcao->IsEmpty()) {
         MensagemErro(QStringLiteral("Não existe função a ser editada."), QStringLiteral("Atenção"));
         return;
@@ -409,13 +404,13 @@ void TfrmCadTemplateGHE::btnAltFuncaoClick()
 
 void TfrmCadTemplateGHE::btnExcFuncaoClick()
 {
-    TClientDataSet* lista = listaModelo("cdsModeloGHEFuncao");
+    const ncs::cdsModeloGHEFuncao lista(listaModelo("cdsModeloGHEFuncao"));
     if (!qv::data::TemLinhas(lista)) {
         MensagemErro(QStringLiteral("Não existe função a ser excluída."), QStringLiteral("Atenção"));
         return;
     }
     TClientDataSet* funcao = edicaoModelo("cdsModeloGHEFuncao");
-    qv::data::Reabre(funcao, {{"MODFCOCODIGO", campoModelo(lista, "MODFCOCODIGO")}});
+    qv::data::Reabre(funcao, {{"MODFCOCODIGO", lista.MODFCOCODIGO()->Value()}});
     if (!funcao->IsEmpty()) {
         funcao->Delete();
         aplicaModelo(funcao);
@@ -425,10 +420,10 @@ void TfrmCadTemplateGHE::btnExcFuncaoClick()
 
 void TfrmCadTemplateGHE::btnIncRiscoClick()
 {
-    TClientDataSet* risco = edicaoModelo("cdsModeloGHERisco");
+    const nar::cdsModeloGHERisco risco(edicaoModelo("cdsModeloGHERisco"));
     qv::data::Reabre(risco, {{"MODRISCODIGO", -1}});
     risco->Insert();
-    poeModelo(risco, "MODCODIGO", ModCodigo);
+    risco.MODCODIGO()->SetValue(ModCodigo);
     TfrmCadModeloRiscoGHE dialogo(this);
     dialogo.ShowModal();
     descartaModelo(risco);
@@ -436,10 +431,10 @@ void TfrmCadTemplateGHE::btnIncRiscoClick()
 
 void TfrmCadTemplateGHE::btnAltRiscoClick()
 {
-    TClientDataSet* lista = listaModelo("cdsModeloGHERisco");
+    const ncs::cdsModeloGHERisco lista(listaModelo("cdsModeloGHERisco"));
     TClientDataSet* risco = edicaoModelo("cdsModeloGHERisco");
     qv::data::Reabre(
-        risco, {{"MODRISCODIGO", qv::data::TemLinhas(lista) ? campoModelo(lista, "MODRISCODIGO") : QVariant(-1)}});
+        risco, {{"MODRISCODIGO", qv::data::TemLinhas(lista) ? lista.MODRISCODIGO()->Value() : QVariant(-1)}});
     if (risco->IsEmpty()) {
         MensagemErro(QStringLiteral("Não existe risco a ser editado."), QStringLiteral("Atenção"));
         return;
@@ -453,13 +448,13 @@ void TfrmCadTemplateGHE::btnAltRiscoClick()
 
 void TfrmCadTemplateGHE::btnExcRiscoClick()
 {
-    TClientDataSet* lista = listaModelo("cdsModeloGHERisco");
+    const ncs::cdsModeloGHERisco lista(listaModelo("cdsModeloGHERisco"));
     if (!qv::data::TemLinhas(lista)) {
         MensagemErro(QStringLiteral("Não existe risco a ser excluído."), QStringLiteral("Atenção"));
         return;
     }
     TClientDataSet* risco = edicaoModelo("cdsModeloGHERisco");
-    qv::data::Reabre(risco, {{"MODRISCODIGO", campoModelo(lista, "MODRISCODIGO")}});
+    qv::data::Reabre(risco, {{"MODRISCODIGO", lista.MODRISCODIGO()->Value()}});
     if (!risco->IsEmpty()) {
         risco->Delete();
         aplicaModelo(risco);
@@ -586,47 +581,46 @@ void TfrmCadExameModeloGHE::btnPesqExameClick()
         return;
     listaExame = escolhidos;
     edtCodigo->setText(qv::risk::CodigosExames(listaExame));
-    TClientDataSet* exame = edicaoModelo("cdsModeloGHEExame");
+    const nar::cdsModeloGHEExame exame(edicaoModelo("cdsModeloGHEExame"));
     if (!qv::data::Editando(exame))
         exame->Edit();
     // The names of every exam chosen, cut to the field's width.
-    poeModelo(exame, "EXANOMECOMERCIAL", qv::risk::NomesExames(listaExame).left(500));
+    exame.EXANOMECOMERCIAL()->SetValue(qv::risk::NomesExames(listaExame).left(500));
 }
 
 void TfrmCadExameModeloGHE::chkRiscoClick()
 {
-    TClientDataSet* exame = edicaoModelo("cdsModeloGHEExame");
+    const nar::cdsModeloGHEExame exame(edicaoModelo("cdsModeloGHEExame"));
     if (!qv::data::Editando(exame))
         exame->Edit();
     if (chkRisco->isChecked()) {
         rgRealiza->setEnabled(false);
         lcbRisco->setEnabled(true);
-        poeModelo(exame, "EXAREALIZA", 100);
+        exame.EXAREALIZA()->SetValue(100);
     } else {
         rgRealiza->setEnabled(true);
         lcbRisco->setEnabled(false);
         lcbRisco->setCurrentIndex(-1);
-        exame->FieldByName(QStringLiteral("RISCODIGO"))->Clear();
+        exame.RISCODIGO()->Clear();
     }
 }
 
 void TfrmCadExameModeloGHE::btnGravarClick()
 {
-    TClientDataSet* exame = edicaoModelo("cdsModeloGHEExame");
+    const nar::cdsModeloGHEExame exame(edicaoModelo("cdsModeloGHEExame"));
     for (auto* e : {edtPeriodicidade, edtPerAdmissional, edtMotivo})
         e->Normaliza();
-    if (edtCodigo->text().trimmed().isEmpty()
-        || campoModelo(exame, "EXANOMECOMERCIAL").toString().trimmed().isEmpty()) {
+    if (edtCodigo->text().trimmed().isEmpty() || exame.EXANOMECOMERCIAL()->Value().toString().trimmed().isEmpty()) {
         MsgInformacao(QStringLiteral("Exame Inválido!"));
         edtCodigo->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (campoModelo(exame, "EXAPERIODICIDADE").toString().trimmed().isEmpty()) {
+    if (exame.EXAPERIODICIDADE()->Value().toString().trimmed().isEmpty()) {
         MsgInformacao(QStringLiteral("Periodicidade inválida!"));
         edtPeriodicidade->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (campoModelo(exame, "EXAMOTIVO").toString().trimmed().isEmpty()) {
+    if (exame.EXAMOTIVO()->Value().toString().trimmed().isEmpty()) {
         MsgInformacao(QStringLiteral("Motivo inválido!"));
         edtMotivo->setFocus(Qt::OtherFocusReason);
         return;
@@ -640,32 +634,33 @@ void TfrmCadExameModeloGHE::btnGravarClick()
             lcbRisco->setFocus(Qt::OtherFocusReason);
             return;
         }
-        TClientDataSet* porRisco = listaModelo("cdsModeloGHERisExame");
+        const ncs::cdsModeloGHERisExame porRisco(listaModelo("cdsModeloGHERisExame"));
         qv::data::Reabre(porRisco, {{"MODCODIGO", ModCodigo}, {"RISCODIGO", escolhido}});
         if (!porRisco->IsEmpty()) {
-            risco = campoModelo(porRisco, "RISCODIGO").toString();
-            agente = campoModelo(porRisco, "AGTCODIGO").toString();
+            risco = porRisco.RISCODIGO()->Value().toString();
+            agente = porRisco.AGTCODIGO()->Value().toString();
         }
     }
     const bool novo = exame->State() == qv::data::DataSetState::Insert;
     if (novo) {
-        const char* copiados[] = {"EXAPERIODICIDADE", "EXAPERADMISSIONAL", "EXAREALIZA", "EXAMOTIVO", "EXAADMISSIONAL",
-            "EXAPERIODICO", "EXADEMISSIONAL", "EXARETTRAB", "EXAMUDRISCO"};
+        using C = nar::cdsModeloGHEExame::Campo;
+        const QLatin1String copiados[] = {C::EXAPERIODICIDADE, C::EXAPERADMISSIONAL, C::EXAREALIZA, C::EXAMOTIVO,
+            C::EXAADMISSIONAL, C::EXAPERIODICO, C::EXADEMISSIONAL, C::EXARETTRAB, C::EXAMUDRISCO};
         QList<QVariant> valores;
-        for (const char* c : copiados)
-            valores << campoModelo(exame, c);
+        for (const QLatin1String c : copiados)
+            valores << exame->FieldByName(c)->Value();
         exame->Cancel();
         for (const TExame& e : std::as_const(listaExame)) {
             qv::data::Reabre(exame, {{"MODEXACODIGO", -1}});
             exame->Insert();
-            poeModelo(exame, "MODEXACODIGO", 0);
-            poeModelo(exame, "MODCODIGO", ModCodigo);
-            poeModelo(exame, "EXACODIGO", e.ExaCodigo);
-            poeModelo(exame, "EXANOMECOMERCIAL", e.ExaNomeComercial.left(500));
+            exame.MODEXACODIGO()->SetValue(0);
+            exame.MODCODIGO()->SetValue(ModCodigo);
+            exame.EXACODIGO()->SetValue(e.ExaCodigo);
+            exame.EXANOMECOMERCIAL()->SetValue(e.ExaNomeComercial.left(500));
             for (int i = 0; i < int(std::size(copiados)); ++i)
-                poeModelo(exame, copiados[i], valores.at(i));
-            poeModelo(exame, "RISCODIGO", risco);
-            poeModelo(exame, "AGTCODIGO", agente);
+                exame->FieldByName(copiados[i])->SetValue(valores.at(i));
+            exame.RISCODIGO()->SetValue(risco);
+            exame.AGTCODIGO()->SetValue(agente);
             if (!aplicaModelo(exame)) {
                 descartaModelo(exame);
                 break;
@@ -673,10 +668,10 @@ void TfrmCadExameModeloGHE::btnGravarClick()
         }
     } else {
         if (chkRisco->isChecked()) {
-            poeModelo(exame, "RISCODIGO", risco);
-            poeModelo(exame, "AGTCODIGO", agente);
+            exame.RISCODIGO()->SetValue(risco);
+            exame.AGTCODIGO()->SetValue(agente);
         } else {
-            exame->FieldByName(QStringLiteral("AGTCODIGO"))->Clear();
+            exame.AGTCODIGO()->Clear();
         }
         if (!aplicaModelo(exame)) {
             exame->Edit();
@@ -737,28 +732,28 @@ void TfrmCadModeloFuncaoGHE::btnPesquisarCBOClick()
     const auto ocupacoes = ncs::cdsPerfilOcupacional::De(dmArqConsulta);
     if (!ocupacoes->Active() || ocupacoes->IsEmpty())
         return;
-    TClientDataSet* funcao = edicaoModelo("cdsModeloGHEFuncao");
+    const nar::cdsModeloGHEFuncao funcao(edicaoModelo("cdsModeloGHEFuncao"));
     if (!qv::data::Editando(funcao))
         funcao->Edit();
-    poeModelo(funcao, "FCOCBO", ocupacoes.OCUCBO()->AsString());
+    funcao.FCOCBO()->SetValue(ocupacoes.OCUCBO()->AsString());
     // The template keeps 30 characters of the title.
-    poeModelo(funcao, "FCONOME", ocupacoes.OCUTITULO()->AsString().left(30));
-    poeModelo(funcao, "FCODESCRICAO", ocupacoes.POCDESCRICAO()->Value());
+    funcao.FCONOME()->SetValue(ocupacoes.OCUTITULO()->AsString().left(30));
+    funcao.FCODESCRICAO()->SetValue(ocupacoes.POCDESCRICAO()->Value());
     edtFuncao->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmCadModeloFuncaoGHE::btnGravarClick()
 {
-    TClientDataSet* funcao = edicaoModelo("cdsModeloGHEFuncao");
+    const nar::cdsModeloGHEFuncao funcao(edicaoModelo("cdsModeloGHEFuncao"));
     for (auto* e : {edtCBO, edtFuncao, edtCargo})
         e->Normaliza();
-    if (campoModelo(funcao, "FCONOME").toString().trimmed().isEmpty()) {
+    if (funcao.FCONOME()->Value().toString().trimmed().isEmpty()) {
         MensagemErro(QStringLiteral("Função inválida!"), QStringLiteral("Atenção"));
         edtFuncao->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (funcao->State() == qv::data::DataSetState::Insert)
-        poeModelo(funcao, "MODFCOCODIGO", 0);
+        funcao.MODFCOCODIGO()->SetValue(0);
     if (!aplicaModelo(funcao)) {
         funcao->Edit();
         return;
@@ -1022,28 +1017,28 @@ void TfrmCadModeloRiscoGHE::btnGravarClick()
             && frequencia != QString::fromUtf8("mês"))
             return informa(QStringLiteral("Tipo de Frequência inválida. Verifique!"), cbxFrequencia);
     }
-    TClientDataSet* r = edicaoModelo("cdsModeloGHERisco");
+    const nar::cdsModeloGHERisco r(edicaoModelo("cdsModeloGHERisco"));
     if (!qv::data::Editando(r))
         r->Edit();
     const QString tipo = rgRisco->SelectedCaption();
     if (r->State() == qv::data::DataSetState::Insert)
-        poeModelo(r, "MODRISCODIGO", 0);
-    poeModelo(r, "RISCODIGO", dmArqConsulta->BuscaCodigoRisco(tipo));
-    poeModelo(r, "RISDESCRICAO", tipo);
-    poeModelo(r, "RISTIPO", tipo.left(10));
-    poeModelo(r, "AGTESOCIAL", eSocial.left(15));
-    poeModelo(r, "AGTDESCRICAO", edtDescricaoAgente->text().left(30));
-    poeModelo(r, "RISPROPAGACAO", edtPropagacao->text().left(10));
-    poeModelo(r, "RISTEMPOEXPTIPO", cbxTemExpTipo->Text().left(11));
-    poeModelo(r, "AGTCODIGO", edtCodAgente->text().trimmed().left(10));
-    poeModelo(r, "RISFONTEGERADORA", edtFonteGeradora->text().left(60));
+        r.MODRISCODIGO()->SetValue(0);
+    r.RISCODIGO()->SetValue(dmArqConsulta->BuscaCodigoRisco(tipo));
+    r.RISDESCRICAO()->SetValue(tipo);
+    r.RISTIPO()->SetValue(tipo.left(10));
+    r.AGTESOCIAL()->SetValue(eSocial.left(15));
+    r.AGTDESCRICAO()->SetValue(edtDescricaoAgente->text().left(30));
+    r.RISPROPAGACAO()->SetValue(edtPropagacao->text().left(10));
+    r.RISTEMPOEXPTIPO()->SetValue(cbxTemExpTipo->Text().left(11));
+    r.AGTCODIGO()->SetValue(edtCodAgente->text().trimmed().left(10));
+    r.RISFONTEGERADORA()->SetValue(edtFonteGeradora->text().left(60));
     bool numero = false;
     const int tempo = edtTempoExposicao->text().trimmed().toInt(&numero);
-    poeModelo(r, "RISTEMPOEXPOSICAO", numero ? QVariant(tempo) : QVariant());
-    poeModelo(r, "RISFREQUENCIA", cbxFrequencia->Text().left(6));
-    poeModelo(r, "RISTIPOAVALIACAO", rgTipoAvaliacao->ItemIndex());
-    poeModelo(r, "RISTIPOEXPOSICAO", rgTipoExposicao->ItemIndex());
-    poeModelo(r, "RISDETALHE", mmoDetalhe->toPlainText());
+    r.RISTEMPOEXPOSICAO()->SetValue(numero ? QVariant(tempo) : QVariant());
+    r.RISFREQUENCIA()->SetValue(cbxFrequencia->Text().left(6));
+    r.RISTIPOAVALIACAO()->SetValue(rgTipoAvaliacao->ItemIndex());
+    r.RISTIPOEXPOSICAO()->SetValue(rgTipoExposicao->ItemIndex());
+    r.RISDETALHE()->SetValue(mmoDetalhe->toPlainText());
     if (!aplicaModelo(r)) {
         r->Edit();
         return;

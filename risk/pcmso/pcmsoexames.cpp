@@ -12,6 +12,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "risk/catalog/ArqPCMSO.h"
 #include "risk/comum/comum.h"
 #include "risk/datamodules/ArqPCMSO.h"
 
@@ -29,9 +30,15 @@ using qv::risk::TExame;
 using qv::ui::TDBCheckBox;
 using qv::ui::TDBEdit;
 
+namespace npc = catalogo::ArqPCMSO;
+
 namespace {
 
-const char* const kFlagsEx[] = {"EXAADMISSIONAL", "EXAPERIODICO", "EXADEMISSIONAL", "EXARETTRAB", "EXAMUDRISCO"};
+// The exam lists of a GHE and of its risks name their common fields alike.
+using CExa = npc::cdsGHEExame::Campo;
+using CRisExa = npc::cdsGHERisExame::Campo;
+const QLatin1String kFlagsEx[]
+    = {CExa::EXAADMISSIONAL, CExa::EXAPERIODICO, CExa::EXADEMISSIONAL, CExa::EXARETTRAB, CExa::EXAMUDRISCO};
 
 TClientDataSet* gheExameEx()
 {
@@ -40,11 +47,6 @@ TClientDataSet* gheExameEx()
 TClientDataSet* risExameEx()
 {
     return dmArqPCMSO->cdsGHERisExame;
-}
-
-qv::data::TField* campoEx(TClientDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QLatin1String(nome));
 }
 
 TDBEdit* edicaoEx(QWidget* dono, TDataSource* fonte, const char* campoNome, const char* nome, int maximo = 0)
@@ -58,7 +60,7 @@ TDBEdit* edicaoEx(QWidget* dono, TDataSource* fonte, const char* campoNome, cons
     return e;
 }
 
-TDBCheckBox* marcaEx(QWidget* dono, TDataSource* fonte, const char* campoNome, const char* nome, const QString& texto)
+TDBCheckBox* marcaEx(QWidget* dono, TDataSource* fonte, QLatin1String campoNome, const char* nome, const QString& texto)
 {
     auto* c = new TDBCheckBox(texto, dono);
     c->setObjectName(QLatin1String(nome));
@@ -126,26 +128,26 @@ struct ValoresExameEx {
     static ValoresExameEx De(TClientDataSet* ds, bool comRealiza)
     {
         ValoresExameEx v;
-        v.periodicidade = campoEx(ds, "EXAPERIODICIDADE")->Value();
-        v.perAdmissional = campoEx(ds, "EXAPERADMISSIONAL")->Value();
+        v.periodicidade = ds->FieldByName(CExa::EXAPERIODICIDADE)->Value();
+        v.perAdmissional = ds->FieldByName(CExa::EXAPERADMISSIONAL)->Value();
         if (comRealiza) {
-            v.realiza = campoEx(ds, "EXAREALIZA")->Value();
-            v.motivo = campoEx(ds, "EXAMOTIVO")->Value();
+            v.realiza = ds->FieldByName(CExa::EXAREALIZA)->Value();
+            v.motivo = ds->FieldByName(CExa::EXAMOTIVO)->Value();
         }
         for (int i = 0; i < 5; ++i)
-            v.flags[i] = campoEx(ds, kFlagsEx[i])->Value();
+            v.flags[i] = ds->FieldByName(kFlagsEx[i])->Value();
         return v;
     }
     void Escreve(TClientDataSet* ds, bool comRealiza) const
     {
-        campoEx(ds, "EXAPERIODICIDADE")->SetValue(periodicidade);
-        campoEx(ds, "EXAPERADMISSIONAL")->SetValue(perAdmissional);
+        ds->FieldByName(CExa::EXAPERIODICIDADE)->SetValue(periodicidade);
+        ds->FieldByName(CExa::EXAPERADMISSIONAL)->SetValue(perAdmissional);
         if (comRealiza) {
-            campoEx(ds, "EXAREALIZA")->SetValue(realiza);
-            campoEx(ds, "EXAMOTIVO")->SetValue(motivo);
+            ds->FieldByName(CExa::EXAREALIZA)->SetValue(realiza);
+            ds->FieldByName(CExa::EXAMOTIVO)->SetValue(motivo);
         }
         for (int i = 0; i < 5; ++i)
-            campoEx(ds, kFlagsEx[i])->SetValue(flags[i]);
+            ds->FieldByName(kFlagsEx[i])->SetValue(flags[i]);
     }
 };
 
@@ -159,9 +161,9 @@ struct RiscoAtualEx {
     }
     void Escreve(TClientDataSet* ds) const
     {
-        campoEx(ds, "GHECODIGO")->SetValue(ghe);
-        campoEx(ds, "RISCODIGO")->SetValue(risco);
-        campoEx(ds, "AGTCODIGO")->SetValue(agente);
+        ds->FieldByName(CRisExa::GHECODIGO)->SetValue(ghe);
+        ds->FieldByName(CRisExa::RISCODIGO)->SetValue(risco);
+        ds->FieldByName(CRisExa::AGTCODIGO)->SetValue(agente);
     }
     void Reabre() const
     {
@@ -328,7 +330,7 @@ void TfrmAnaliseRiscoPCMSOGHEExaCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoManut::FormShow(sender);
     if (gheExameEx()->State() == qv::data::DataSetState::Edit) {
-        edtExaCodigo->setText(campoEx(gheExameEx(), "EXACODIGO")->AsString());
+        edtExaCodigo->setText(npc::cdsGHEExame(gheExameEx()).EXACODIGO()->AsString());
         edtExaCodigo->setEnabled(false);
         btnPesqExame->setEnabled(false);
     }
@@ -339,7 +341,7 @@ void TfrmAnaliseRiscoPCMSOGHEExaCadastro::mostraLista()
     edtExaCodigo->setText(qv::risk::CodigosExames(objLista));
     if (!qv::data::Editando(gheExameEx()))
         gheExameEx()->Edit();
-    campoEx(gheExameEx(), "EXANOMECOMERCIAL")->SetAsString(qv::risk::NomesExames(objLista));
+    npc::cdsGHEExame(gheExameEx()).EXANOMECOMERCIAL()->SetAsString(qv::risk::NomesExames(objLista));
 }
 
 void TfrmAnaliseRiscoPCMSOGHEExaCadastro::edtExaCodigoEnter()
@@ -362,8 +364,8 @@ void TfrmAnaliseRiscoPCMSOGHEExaCadastro::edtPeriodicidadeExit()
     if (!qv::data::Editando(gheExameEx()))
         return;
     edtPeriodicidade->DataLink().UpdateRecord();
-    const int padrao = campoEx(gheExameEx(), "EXAPERIODICIDADE")->AsInteger();
-    qv::data::TField* adm = campoEx(gheExameEx(), "EXAPERADMISSIONAL");
+    const int padrao = npc::cdsGHEExame(gheExameEx()).EXAPERIODICIDADE()->AsInteger();
+    qv::data::TField* adm = npc::cdsGHEExame(gheExameEx()).EXAPERADMISSIONAL();
     if (padrao > 0 && (adm->IsNull() || adm->AsInteger() == 0))
         adm->SetAsInteger(padrao);
 }
@@ -371,12 +373,12 @@ void TfrmAnaliseRiscoPCMSOGHEExaCadastro::edtPeriodicidadeExit()
 void TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnGravarClick(QObject*)
 {
     NormalizaEdits();
-    TClientDataSet* ds = gheExameEx();
-    if (vazioEx(edtExaCodigo) || campoEx(ds, "EXANOMECOMERCIAL")->AsString().trimmed().isEmpty())
+    const npc::cdsGHEExame ds(gheExameEx());
+    if (vazioEx(edtExaCodigo) || ds.EXANOMECOMERCIAL()->AsString().trimmed().isEmpty())
         return focaInvalidoEx(QStringLiteral("Exame Inválido!"), edtExaCodigo);
-    if (campoEx(ds, "EXAPERIODICIDADE")->AsString().trimmed().isEmpty())
+    if (ds.EXAPERIODICIDADE()->AsString().trimmed().isEmpty())
         return focaInvalidoEx(QStringLiteral("Periodicidade inválida!"), edtPeriodicidade);
-    if (campoEx(ds, "EXAMOTIVO")->AsString().trimmed().isEmpty())
+    if (ds.EXAMOTIVO()->AsString().trimmed().isEmpty())
         return focaInvalidoEx(QStringLiteral("Motivo inválido!"), edtMotivo);
     if (ds->State() != qv::data::DataSetState::Insert) {
         if (!TAbaLista::Aplica(ds))
@@ -386,16 +388,16 @@ void TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnGravarClick(QObject*)
     }
     const ValoresExameEx valores = ValoresExameEx::De(ds, true);
     const QVariant ghe = qv::data::ValorAtual(dmArqPCMSO->cdsGHE, QLatin1String("GHECODIGO"));
-    const QString nomes = campoEx(ds, "EXANOMECOMERCIAL")->AsString();
+    const QString nomes = ds.EXANOMECOMERCIAL()->AsString();
     for (const TExame& exame : std::as_const(objLista)) {
         qv::data::Reabre(ds, {{"GHECODIGO", ghe}, {"EXACODIGO", exame.ExaCodigo}});
         if (ds->IsEmpty())
             ds->Insert();
         else
             ds->Edit();
-        campoEx(ds, "GHECODIGO")->SetValue(ghe);
-        campoEx(ds, "EXACODIGO")->SetAsInteger(exame.ExaCodigo);
-        campoEx(ds, "EXANOMECOMERCIAL")->SetAsString(exame.ExaNomeComercial);
+        ds.GHECODIGO()->SetValue(ghe);
+        ds.EXACODIGO()->SetAsInteger(exame.ExaCodigo);
+        ds.EXANOMECOMERCIAL()->SetAsString(exame.ExaNomeComercial);
         valores.Escreve(ds, true);
         ds->Post();
         if (ds->ApplyUpdates(0) > 0) {
@@ -404,8 +406,8 @@ void TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnGravarClick(QObject*)
             ds->CancelUpdates();
             qv::data::Reabre(ds, {{"GHECODIGO", -1}, {"EXACODIGO", -1}});
             ds->Insert();
-            campoEx(ds, "GHECODIGO")->SetValue(ghe);
-            campoEx(ds, "EXANOMECOMERCIAL")->SetAsString(nomes);
+            ds.GHECODIGO()->SetValue(ghe);
+            ds.EXANOMECOMERCIAL()->SetAsString(nomes);
             valores.Escreve(ds, true);
             return;
         }
@@ -530,11 +532,11 @@ void TfrmAnaliseRiscoExameCadastro::ajustaAdmissional()
 
 void TfrmAnaliseRiscoExameCadastro::grdSugestaoDblClick()
 {
-    TClientDataSet* sug = dmArqPCMSO->cdsGHERisExaSugestao;
+    const npc::cdsGHERisExaSugestao sug(dmArqPCMSO->cdsGHERisExaSugestao);
     if (!sug->Active() || sug->IsEmpty())
         return;
-    TClientDataSet* ds = risExameEx();
-    const QVariant exame = campoEx(sug, "EXACODIGO")->Value();
+    const npc::cdsGHERisExame ds(risExameEx());
+    const QVariant exame = sug.EXACODIGO()->Value();
     if (ds->State() != qv::data::DataSetState::Browse)
         ds->Post();
     if (ds->Locate(QStringLiteral("EXACODIGO"), exame)) {
@@ -543,8 +545,8 @@ void TfrmAnaliseRiscoExameCadastro::grdSugestaoDblClick()
     }
     ds->Append();
     RiscoAtualEx::De(dmArqPCMSO->cdsGHERisco).Escreve(ds);
-    campoEx(ds, "EXACODIGO")->SetValue(exame);
-    campoEx(ds, "EXANOMECOMERCIAL")->SetValue(campoEx(sug, "EXANOMECOMERCIAL")->Value());
+    ds.EXACODIGO()->SetValue(exame);
+    ds.EXANOMECOMERCIAL()->SetValue(sug.EXANOMECOMERCIAL()->Value());
     QString periodicidade = QStringLiteral("12");
     if (!InputQuery(
             QStringLiteral("Informe a periodicidade do Exame:"), QStringLiteral("Periodicidade"), periodicidade)) {
@@ -553,9 +555,9 @@ void TfrmAnaliseRiscoExameCadastro::grdSugestaoDblClick()
     }
     bool ok = false;
     const int meses = periodicidade.trimmed().toInt(&ok);
-    campoEx(ds, "EXAPERIODICIDADE")->SetAsInteger(ok ? meses : 0);
-    for (const char* f : kFlagsEx)
-        campoEx(ds, f)->SetAsInteger(0);
+    ds.EXAPERIODICIDADE()->SetAsInteger(ok ? meses : 0);
+    for (const QLatin1String f : kFlagsEx)
+        ds->FieldByName(f)->SetAsInteger(0);
     ds->Post();
 }
 
@@ -654,7 +656,7 @@ void TfrmAnaliseRiscoPCMSOExaCadastro::mostraLista()
     edtExaCodigo->setText(qv::risk::CodigosExames(objLista));
     if (!qv::data::Editando(risExameEx()))
         risExameEx()->Edit();
-    campoEx(risExameEx(), "EXANOMECOMERCIAL")->SetAsString(qv::risk::NomesExames(objLista));
+    npc::cdsGHERisExame(risExameEx()).EXANOMECOMERCIAL()->SetAsString(qv::risk::NomesExames(objLista));
 }
 
 void TfrmAnaliseRiscoPCMSOExaCadastro::edtExaCodigoEnter()
@@ -675,13 +677,13 @@ void TfrmAnaliseRiscoPCMSOExaCadastro::btnPesqExameClick()
 void TfrmAnaliseRiscoPCMSOExaCadastro::btnGravarClick(QObject*)
 {
     NormalizaEdits();
-    TClientDataSet* ds = risExameEx();
-    if (vazioEx(edtExaCodigo) || campoEx(ds, "EXANOMECOMERCIAL")->AsString().trimmed().isEmpty())
+    const npc::cdsGHERisExame ds(risExameEx());
+    if (vazioEx(edtExaCodigo) || ds.EXANOMECOMERCIAL()->AsString().trimmed().isEmpty())
         return focaInvalidoEx(QStringLiteral("Exame Inválido!"), edtExaCodigo);
-    if (campoEx(ds, "EXAPERIODICIDADE")->AsString().trimmed().isEmpty())
+    if (ds.EXAPERIODICIDADE()->AsString().trimmed().isEmpty())
         return focaInvalidoEx(QStringLiteral("Periodicidade inválida!"), edtPeriodicidade);
     const ValoresExameEx valores = ValoresExameEx::De(ds, false);
-    const QString nomes = campoEx(ds, "EXANOMECOMERCIAL")->AsString();
+    const QString nomes = ds.EXANOMECOMERCIAL()->AsString();
     const RiscoAtualEx risco = RiscoAtualEx::De(dmArqPCMSO->cdsGHERisco);
     // The appended row goes; what the parent dialog added and did not send yet
     // (suggestions, periodicities) is sent before the risk's exams are read again.
@@ -691,7 +693,7 @@ void TfrmAnaliseRiscoPCMSOExaCadastro::btnGravarClick(QObject*)
         risco.Reabre();
         ds->Append();
         risco.Escreve(ds);
-        campoEx(ds, "EXANOMECOMERCIAL")->SetAsString(nomes);
+        ds.EXANOMECOMERCIAL()->SetAsString(nomes);
         valores.Escreve(ds, false);
     };
     if (ds->ChangeCount() > 0 && ds->ApplyUpdates(0) > 0)
@@ -703,8 +705,8 @@ void TfrmAnaliseRiscoPCMSOExaCadastro::btnGravarClick(QObject*)
         else
             ds->Append();
         risco.Escreve(ds);
-        campoEx(ds, "EXACODIGO")->SetAsInteger(exame.ExaCodigo);
-        campoEx(ds, "EXANOMECOMERCIAL")->SetAsString(exame.ExaNomeComercial);
+        ds.EXACODIGO()->SetAsInteger(exame.ExaCodigo);
+        ds.EXANOMECOMERCIAL()->SetAsString(exame.ExaNomeComercial);
         valores.Escreve(ds, false);
         ds->Post();
     }
@@ -748,7 +750,7 @@ TfrmAnaliseRiscoPCMSOTempExame::TfrmAnaliseRiscoPCMSOTempExame(QWidget* parent) 
 void TfrmAnaliseRiscoPCMSOTempExame::btnGravarClick(QObject*)
 {
     TClientDataSet* temp = dmArqPCMSO->cdsTempExame;
-    TClientDataSet* ds = gheExameEx();
+    const npc::cdsGHEExame ds(gheExameEx());
     const QVariant ghe = qv::data::ValorAtual(dmArqPCMSO->cdsGHE, QLatin1String("GHECODIGO"));
     const QList<int> linhas = grdTempExame->SelectedRows();
     if (!linhas.isEmpty() && !ghe.isNull()) {
@@ -760,16 +762,16 @@ void TfrmAnaliseRiscoPCMSOTempExame::btnGravarClick(QObject*)
         auto valor = [&](int linha, const char* n) { return grdTempExame->Valor(linha, QLatin1String(n)); };
         for (const int linha : linhas) {
             ds->Insert();
-            campoEx(ds, "GHECODIGO")->SetValue(ghe);
-            campoEx(ds, "EXACODIGO")->SetValue(valor(linha, "EXACODIGO"));
-            campoEx(ds, "EXANOMECOMERCIAL")->SetValue(valor(linha, "EXANOMECOMERCIAL"));
-            campoEx(ds, "EXAPERIODICIDADE")->SetValue(valor(linha, "EXAPERIODICIDADE"));
-            campoEx(ds, "EXAPERADMISSIONAL")->SetValue(valor(linha, "EXAPERADMISSIONAL"));
-            campoEx(ds, "EXAMOTIVO")->SetValue(valor(linha, "EXAMOTIVO"));
-            campoEx(ds, "EXAREALIZA")->SetValue(valor(linha, "EXANECESSARIO"));
+            ds.GHECODIGO()->SetValue(ghe);
+            ds.EXACODIGO()->SetValue(valor(linha, "EXACODIGO"));
+            ds.EXANOMECOMERCIAL()->SetValue(valor(linha, "EXANOMECOMERCIAL"));
+            ds.EXAPERIODICIDADE()->SetValue(valor(linha, "EXAPERIODICIDADE"));
+            ds.EXAPERADMISSIONAL()->SetValue(valor(linha, "EXAPERADMISSIONAL"));
+            ds.EXAMOTIVO()->SetValue(valor(linha, "EXAMOTIVO"));
+            ds.EXAREALIZA()->SetValue(valor(linha, "EXANECESSARIO"));
             const char* copia[] = {"EXAADM", "EXAPER", "EXADEM", "EXARET", "EXAMUD"};
             for (int i = 0; i < 5; ++i)
-                campoEx(ds, kFlagsEx[i])->SetValue(valor(linha, copia[i]));
+                ds->FieldByName(kFlagsEx[i])->SetValue(valor(linha, copia[i]));
             ds->Post();
             // A refusal (an exam the GHE already has) was shown; the others go on.
             if (ds->ApplyUpdates(0) > 0)
@@ -819,7 +821,7 @@ TfrmAnaliseRiscoPCMSOGHECadastro::TfrmAnaliseRiscoPCMSOGHECadastro(QWidget* pare
         ++c;
     }
     g->addWidget(grp, 4, 0, 1, 3);
-    g->addWidget(marcaEx(Panel2, fonte, "GHEEXIBEEXACLINICOASO", "chkGHEEXIBEEXACLINICOASO",
+    g->addWidget(marcaEx(Panel2, fonte, npc::cdsGHE::Campo::GHEEXIBEEXACLINICOASO, "chkGHEEXIBEEXACLINICOASO",
                      QStringLiteral("Exibir Clínico no ASO")),
         5, 0, 1, 3);
     g->setRowStretch(6, 1);

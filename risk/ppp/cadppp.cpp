@@ -1,5 +1,6 @@
 #include "risk/ppp/cadppp.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/remote/proxies.h"
@@ -8,6 +9,7 @@
 #include "core/session/sessao.h"
 #include "core/util/datas.h"
 #include "core/util/mensagens.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
@@ -35,28 +37,16 @@ using qv::ui::TDBDateEdit;
 using qv::ui::TDBEdit;
 using qv::ui::TDBRadioGroup;
 
+namespace ncl = catalogo::ArqClinico;
+namespace ncs = catalogo::ArqConsulta;
+
 int TfrmCadPPP::ModulosRelatorioCriados = 0;
 
 namespace {
 
-TClientDataSet* pppPpp()
+ncl::cdsPPP pppPpp()
 {
-    return Clinico("cdsPPP");
-}
-
-QDate dataCampoPpp(TClientDataSet* ds, const char* campo)
-{
-    return ds->FieldByName(QLatin1String(campo))->AsDateTime().date();
-}
-
-int inteiroPpp(TClientDataSet* ds, const char* campo)
-{
-    return ds->FieldByName(QLatin1String(campo))->AsInteger();
-}
-
-void poePpp(TClientDataSet* ds, const char* campo, const QVariant& v)
-{
-    ds->FieldByName(QLatin1String(campo))->SetValue(v);
+    return ncl::cdsPPP(Clinico("cdsPPP"));
 }
 
 TDBDateEdit* dataEditPpp(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo)
@@ -107,12 +97,12 @@ bool datasPpp(TfrmPadraoFilho* d, TDBDateEdit* inicio, TDBDateEdit* fim, const Q
 {
     if (DataVazia(inicio->Text()) || DataVazia(fim->Text()))
         return d->Falha(QStringLiteral("Data inicial/final não pode ser vazia!"), inicio);
-    TClientDataSet* periodo = pppPpp();
+    const ncl::cdsPPP periodo(pppPpp());
     const QDate de = inicio->Field() ? inicio->Field()->AsDateTime().date() : QDate();
     const QDate ate = fim->Field() ? fim->Field()->AsDateTime().date() : QDate();
     if (!foraDoPeriodo.isEmpty()) {
-        const QDate pDe = dataCampoPpp(periodo, "PPPDTINICIAL");
-        const QDate pAte = dataCampoPpp(periodo, "PPPDTFINAL");
+        const QDate pDe = periodo.PPPDTINICIAL()->AsDateTime().date();
+        const QDate pAte = periodo.PPPDTFINAL()->AsDateTime().date();
         if ((pDe.isValid() && de < pDe) || (pAte.isValid() && ate > pAte))
             return d->Falha(foraDoPeriodo, inicio);
     }
@@ -409,10 +399,10 @@ void TfrmCadPPP::btnPesquisarClick()
         TfrmFuncionarioConsulta pesquisa(this);
         mr = pesquisa.ShowModal();
     }
-    TClientDataSet* cons = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    const auto cons = ncs::cdsConsFuncionario::De(dmArqConsulta);
     if (mr != qv::ui::mrOk || !cons->Active() || cons->IsEmpty())
         return;
-    const int fun = inteiroPpp(cons, "FUNCODIGO");
+    const int fun = cons.FUNCODIGO()->AsInteger();
     qv::data::Reabre(
         Clinico("cdsFuncionario"), {{"FUNCODIGO", fun}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime())}});
     ReabrePPP(fun);
@@ -421,11 +411,11 @@ void TfrmCadPPP::btnPesquisarClick()
 
 void TfrmCadPPP::mostraCabecalho()
 {
-    TClientDataSet* f = Clinico("cdsFuncionario");
+    const ncl::cdsFuncionario f(Clinico("cdsFuncionario"));
     const bool tem = qv::registry::TemLinha(f);
-    edtFuncionario->setText(tem ? f->FieldByName(QStringLiteral("FUNNOME"))->AsString() : QString());
-    edtEmpresa->setText(tem ? f->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString() : QString());
-    edtRG->setText(tem ? f->FieldByName(QStringLiteral("FUNRG"))->AsString() : QString());
+    edtFuncionario->setText(tem ? f.FUNNOME()->AsString() : QString());
+    edtEmpresa->setText(tem ? f.EMPRAZAOSOCIAL()->AsString() : QString());
+    edtRG->setText(tem ? f.FUNRG()->AsString() : QString());
 }
 
 bool TfrmCadPPP::temFuncionario() const
@@ -461,12 +451,12 @@ void TfrmCadPPP::btnNovoPPPClick()
             QStringLiteral("Não existe funcionário selecionado para inserir um PPP!"), QStringLiteral("Atenção"));
         return;
     }
-    TClientDataSet* ds = pppPpp();
-    const int fun = inteiroPpp(Clinico("cdsFuncionario"), "FUNCODIGO");
+    const ncl::cdsPPP ds(pppPpp());
+    const int fun = ncl::cdsFuncionario(Clinico("cdsFuncionario")).FUNCODIGO()->AsInteger();
     ds->Append();
-    poePpp(ds, "FUNCODIGO", fun);
-    poePpp(ds, "PPPCODIGO", 0);
-    poePpp(ds, "PPPFLCARREGADO", QStringLiteral("N"));
+    ds.FUNCODIGO()->SetValue(fun);
+    ds.PPPCODIGO()->SetValue(0);
+    ds.PPPFLCARREGADO()->SetValue(QStringLiteral("N"));
     if (mostraDialogo(dlgPPP) == qv::ui::mrOk)
         ReabrePPP(fun);
 }
@@ -502,34 +492,35 @@ void TfrmCadPPP::btnExcluirPPPClick()
 
 void TfrmCadPPP::novoDetalhe(TClientDataSet* ds, const QString& semPPP, int tipo)
 {
-    TClientDataSet* periodo = pppPpp();
+    const ncl::cdsPPP periodo(pppPpp());
     if (!qv::registry::TemLinha(periodo)) {
         MensagemErro(semPPP, QStringLiteral("Atenção"));
         return;
     }
-    const QVariant codigo = periodo->FieldByName(QStringLiteral("PPPCODIGO"))->Value();
-    const QVariant de = periodo->FieldByName(QStringLiteral("PPPDTINICIAL"))->Value();
-    const QVariant ate = periodo->FieldByName(QStringLiteral("PPPDTFINAL"))->Value();
+    const QVariant codigo = periodo.PPPCODIGO()->Value();
+    const QVariant de = periodo.PPPDTINICIAL()->Value();
+    const QVariant ate = periodo.PPPDTFINAL()->Value();
     ds->Append();
-    poePpp(ds, "PPPCODIGO", codigo);
+    // The three details of a PPP name its key alike.
+    ds->FieldByName(ncl::cdsPPPLotacao::Campo::PPPCODIGO)->SetValue(codigo);
     switch (tipo) {
     case dlgLotacao:
-        poePpp(ds, "LOTCODIGO", 0);
-        poePpp(ds, "LOTDTINICIAL", de);
-        poePpp(ds, "LOTDTFINAL", ate);
+        ncl::cdsPPPLotacao(ds).LOTCODIGO()->SetValue(0);
+        ncl::cdsPPPLotacao(ds).LOTDTINICIAL()->SetValue(de);
+        ncl::cdsPPPLotacao(ds).LOTDTFINAL()->SetValue(ate);
         break;
     case dlgRisco:
-        poePpp(ds, "RPPDTINICIAL", de);
-        poePpp(ds, "RPPDTFINAL", ate);
-        poePpp(ds, "RPPTIPO", QStringLiteral("F"));
-        poePpp(ds, "RPPTIPOAVALIACAO", QStringLiteral("A"));
-        poePpp(ds, "RPPEPIEFICAZ", QStringLiteral("S"));
-        poePpp(ds, "RPPEPCEFICAZ", QStringLiteral("S"));
+        ncl::cdsPPPRisco(ds).RPPDTINICIAL()->SetValue(de);
+        ncl::cdsPPPRisco(ds).RPPDTFINAL()->SetValue(ate);
+        ncl::cdsPPPRisco(ds).RPPTIPO()->SetValue(QStringLiteral("F"));
+        ncl::cdsPPPRisco(ds).RPPTIPOAVALIACAO()->SetValue(QStringLiteral("A"));
+        ncl::cdsPPPRisco(ds).RPPEPIEFICAZ()->SetValue(QStringLiteral("S"));
+        ncl::cdsPPPRisco(ds).RPPEPCEFICAZ()->SetValue(QStringLiteral("S"));
         break;
     default:
-        poePpp(ds, "REPDTINICIAL", de);
-        poePpp(ds, "REPDTFINAL", ate);
-        poePpp(ds, "REPTIPO", QStringLiteral("T"));
+        ncl::cdsPPPResponsavel(ds).REPDTINICIAL()->SetValue(de);
+        ncl::cdsPPPResponsavel(ds).REPDTFINAL()->SetValue(ate);
+        ncl::cdsPPPResponsavel(ds).REPTIPO()->SetValue(QStringLiteral("T"));
         break;
     }
     mostraDialogo(tipo);
@@ -597,28 +588,27 @@ void TfrmCadPPP::btnExcluirResponsavelClick()
 
 void TfrmCadPPP::btnCarregarClick()
 {
-    TClientDataSet* ds = pppPpp();
+    const ncl::cdsPPP ds(pppPpp());
     if (!qv::registry::TemLinha(ds)) {
         MensagemErro(QStringLiteral("Não existe registro para carregar!"), QStringLiteral("Atenção"));
         return;
     }
-    if (ds->FieldByName(QStringLiteral("PPPFLCARREGADO"))->AsString() == QLatin1String("S")) {
+    if (ds.PPPFLCARREGADO()->AsString() == QLatin1String("S")) {
         MensagemErro(QStringLiteral("Profissiografia já carregada. Não será possível carregar novamente !"),
             QStringLiteral("Atenção"));
         return;
     }
     if (!MsgConfirma(QStringLiteral("Deseja realmente carregar a profissiografia do funcionário automaticamente ?")))
         return;
-    const int fun = inteiroPpp(ds, "FUNCODIGO");
+    const int fun = ds.FUNCODIGO()->AsInteger();
     QString retorno;
     bool ok = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {
         TsmClinicoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         try {
-            ok = proxy.CarregarProfissiografia(Sessao.NucCodigo, fun, inteiroPpp(ds, "PPPCODIGO"), 0,
-                ds->FieldByName(QStringLiteral("PPPDTINICIAL"))->AsDateTime(),
-                ds->FieldByName(QStringLiteral("PPPDTFINAL"))->AsDateTime(), retorno);
+            ok = proxy.CarregarProfissiografia(Sessao.NucCodigo, fun, ds.PPPCODIGO()->AsInteger(), 0,
+                ds.PPPDTINICIAL()->AsDateTime(), ds.PPPDTFINAL()->AsDateTime(), retorno);
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;
@@ -635,12 +625,12 @@ void TfrmCadPPP::btnCarregarClick()
 
 void TfrmCadPPP::btnImprimirClick()
 {
-    TClientDataSet* ds = pppPpp();
+    const ncl::cdsPPP ds(pppPpp());
     if (!qv::registry::TemLinha(ds)) {
         MsgInformacao(QStringLiteral("Selecione um PPP abaixo para realizar a Impressão e tente novamente. !"));
         return;
     }
-    const QVariant codigo = ds->FieldByName(QStringLiteral("PPPCODIGO"))->Value();
+    const QVariant codigo = ds.PPPCODIGO()->Value();
     for (const char* n : {"cdsImpPPP", "cdsPPPRespAmb", "cdsPPPRespBio"})
         qv::data::Reabre(Clinico(n), {{"PPPCODIGO", codigo}});
     auto modulo = std::make_unique<TdmArqRelatorioFast>(this);

@@ -91,7 +91,7 @@ void TfrmRecomendacaoCadastro::btnGravarClick(QObject* sender)
     if (qv::data::Editando(cdsRecomendacao)) {
         NormalizaEdits();
         dsDados->updateData();
-        if (cdsRecomendacao->FieldByName(QStringLiteral("RECNOME"))->AsString().trimmed().isEmpty()) {
+        if (npc::cdsRecomendacao(cdsRecomendacao).RECNOME()->AsString().trimmed().isEmpty()) {
             MsgInformacao(QStringLiteral("Descrição inválida. Verifique!"));
             if (QWidget* w = CamposManutencao().Controle(QStringLiteral("RECNOME")))
                 w->setFocus(Qt::OtherFocusReason);

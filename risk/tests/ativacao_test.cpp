@@ -8,6 +8,7 @@
 #include "core/main/subsistema.h"
 #include "core/registro/telas.h"
 #include "core/testing/passeio.h"
+#include "core/testing/textos.h"
 #include "platform/data/dataset.h"
 #include "platform/data/xmlpacket.h"
 #include "platform/testing/testing.h"
@@ -31,13 +32,6 @@
 
 using namespace qvtest;
 using qv::data::TClientDataSet;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "core/datamodules/ArqConsulta.h"
 #include "core/main/subsistema.h"
 #include "core/testing/passeio.h"
+#include "core/testing/previas.h"
+#include "core/testing/textos.h"
 #include "platform/data/dataset.h"
 #include "platform/report/preview.h"
 #include "platform/sys/desktop/desktop.h"
@@ -33,13 +35,6 @@ using namespace qvtest;
 using qv::data::TClientDataSet;
 namespace doc = qv::risk::documentos;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
 // A desktop that opens nothing (the filing opens the filed document).
@@ -55,14 +50,6 @@ public:
     QString pickFolder(const QString&, QWidget*) override { return {}; }
     QStringList abertos;
 };
-
-QString pdfTexto(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QString executa(const QString& programa, const QStringList& args, int* codigo = nullptr)
 {
@@ -81,7 +68,7 @@ QString simples(QString t)
     return t.simplified();
 }
 
-class DocumentosRisco : public PasseioPrograma {
+class DocumentosRisco : public PasseioPrograma, public CapturaPrevias {
 public:
     void Registra() override
     {
@@ -105,25 +92,18 @@ public:
         desktop = std::make_unique<qv::sys::ScopedDesktop>(mudo);
         // The company documents these prints file, and no others.
         sql(QStringLiteral("DELETE FROM EMPARQUIVO"));
-        qv::report::setPreviewHook([this](qv::report::PreviewWindow& w) {
-            if (w.preparing())
-                return;
-            ++previas;
-            const QString pdf = dir.filePath(QStringLiteral("previa%1.pdf").arg(previas));
-            w.exportPdfTo(pdf);
-            textoPrevia = pdfTexto(pdf);
-            paginasPrevia = w.pageCount();
-            if (!nomeFoto.isEmpty()) {
-                w.resize(900, 1000);
-                w.grab().save(qv::testing::outputDir(QStringLiteral("risco")) + QLatin1Char('/') + nomeFoto);
-                nomeFoto.clear();
-            }
-            w.accept();
-        });
+        CapturaDaJanela([this](int n) { return dir.filePath(QStringLiteral("previa%1.pdf").arg(n)); },
+            [this](qv::report::PreviewWindow& w, const QString&) {
+                if (!nomeFoto.isEmpty()) {
+                    w.resize(900, 1000);
+                    w.grab().save(qv::testing::outputDir(QStringLiteral("risco")) + QLatin1Char('/') + nomeFoto);
+                    nomeFoto.clear();
+                }
+            });
     }
     void TearDown() override
     {
-        qv::report::setPreviewHook(nullptr);
+        LiberaPrevias();
         desktop.reset();
         PasseioPrograma::TearDown();
     }
@@ -190,9 +170,6 @@ public:
     QTemporaryDir armazenamento;
     DesktopMudo mudo;
     std::unique_ptr<qv::sys::ScopedDesktop> desktop;
-    int previas = 0;
-    int paginasPrevia = 0;
-    QString textoPrevia;
     QString nomeFoto;
 };
 

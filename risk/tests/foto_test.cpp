@@ -2,6 +2,7 @@
 // against values worked out by hand from its formulas, the stored sizes of the
 // resize, the import into a photo field through the file-choice seam, and the
 // files it refuses (not a JPEG, over the size limits) leaving the field as it was.
+#include "core/testing/textos.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
@@ -21,13 +22,6 @@
 
 using qv::risk::MulDiv;
 using qv::risk::ReamostrarBitmap;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

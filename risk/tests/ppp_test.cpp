@@ -5,6 +5,7 @@
 #include "core/main/subsistema.h"
 #include "core/remote/proxies.h"
 #include "core/testing/passeio.h"
+#include "core/testing/textos.h"
 #include "medicine/subsistema.h"
 #include "platform/data/dataset.h"
 #include "platform/report/preview.h"
@@ -29,13 +30,6 @@
 
 using namespace qvtest;
 using qv::data::TClientDataSet;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

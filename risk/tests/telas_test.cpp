@@ -7,6 +7,7 @@
 #include "core/main/subsistema.h"
 #include "core/registro/telas.h"
 #include "core/testing/passeio.h"
+#include "core/testing/textos.h"
 #include "platform/data/dataset.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
@@ -38,13 +39,6 @@
 
 using namespace qvtest;
 using qv::data::TClientDataSet;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

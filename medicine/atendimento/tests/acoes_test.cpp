@@ -10,6 +10,7 @@
 #include "core/report/dmarqrelatoriofast.h"
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
+#include "core/testing/textos.h"
 #include "core/util/mensagens.h"
 #include "medicine/atendimento/agendamento.h"
 #include "medicine/atendimento/gerenciamento.h"
@@ -48,13 +49,6 @@
 using qv::data::TClientDataSet;
 using registrotest::Como;
 using registrotest::QuandoModal;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
+#include "core/testing/textos.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
 #include "medicine/atendimento/agendamento.h"
@@ -47,13 +48,6 @@ using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 using qv::medicine::CorWindows;
 using registrotest::QuandoModal;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
+#include "core/testing/textos.h"
 #include "core/util/mensagens.h"
 #include "medicine/exames/cadastros.h"
 #include "medicine/exames/examecadastro.h"
@@ -33,13 +34,6 @@ using qv::contratos::medicina::PesquisarExame;
 using qv::data::TClientDataSet;
 using registrotest::Como;
 using registrotest::QuandoModal;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

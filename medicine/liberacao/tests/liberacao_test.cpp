@@ -12,6 +12,7 @@
 #include "core/report/dmarqrelatoriofast.h"
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
+#include "core/testing/textos.h"
 #include "core/util/mensagens.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/liberacao/liberacao.h"
@@ -47,13 +48,6 @@
 #include <memory>
 
 using qv::data::TClientDataSet;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 // A stand-in of the billing subsystem's receipt screen, registered by the tests
 // under its class name: its list over the receipt dataset and the action the

@@ -8,6 +8,8 @@
 #include "core/report/dmarqrelatoriofast.h"
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
+#include "core/testing/previas.h"
+#include "core/testing/textos.h"
 #include "core/util/mensagens.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/subsistema.h"
@@ -38,13 +40,6 @@
 #include <functional>
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace examestest {
 
 using qv::data::TClientDataSet;
@@ -52,7 +47,7 @@ using registrotest::QuandoModal;
 
 inline const QDate kHoje(2026, 12, 16);
 
-class Exames : public medicinetest::Clinico {
+class Exames : public medicinetest::Clinico, public qvtest::CapturaPrevias {
 protected:
     Exames() : Clinico(QDateTime(kHoje, QTime(9, 0))) { }
     void SetUp() override
@@ -68,7 +63,7 @@ protected:
     {
         qv::report::setPrintDialogHook(nullptr);
         qv::report::setPrinterSetupHook(nullptr);
-        qv::report::setPreviewHook(nullptr);
+        LiberaPrevias();
         form.reset();
         medicinetest::Clinico::TearDown();
     }
@@ -146,22 +141,7 @@ protected:
             ++dialogos;
             return true;
         });
-        qv::report::setPreviewHook([this](qv::report::PreviewWindow& w) {
-            if (!dmArqRelatorioFast || !dmArqRelatorioFast->frxReport->isPrepared())
-                return;
-            ++previas;
-            qv::report::Report* r = dmArqRelatorioFast->frxReport;
-            variaveis.clear();
-            for (const QString& n : r->variableNames()) {
-                QString e = r->variable(n);
-                if (e.size() >= 2 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\'')))
-                    e = e.mid(1, e.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-                variaveis.insert(n, e);
-            }
-            ultimoPdf = temp.filePath(QStringLiteral("previa-%1.pdf").arg(previas));
-            r->exportPdf(ultimoPdf);
-            w.accept();
-        });
+        CapturaDoModulo([this](int n) { return temp.filePath(QStringLiteral("previa-%1.pdf").arg(n)); });
     }
     QString textoPdf(const QString& arquivo)
     {
@@ -181,9 +161,7 @@ protected:
     TTabelaNivelAcesso acesso;
     std::unique_ptr<TfrmFuncionarioCadastro> form;
     QTemporaryDir temp;
-    QString ultimoPdf;
-    QMap<QString, QString> variaveis;
-    int previas = 0, impressos = 0, dialogos = 0, copias = 0;
+    int impressos = 0, dialogos = 0, copias = 0;
 };
 
 } // namespace examestest
