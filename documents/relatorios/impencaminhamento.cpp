@@ -96,7 +96,7 @@ TfrmImpEncaminhamento::TfrmImpEncaminhamento(QWidget* parent)
     grdSetor = new qv::ui::TDBGrid(this);
     grdSetor->setObjectName(QStringLiteral("grdSetor"));
     grdSetor->SetDataSource(dsSetor);
-    grdSetor->setColumnWidth(grdSetor->AddCheckColumn(QString(S::selecionado), QString()), 28);
+    grdSetor->setColumnWidth(grdSetor->AddCheckColumn(QString(S::selecionado), QStringLiteral(" ")), 28);
     grdSetor->AddColumn(QString(S::SETCODIGO), QStringLiteral("Código"), 70);
     grdSetor->AddColumn(QString(S::SETNOME), QStringLiteral("Setor"), 320);
     grdSetor->setMinimumHeight(160);
@@ -150,6 +150,7 @@ TfrmImpEncaminhamento::~TfrmImpEncaminhamento()
 void TfrmImpEncaminhamento::FormShow(QObject* sender)
 {
     TfrmDlgRelatorio::FormShow(sender);
+    rgTipoImpressaoClick();
     cdsProfissional->Close();
     cdsProfissional->CreateDataSet();
     cdsSetor->Close();
@@ -230,14 +231,9 @@ void TfrmImpEncaminhamento::btnPesqProfissionalClick()
     if (rgModo->ItemIndex() == Solicitacao) {
         const nc::cdsEmpProfissional medicos = nc::cdsEmpProfissional::De(dmArqConsulta);
         Abre(medicos, [&] { medicos.Params().EMPCODIGO().SetAsInteger(iEmpCodigo); });
-        std::unique_ptr<QDialog> dlg = qv::core::CriaTela(QStringLiteral("TfrmPesqEmpMedico"), this);
-        if (!dlg) {
-            MsgInformacao(qv::core::RecursoIndisponivel(QStringLiteral("TfrmPesqEmpMedico")));
-            return;
-        }
-        if (auto* p = qobject_cast<TfrmPesqEmpMedico*>(dlg.get()))
-            p->EmpCodigo = iEmpCodigo;
-        if (dlg->exec() != QDialog::Accepted || !LinhaConsulta(nc::cdsEmpProfissional::Nome))
+        TfrmPesqEmpMedico pesquisa(this);
+        pesquisa.EmpCodigo = iEmpCodigo;
+        if (pesquisa.exec() != QDialog::Accepted || !LinhaConsulta(nc::cdsEmpProfissional::Nome))
             return;
         edtMedCodigo->setText(QString::number(medicos.PROCODIGO()->AsInteger()));
         qv::ui::SetTag(edtMedCodigo, medicos.PROCODIGO()->AsInteger());

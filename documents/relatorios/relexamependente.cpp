@@ -93,7 +93,7 @@ TfrmRelExamePendente::TfrmRelExamePendente(QWidget* parent)
     grdExames = new qv::ui::TDBGrid(this);
     grdExames->setObjectName(QStringLiteral("grdExames"));
     grdExames->SetDataSource(dsEmpExame);
-    grdExames->setColumnWidth(grdExames->AddCheckColumn(QString(E::SELECIONA), QString()), 28);
+    grdExames->setColumnWidth(grdExames->AddCheckColumn(QString(E::SELECIONA), QStringLiteral(" ")), 28);
     grdExames->AddColumn(QString(E::EXACODIGO), QStringLiteral("Código"), 70);
     grdExames->AddColumn(QString(E::EXANOMECOMERCIAL), QStringLiteral("Exame"), 380);
     grdExames->setMinimumHeight(220);

@@ -67,7 +67,7 @@ public:
                 EXPECT_GE(r, 0) << valor.toStdString() << " in " << coluna(g, campo).join('|').toStdString();
                 if (r >= 0)
                     QTest::mouseClick(
-                        g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(r, 1)).center());
+                        g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(r, g->model()->columnCount() > 1 ? 1 : 0)).center());
             }
             clica(acha<QAbstractButton>(p, "btnOK"));
         });

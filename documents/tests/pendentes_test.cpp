@@ -111,11 +111,12 @@ TEST_F(Pendentes, RelatorioAgrupamentosOrcamentoEFiltroDeExames)
         EXPECT_FALSE(pdf.contains(QStringLiteral("Audiometria Tonal"))) << pdf.toStdString();
         EXPECT_FALSE(pdf.contains(QStringLiteral("Espirometria"))) << pdf.toStdString();
         EXPECT_TRUE(pdf.contains(QStringLiteral("Exame Clínico"))) << pdf.toStdString();
-        // By employee: Antônio's exams before Otávio's before Valéria's.
+        // By employee: Antônio's exams before Valéria's; Otávio's two exams were unticked.
         const int antonio = pdf.indexOf(QStringLiteral("Antônio Marcos Pereira"));
-        const int otavio = pdf.indexOf(QStringLiteral("Otávio Brandão Teixeira"));
         const int valeria = pdf.indexOf(QStringLiteral("Valéria Nunes Quintela"));
-        EXPECT_TRUE(antonio >= 0 && antonio < otavio && otavio < valeria) << pdf.toStdString();
+        EXPECT_TRUE(antonio >= 0 && antonio < valeria) << pdf.toStdString();
+        EXPECT_FALSE(pdf.contains(QStringLiteral("Otávio"))) << pdf.toStdString();
+        EXPECT_TRUE(pdf.contains(QStringLiteral("Total de exames pendentes: 5"))) << pdf.toStdString();
         // By sector: the garage's sector first, then the warehouse.
         f->rgAgrupar->Button(TfrmRelExamePendente::PorSetor)->click();
         ASSERT_TRUE(imprime(w));
@@ -225,7 +226,7 @@ TEST_F(Pendentes, PrepararExternoAbreAPreparacaoDaMedicina)
             EXPECT_EQ(e->sFiltroAtivo, QStringLiteral("(EXACODIGO <> 505) "));
             EXPECT_EQ(e->sEmpRazaoSocial, QStringLiteral("2 - ") + kTransportes);
             foto(p, QStringLiteral("frmExternoPreparacao_pendentes"));
-            qobject_cast<QDialog*>(p)->reject();
+            e->btnSair->click();
         });
         caixas.clear();
         clica(f->btnPrepararExterno);
