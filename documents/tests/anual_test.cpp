@@ -5,6 +5,7 @@
 // description, and the walk from its menu entry: the preview, then the PDF
 // filed in the company's documents with the coordinating physician's signing row.
 #include "core/datamodules/ArqConsulta.h"
+#include "core/testing/passeio.h"
 #include "documents/relatorios/relanual.h"
 #include "documents/tests/passeiopendentes.h"
 #include "platform/data/dataset.h"
@@ -57,6 +58,8 @@ public:
     {
         sql(QStringLiteral(
             "INSERT INTO POSTOTRABALHO (POSCODIGO, EMPCODIGO, POSNOME) VALUES (23000, 3, 'Pátio Norte')"));
+        // A post with nobody in it: nothing to report.
+        sql(QStringLiteral("INSERT INTO POSTOTRABALHO (POSCODIGO, EMPCODIGO, POSNOME) VALUES (23001, 3, 'Pátio Sul')"));
         sql(QStringLiteral("INSERT INTO ANALISERISCO (ANACODIGO, EMPCODIGO, NUCCODIGO, POSCODIGO, POSNOME, "
                            "ANARAZAOSOCIAL, ANAATIVA) VALUES (23000, 3, 1, 23000, 'Pátio Norte', "
                            "'Construtora Horizonte Ltda', 1)"));
@@ -219,14 +222,18 @@ TEST_F(Anual, PreviaEDocumentoArquivadoParaOMedicoCoordenador)
         pesquisa("frmEmpresaPesquisa", QStringLiteral("Construtora Horizonte"));
         clica(f->empresa->btnPesqEmpresa);
         EXPECT_EQ(f->empresa->edtEmpresa->text(), QStringLiteral("Construtora Horizonte Ltda"));
+        periodo(w, QStringLiteral("01/01/2020"), QStringLiteral("31/12/2020"));
+        // A post without employees: no exams done nor due.
+        pesquisa("frmPostoPesquisa", QString(), QStringLiteral("POSNOME"), QStringLiteral("Pátio Sul"));
+        clica(f->posto->btnPesqPosto);
+        EXPECT_EQ(f->posto->Codigo(), kPosto + 1);
+        caixas.clear();
+        EXPECT_FALSE(imprime(w));
+        EXPECT_EQ(textos(), QStringLiteral("Não existee exames para exibir!"));
         pesquisa("frmPostoPesquisa", QString(), QStringLiteral("POSNOME"), QStringLiteral("Pátio Norte"));
         clica(f->posto->btnPesqPosto);
         EXPECT_EQ(f->posto->Codigo(), kPosto);
-        // A year without exams.
-        periodo(w, QStringLiteral("01/01/2010"), QStringLiteral("31/12/2010"));
-        EXPECT_FALSE(imprime(w));
-        EXPECT_EQ(textos(), QStringLiteral("Não existee exames para exibir!"));
-        periodo(w, QStringLiteral("01/01/2020"), QStringLiteral("31/12/2020"));
+        caixas.clear();
         foto(w, QStringLiteral("frmRelAnual"));
         ASSERT_TRUE(imprime(w)) << textos().toStdString();
         EXPECT_EQ(variaveis.value(QStringLiteral("Periodo")), QStringLiteral("01/01/2020 a 31/12/2020"));

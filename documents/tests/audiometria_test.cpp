@@ -3,6 +3,7 @@
 // pages, and the chart list handed to occupational medicine's printing dialog,
 // also when empty.
 #include "core/datamodules/ArqConsulta.h"
+#include "core/testing/passeio.h"
 #include "documents/relatorios/relaudiometria.h"
 #include "documents/tests/passeiopendentes.h"
 #include "platform/data/dataset.h"

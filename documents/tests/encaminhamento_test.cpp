@@ -5,6 +5,7 @@
 // exam type, and one PDF per employee in a folder (names cleaned, kept in the
 // folder, a repeated name given a file of its own) with the progress.
 #include "core/datamodules/ArqConsulta.h"
+#include "core/testing/passeio.h"
 #include "documents/relatorios/impencaminhamento.h"
 #include "documents/relatorios/relexamependente.h"
 #include "documents/tests/passeiopendentes.h"

@@ -66,8 +66,8 @@ public:
                 const int r = static_cast<int>(coluna(g, campo).indexOf(valor));
                 EXPECT_GE(r, 0) << valor.toStdString() << " in " << coluna(g, campo).join('|').toStdString();
                 if (r >= 0)
-                    QTest::mouseClick(
-                        g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(r, g->model()->columnCount() > 1 ? 1 : 0)).center());
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                        g->visualRect(g->model()->index(r, g->model()->columnCount() > 1 ? 1 : 0)).center());
             }
             clica(acha<QAbstractButton>(p, "btnOK"));
         });

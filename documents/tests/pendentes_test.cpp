@@ -5,6 +5,7 @@
 // outside-exam preparation of occupational medicine with the values handed to it.
 #include "core/datamodules/ArqConsulta.h"
 #include "core/registro/telas.h"
+#include "core/testing/passeio.h"
 #include "documents/relatorios/impencaminhamento.h"
 #include "documents/relatorios/relexamependente.h"
 #include "documents/tests/passeiopendentes.h"
@@ -226,6 +227,10 @@ TEST_F(Pendentes, PrepararExternoAbreAPreparacaoDaMedicina)
             EXPECT_EQ(e->sFiltroAtivo, QStringLiteral("(EXACODIGO <> 505) "));
             EXPECT_EQ(e->sEmpRazaoSocial, QStringLiteral("2 - ") + kTransportes);
             foto(p, QStringLiteral("frmExternoPreparacao_pendentes"));
+            // Closing asks whether to record the external session; the
+            // session screen is dismissed.
+            QuandoModal(
+                QStringLiteral("frmAtendimentoExterno"), [](QWidget* a) { static_cast<QDialog*>(a)->reject(); });
             e->btnSair->click();
         });
         caixas.clear();
