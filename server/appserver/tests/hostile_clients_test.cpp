@@ -641,8 +641,9 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
 
     // Another customer's rows are neither read nor refreshed nor changed.
     EXPECT_EQ(rows(s.getRecords(C, "dspRelatorio", relParams(1, "Outro.fr3"))).size(), 0);
-    EXPECT_EQ(rows(s.call(C, "AS_RowRequest", {"dspRelatorio", keyOf50, relParams(3, "23050")}).result().at(0).toObject())
-                  .size(),
+    EXPECT_EQ(
+        rows(s.call(C, "AS_RowRequest", {"dspRelatorio", keyOf50, relParams(3, "23050")}).result().at(0).toObject())
+            .size(),
         0);
     const QJsonObject original{{"RELCODIGO", 23050}, {"NUCCODIGO", 2}, {"RELNOME", "Outro.fr3"}};
     struct Change {
