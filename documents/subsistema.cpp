@@ -15,14 +15,17 @@
 #include "documents/relatorios/dlgfuncionarioativo.h"
 #include "documents/relatorios/dlgrelexaclianamnese.h"
 #include "documents/relatorios/dlgrelfatadicionalcliente.h"
+#include "documents/relatorios/relanual.h"
 #include "documents/relatorios/relatendimentoprofissional.h"
 #include "documents/relatorios/relatestadomedico.h"
+#include "documents/relatorios/relaudiometria.h"
 #include "documents/relatorios/relcertificadovencido.h"
 #include "documents/relatorios/reldadosemp.h"
 #include "documents/relatorios/reldivergencia.h"
 #include "documents/relatorios/relempfatavulso.h"
 #include "documents/relatorios/relempresas.h"
 #include "documents/relatorios/relexamealterado.h"
+#include "documents/relatorios/relexamependente.h"
 #include "documents/relatorios/relexamerealizado.h"
 #include "documents/relatorios/relexternovencido.h"
 #include "documents/relatorios/relposatendimento.h"
@@ -57,6 +60,13 @@ void RegistraSubsistema()
     RegistraTela<TfrmRelCertificadoVencido>();
     RegistraTela<TfrmRelVidasAtivas>();
     RegistraTela<TfrmRelExternoVencido>();
+    // The pending exams with their quote (the referral printing opens from it),
+    // the annual exams filed for the coordinating physician, the audiometries.
+    RegistraTela<TfrmRelExamePendente>();
+    RegistraTela<TfrmRelAnual>();
+    RegistraTela<TfrmDlgRelAudioComGrafico>();
+    RegistraTela<TfrmDlgRelAudioSemGrafico>();
+    RegistraTela<TfrmRelAudiometriaConduta>();
 
     // The signing of the stored PDF documents and the signers of one document.
     RegistraTela<TfrmAssinarDocumento>();

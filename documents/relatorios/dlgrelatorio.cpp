@@ -183,6 +183,7 @@ void TfrmDlgRelatorio::Monta()
     raiz->addWidget(area_);
     raiz->addStretch();
     auto* botoes = new QHBoxLayout;
+    botoes_ = botoes;
     botoes->addStretch();
     btnImprimir = Botao(this, "btnImprimir", QStringLiteral("Imprimir"), tagImprimir_,
         &TfrmDlgRelatorio::btnImprimirClick, QColor(0x00, 0x00, 0x80));
@@ -193,6 +194,11 @@ void TfrmDlgRelatorio::Monta()
     botoes->addWidget(btnSair);
     raiz->addLayout(botoes);
     setMinimumWidth(520);
+}
+
+void TfrmDlgRelatorio::BotaoNaLinha(QWidget* botao)
+{
+    botoes_->insertWidget(botoes_->indexOf(btnImprimir), botao);
 }
 
 void TfrmDlgRelatorio::FormShow(QObject* sender)
@@ -274,9 +280,9 @@ bool TfrmDlgRelatorio::Visualiza(const Modelo& modelo, const std::function<bool(
     return true;
 }
 
-bool TfrmDlgRelatorio::MostraPesquisa(const QString& classe, QWidget* dono)
+bool TfrmDlgRelatorio::MostraPesquisa(const QString& classe, QWidget* dono, bool sobreposicao)
 {
-    return mostraPesquisa(classe, dono, false);
+    return mostraPesquisa(classe, dono, sobreposicao);
 }
 
 TClientDataSet* TfrmDlgRelatorio::LinhaConsulta(const QString& nome)
@@ -385,6 +391,11 @@ bool TEscolhaEmpresa::Toma(int codigo, const QString& razao, bool checa)
                 qv::ui::SetTag(edtEmpresa, codigo);
                 razao_ = razao;
                 return true;
+            }
+        } else if (op_.modulo == ChecaModulo::MedicinaRecusa) {
+            if (proxy.ValidaModulo(Sessao.NucCodigo, codigo, QStringLiteral("M")) == QLatin1String("N")) {
+                avisa(QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"), op_.avisoModulo);
+                return false;
             }
         } else {
             bool algum = false;

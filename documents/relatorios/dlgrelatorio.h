@@ -27,6 +27,7 @@
 #include <functional>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLayout;
 class TdmArqRelatorioFast;
 
@@ -101,7 +102,7 @@ public:
     // --- for the dialogs' own choosers
     // A search form of another subsystem by class name, shown modally; whether
     // the user confirmed it (one not in this version is told).
-    static bool MostraPesquisa(const QString& classe, QWidget* dono);
+    static bool MostraPesquisa(const QString& classe, QWidget* dono, bool sobreposicao = false);
     // The query module's dataset of that name when it is open with a current row.
     static qv::data::TClientDataSet* LinhaConsulta(const QString& nome);
     // The read-only edit of a choice (its tag is the code) and its search button.
@@ -118,9 +119,12 @@ protected:
     // dialog's constructor.
     void Monta();
     QWidget* Area() const { return area_; }
+    // A button of the dialog's own in the button row, before "Imprimir" (after Monta).
+    void BotaoNaLinha(QWidget* botao);
 
 private:
     QWidget* area_ = nullptr;
+    QHBoxLayout* botoes_ = nullptr;
     QGridLayout* grade_ = nullptr;
     int linhas_ = 0;
     int tagImprimir_ = 1;
@@ -141,6 +145,7 @@ enum class ChecaModulo {
     Nenhum,
     Medicina, // "M": "Empresa sem acesso aos Serviços de Medicina !", print disabled
     Todos, // "M", "S" and "A": all "N" keeps the previous choice
+    MedicinaRecusa, // "M": "N" is "Empresa sem acesso a esse tipo de Serviço!", the previous choice kept
 };
 
 // The company chooser: a search button (TfrmEmpresaPesquisa, or the registry's

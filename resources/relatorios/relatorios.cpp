@@ -67,6 +67,14 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"DadosEmpresa.fr3", "Dados da Empresa"},
         // The NFS-e.
         {"DANFSE.fr3", "DANFSe - Documento Auxiliar da NFS-e"},
+        // The pending exams with their quote and referrals, the annual exams, the audiometries.
+        {"RelExaPendente.fr3", "Exames Pendentes"},
+        {"RelExaPendOrcamento.fr3", "Orçamento de Exames Pendentes"},
+        {"FichaEncaminhamento.fr3", "Solicitação de Exames"},
+        {"FichaEncaminhamentoEmpresa.fr3", "Guia de Encaminhamento ao Prestador"},
+        {"RelAnual.fr3", "Relatório Anual de Exames"},
+        {"Audiometria.fr3", "Audiometrias"},
+        {"AudiometriaConduta.fr3", "Condutas Audiométricas"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -283,10 +283,38 @@ bool GerarRegProfAssinatura(MethodCall& c, int pArqCodigo, int pCodigoRef, int p
     pRetorno.clear();
     if (pCodigoRef <= 0 || pTipoDocumento < 3 || pTipoDocumento > 5)
         return true;
+    const QString agora = dateTimeText(c.server.now());
+    // One signer: the professional, linked to the document's company, who
+    // signs it alone (the annual exams report names its coordinating physician).
+    auto assinante = [&](const QVariant& profissional) {
+        if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND PROCODIGO = ? AND "
+                                    "ASSASSINADO = 0 AND TIPOARQUIVO = 'E'"),
+                 {pArqCodigo, profissional})
+                .toLongLong()
+            > 0)
+            return;
+        d.exec(QStringLiteral("INSERT INTO ARQASSINATURA (ASSCODIGO, ARQCODIGO, PROCODIGO, ASSASSINADO, "
+                              "ASSDATAINCLUSAO) VALUES (?, ?, ?, 0, ?)"),
+            {nextKey(d, QStringLiteral("ARQASSINATURA"), QStringLiteral("ASSCODIGO")), pArqCodigo, profissional,
+                agora});
+    };
     if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM ANALISERISCO WHERE ANACODIGO = ? AND EMPCODIGO = ?"),
              {pCodigoRef, empresa})
             .toLongLong()
         == 0) {
+        // A medical document (kind 4) may name the company's physician instead
+        // of an analysis: a professional of the session's customer linked to
+        // the company.
+        if (pTipoDocumento == 4
+            && d.scalar(QStringLiteral("SELECT COUNT(*) FROM EMPPROFISSIONAL ep JOIN PROFISSIONAL p ON p.PROCODIGO = "
+                                       "ep.PROCODIGO WHERE ep.EMPCODIGO = ? AND ep.PROCODIGO = ? AND (? OR "
+                                       "p.CLICODIGO = ?)"),
+                    {empresa, pCodigoRef, acesso.support ? 1 : 0, acesso.customer})
+                    .toLongLong()
+                > 0) {
+            assinante(pCodigoRef);
+            return true;
+        }
         pRetorno = QStringLiteral("A análise de riscos %1 não é da empresa do documento.").arg(pCodigoRef);
         return false;
     }
@@ -312,20 +340,8 @@ bool GerarRegProfAssinatura(MethodCall& c, int pArqCodigo, int pCodigoRef, int p
             + QStringLiteral(", 0) = 1 GROUP BY ap.PROCODIGO ORDER BY MIN(COALESCE(ap.APRORDEM, 0)), "
                              "ap.PROCODIGO"),
         {pCodigoRef});
-    const QString agora = dateTimeText(c.server.now());
-    for (const QVariantList& a : assinantes) {
-        const QVariant profissional = a.value(0);
-        if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND PROCODIGO = ? AND "
-                                    "ASSASSINADO = 0 AND TIPOARQUIVO = 'E'"),
-                 {pArqCodigo, profissional})
-                .toLongLong()
-            > 0)
-            continue;
-        d.exec(QStringLiteral("INSERT INTO ARQASSINATURA (ASSCODIGO, ARQCODIGO, PROCODIGO, ASSASSINADO, "
-                              "ASSDATAINCLUSAO) VALUES (?, ?, ?, 0, ?)"),
-            {nextKey(d, QStringLiteral("ARQASSINATURA"), QStringLiteral("ASSCODIGO")), pArqCodigo, profissional,
-                agora});
-    }
+    for (const QVariantList& a : assinantes)
+        assinante(a.value(0));
     return true;
 }
 

@@ -591,7 +591,8 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
         db.exec("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL) VALUES (2, 'Outro Cliente')");
         db.exec("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL, NUCCERTIFICADODIGITAL, NUCSENHACERTIFICADO) "
                 "VALUES (2, 2, 'Do outro', 'outro.pfx', 'segredo-do-outro')");
-        db.exec("INSERT INTO RELATORIO (RELCODIGO, NUCCODIGO, RELNOME) VALUES (50, 2, 'Outro.fr3')");
+        // The other customer's report: a code clear of the seeded templates.
+        db.exec("INSERT INTO RELATORIO (RELCODIGO, NUCCODIGO, RELNOME) VALUES (23050, 2, 'Outro.fr3')");
         db.exec(
             "INSERT INTO NUCARQUIVO (ARQCODIGO, CLICODIGO, NUCCODIGO, ARQTABELA, ARQCHAVE1) VALUES (70, 2, 2, 'T', 1)");
     }
@@ -613,7 +614,7 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
         const char* text;
     };
     const QJsonObject keyOf50{{"metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "RELCODIGO"}}}}}},
-        {"rows", QJsonArray{QJsonArray{50}}}};
+        {"rows", QJsonArray{QJsonArray{23050}}}};
     const QJsonObject byName{{"metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "RELNOME"}}}}}},
         {"rows", QJsonArray{QJsonArray{"Outro.fr3"}}}};
     const Refused refused[] = {
@@ -640,10 +641,11 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
 
     // Another customer's rows are neither read nor refreshed nor changed.
     EXPECT_EQ(rows(s.getRecords(C, "dspRelatorio", relParams(1, "Outro.fr3"))).size(), 0);
-    EXPECT_EQ(rows(s.call(C, "AS_RowRequest", {"dspRelatorio", keyOf50, relParams(3, "50")}).result().at(0).toObject())
-                  .size(),
+    EXPECT_EQ(
+        rows(s.call(C, "AS_RowRequest", {"dspRelatorio", keyOf50, relParams(3, "23050")}).result().at(0).toObject())
+            .size(),
         0);
-    const QJsonObject original{{"RELCODIGO", 50}, {"NUCCODIGO", 2}, {"RELNOME", "Outro.fr3"}};
+    const QJsonObject original{{"RELCODIGO", 23050}, {"NUCCODIGO", 2}, {"RELNOME", "Outro.fr3"}};
     struct Change {
         QJsonObject row;
         const char* text;
@@ -664,7 +666,7 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
     }
     {
         std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
-        EXPECT_EQ(s.server().db().scalar("SELECT RELNOME FROM RELATORIO WHERE RELCODIGO = 50").toString(),
+        EXPECT_EQ(s.server().db().scalar("SELECT RELNOME FROM RELATORIO WHERE RELCODIGO = 23050").toString(),
             QStringLiteral("Outro.fr3"));
     }
 
