@@ -325,6 +325,10 @@ TEST(PacketCursors, ASessionsNextPacketsReadOnFromItsKeptQuery)
     Config c = TestServer::defaultConfig();
     c.dbPath = dir.filePath(QStringLiteral("cursores.db"));
     TestServer s(c);
+    // two sessions, both logged in before any packet (a login writes)
+    ASSERT_TRUE(s.logIn());
+    const std::string otherSession = s.session;
+    s.session.clear();
     ASSERT_TRUE(s.logIn());
     addCompanies(s);
     const QString session = QString::fromStdString(s.session);
@@ -378,8 +382,7 @@ TEST(PacketCursors, ASessionsNextPacketsReadOnFromItsKeptQuery)
     EXPECT_EQ(engine.openCursors(session), 1);
     {
         const std::string mine = s.session;
-        s.session.clear();
-        ASSERT_TRUE(s.logIn());
+        s.session = otherSession;
         const QString other = QString::fromStdString(s.session);
         ASSERT_NE(other, session);
         const QJsonObject theirs = nextPacket(s, position, 50);
