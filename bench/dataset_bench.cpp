@@ -231,31 +231,13 @@ void BM_IndexOnTextField(benchmark::State& state)
 }
 BENCHMARK(BM_IndexOnTextField)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-// The field's name and the keys are made beforehand, as for the baselines: what
-// is timed is the search and the cursor's move.
-void BM_LocateIndexed(benchmark::State& state)
+// Locate over the shared rows in the order given (the field's name and the keys
+// made beforehand, as for the baselines: what is timed is the search and the
+// cursor's move).
+void locateIn(benchmark::State& state, const char* order)
 {
     TClientDataSet& cds = opened();
-    cds.SetIndexFieldNames("FUNCPF");
-    const QString field = QStringLiteral("FUNCPF");
-    std::vector<QVariant> keys;
-    for (int i = 0; i < 1000; ++i) {
-        cds.SetRecNo(1 + (i * 97) % kRows);
-        keys.push_back(cds.FieldByName(field)->AsString());
-    }
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(cds.Locate(field, keys[i++ % keys.size()]));
-    }
-    cds.SetIndexFieldNames("");
-}
-BENCHMARK(BM_LocateIndexed)->Unit(benchmark::kMicrosecond);
-
-// Locate in the natural order (the engine's hash index; no sorted index to search).
-void BM_LocateUnordered(benchmark::State& state)
-{
-    TClientDataSet& cds = opened();
-    cds.SetIndexFieldNames("");
+    cds.SetIndexFieldNames(order);
     const QString field = QStringLiteral("FUNCPF");
     std::vector<QVariant> keys;
     for (int i = 0; i < 1000; ++i) {
@@ -265,6 +247,20 @@ void BM_LocateUnordered(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(cds.Locate(field, keys[i++ % keys.size()]));
+    cds.SetIndexFieldNames("");
+}
+
+// On the sorted index of the field.
+void BM_LocateIndexed(benchmark::State& state)
+{
+    locateIn(state, "FUNCPF");
+}
+BENCHMARK(BM_LocateIndexed)->Unit(benchmark::kMicrosecond);
+
+// In the natural order (the engine's hash index; no sorted index to search).
+void BM_LocateUnordered(benchmark::State& state)
+{
+    locateIn(state, "");
 }
 BENCHMARK(BM_LocateUnordered)->Unit(benchmark::kMicrosecond);
 
@@ -292,6 +288,14 @@ std::vector<QVariant> editableKeys()
     return keys;
 }
 
+// The current row's e-mail changed and posted.
+void editEmail(TClientDataSet& cds, TField* email, size_t i)
+{
+    cds.Edit();
+    email->SetAsString(QStringLiteral("a%1@b.com.br").arg(i & 1023));
+    cds.Post();
+}
+
 // Locate, change the row found, Post, over and over: the index follows the
 // cursor's own edits instead of being built again.
 void BM_LocateEditPost(benchmark::State& state)
@@ -302,11 +306,8 @@ void BM_LocateEditPost(benchmark::State& state)
     const std::vector<QVariant> keys = editableKeys();
     size_t i = 0;
     for (auto _ : state) {
-        if (cds.Locate(field, keys[i++ % keys.size()])) {
-            cds.Edit();
-            email->SetAsString(QStringLiteral("a%1@b.com.br").arg(i & 1023));
-            cds.Post();
-        }
+        if (cds.Locate(field, keys[i++ % keys.size()]))
+            editEmail(cds, email, i);
     }
 }
 BENCHMARK(BM_LocateEditPost)->Unit(benchmark::kMicrosecond);
@@ -316,26 +317,17 @@ BENCHMARK(BM_LocateEditPost)->Unit(benchmark::kMicrosecond);
 void BM_HashEditPost(benchmark::State& state)
 {
     TClientDataSet& cds = editable();
-    const Table& t = *cds.impl()->table;
-    const Column& cpf = t.cols[size_t(t.colIndex(QStringLiteral("FUNCPF")))];
     TField* email = cds.FieldByName("FUNEMAIL");
-    const std::vector<QVariant> keys = editableKeys();
     std::vector<QString> texts;
-    for (const QVariant& k : keys)
+    for (const QVariant& k : editableKeys())
         texts.push_back(k.toString());
-    QHash<QStringView, int> recNo;
-    recNo.reserve(qsizetype(t.order.size()));
-    for (size_t r = 0; r < t.order.size(); ++r)
-        if (!cpf.isNull(t.order[r]))
-            recNo.insert(cpf.text(t.order[r]), int(r) + 1);
+    const QHash<QStringView, int> recNo = recNoOfCpf(*cds.impl()->table);
     size_t i = 0;
     for (auto _ : state) {
         const int n = recNo.value(texts[i++ % texts.size()], -1);
         if (n > 0) {
             cds.SetRecNo(n);
-            cds.Edit();
-            email->SetAsString(QStringLiteral("a%1@b.com.br").arg(i & 1023));
-            cds.Post();
+            editEmail(cds, email, i);
         }
     }
 }
@@ -389,20 +381,26 @@ void BM_LocateHash(benchmark::State& state)
 }
 BENCHMARK(BM_LocateHash)->Unit(benchmark::kMicrosecond);
 
+// The CPFs of the rows to their row numbers (natural order), built by hand.
+QHash<QStringView, int> recNoOfCpf(const Table& t)
+{
+    const Column& cpf = t.cols[size_t(t.colIndex(QStringLiteral("FUNCPF")))];
+    QHash<QStringView, int> recNo;
+    recNo.reserve(qsizetype(t.order.size()));
+    for (size_t r = 0; r < t.order.size(); ++r)
+        if (!cpf.isNull(t.order[r]))
+            recNo.insert(cpf.text(t.order[r]), int(r) + 1);
+    return recNo;
+}
+
 // The hand-built hash of the texts to their row numbers, then the cursor moved
 // to the row found (what Locate leaves behind: a cursor on the row).
 void BM_HashSetRecNo(benchmark::State& state)
 {
     TClientDataSet& cds = opened();
     cds.SetIndexFieldNames("");
-    const Table& t = *cds.impl()->table;
-    const Column& cpf = t.cols[size_t(t.colIndex(QStringLiteral("FUNCPF")))];
     const std::vector<QString> keys = locateKeys();
-    QHash<QStringView, int> recNo;
-    recNo.reserve(qsizetype(t.order.size()));
-    for (size_t r = 0; r < t.order.size(); ++r)
-        if (!cpf.isNull(t.order[r]))
-            recNo.insert(cpf.text(t.order[r]), int(r) + 1);
+    const QHash<QStringView, int> recNo = recNoOfCpf(*cds.impl()->table);
     size_t i = 0;
     for (auto _ : state) {
         const int n = recNo.value(keys[i++ % keys.size()], -1);
