@@ -264,6 +264,18 @@ void BM_LocateUnordered(benchmark::State& state)
 }
 BENCHMARK(BM_LocateUnordered)->Unit(benchmark::kMicrosecond);
 
+// The CPFs of the rows to their row numbers (natural order), built by hand.
+QHash<QStringView, int> recNoOfCpf(const Table& t)
+{
+    const Column& cpf = t.cols[size_t(t.colIndex(QStringLiteral("FUNCPF")))];
+    QHash<QStringView, int> recNo;
+    recNo.reserve(qsizetype(t.order.size()));
+    for (size_t r = 0; r < t.order.size(); ++r)
+        if (!cpf.isNull(t.order[r]))
+            recNo.insert(cpf.text(t.order[r]), int(r) + 1);
+    return recNo;
+}
+
 // A copy of the rows of its own for the benches that edit them (the others
 // measure the rows as the packet made them).
 TClientDataSet& editable()
@@ -380,18 +392,6 @@ void BM_LocateHash(benchmark::State& state)
         benchmark::DoNotOptimize(index.value(keys[i++ % keys.size()], ~0u));
 }
 BENCHMARK(BM_LocateHash)->Unit(benchmark::kMicrosecond);
-
-// The CPFs of the rows to their row numbers (natural order), built by hand.
-QHash<QStringView, int> recNoOfCpf(const Table& t)
-{
-    const Column& cpf = t.cols[size_t(t.colIndex(QStringLiteral("FUNCPF")))];
-    QHash<QStringView, int> recNo;
-    recNo.reserve(qsizetype(t.order.size()));
-    for (size_t r = 0; r < t.order.size(); ++r)
-        if (!cpf.isNull(t.order[r]))
-            recNo.insert(cpf.text(t.order[r]), int(r) + 1);
-    return recNo;
-}
 
 // The hand-built hash of the texts to their row numbers, then the cursor moved
 // to the row found (what Locate leaves behind: a cursor on the row).
