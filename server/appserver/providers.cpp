@@ -235,6 +235,10 @@ QString keyViolationText(const DbError& e, const QString& table)
 // and the next packet begins after the last row's values of those terms: rows
 // inserted or deleted meanwhile neither repeat nor hide others. A provider
 // without a key pages by offset.
+// The rows a kept query reads at most; past them the rest is read by the query
+// from the last row's values.
+constexpr int kCursorRows = 10000;
+
 struct OrderTerm {
     QString sql;
     bool desc = false;
@@ -549,9 +553,10 @@ public:
         if (!orderBy.isEmpty())
             sql += QStringLiteral(" ORDER BY ") + b.expand(orderBy, &values);
         if (page && kept) {
-            // read as far as the client asks, packet after packet
-            if (page->offset > 0)
-                sql += QStringLiteral(" LIMIT -1 OFFSET ") + QString::number(page->offset);
+            // read on packet after packet, up to a bound written as a number: the
+            // planner then walks an index in the list's order, as for one packet,
+            // rather than sort every row before the first
+            sql += QStringLiteral(" LIMIT ") + QString::number(kCursorRows);
         } else if (page) {
             // one row more than the packet tells whether another packet follows
             sql += QStringLiteral(" LIMIT ") + QString::number(qint64(limit) + 1);
@@ -1211,6 +1216,7 @@ ProviderEngine::ProviderEngine(Database& db, const Catalog& catalog)
 // one read transaction, standing on the first row of the next packet.
 struct KeptCursor {
     quint64 id = 0;
+    qint64 sent = 0; // rows of its query sent so far
     QString session;
     QString request; // the provider, its parameters and the details' packets it was read for
     QJsonObject next; // the position the client was given, without the cursor's name
@@ -1557,8 +1563,8 @@ QJsonObject readPacket(Database& db, const RowRules& rules, const ProviderDef& p
     const int limit = packetRecords < 0 ? std::numeric_limits<int>::max() - 1 : packetRecords;
     // a session's packet that more may follow reads on a cursor that can be kept
     // (not on a database in memory, which no other connection reaches)
-    if (!kept && packetRecords > 0 && go.cursors && !go.session.isEmpty() && !db.path().isEmpty()
-        && db.path() != QLatin1String(":memory:")) {
+    if (!kept && packetRecords > 0 && !page.terms.isEmpty() && go.cursors && !go.session.isEmpty()
+        && !db.path().isEmpty() && db.path() != QLatin1String(":memory:")) {
         kept = std::make_unique<KeptCursor>();
         kept->session = go.session;
         kept->request = go.request;
@@ -1570,6 +1576,23 @@ QJsonObject readPacket(Database& db, const RowRules& rules, const ProviderDef& p
         if (kept) {
             Reader kr(*kept->db, &rules, &details);
             rows = kr.rows(p, b, extra, values, limit, &page, &kept->st);
+            kept->sent += rows.size();
+            if (!page.more && kept->sent >= kCursorRows) {
+                // the kept query's bound, not the rows' end: the rest by the query
+                go.cursors->give(std::move(kept));
+                if (rows.size() < limit) {
+                    Page rest = pageOf(p);
+                    rest.after = page.last.isEmpty() ? page.after : page.last;
+                    const QJsonArray more = r.rows(p, b, extra, values, limit - int(rows.size()), &rest);
+                    for (const QJsonValue& v : more)
+                        rows.append(v);
+                    if (!more.isEmpty())
+                        page.last = rest.last;
+                    page.more = rest.more;
+                } else {
+                    page.more = true;
+                }
+            }
         } else {
             rows = r.rows(p, b, extra, values, limit, &page);
         }
