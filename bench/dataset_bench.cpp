@@ -13,7 +13,12 @@
 //   memory of the rows                vs the packet's UTF-8 size               (<= 1.8x)
 //   Locate on an indexed field        vs a hash and a sorted index of the same
 //                                      texts built by hand beforehand           (<= 1.2x)
-//                                      and (O(log n)) against a scan
+//                                      and (O(1)) against a scan
+//   Locate in the natural order        vs the hand-built hash                  (<= 1.2x)
+//                                      and the hash with the cursor moved to
+//                                      the row found (SetRecNo)                (<= 1.2x)
+//   Locate, Edit, Post of the row      vs the hand-built hash, SetRecNo, Edit,
+//                                      Post                                    (<= 1.2x)
 #include "platform/data/dataset.h"
 #include "platform/data/dataset_p.h"
 #include "platform/data/jsonpacket.h"
@@ -226,35 +231,134 @@ void BM_IndexOnTextField(benchmark::State& state)
 }
 BENCHMARK(BM_IndexOnTextField)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-void BM_LocateIndexed(benchmark::State& state)
+// Locate over the shared rows in the order given (the field's name and the keys
+// made beforehand, as for the baselines: what is timed is the search and the
+// cursor's move).
+void locateIn(benchmark::State& state, const char* order)
 {
     TClientDataSet& cds = opened();
-    cds.SetIndexFieldNames("FUNCPF");
-    std::vector<QString> keys;
+    cds.SetIndexFieldNames(order);
+    const QString field = QStringLiteral("FUNCPF");
+    std::vector<QVariant> keys;
+    for (int i = 0; i < 1000; ++i) {
+        cds.SetRecNo(1 + (i * 97) % kRows);
+        keys.push_back(cds.FieldByName(field)->AsString());
+    }
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cds.Locate(field, keys[i++ % keys.size()]));
+    cds.SetIndexFieldNames("");
+}
+
+// On the sorted index of the field.
+void BM_LocateIndexed(benchmark::State& state)
+{
+    locateIn(state, "FUNCPF");
+}
+BENCHMARK(BM_LocateIndexed)->Unit(benchmark::kMicrosecond);
+
+// In the natural order (the engine's hash index; no sorted index to search).
+void BM_LocateUnordered(benchmark::State& state)
+{
+    locateIn(state, "");
+}
+BENCHMARK(BM_LocateUnordered)->Unit(benchmark::kMicrosecond);
+
+// The CPFs of the rows to their row numbers (natural order), built by hand.
+QHash<QStringView, int> recNoOfCpf(const Table& t)
+{
+    const Column& cpf = t.cols[size_t(t.colIndex(QStringLiteral("FUNCPF")))];
+    QHash<QStringView, int> recNo;
+    recNo.reserve(qsizetype(t.order.size()));
+    for (size_t r = 0; r < t.order.size(); ++r)
+        if (!cpf.isNull(t.order[r]))
+            recNo.insert(cpf.text(t.order[r]), int(r) + 1);
+    return recNo;
+}
+
+// A copy of the rows of its own for the benches that edit them (the others
+// measure the rows as the packet made them).
+TClientDataSet& editable()
+{
+    static TClientDataSet* cds = [] {
+        auto* d = new TClientDataSet;
+        d->SetData(packet());
+        d->LogChanges = false;
+        return d;
+    }();
+    return *cds;
+}
+
+std::vector<QVariant> editableKeys()
+{
+    TClientDataSet& cds = editable();
+    std::vector<QVariant> keys;
     for (int i = 0; i < 1000; ++i) {
         cds.SetRecNo(1 + (i * 97) % kRows);
         keys.push_back(cds.FieldByName("FUNCPF")->AsString());
     }
+    return keys;
+}
+
+// The current row's e-mail changed and posted.
+void editEmail(TClientDataSet& cds, TField* email, size_t i)
+{
+    cds.Edit();
+    email->SetAsString(QStringLiteral("a%1@b.com.br").arg(i & 1023));
+    cds.Post();
+}
+
+// Locate, change the row found, Post, over and over: the index follows the
+// cursor's own edits instead of being built again.
+void BM_LocateEditPost(benchmark::State& state)
+{
+    TClientDataSet& cds = editable();
+    const QString field = QStringLiteral("FUNCPF");
+    TField* email = cds.FieldByName("FUNEMAIL");
+    const std::vector<QVariant> keys = editableKeys();
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cds.Locate("FUNCPF", keys[i++ % keys.size()]));
+        if (cds.Locate(field, keys[i++ % keys.size()]))
+            editEmail(cds, email, i);
     }
-    cds.SetIndexFieldNames("");
 }
-BENCHMARK(BM_LocateIndexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LocateEditPost)->Unit(benchmark::kMicrosecond);
 
+// The same edits with the row found by a hash of the texts to their row
+// numbers built by hand beforehand (not timed).
+void BM_HashEditPost(benchmark::State& state)
+{
+    TClientDataSet& cds = editable();
+    TField* email = cds.FieldByName("FUNEMAIL");
+    std::vector<QString> texts;
+    for (const QVariant& k : editableKeys())
+        texts.push_back(k.toString());
+    const QHash<QStringView, int> recNo = recNoOfCpf(*cds.impl()->table);
+    size_t i = 0;
+    for (auto _ : state) {
+        const int n = recNo.value(texts[i++ % texts.size()], -1);
+        if (n > 0) {
+            cds.SetRecNo(n);
+            editEmail(cds, email, i);
+        }
+    }
+}
+BENCHMARK(BM_HashEditPost)->Unit(benchmark::kMicrosecond);
+
+// A partial key: no index serves it, the rows are scanned.
 void BM_LocateScan(benchmark::State& state)
 {
     TClientDataSet& cds = opened();
     cds.SetIndexFieldNames("");
-    std::vector<QString> keys;
+    std::vector<QVariant> keys;
     for (int i = 0; i < 100; ++i) {
         cds.SetRecNo(1 + (i * 997) % kRows);
         keys.push_back(cds.FieldByName("FUNCPF")->AsString());
     }
+    const QString field = QStringLiteral("FUNCPF");
     size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(cds.Locate("FUNCPF", keys[i++ % keys.size()]));
+        benchmark::DoNotOptimize(cds.Locate(field, keys[i++ % keys.size()], loPartialKey));
 }
 BENCHMARK(BM_LocateScan)->Unit(benchmark::kMicrosecond);
 
@@ -288,6 +392,24 @@ void BM_LocateHash(benchmark::State& state)
         benchmark::DoNotOptimize(index.value(keys[i++ % keys.size()], ~0u));
 }
 BENCHMARK(BM_LocateHash)->Unit(benchmark::kMicrosecond);
+
+// The hand-built hash of the texts to their row numbers, then the cursor moved
+// to the row found (what Locate leaves behind: a cursor on the row).
+void BM_HashSetRecNo(benchmark::State& state)
+{
+    TClientDataSet& cds = opened();
+    cds.SetIndexFieldNames("");
+    const std::vector<QString> keys = locateKeys();
+    const QHash<QStringView, int> recNo = recNoOfCpf(*cds.impl()->table);
+    size_t i = 0;
+    for (auto _ : state) {
+        const int n = recNo.value(keys[i++ % keys.size()], -1);
+        if (n > 0)
+            cds.SetRecNo(n);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_HashSetRecNo)->Unit(benchmark::kMicrosecond);
 
 // The rows sorted by the column's text by hand beforehand (not timed), then a
 // binary search per call.
@@ -421,7 +543,10 @@ int main(int argc, char** argv)
         {"BCD filter / hand loop over the columns", "BM_FilterBcd", "BM_HandLoopFilterBcd", 3.0},
         {"Locate indexed / hand-built hash", "BM_LocateIndexed", "BM_LocateHash", 1.2},
         {"Locate indexed / hand-built sorted index", "BM_LocateIndexed", "BM_LocateSorted", 1.2},
-        {"Locate indexed / Locate scanning", "BM_LocateIndexed", "BM_LocateScan", 1.0},
+        {"Locate indexed / Locate scanning a partial key", "BM_LocateIndexed", "BM_LocateScan", 1.0},
+        {"Locate unordered / hand-built hash", "BM_LocateUnordered", "BM_LocateHash", 1.2},
+        {"Locate unordered / hand-built hash+SetRecNo", "BM_LocateUnordered", "BM_HashSetRecNo", 1.2},
+        {"Locate+Edit+Post / hand-built hash+SetRecNo", "BM_LocateEditPost", "BM_HashEditPost", 1.2},
     };
     // Each case in a process of its own, forked from this one once the packet
     // is made: what one case leaves behind (a large heap, an opened dataset)
@@ -445,7 +570,9 @@ int main(int argc, char** argv)
             // moving ones go, give both sides of every pair the same heap.
             mallopt(M_MMAP_THRESHOLD, 32 << 20);
             mallopt(M_TRIM_THRESHOLD, 64 << 20);
-            qvbench::report(c.what, qvbench::interleaveCases(c.a, c.b, pairs), c.limit);
+            const bool searches = QByteArray(c.what).startsWith("Locate"); // a search is microseconds
+            qvbench::report(c.what, qvbench::interleaveCases(c.a, c.b, pairs), c.limit, true, searches ? "us" : "ms",
+                searches ? 1e6 : 1e3);
             std::fflush(stdout);
             _exit(0);
         }

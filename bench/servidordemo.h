@@ -42,18 +42,20 @@ inline void conectaDemo(TdmArqMain& main, int httpPort, const char* user, const 
         "TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false});
 }
 
-// `total` companies of the demo núcleo from code 1000 on, with names built
-// from a few words, so that a search for one rare word finds a few dozen and
-// a common one thousands.
+// `total` companies of the demo núcleo from code 1000 on (after the demo's own
+// companies when they reach that far), with names built from a few words, so
+// that a search for one rare word finds a few dozen and a common one thousands.
 inline void preencheEmpresas(qv::appserver::Database& db, int total)
 {
+    const int primeiro
+        = qMax(1000, db.scalar(QStringLiteral("SELECT COALESCE(MAX(EMPCODIGO), 0) + 1 FROM EMPRESA")).toInt());
     static const char* const a[] = {"Metalúrgica", "Comércio", "Transportes", "Construtora", "Indústria", "Serviços",
         "Distribuidora", "Laticínios", "Confecções", "Agropecuária"};
     static const char* const b[] = {"Alfa", "Horizonte", "Paulista", "Central", "Nova Era", "Boa Vista", "Progresso",
         "Aurora", "Bandeirante", "Litoral", "Serrana", "Vale Verde"};
     db.exec(QStringLiteral("BEGIN"));
     for (int i = 0; i < total; ++i) {
-        const int codigo = 1000 + i;
+        const int codigo = primeiro + i;
         const QString razao = QStringLiteral("%1 %2 %3 Ltda")
                                   .arg(QString::fromUtf8(a[i % 10]), QString::fromUtf8(b[(i / 10) % 12]))
                                   .arg(i);

@@ -93,6 +93,7 @@ int TClientDataSet::Impl::storedIndexOf(const QString& name) const
 
 void TClientDataSet::Impl::buildFields()
 {
+    ++fieldsStamp;
     std::vector<std::unique_ptr<TField>> old;
     old.swap(fields);
     int col = 0, calc = 0;
@@ -1313,6 +1314,7 @@ void TClientDataSet::Post()
     Table* t = d->table;
     const uint32_t sc = d->scratch;
     uint32_t row;
+    const uint64_t versionBefore = t->version;
     if (d->state == DataSetState::Insert) {
         row = t->newSlot(LogChanges ? rsInserted : rsUnmodified);
         moveRow(*t, sc, row);
@@ -1327,6 +1329,7 @@ void TClientDataSet::Post()
             t->order.push_back(row);
         }
         t->touch();
+        d->locate.rowBack(*t, versionBefore, row);
         d->state = DataSetState::Browse;
         d->placeInView(row, d->insertBefore);
     } else {
@@ -1353,8 +1356,10 @@ void TClientDataSet::Post()
             t->status[row] = rsModified;
             ++t->changes;
         }
+        d->locate.rowLeaving(*t, row);
         moveRow(*t, sc, row);
         t->touch();
+        d->locate.rowBack(*t, versionBefore, row);
         d->state = DataSetState::Browse;
         if (changedAny && (!d->keys.empty() || d->filtered)) {
             d->view.erase(d->view.begin() + d->pos);
@@ -1427,6 +1432,8 @@ void TClientDataSet::Delete()
     d->keepPosition(posAntes, vistaAntes);
     Table* t = d->table;
     const uint32_t row = d->currentRow() != kNone ? d->currentRow() : rowBefore;
+    const uint64_t versionBefore = t->version;
+    d->locate.rowLeaving(*t, row);
     const uint8_t st = t->status[row];
     if (!LogChanges) {
         t->status[row] = rsFree;
@@ -1459,6 +1466,7 @@ void TClientDataSet::Delete()
             d->view.erase(vit);
     }
     t->touch();
+    d->locate.rowBack(*t, versionBefore, 0xFFFFFFFFu);
     d->viewVersion = t->version;
     ++d->viewStamp;
     if (d->pos >= int(d->view.size()))

@@ -5,8 +5,10 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <span>
 
 namespace qv::data {
 
@@ -31,7 +33,8 @@ struct KeyValue {
     const TField* field = nullptr;
     bool isNull = true;
     bool text = false;
-    QString s;
+    QStringView s; // the text: in the value searched for, or in ownText
+    QString ownText; // a value converted to text
     quint64 cell = 0; // fixed-width columns: the cell the value would have
     double f = 0;
     QByteArray blob;
@@ -46,6 +49,20 @@ KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v)
     if (v.isNull() || !v.isValid())
         return k;
     k.isNull = false;
+    // a text for a text field, a whole number for an integer one: the value as it is
+    const FieldType type = f->DataType();
+    if (v.typeId() == QMetaType::QString
+        && (type == FieldType::String || type == FieldType::FixedChar || type == FieldType::Memo)) {
+        k.text = true;
+        k.s = *static_cast<const QString*>(v.constData()); // v outlives the search
+        return k;
+    }
+    if (v.typeId() == QMetaType::Int && type == FieldType::Integer) {
+        k.cell = quint64(qint64(v.toInt()));
+        if (k.col < 0)
+            k.converted = v; // what a calculated field's value is compared with
+        return k;
+    }
     TFieldDef def;
     def.name = f->FieldName();
     def.type = f->DataType();
@@ -58,7 +75,8 @@ KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v)
     case FieldType::FixedChar:
     case FieldType::Memo:
         k.text = true;
-        k.s = cv.toString();
+        k.ownText = cv.toString();
+        k.s = k.ownText; // its characters stay where they are when k is moved
         break;
     case FieldType::Float:
         k.f = cv.toDouble();
@@ -98,11 +116,11 @@ bool cellMatches(const Column& c, uint32_t row, const KeyValue& k, LocateOptions
         return false;
     if (k.text) {
         const QStringView cell = stripFixed(c.text(row), c.type);
-        const QStringView key = stripFixed(QStringView(k.s), c.type);
+        const QStringView key = stripFixed(k.s, c.type);
         const Qt::CaseSensitivity cs = (opt & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (opt & loPartialKey)
             return cell.startsWith(key, cs);
-        return cell.compare(key, cs) == 0;
+        return cs == Qt::CaseSensitive ? cell == key : cell.compare(key, cs) == 0;
     }
     if (c.type == FieldType::Float)
         return c.f64(row) == k.f;
@@ -121,7 +139,7 @@ int cellVsKey(const Column& c, uint32_t row, const KeyValue& k, LocateOptions op
         return -1;
     if (k.text) {
         QStringView cell = stripFixed(c.text(row), c.type);
-        const QStringView key = stripFixed(QStringView(k.s), c.type);
+        const QStringView key = stripFixed(k.s, c.type);
         if (opt & loPartialKey)
             cell = cell.left(key.size());
         return collatePrimary(cell, key);
@@ -136,6 +154,92 @@ int cellVsKey(const Column& c, uint32_t row, const KeyValue& k, LocateOptions op
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+// Tables of fewer rows are scanned: an index would not pay for itself.
+constexpr size_t kIndexedRows = 48;
+
+// The place in the view of each row, when the view changed since it was taken.
+void syncViewPlaces(TClientDataSet::Impl* d)
+{
+    LocateIndexes& li = d->locate;
+    if (li.viewPosStamp == d->viewStamp && li.viewPosTable == d->table->id && li.viewPos.size() == d->table->nslots)
+        return;
+    li.viewPos.assign(d->table->nslots, LocateIndexes::kNoPlace);
+    for (size_t i = 0; i < d->view.size(); ++i)
+        li.viewPos[d->view[i]] = uint32_t(i);
+    li.viewPosStamp = d->viewStamp;
+    li.viewPosTable = d->table->id;
+}
+
+// The place in the view of one row (-1: not in it), by the places taken or,
+// when they are not those of this view, taken again.
+int viewPlace(TClientDataSet::Impl* d, uint32_t slot)
+{
+    const LocateIndexes& li = d->locate;
+    if (slot < li.viewPos.size()) {
+        const uint32_t p = li.viewPos[slot];
+        if (p < d->view.size() && d->view[p] == slot)
+            return int(p); // still right whatever changed
+    }
+    syncViewPlaces(d);
+    const uint32_t p = li.viewPos[slot];
+    return p == LocateIndexes::kNoPlace ? -1 : int(p);
+}
+
+// Search through a hash index of the key's columns. Returns false when the
+// index is not used (small table, a field it cannot hash, a stale index searched
+// once since the rows changed: scanning that once is cheaper than building).
+template <class Keys, class Match>
+bool hashSearch(TClientDataSet::Impl* d, const Keys& keys, LocateOptions opt, Match& rowMatches, int& at)
+{
+    const Table& t = *d->table;
+    if (t.order.size() < kIndexedRows)
+        return false;
+    QVarLengthArray<int, 4> cols;
+    bool anyText = false;
+    for (const KeyValue& k : keys) {
+        const TFieldDef& def = t.defs[k.col];
+        if (def.kind != FieldKind::Data || def.type == FieldType::DataSet || def.type == FieldType::Aggregate)
+            return false;
+        cols.push_back(k.col);
+        anyText = anyText || t.cols[size_t(k.col)].isText();
+    }
+    const bool ci = anyText && (opt & loCaseInsensitive);
+    LocateIndex& ix = d->locate.of(std::span<const int>(cols.data(), size_t(cols.size())), ci);
+    if (!ix.validFor(t)) {
+        if (ix.builtOn(t) && ix.wantedAt != t.version) {
+            ix.wantedAt = t.version;
+            return false;
+        }
+        ix.build(t);
+    }
+    uint64_t h = 0;
+    for (const KeyValue& k : keys) {
+        const Column& c = t.cols[size_t(k.col)];
+        uint64_t x;
+        if (c.isText())
+            x = textHash(k.isNull ? QStringView() : k.s, c.type, ci);
+        else if (k.isNull)
+            x = nullHash();
+        else if (c.type == FieldType::Float)
+            x = floatHash(k.f);
+        else if (c.type == FieldType::Blob)
+            x = blobHash(k.blob);
+        else
+            x = fixedHash(k.cell);
+        h = combineHash(h, x);
+    }
+    at = -1;
+    ix.candidates(h, [&](uint32_t slot) {
+        if (!rowMatches(slot))
+            return true;
+        const int p = viewPlace(d, slot);
+        if (p >= 0 && (at < 0 || p < at))
+            at = p;
+        return true;
+    });
+    return true;
+}
+
 } // namespace
 
 // Finds the first row of the view matching the keys; -1 when there is none.
@@ -144,25 +248,37 @@ static int findRow(
 {
     d->checkActive();
     d->syncView();
-    const QStringList names = splitNames(keyFields);
-    if (names.isEmpty())
+    // the fields named (those of the last search when it named the same)
+    const bool sameNames = d->locateNames.size() == keyFields.size()
+        && (d->locateNames.constData() == keyFields.constData() || d->locateNames == keyFields);
+    if (d->locateFieldsStamp != d->fieldsStamp || !sameNames) {
+        std::vector<TField*> named;
+        for (const QString& n : splitNames(keyFields))
+            named.push_back(q->FieldByName(n)); // raises on an unknown name
+        d->locateFields = std::move(named);
+        d->locateNames = keyFields;
+        d->locateFieldsStamp = d->fieldsStamp;
+    }
+    const std::vector<TField*>& fields = d->locateFields; // read only while the keys are made
+    if (fields.empty())
         return -1;
-    QVariantList values;
-    if (names.size() == 1) {
-        values << (keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1
-                ? keyValues.toList()[0]
-                : keyValues);
+    QVariantList list;
+    QVarLengthArray<const QVariant*, 4> values;
+    if (keyValues.typeId() == QMetaType::QVariantList)
+        list = keyValues.toList();
+    if (fields.size() == 1) {
+        values.append(list.size() == 1 ? &list[0] : &keyValues);
     } else {
-        values = keyValues.toList();
-        if (values.size() != names.size())
+        if (list.size() != qsizetype(fields.size()))
             throw EDatabaseError(
                 QStringLiteral("%1: número de valores diferente do número de campos da busca").arg(dsName(q)));
+        for (const QVariant& v : std::as_const(list))
+            values.append(&v);
     }
-    std::vector<KeyValue> keys;
+    QVarLengthArray<KeyValue, 4> keys;
     bool allStored = true;
-    for (int i = 0; i < names.size(); ++i) {
-        TField* f = q->FieldByName(names[i]);
-        keys.push_back(makeKey(d, f, values[i]));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        keys.append(makeKey(d, fields[i], *values[qsizetype(i)]));
         if (keys.back().col < 0)
             allStored = false;
     }
@@ -202,6 +318,11 @@ static int findRow(
         }
         return true;
     };
+    if (!(opt & loPartialKey) && allStored) {
+        int at = -1;
+        if (hashSearch(d, keys, opt, rowMatches, at))
+            return at;
+    }
     // An index whose first field is the first key field: binary search for the
     // range of candidates, then check them in order.
     if (allStored && !d->keys.empty() && d->keys[0].col == keys[0].col && d->keys[0].col >= 0) {

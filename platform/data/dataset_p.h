@@ -2,6 +2,7 @@
 // Internals of the dataset engine shared by its translation units.
 
 #include "platform/data/dataset.h"
+#include "platform/data/locateindex.h"
 #include "platform/data/rowstore.h"
 
 #include <QSet>
@@ -106,6 +107,11 @@ struct TClientDataSet::Impl {
     QString indexName;
     QVector<TIndexDef> indexDefs;
     std::vector<detail::SortKey> keys;
+    detail::LocateIndexes locate; // hash indexes of Locate and Lookup
+    uint64_t fieldsStamp = 0; // changes whenever the fields are made again
+    QString locateNames; // the fields the last search named, and those fields
+    std::vector<TField*> locateFields;
+    uint64_t locateFieldsStamp = ~uint64_t(0);
 
     std::vector<std::unique_ptr<TAggregate>> aggregates;
     bool aggregatesActive = false;

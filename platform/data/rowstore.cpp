@@ -1,6 +1,7 @@
 #include "platform/data/rowstore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace qv::data::detail {
@@ -25,7 +26,11 @@ void Column::reserve(uint32_t nslots)
         nested.reserve(nslots);
 }
 
-Table::Table(const QVector<TFieldDef>& fieldDefs)
+namespace {
+std::atomic<uint64_t> lastTableId{0};
+}
+
+Table::Table(const QVector<TFieldDef>& fieldDefs) : id(++lastTableId)
 {
     // Every master row's details get a table of their own: when all the fields
     // are stored ones (as a detail's usually are) the list is shared, not copied.

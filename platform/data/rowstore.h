@@ -95,6 +95,7 @@ struct Column {
 
 struct Table {
     QVector<TFieldDef> defs; // the stored fields (data, internal calculated, nested)
+    const uint64_t id; // unique among the tables of the process (an index names the table it was built on)
     std::vector<Column> cols;
     std::vector<uint8_t> status; // per slot
     std::vector<uint32_t> order; // live rows in their natural order
@@ -105,6 +106,8 @@ struct Table {
     QByteArray next; // the details of one master row: where their next packet begins (empty: all held)
 
     explicit Table(const QVector<TFieldDef>& fieldDefs); // keeps the stored ones (data, internal calculated)
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
     std::unique_ptr<Table> clone() const; // deep copy (details included), same nslots
     std::unique_ptr<Table> newDetail(size_t col) const; // an empty table for one row's details of a DataSet column
 

@@ -1140,6 +1140,8 @@ void AppServer::dropSession(QHash<QString, std::shared_ptr<Session>>::iterator i
 {
     if (--sessionsPerCredential_[(*it)->credential] <= 0)
         sessionsPerCredential_.remove((*it)->credential);
+    if (providers_)
+        providers_->closeCursors((*it)->id); // where its packets were read up to
     sessions_.erase(it);
 }
 
@@ -1286,8 +1288,10 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
     if (session && !session->loggedIn() && !loginPathMethod(serverClass, method))
         throw MethodError(QStringLiteral("Nenhum usuário autenticado nesta sessão: faça o login antes de %1.%2.")
                               .arg(serverClass, method));
-    const CustomerScope scope
+    CustomerScope scope
         = session && !session->support ? CustomerScope::of(session->customer, session->userCode) : CustomerScope{};
+    if (session)
+        scope.session = session->id;
     try {
         // Packets and the methods marked as reading only go to a read connection;
         // everything else, and whatever is unknown, to the writer.

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include <mutex>
 
 namespace qv::appserver {
@@ -232,6 +234,30 @@ Database::Database(const QString& path, Mode mode) : path_(path)
     // Pages of the file read in place rather than copied into each connection's cache.
     if (path != QLatin1String(":memory:"))
         exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
+    if (mode == Mode::ReadWrite)
+        sqlite3_commit_hook(db_, &Database::committed, this);
+}
+
+namespace {
+std::atomic<uint64_t> writes{1};
+}
+
+// Runs as a write transaction commits (autocommitted statements included): the
+// generation moves when the transaction changed rows.
+int Database::committed(void* self)
+{
+    auto* d = static_cast<Database*>(self);
+    const int64_t total = sqlite3_total_changes64(d->db_);
+    if (total != d->changesCommitted_) {
+        d->changesCommitted_ = total;
+        writes.fetch_add(1, std::memory_order_release);
+    }
+    return 0; // the commit goes on
+}
+
+uint64_t Database::writeGeneration()
+{
+    return writes.load(std::memory_order_acquire);
 }
 
 Database::~Database()

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -94,6 +95,11 @@ public:
     sqlite3* handle() const { return db_; }
     const QString& path() const { return path_; }
 
+    // Changes whenever a connection of this process that writes commits rows it
+    // changed (any file): a reader that kept a statement open across calls sees
+    // from it whether its snapshot may be behind.
+    static uint64_t writeGeneration();
+
 private:
     friend class Statement;
     sqlite3_stmt* takeCached(const QString& sql);
@@ -101,6 +107,8 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     QHash<QString, sqlite3_stmt*> cache_; // prepared statements not in use, by text
+    int64_t changesCommitted_ = 0; // rows changed by the transactions committed so far
+    static int committed(void* self);
 };
 
 // Rolls back unless committed. Outside a transaction it begins one that takes the

@@ -5,11 +5,14 @@
 #include "server/appserver/values.h"
 
 #include <QHash>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSet>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace qv::appserver {
 
@@ -232,6 +235,10 @@ QString keyViolationText(const DbError& e, const QString& table)
 // and the next packet begins after the last row's values of those terms: rows
 // inserted or deleted meanwhile neither repeat nor hide others. A provider
 // without a key pages by offset.
+// The rows a kept query reads at most; past them the rest is read by the query
+// from the last row's values.
+constexpr int kCursorRows = 10000;
+
 struct OrderTerm {
     QString sql;
     bool desc = false;
@@ -503,8 +510,10 @@ public:
 
     // page: read one packet of the rows in the order of the page's terms; the
     // values of those terms in the last row read go to page->last.
+    // kept (with page): the statement read past this packet, kept for the next;
+    // when it holds one already, the rows go on from the row it stands on.
     QJsonArray rows(const SourceDef& s, const Bindings& b, const QStringList& extra, const QVariantList& extraValues,
-        int limit, Page* page = nullptr)
+        int limit, Page* page = nullptr, std::unique_ptr<Statement>* kept = nullptr)
     {
         const DetailPackets* limits = details_ && !details_->isEmpty() ? details_ : nullptr;
         details_ = nullptr;
@@ -543,7 +552,12 @@ public:
         const QString orderBy = page ? page->orderBy() : s.orderBy;
         if (!orderBy.isEmpty())
             sql += QStringLiteral(" ORDER BY ") + b.expand(orderBy, &values);
-        if (page) {
+        if (page && kept) {
+            // read on packet after packet, up to a bound written as a number: the
+            // planner then walks an index in the list's order, as for one packet,
+            // rather than sort every row before the first
+            sql += QStringLiteral(" LIMIT ") + QString::number(kCursorRows);
+        } else if (page) {
             // one row more than the packet tells whether another packet follows
             sql += QStringLiteral(" LIMIT ") + QString::number(qint64(limit) + 1);
             if (page->offset > 0)
@@ -565,10 +579,15 @@ public:
                 forDetails[c] = up;
         }
 
-        auto st = db_.prepare(sql);
-        st->bindAll(values);
+        const bool goesOn = kept && *kept;
+        std::unique_ptr<Statement> own;
+        if (!goesOn) {
+            own = db_.prepare(sql);
+            own->bindAll(values);
+        }
+        Statement* st = goesOn ? kept->get() : own.get();
         QJsonArray out;
-        while (st->step()) {
+        for (bool onRow = goesOn || st->step(); onRow; onRow = st->step()) {
             if (page) {
                 if (out.size() >= limit) {
                     page->more = true;
@@ -599,6 +618,8 @@ public:
                 r.append(v);
             out.append(r);
         }
+        if (kept && !goesOn)
+            *kept = std::move(own);
         return out;
     }
 
@@ -1198,13 +1219,127 @@ ProviderEngine::ProviderEngine(Database& db, const Catalog& catalog)
 {
 }
 
+// A query kept open past a packet's end, on a read connection of its own inside
+// one read transaction, standing on the first row of the next packet.
+struct KeptCursor {
+    quint64 id = 0;
+    qint64 sent = 0; // rows of its query sent so far
+    QString session;
+    QString request; // the provider, its parameters and the details' packets it was read for
+    QJsonObject next; // the position the client was given, without the cursor's name
+    uint64_t generation = 0; // Database::writeGeneration() when its snapshot began
+    std::chrono::steady_clock::time_point used;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Statement> st; // before db goes
+};
+
+struct ProviderEngine::Cursors {
+    mutable std::mutex mutex;
+    std::vector<std::unique_ptr<Database>> idle; // read connections without a cursor
+    std::vector<std::unique_ptr<KeptCursor>> open; // not in use, least recently used first
+    quint64 lastId = 0;
+
+    // Ends a cursor's read and keeps its connection for the next one.
+    void release(std::unique_ptr<KeptCursor> c)
+    {
+        c->st.reset();
+        if (c->db) {
+            try {
+                c->db->exec(QStringLiteral("COMMIT"));
+                idle.push_back(std::move(c->db));
+            } catch (const DbError&) {
+                // a connection that cannot end its read is closed with the cursor
+            }
+        }
+    }
+    void dropExpired()
+    {
+        const auto bound = std::chrono::steady_clock::now() - std::chrono::seconds(kCursorIdleSeconds);
+        for (size_t i = 0; i < open.size();) {
+            if (open[i]->used < bound || open[i]->generation != Database::writeGeneration()) {
+                release(std::move(open[i]));
+                open.erase(open.begin() + qsizetype(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    // The session's cursor of this name, taken out while it is read (nullptr: none
+    // that can go on from this position for this request).
+    std::unique_ptr<KeptCursor> take(
+        const QString& session, quint64 id, const QString& request, const QJsonObject& position)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        dropExpired();
+        for (size_t i = 0; i < open.size(); ++i) {
+            if (open[i]->id != id || open[i]->session != session)
+                continue;
+            std::unique_ptr<KeptCursor> c = std::move(open[i]);
+            open.erase(open.begin() + qsizetype(i));
+            if (c->request == request && c->next == position)
+                return c;
+            release(std::move(c)); // asked from another place: read by the query
+            return nullptr;
+        }
+        return nullptr;
+    }
+    // A read connection for a new cursor, inside its read transaction.
+    std::unique_ptr<Database> connection(const QString& path)
+    {
+        std::unique_ptr<Database> db;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            dropExpired();
+            if (!idle.empty()) {
+                db = std::move(idle.back());
+                idle.pop_back();
+            }
+        }
+        if (!db || db->path() != path)
+            db = std::make_unique<Database>(path, Database::Mode::ReadOnly);
+        db->exec(QStringLiteral("BEGIN"));
+        return db;
+    }
+    // Keeps a cursor for the session's next packet; returns its name.
+    quint64 keep(std::unique_ptr<KeptCursor> c)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        c->id = ++lastId;
+        c->used = std::chrono::steady_clock::now();
+        int ofSession = 0;
+        for (const auto& o : open)
+            ofSession += o->session == c->session ? 1 : 0;
+        for (size_t i = 0; i < open.size() && (ofSession >= kCursorsPerSession || int(open.size()) >= kCursorsInAll);) {
+            const bool same = open[i]->session == c->session;
+            if (same || int(open.size()) >= kCursorsInAll) {
+                release(std::move(open[i]));
+                open.erase(open.begin() + qsizetype(i));
+                ofSession -= same ? 1 : 0;
+            } else {
+                ++i;
+            }
+        }
+        const quint64 id = c->id;
+        open.push_back(std::move(c));
+        return id;
+    }
+    void give(std::unique_ptr<KeptCursor> c)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release(std::move(c));
+    }
+};
+
 ProviderEngine::ProviderEngine(std::function<Database&()> connection, const Catalog& catalog)
     : connection_(std::move(connection)),
       catalog_(catalog),
       foreignKeys_(foreignKeys(catalog)),
-      rules_(std::make_shared<RowRules>(catalog))
+      rules_(std::make_shared<RowRules>(catalog)),
+      cursors_(std::make_unique<Cursors>())
 {
 }
+
+ProviderEngine::~ProviderEngine() = default;
 
 namespace {
 
@@ -1373,9 +1508,28 @@ void checkNucleoParams(Database& db, const ProviderDef& p, const Bindings& b)
     }
 }
 
+// The request a kept cursor was read for.
+QString requestText(
+    const QString& serverClass, const QString& provider, const QJsonArray& params, const DetailPackets& details)
+{
+    QJsonObject d;
+    for (auto it = details.begin(); it != details.end(); ++it)
+        d.insert(it.key(), it.value());
+    return serverClass + QLatin1Char('/') + provider + QLatin1Char('/')
+        + QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)) + QLatin1Char('/')
+        + QString::fromUtf8(QJsonDocument(d).toJson(QJsonDocument::Compact));
+}
+
+// Where a session's packets go on: its cursors, the request's text and the session.
+struct Continuation {
+    ProviderEngine::Cursors* cursors = nullptr;
+    QString request;
+    QString session;
+};
+
 // A packet of the provider's rows: all of them, or one packet from a position.
 QJsonObject readPacket(Database& db, const RowRules& rules, const ProviderDef& p, const Bindings& b, int packetRecords,
-    const QJsonValue* position, const DetailPackets& details)
+    const QJsonValue* position, const DetailPackets& details, const Continuation& go = {})
 {
     QJsonObject packet;
     packet.insert(QStringLiteral("metadata"), ProviderEngine::metadata(p));
@@ -1397,14 +1551,74 @@ QJsonObject readPacket(Database& db, const RowRules& rules, const ProviderDef& p
         return packet;
     }
     Page page = pageOf(p);
-    if (position)
-        readPosition(*position, &page);
+    std::unique_ptr<KeptCursor> kept;
+    if (position) {
+        QJsonObject own = position->toObject();
+        if (position->isObject() && own.contains(QLatin1String("cursor"))) {
+            bool ok = false;
+            const quint64 id = own.take(QStringLiteral("cursor")).toString().toULongLong(&ok);
+            if (!ok)
+                throw invalidPosition();
+            readPosition(own, &page);
+            if (go.cursors && !go.session.isEmpty())
+                kept = go.cursors->take(go.session, id, go.request, own);
+        } else {
+            readPosition(*position, &page);
+        }
+    }
     // the rest of the rows at once: a limit no table reaches
     const int limit = packetRecords < 0 ? std::numeric_limits<int>::max() - 1 : packetRecords;
-    const QJsonArray rows = r.rows(p, b, extra, values, limit, &page);
+    // a session's packet that more may follow reads on a cursor that can be kept
+    // (not on a database in memory, which no other connection reaches)
+    if (!kept && packetRecords > 0 && !page.terms.isEmpty() && go.cursors && !go.session.isEmpty()
+        && !db.path().isEmpty() && db.path() != QLatin1String(":memory:")) {
+        kept = std::make_unique<KeptCursor>();
+        kept->session = go.session;
+        kept->request = go.request;
+        kept->generation = Database::writeGeneration(); // before the snapshot begins
+        kept->db = go.cursors->connection(db.path());
+    }
+    QJsonArray rows;
+    try {
+        if (kept) {
+            Reader kr(*kept->db, &rules, &details);
+            rows = kr.rows(p, b, extra, values, limit, &page, &kept->st);
+            kept->sent += rows.size();
+            if (!page.more && kept->sent >= kCursorRows) {
+                // the kept query's bound, not the rows' end: the rest by the query
+                go.cursors->give(std::move(kept));
+                if (rows.size() < limit) {
+                    Page rest = pageOf(p);
+                    rest.after = page.last.isEmpty() ? page.after : page.last;
+                    const QJsonArray more = r.rows(p, b, extra, values, limit - int(rows.size()), &rest);
+                    for (const QJsonValue& v : more)
+                        rows.append(v);
+                    if (!more.isEmpty())
+                        page.last = rest.last;
+                    page.more = rest.more;
+                } else {
+                    page.more = true;
+                }
+            }
+        } else {
+            rows = r.rows(p, b, extra, values, limit, &page);
+        }
+    } catch (...) {
+        if (kept)
+            go.cursors->give(std::move(kept));
+        throw;
+    }
     packet.insert(QStringLiteral("rows"), rows);
-    if (page.more)
-        packet.insert(QStringLiteral("next"), positionOf(page, rows.size()));
+    if (page.more) {
+        QJsonObject next = positionOf(page, rows.size());
+        if (kept) {
+            kept->next = next;
+            next.insert(QStringLiteral("cursor"), QString::number(go.cursors->keep(std::move(kept))));
+        }
+        packet.insert(QStringLiteral("next"), next);
+    } else if (kept) {
+        go.cursors->give(std::move(kept));
+    }
     return packet;
 }
 
@@ -1461,7 +1675,8 @@ QJsonObject ProviderEngine::getRecords(const QString& serverClass, const QString
     const Bindings b(p, readParams(params), scope);
     Database& db = connection_();
     checkNucleoParams(db, p, b);
-    return readPacket(db, *rules_, p, b, packetRecords, nullptr, details);
+    return readPacket(db, *rules_, p, b, packetRecords, nullptr, details,
+        {cursors_.get(), requestText(serverClass, provider, params, details), scope.session});
 }
 
 QJsonObject ProviderEngine::getNextPacket(const QString& serverClass, const QString& provider, const QJsonArray& params,
@@ -1473,7 +1688,31 @@ QJsonObject ProviderEngine::getNextPacket(const QString& serverClass, const QStr
     checkNucleoParams(db, p, b);
     if (position.isObject() && position.toObject().contains(QLatin1String("detail")))
         return readDetailPacket(db, *rules_, p, b, packetRecords, position.toObject());
-    return readPacket(db, *rules_, p, b, packetRecords, &position, details);
+    return readPacket(db, *rules_, p, b, packetRecords, &position, details,
+        {cursors_.get(), requestText(serverClass, provider, params, details), scope.session});
+}
+
+void ProviderEngine::closeCursors(const QString& session)
+{
+    std::lock_guard<std::mutex> lock(cursors_->mutex);
+    auto& open = cursors_->open;
+    for (size_t i = 0; i < open.size();) {
+        if (open[i]->session == session) {
+            cursors_->release(std::move(open[i]));
+            open.erase(open.begin() + qsizetype(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+int ProviderEngine::openCursors(const QString& session) const
+{
+    std::lock_guard<std::mutex> lock(cursors_->mutex);
+    int n = 0;
+    for (const auto& c : cursors_->open)
+        n += c->session == session ? 1 : 0;
+    return n;
 }
 
 QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,

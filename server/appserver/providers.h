@@ -33,7 +33,8 @@ struct CustomerScope {
     bool restricted = false;
     qint64 customer = -1;
     qint64 user = -1; // the session's logged-in user (-1: none known)
-    static CustomerScope of(qint64 customer, qint64 user = -1) { return {true, customer, user}; }
+    QString session; // the session's id: where its packets were read up to is kept (empty: nothing kept)
+    static CustomerScope of(qint64 customer, qint64 user = -1) { return {true, customer, user, {}}; }
 };
 
 // One row of a delta about to be applied to a provider's table, as a guard sees
@@ -99,6 +100,9 @@ public:
     ProviderEngine(Database& db, const qv::catalog::Catalog& catalog);
     // connection: the database each call works on (the server's for that call).
     ProviderEngine(std::function<Database&()> connection, const qv::catalog::Catalog& catalog);
+    ~ProviderEngine();
+    ProviderEngine(const ProviderEngine&) = delete;
+    ProviderEngine& operator=(const ProviderEngine&) = delete;
 
     const qv::catalog::ProviderDef& find(const QString& serverClass, const QString& provider) const;
 
@@ -129,6 +133,22 @@ public:
     // The packet metadata of a provider.
     static QJsonObject metadata(const qv::catalog::SourceDef& src);
 
+    // A session's packet that more rows follow keeps its query open on a read
+    // connection of its own, and the next packet the session asks for from there
+    // reads on from it instead of running the query again; its position names it
+    // ("cursor") beside the values it begins after. A kept query is dropped (and
+    // the next packet read by the query from its position, as without it) when
+    // rows were written since it began, after kCursorIdleSeconds unused, beyond
+    // kCursorsPerSession of one session or kCursorsInAll in all (the least recently
+    // used first), and when the session ends.
+    static constexpr int kCursorsPerSession = 2;
+    static constexpr int kCursorsInAll = 8;
+    static constexpr int kCursorIdleSeconds = 30;
+    void closeCursors(const QString& session);
+    int openCursors(const QString& session) const;
+
+    struct Cursors; // providers.cpp
+
 private:
     const RowGuard* guard(const QString& serverClass, const QString& provider) const;
     std::function<Database&()> connection_;
@@ -136,6 +156,7 @@ private:
     QVector<ForeignKey> foreignKeys_;
     std::shared_ptr<const RowRules> rules_; // rowrules.h
     QHash<QString, RowGuard> guards_;
+    std::unique_ptr<Cursors> cursors_;
 };
 
 // Reads a parameter array into (name, JSON value, JSON type name) triples.

@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,100 @@ TEST(PacketPositions, WhatAClientHandsBackIsOnlyAValue)
         }
     }
     EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM EMPRESA")), kCompanies);
+}
+
+// A session's packets on a database file read on from the query its first packet
+// left open: the same rows as one read of them all; a write in between, another
+// session's or a changed request fall back to the query from the position; the
+// session keeps at most a few, and its end closes them.
+TEST(PacketCursors, ASessionsNextPacketsReadOnFromItsKeptQuery)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Config c = TestServer::defaultConfig();
+    c.dbPath = dir.filePath(QStringLiteral("cursores.db"));
+    TestServer s(c);
+    // two sessions, both logged in before any packet (a login writes)
+    ASSERT_TRUE(s.logIn());
+    const std::string otherSession = s.session;
+    s.session.clear();
+    ASSERT_TRUE(s.logIn());
+    addCompanies(s);
+    const QString session = QString::fromStdString(s.session);
+    ProviderEngine& engine = s.server().providers();
+    auto codes = [](const QJsonArray& rs, std::vector<qint64>& out) {
+        for (const QJsonValue& r : rs)
+            out.push_back(r.toArray().at(0).toVariant().toLongLong());
+    };
+    std::vector<qint64> whole;
+    codes(rows(s.getRecords(kEmpresa, "dspEmpresa", searchAll(), -1)), whole);
+    ASSERT_EQ(int(whole.size()), kCompanies);
+    auto nextPacket = [&](TestServer& t, const QJsonValue& position, int n) {
+        const Answer a = t.call(kEmpresa, "AS_GetNextPacket", {"dspEmpresa", searchAll(), n, position});
+        EXPECT_EQ(a.status, 200) << a.errorText().toStdString();
+        return a.result().at(0).toObject();
+    };
+
+    // packet after packet, then the rest at once, as Last asks
+    std::vector<qint64> seen;
+    QJsonObject packet = s.getRecords(kEmpresa, "dspEmpresa", searchAll(), 500);
+    ASSERT_TRUE(packet.value("next").toObject().contains("cursor"));
+    EXPECT_EQ(engine.openCursors(session), 1);
+    codes(rows(packet), seen);
+    for (int i = 0; i < 3; ++i) {
+        packet = nextPacket(s, packet.value("next"), 500);
+        codes(rows(packet), seen);
+    }
+    packet = nextPacket(s, packet.value("next"), -1);
+    codes(rows(packet), seen);
+    EXPECT_FALSE(packet.contains("next"));
+    EXPECT_EQ(seen, whole);
+    EXPECT_EQ(engine.openCursors(session), 0) << "the query read to its end is closed";
+
+    // a write between two packets: the rows from the position as they are now
+    packet = s.getRecords(kEmpresa, "dspEmpresa", searchAll(), 50);
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        s.server().db().exec(QStringLiteral(
+            "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES (19500, 1, 'Zeta Carga 09999a')"));
+    }
+    packet = nextPacket(s, packet.value("next"), -1);
+    std::vector<qint64> rest;
+    codes(rows(packet), rest);
+    EXPECT_EQ(int(rest.size()), kCompanies + 1 - 50);
+    EXPECT_NE(std::find(rest.begin(), rest.end(), 19500), rest.end());
+
+    // another session handed this one's position reads by the query, and leaves
+    // the cursor to the session that owns it
+    packet = s.getRecords(kEmpresa, "dspEmpresa", searchAll(), 50);
+    const QJsonValue position = packet.value("next");
+    EXPECT_EQ(engine.openCursors(session), 1);
+    {
+        const std::string mine = s.session;
+        s.session = otherSession;
+        const QString other = QString::fromStdString(s.session);
+        ASSERT_NE(other, session);
+        const QJsonObject theirs = nextPacket(s, position, 50);
+        EXPECT_EQ(rows(theirs).at(0).toArray().at(0).toVariant().toLongLong(), whole[50]);
+        EXPECT_EQ(engine.openCursors(session), 1);
+        EXPECT_EQ(engine.openCursors(other), 1) << "its own, from where it read";
+        s.session = mine;
+    }
+    const QJsonObject mineNext = nextPacket(s, position, 50);
+    EXPECT_EQ(rows(mineNext).at(0).toArray().at(0).toVariant().toLongLong(), whole[50]);
+
+    // a few per session: a third list closes the oldest
+    for (const char* razao : {"Zeta Carga 01", "Zeta Carga 02", "Zeta Carga 03"}) {
+        QJsonArray params = searchAll();
+        params[2] = param("EMPRAZAOSOCIAL", "string", razao);
+        const QJsonObject p = s.getRecords(kEmpresa, "dspEmpresa", params, 10);
+        EXPECT_TRUE(p.value("next").toObject().contains("cursor"));
+    }
+    EXPECT_EQ(engine.openCursors(session), ProviderEngine::kCursorsPerSession);
+
+    // the session's end closes them
+    EXPECT_EQ(s.call("DSAdmin", "Disconnect").status, 200);
+    EXPECT_EQ(engine.openCursors(session), 0);
 }
 
 // A detail's position names the nested field and its master row: the master row
