@@ -4,6 +4,7 @@
 #include "core/report/vinculos.h"
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/faturamento/ajustefatfixo.h"
+#include "finance/faturamento/registro.h"
 
 namespace qv::finance {
 
@@ -11,6 +12,9 @@ void RegistraSubsistema()
 {
     // The dialogs the client registry opens by name.
     RegistraDialogosFaturamentoEmpresa();
+
+    // The billing of the client companies: invoices, import, preview, control.
+    RegistraFaturamentoEmpresas();
 
     // The finance data module, created with the registers and again after each
     // logoff; its datasets' report names come with it from the catalog.

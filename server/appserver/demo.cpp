@@ -28,6 +28,7 @@ const char* const kScreens[] = {
     "05002001", // the professional's queue
     "05002003", "03001017", // the release desk and its rules
     "03002004", // the billing additionals' report
+    "03002002", "03002003", "03002005", // the company billing: invoices, previews, control
 };
 
 // The modules by the first two digits of their screens' codes, named as the
