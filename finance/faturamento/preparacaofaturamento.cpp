@@ -149,7 +149,6 @@ TfrmPreparacaoFaturamento::TfrmPreparacaoFaturamento(QWidget* parent) : TfrmPadr
     dtpFinal->setObjectName(QStringLiteral("dtpFinal"));
     comboCondicaoPagamento = new qv::ui::TDBLookupComboBox(this);
     comboCondicaoPagamento->setObjectName(QStringLiteral("comboCondicaoPagamento"));
-    comboCondicaoPagamento->setEditable(true);
     comboCondicaoPagamento->SetKeyField(QString(ncf::cdsListaCondPagamento::Campo::CP_CODIGO));
     comboCondicaoPagamento->SetListField(QString(ncf::cdsListaCondPagamento::Campo::CP_DESCRICAO));
     btnPesquisar = Botao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 3001001,
@@ -297,7 +296,6 @@ void TfrmPreparacaoFaturamento::FormShow(QObject* sender)
             dmArqFinanceiro->cdsListaCondPagamento, {{ncf::cdsListaCondPagamento::Param::CLICODIGO, Sessao.CliCodigo}});
         comboCondicaoPagamento->SetListSource(dmArqFinanceiro->dsListaCondPagamento);
         comboCondicaoPagamento->setCurrentIndex(-1);
-        comboCondicaoPagamento->setEditText(QString());
     }
     dsPrevia_ = dmArqConsulta->DataSource(
         iTipoFaturamento == 2 ? QStringLiteral("dsPreviaFatAvulso") : QStringLiteral("dsPreviaFatAdm"));

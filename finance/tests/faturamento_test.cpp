@@ -24,6 +24,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -31,6 +33,16 @@
 
 using namespace qvtest;
 using qv::data::TClientDataSet;
+
+// Texts printed as texts in the failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << l.join(QLatin1Char('|')).toStdString();
+}
 
 namespace {
 
@@ -114,6 +126,17 @@ public:
         ASSERT_GE(row, 0);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, column)).center());
     }
+    // A click on the tick box of a row (the check column 0).
+    static void marca(qv::ui::TDBGrid* g, int row)
+    {
+        ASSERT_GE(row, 0);
+        QStyleOptionViewItem opt;
+        opt.initFrom(g->viewport());
+        opt.rect = g->visualRect(g->model()->index(row, 0));
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect caixa = g->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, g);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, caixa.center());
+    }
     // The save dialog answered with a file in the folder given, or cancelled
     // (empty folder).
     static void respondeSalvar(const QString& pasta, bool* perguntou)
@@ -184,19 +207,11 @@ TEST_F(Faturamento, PreviaDasAdministradasPesquisada)
         EXPECT_FALSE(g->model()->data(g->model()->index(aberta, 1), Qt::BackgroundRole).value<QColor>().isValid());
         foto(w, QStringLiteral("frmPreparacaoFaturamento"));
 
-        // One payment condition chosen in its box: "30 dias".
+        // One payment condition chosen in its box by the keyboard: "30 dias".
         auto* combo = acha<qv::ui::TDBLookupComboBox>(w, "comboCondicaoPagamento");
-        combo->showPopup();
-        auto* lista = qobject_cast<QTableView*>(combo->view());
-        ASSERT_NE(lista, nullptr);
-        int item = -1;
-        for (int r = 0; r < lista->model()->rowCount(); ++r)
-            for (int c = 0; c < lista->model()->columnCount(); ++c)
-                if (lista->model()->index(r, c).data().toString() == QStringLiteral("30 dias"))
-                    item = r;
-        ASSERT_GE(item, 0);
-        QTest::mouseClick(
-            lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(item, 0)).center());
+        foca(combo);
+        for (int i = 0; i < 10 && combo->currentText() != QStringLiteral("30 dias"); ++i)
+            tecla(Qt::Key_Down);
         EXPECT_EQ(combo->currentText(), QStringLiteral("30 dias"));
         clica(acha<QAbstractButton>(w, "btnPesquisar"));
         EXPECT_EQ(parametro(ds, "TP3").toInt(), 1);
@@ -204,7 +219,6 @@ TEST_F(Faturamento, PreviaDasAdministradasPesquisada)
         t = totais(ds);
         EXPECT_TRUE(t.contains(23500));
         EXPECT_FALSE(t.contains(23501)) << "another condition";
-        combo->setEditText(QString());
         combo->setCurrentIndex(-1);
 
         // One company, through the search of administered companies.
@@ -320,7 +334,7 @@ TEST_F(Faturamento, PreviaImpressaEExportadaAoFinanceiro)
         const int zero = linha(g, 23503);
         ASSERT_GE(zero, 0);
         EXPECT_DOUBLE_EQ(g->Valor(zero, QStringLiteral("TOTAL")).toDouble(), 0.0);
-        clicaCelula(g, zero, 0);
+        marca(g, zero);
         caixas.clear();
         clica(acha<QAbstractButton>(w, "btnOpeGerarFaturamento"));
         EXPECT_EQ(textos(), QStringLiteral("Você não selecionou nenhum item para geração de faturamento. Verifique"));
@@ -339,8 +353,8 @@ TEST_F(Faturamento, FaturasDosSelecionadosEmPDF)
         ASSERT_NE(f, nullptr);
         pesquisaDezembro(w);
         auto* g = acha<qv::ui::TDBGrid>(w, "grdPrevia");
-        clicaCelula(g, linha(g, 23500), 0);
-        clicaCelula(g, linha(g, 23501), 0);
+        marca(g, linha(g, 23500));
+        marca(g, linha(g, 23501));
         clica(acha<QAbstractButton>(w, "chkRelExame"));
 
         bool perguntou = false;
@@ -379,7 +393,7 @@ TEST_F(Faturamento, FaturasDosSelecionadosEmPDF)
         pesquisaDezembro(w);
         EXPECT_DOUBLE_EQ(totais(f->Previa()).value(23502), 67.00);
         auto* g = acha<qv::ui::TDBGrid>(w, "grdPrevia");
-        clicaCelula(g, linha(g, 23502), 0);
+        marca(g, linha(g, 23502));
         clica(acha<QAbstractButton>(w, "chkRelExame"));
         bool perguntou = false;
         respondeSalvar(avulsa.path(), &perguntou);
@@ -460,6 +474,7 @@ TEST_F(Faturamento, FaturaMensalPeloMenu)
         ASSERT_NE(f, nullptr);
         EXPECT_FALSE(imprime(w));
         EXPECT_EQ(textos(), QStringLiteral("Selecione um Empresa!"));
+        caixas.clear();
         empresaPelaPesquisa(w, QStringLiteral("Escritório Contábil Exato"));
         EXPECT_EQ(textos(), QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"));
         EXPECT_EQ(f->empresa->Codigo(), 0);
@@ -509,8 +524,9 @@ TEST(FaturamentoRegras, RecorrenteESeriesDeItens)
     };
     for (const Caso& c : casos)
         EXPECT_EQ(TfrmRelEmpFatFixo::ValorRecorrente(c.tipo, c.quantidade, c.incluidos,
-                      Decimal::fromString(QLatin1String(c.valor)), Decimal::fromString(QLatin1String(c.adicional))),
-            Decimal::fromString(QLatin1String(c.esperado)))
+                      Decimal::fromString(QString::fromLatin1(c.valor)),
+                      Decimal::fromString(QString::fromLatin1(c.adicional))),
+            Decimal::fromString(QString::fromLatin1(c.esperado)))
             << c.tipo << " " << c.quantidade;
 
     TSeriesItens s;
@@ -585,7 +601,7 @@ TEST_F(Faturamento, PreviaDasAvulsasFaturaArquivadaEExportada)
         clicaCelula(g, linha(g, 23502), g->ColumnCount() - 1);
         EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("67,00"));
 
-        clicaCelula(g, linha(g, 23502), 0);
+        marca(g, linha(g, 23502));
         caixas.clear();
         caixas.answer(qv::Yes);
         clica(acha<QAbstractButton>(w, "btnOpeGerarFaturamento"));
