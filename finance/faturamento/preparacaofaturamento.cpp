@@ -147,10 +147,9 @@ TfrmPreparacaoFaturamento::TfrmPreparacaoFaturamento(QWidget* parent) : TfrmPadr
     dtpInicial->setObjectName(QStringLiteral("dtpInicial"));
     dtpFinal = new qv::ui::TDateEdit(this);
     dtpFinal->setObjectName(QStringLiteral("dtpFinal"));
-    comboCondicaoPagamento = new qv::ui::TDBLookupComboBox(this);
+    comboCondicaoPagamento = new qv::ui::TComboBox(this);
     comboCondicaoPagamento->setObjectName(QStringLiteral("comboCondicaoPagamento"));
-    comboCondicaoPagamento->SetKeyField(QString(ncf::cdsListaCondPagamento::Campo::CP_CODIGO));
-    comboCondicaoPagamento->SetListField(QString(ncf::cdsListaCondPagamento::Campo::CP_DESCRICAO));
+    comboCondicaoPagamento->SetStyleList(true);
     btnPesquisar = Botao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 3001001,
         &TfrmPreparacaoFaturamento::btnPesquisarClick, QColor(0x00, 0x00, 0x80));
     btnPesquisar->setIcon(imgPadrao16(1));
@@ -277,7 +276,7 @@ int TfrmPreparacaoFaturamento::empresa() const
 int TfrmPreparacaoFaturamento::condicao() const
 {
     bool ok = false;
-    const int v = comboCondicaoPagamento->KeyValue().toInt(&ok);
+    const int v = comboCondicaoPagamento->currentData().toInt(&ok);
     return ok ? v : 0;
 }
 
@@ -294,7 +293,14 @@ void TfrmPreparacaoFaturamento::FormShow(QObject* sender)
     if (dmArqFinanceiro) {
         qv::data::Reabre(
             dmArqFinanceiro->cdsListaCondPagamento, {{ncf::cdsListaCondPagamento::Param::CLICODIGO, Sessao.CliCodigo}});
-        comboCondicaoPagamento->SetListSource(dmArqFinanceiro->dsListaCondPagamento);
+        // The conditions are listed once per showing, their codes kept with them.
+        comboCondicaoPagamento->clear();
+        auto* cond = dmArqFinanceiro->cdsListaCondPagamento;
+        for (cond->First(); !cond->Eof(); cond->Next())
+            comboCondicaoPagamento->addItem(
+                cond->FieldByName(QString(ncf::cdsListaCondPagamento::Campo::CP_DESCRICAO))->AsString(),
+                cond->FieldByName(QString(ncf::cdsListaCondPagamento::Campo::CP_CODIGO))->AsInteger());
+        cond->First();
         comboCondicaoPagamento->setCurrentIndex(-1);
     }
     dsPrevia_ = dmArqConsulta->DataSource(

@@ -23,7 +23,7 @@ namespace qv::ui {
 class TCheckBox;
 class TDateEdit;
 class TDBGrid;
-class TDBLookupComboBox;
+class TComboBox;
 class TEdit;
 class TcxButton;
 } // namespace qv::ui
@@ -43,7 +43,7 @@ public:
     qv::ui::TcxButton* btnLimpaEmpresa = nullptr;
     qv::ui::TDateEdit* dtpInicial = nullptr;
     qv::ui::TDateEdit* dtpFinal = nullptr;
-    qv::ui::TDBLookupComboBox* comboCondicaoPagamento = nullptr;
+    qv::ui::TComboBox* comboCondicaoPagamento = nullptr;
     qv::ui::TcxButton* btnPesquisar = nullptr;
     qv::ui::TCheckBox* chkTodos = nullptr;
     qv::ui::TDBGrid* grdPrevia = nullptr;

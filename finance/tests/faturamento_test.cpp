@@ -208,7 +208,7 @@ TEST_F(Faturamento, PreviaDasAdministradasPesquisada)
         foto(w, QStringLiteral("frmPreparacaoFaturamento"));
 
         // One payment condition chosen in its box by the keyboard: "30 dias".
-        auto* combo = acha<qv::ui::TDBLookupComboBox>(w, "comboCondicaoPagamento");
+        auto* combo = acha<qv::ui::TComboBox>(w, "comboCondicaoPagamento");
         foca(combo);
         for (int i = 0; i < 10 && combo->currentText() != QStringLiteral("30 dias"); ++i)
             tecla(Qt::Key_Down);
