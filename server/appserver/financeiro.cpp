@@ -92,8 +92,8 @@ public:
             falha(QStringLiteral("\"%1\" passa de %2 caracteres").arg(QLatin1String(chave)).arg(tamanho));
         return s;
     }
-    // An amount: a JSON number rounded to the cent.
-    // An amount; negative only where it may be (a billed discount).
+    // An amount: a JSON number rounded to the cent; negative only where the
+    // caller allows it (a billed discount).
     Decimal valor(const char* chave, bool negativo = false)
     {
         const QJsonValue v = o_.value(QLatin1String(chave));
