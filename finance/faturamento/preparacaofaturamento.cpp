@@ -341,6 +341,9 @@ void TfrmPreparacaoFaturamento::btnPesquisarClick()
             {P::NUCCODIGO, Sessao.NucCodigo}, {P::DATAINICIAL, dtpInicial->Date()}, {P::DATAFINAL, dtpFinal->Date()},
             {P::TP2, 2}, {P::TPEEMPRESA, iTipoFaturamento}, {P::TP3, umaCondicao ? 1 : 2},
             {P::CP_CODIGO, umaCondicao ? QVariant(condicao()) : QVariant()}});
+    // The totals are shown as amounts of money, to the cent.
+    if (qv::data::TField* total = ds->FindField(QString(CPrevia::TOTAL)))
+        total->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
 }
 
 void TfrmPreparacaoFaturamento::chkTodosClick()

@@ -205,6 +205,8 @@ TEST_F(Faturamento, PreviaDasAdministradasPesquisada)
         EXPECT_EQ(g->model()->data(g->model()->index(faturada, 1), Qt::BackgroundRole).value<QColor>(),
             QColor(200, 230, 201));
         EXPECT_FALSE(g->model()->data(g->model()->index(aberta, 1), Qt::BackgroundRole).value<QColor>().isValid());
+        EXPECT_EQ(
+            g->model()->data(g->model()->index(aberta, 6), Qt::DisplayRole).toString(), QStringLiteral("2.315,50"));
         foto(w, QStringLiteral("frmPreparacaoFaturamento"));
 
         // One payment condition chosen in its box by the keyboard: "30 dias".
