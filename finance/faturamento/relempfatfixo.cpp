@@ -38,7 +38,7 @@ Decimal agregadoFatura(qv::data::TField* f)
 
 QString dinheiroFatura(const Decimal& d)
 {
-    return d.rescaled(2).toText(QLatin1Char(','), QLatin1Char('.'), false, false);
+    return d.rescaled(2).toText(QLatin1Char(','), QLatin1Char('.'), false, true);
 }
 
 } // namespace

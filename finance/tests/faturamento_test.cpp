@@ -377,7 +377,7 @@ TEST_F(Faturamento, FaturasDosSelecionadosEmPDF)
                 QStringLiteral("Transportadora Rota Sul Ltda_Faturamento.PDF")}));
         const QString fatura
             = pdfTexto(QDir(pasta.path()).filePath(QStringLiteral("Construtora Horizonte Ltda_Faturamento.PDF")));
-        EXPECT_TRUE(fatura.contains(QStringLiteral("Total Geral: R$ 2315,50"))) << fatura.toStdString();
+        EXPECT_TRUE(fatura.contains(QStringLiteral("Total Geral: R$ 2.315,50"))) << fatura.toStdString();
 
         // Printing the selection: one preview per company, no dialog.
         const int previasAntes = previas;
@@ -419,7 +419,7 @@ TEST_F(Faturamento, FaturaArquivadaEImportada)
         caixas.clear();
         caixas.answer(qv::Yes); // "Deseja inserir o documento na empresa?"
         clicaCelula(g, linha(g, 23500), g->ColumnCount() - 1);
-        EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("2315,50"));
+        EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("2.315,50"));
         fecha(w);
     });
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPARQUIVO WHERE EMPCODIGO = 23500 AND "
@@ -485,7 +485,7 @@ TEST_F(Faturamento, FaturaMensalPeloMenu)
         periodo(w, QStringLiteral("01/12/2026"), QStringLiteral("31/12/2026"));
         foto(w, QStringLiteral("frmRelEmpFatFixo"));
         ASSERT_TRUE(imprime(w)) << textos().toStdString();
-        EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("2315,50"));
+        EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("2.315,50"));
         EXPECT_EQ(variaveis.value(QStringLiteral("CNPJ")), QStringLiteral("CNPJ: 61.833.492/0001-90"));
         EXPECT_EQ(variaveis.value(QStringLiteral("TipoRelatorio")),
             QStringLiteral("Empresa: 23500 - Construtora Horizonte Ltda"));
@@ -493,7 +493,7 @@ TEST_F(Faturamento, FaturaMensalPeloMenu)
         EXPECT_TRUE(paginas.contains(QStringLiteral("pgFuncDet"))) << paginas.join(',').toStdString();
         EXPECT_FALSE(paginas.contains(QStringLiteral("pgFuncionario")));
         const QString pdf = pdfTexto(ultimoPdf);
-        for (const char* s : {"Relatório de Faturamento Mensal", "Total Geral: R$ 2315,50", "Desconto contratual",
+        for (const char* s : {"Relatório de Faturamento Mensal", "Total Geral: R$ 2.315,50", "Desconto contratual",
                  "Visita técnica extra", "Plano mínimo até 10 funcionários", "200,00", "Fernanda Lima Castro"})
             EXPECT_TRUE(pdf.contains(QString::fromUtf8(s))) << s << "\n" << pdf.toStdString();
         EXPECT_FALSE(pdf.contains(QStringLiteral("Kit de primeiros socorros")));
