@@ -9,6 +9,7 @@
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/faturamento/ajustefatfixo.h"
+#include "finance/faturamento/registro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
 
 namespace qv::finance {
@@ -17,6 +18,9 @@ void RegistraSubsistema()
 {
     // The dialogs the client registry opens by name.
     RegistraDialogosFaturamentoEmpresa();
+
+    // The billing of the client companies: invoices, import, preview, control.
+    RegistraFaturamentoEmpresas();
 
     // The finance data module, created with the registers and again after each
     // logoff; its datasets' report names come with it from the catalog.

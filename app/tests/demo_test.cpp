@@ -80,10 +80,11 @@ TEST_F(DemoPelasTelas, EveryCompanyAndExamSavesAsShipped)
     const QList<int> empresas = codigos(QStringLiteral("SELECT EMPCODIGO FROM EMPRESA WHERE NUCCODIGO = 1 "
                                                        "ORDER BY EMPCODIGO"));
     ASSERT_GE(empresas.size(), 5);
-    // The billing demo's company without medicine (20002, issue 84).
+    // The billing demos' companies without medicine: 20002 (issue 84) and
+    // 23503, the monthly invoice's company without any module (issue 90).
     const QList<int> semMedicina = codigos(QStringLiteral("SELECT EMPCODIGO FROM EMPRESA WHERE NUCCODIGO = 1 AND "
                                                           "COALESCE(EMPMEDICINA, 1) = 0 ORDER BY EMPCODIGO"));
-    EXPECT_EQ(semMedicina, QList<int>{20002});
+    EXPECT_EQ(semMedicina, (QList<int>{20002, 23503}));
     abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
         for (int e : empresas) {
             SCOPED_TRACE(e);

@@ -5,6 +5,7 @@
 // module, and the seller dialog, a typed contract (core/contratos/contrato.h).
 #include "core/contratos/contrato.h"
 
+#include <QDate>
 #include <QLatin1String>
 #include <QString>
 
@@ -39,13 +40,27 @@ struct ModalVendedorCliente {
     static constexpr auto Recusa() { return std::tuple{Chave("pRetorno", &ModalVendedorCliente::pRetorno)}; }
 };
 
-// "Exportar para o Financeiro" of the billing import (TfrmFatFinanceiro) over the
-// company's billing rows the caller opened in dmArqCadastroGeral.cdsFatFinanceiro
-// (EMPCODIGO, FATTIPO 1 for one-off billing).
+// "Exportar para o Financeiro" of the billing import (TfrmFatFinanceiro): the
+// invoice just printed for the company and period, imported into the company's
+// billing (dmArqCadastroGeral.cdsFatFinanceiro, which the caller opened with
+// EMPCODIGO and FATTIPO 1) from the invoice's datasets of the query module, and
+// the billed value recorded in the company's billing control. pOrigem: 1 the
+// monthly invoice of an administered company, 2 the one-off invoice of a
+// walk-in company. False when the server refused the billing (the data module
+// told why): nothing of it stays and no billing control is written.
 struct ExportarParaFinanceiro {
     static QString Rotina() { return QStringLiteral("TfrmFatFinanceiro.ExportarParaFinanceiro"); }
     int EMPCODIGO = 0;
-    static constexpr auto Entradas() { return std::tuple{Chave("pEmpCodigo", &ExportarParaFinanceiro::EMPCODIGO)}; }
+    QDate DATAINICIAL;
+    QDate DATAFINAL;
+    int pOrigem = 2;
+    static constexpr auto Entradas()
+    {
+        return std::tuple{Chave("pEmpCodigo", &ExportarParaFinanceiro::EMPCODIGO),
+            Chave("pDataInicial", &ExportarParaFinanceiro::DATAINICIAL),
+            Chave("pDataFinal", &ExportarParaFinanceiro::DATAFINAL),
+            Chave("pOrigem", &ExportarParaFinanceiro::pOrigem)};
+    }
     static constexpr auto Saidas() { return std::tuple{}; }
 };
 

@@ -142,9 +142,9 @@ bool TfrmRelEmpFatAvulso::imprime(const QString& pdf)
     return Visualiza(modelo, {}, pdf, depois);
 }
 
-void TfrmRelEmpFatAvulso::insereDocumento(TdmArqRelatorioFast* m)
+void TfrmRelEmpFatAvulso::ArquivaFatura(TdmArqRelatorioFast* m, int codigo, const QString& sufixo,
+    const QString& arquivoZip, const QDate& inicio, const QDate& fim)
 {
-    const int codigo = empresa->Codigo();
     QString temp = qEnvironmentVariable("TEMP");
     if (temp.isEmpty())
         temp = QDir::tempPath();
@@ -153,13 +153,12 @@ void TfrmRelEmpFatAvulso::insereDocumento(TdmArqRelatorioFast* m)
         = QDir(temp).filePath(NomeArquivoSeguro(NovoGuid()) + QLatin1Char('/') + QString::number(codigo));
     if (!QDir().mkpath(pasta))
         throw qv::data::EDatabaseError(QStringLiteral("Erro na criação do arquivo!"));
-    const QString nome = NomeArquivoSeguro(QString::number(codigo) + QStringLiteral("_FatAvulso.PDF"));
+    const QString nome = NomeArquivoSeguro(QString::number(codigo) + sufixo);
     const QString arquivo = QDir(pasta).filePath(nome);
     if (QFile::exists(arquivo))
         QFile::remove(arquivo);
     m->ExecutaRelatorio(QStringLiteral("P"), arquivo);
-    AnexarArquivoEmpresa(DescricaoDocumento(edtDataInicial->Date(), edtDataFinal->Date()), nome, pasta,
-        QStringLiteral("FatAvulso.zip"), codigo, 2, false, true, 0);
+    AnexarArquivoEmpresa(DescricaoDocumento(inicio, fim), nome, pasta, arquivoZip, codigo, 2, false, true, 0);
     nc::cdsEmpFatAdicional::De(dmArqConsulta)->SetFiltered(false);
     if (dmArqCadastroGeral) {
         const ncg::cdsFatFinanceiro fat = ncg::cdsFatFinanceiro::De(dmArqCadastroGeral);
@@ -168,8 +167,18 @@ void TfrmRelEmpFatAvulso::insereDocumento(TdmArqRelatorioFast* m)
             fat.Params().FATTIPO().SetAsInteger(1);
         });
     }
+}
+
+void TfrmRelEmpFatAvulso::insereDocumento(TdmArqRelatorioFast* m)
+{
+    const int codigo = empresa->Codigo();
+    ArquivaFatura(m, codigo, QStringLiteral("_FatAvulso.PDF"), QStringLiteral("FatAvulso.zip"), edtDataInicial->Date(),
+        edtDataFinal->Date());
     qv::contratos::financeiro::ExportarParaFinanceiro exporta;
     exporta.EMPCODIGO = codigo;
+    exporta.DATAINICIAL = edtDataInicial->Date();
+    exporta.DATAFINAL = edtDataFinal->Date();
+    exporta.pOrigem = 2;
     qv::contratos::Chama(exporta);
 }
 

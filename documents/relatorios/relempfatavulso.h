@@ -36,6 +36,13 @@ public:
     // company, CNPJ, period and filing set, Impressao, the form closed).
     static bool ImpressaoContrato(qv::contratos::documentos::Impressao& c);
 
+    // The filing of an invoice: the prepared report written again as PDF under
+    // the temporary folder (a folder of its own), filed in the company's
+    // documents, and the company's billing opened for the import
+    // (dmArqCadastroGeral.cdsFatFinanceiro, FATTIPO 1).
+    static void ArquivaFatura(TdmArqRelatorioFast* m, int codigo, const QString& sufixo, const QString& arquivoZip,
+        const QDate& inicio, const QDate& fim);
+
 private:
     bool imprime(const QString& pdf);
     // Files the prepared report (a copy under the temporary folder) and exports

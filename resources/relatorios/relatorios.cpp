@@ -64,6 +64,11 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"CertListaPresenca.fr3", "Lista de Presença do Treinamento"},
         {"ExaRealizados.fr3", "Exames Realizados"},
         {"FatAvulso.fr3", "Faturamento Avulso"},
+        // The company billing.
+        {"FatFixo.fr3", "Faturamento Mensal"},
+        {"PreviaFaturamentoAdm.fr3", "Prévia de Faturamento - Administradas"},
+        {"PreviaFaturamentoAvulso.fr3", "Prévia de Faturamento - Avulsas"},
+        {"ControleFaturamento.fr3", "Controle de Faturamento Mensal"},
         {"DadosEmpresa.fr3", "Dados da Empresa"},
         // The NFS-e.
         {"DANFSE.fr3", "DANFSe - Documento Auxiliar da NFS-e"},

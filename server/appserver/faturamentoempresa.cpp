@@ -53,6 +53,29 @@ QString Faturamento(MethodCall& c, int EMPCODIGO, const QDateTime& DATA)
     return periodoFechado(c.server.db(), EMPCODIGO, dateTimeText(DATA)) ? QStringLiteral("N") : QStringLiteral("S");
 }
 
+// Whether the monthly invoice of the company for the period lists each
+// employee's billing: the company bills per employee (a recurring item of kind
+// 1, "Funcionário") in the period.
+bool ValidaTipoFaturamento(MethodCall& c, int EmpCodigo, const QDateTime& DataFinal, const QDateTime& DataInicial)
+{
+    exigeSessaoAutenticada(c);
+    Database& d = c.server.db();
+    if (!c.session->support
+        && d.scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
+                                   "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
+                {EmpCodigo, c.session->customer})
+                .toLongLong()
+            == 0)
+        throw MethodError(QStringLiteral("Empresa não encontrada."));
+    const QString inicio = dateTimeText(DataInicial).left(10), fim = dateTimeText(DataFinal).left(10);
+    return d.scalar(QStringLiteral("SELECT COUNT(*) FROM EMPFATURAMENTOFIXO WHERE EMPCODIGO = ? AND FATTIPO = 1 "
+                                   "AND (FATDATA IS NULL OR substr(FATDATA, 1, 10) <= ?) "
+                                   "AND (FATDATAFINAL IS NULL OR substr(FATDATAFINAL, 1, 10) >= ?)"),
+                {EmpCodigo, fim, inicio})
+               .toLongLong()
+        > 0;
+}
+
 // A billing additional: none for a blocked company, none dated (before or after
 // the change) in a billed period.
 RowVerdict adicional(const RowChange& c)
@@ -112,6 +135,7 @@ RowVerdict grupoFaturamento(const RowChange& c)
 void registerFaturamentoEmpresaMethods(MethodRegistry& r)
 {
     implement<metodos::TsmPrincipal::Faturamento>(r, Faturamento, DbAccess::ReadsOnly);
+    implement<metodos::TsmPrincipal::ValidaTipoFaturamento>(r, ValidaTipoFaturamento, DbAccess::ReadsOnly);
 }
 
 void registerFaturamentoEmpresaGuards(ProviderEngine& engine)

@@ -92,8 +92,9 @@ public:
             falha(QStringLiteral("\"%1\" passa de %2 caracteres").arg(QLatin1String(chave)).arg(tamanho));
         return s;
     }
-    // An amount: a JSON number rounded to the cent.
-    Decimal valor(const char* chave)
+    // An amount: a JSON number rounded to the cent; negative only where the
+    // caller allows it (a billed discount).
+    Decimal valor(const char* chave, bool negativo = false)
     {
         const QJsonValue v = o_.value(QLatin1String(chave));
         Decimal d;
@@ -104,7 +105,7 @@ public:
             return Decimal();
         }
         d = d.rescaled(2, RoundingMode::HalfAwayFromZero);
-        if (d.isNegative())
+        if (d.isNegative() && !negativo)
             falha(QStringLiteral("\"%1\" é negativo").arg(QLatin1String(chave)));
         return d;
     }
@@ -226,7 +227,8 @@ Lancamento leLancamento(const QJsonObject& o, const QString& onde, QStringList& 
             it.chave = li.inteiro("laiChave1");
             it.assina = li.texto("assina", 23);
             it.origem = li.texto("laiOrigem", 30).trimmed().toUpper();
-            it.valor = li.valor("laiValor");
+            // A discount of the billing is a billed record of negative value.
+            it.valor = li.valor("laiValor", true);
             if (!origemValida(it.origem))
                 li.falha(QStringLiteral("tabela de origem \"%1\" inválida").arg(it.origem.left(30)));
             if (it.chave <= 0)

@@ -117,7 +117,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmPrincipal",         "DesfazerBaixa"},
     {S::Financeiro, "TsmPrincipal",         "GerarLogTitulo"},
     {S::Financeiro, "TsmPrincipal",         "TerTransfFatura"},
-    {S::Financeiro, "TsmPrincipal",         "ValidaTipoFaturamento"},
     {S::Financeiro, "TsmCadastro",          "GerarRecibo"},
     {S::Financeiro, "TsmFinanceiro",        "GerarNumeroRPS"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},

@@ -347,8 +347,11 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
             "TERENDERECONUM, TERCOMPLEMENTO, TERBAIRRO, TERCEP, TERCIDADE) VALUES "
             "(7, 1, 'Apoio Terceirizado Ltda', '11444777000161', 1, 'Rua', 'Direita', '10', 'Sala 2', 'Centro', "
             "'01310100', 'São Paulo'), (8, 1, 'Antiga Parceira', '45723174000110', 0, '', '', '', '', '', '', '')"));
+        server->db().exec(QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, "
+                                         "EMPATIVA) VALUES (23590, 1, 1, 'M', 1)"));
         server->db().exec(
-            QStringLiteral("INSERT INTO PREVIAFATADM (EMPCODIGO, EMPRAZAOSOCIAL, TOTAL) VALUES (1, 'M', 1234.5678)"));
+            QStringLiteral("INSERT INTO EMPADICIONAL (EMPCODIGO, FATCODIGO, FATDATA, FATQUANTIDADE, "
+                           "FATDESCRICAO, FATVALOR) VALUES (23590, 23590, '2026-12-01', 1, 'A', 123457)"));
     }
     TdmArqConsulta cons;
     TClientDataSet* ter = cons.DataSet("cdsTerceiro");
@@ -364,7 +367,9 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
         ter->FieldByName("ENDERECOCOMPLETO")->AsString(), "Rua Direita, 10 - Sala 2 - Centro - 01310-100 - São Paulo");
 
     TClientDataSet* previa = cons.DataSet("cdsPreviaFatAdm");
-    abre(previa, {{"EMPCODIGO", 1}});
+    abre(previa,
+        {{"TP", 1}, {"EMPCODIGO", 23590}, {"NUCCODIGO", 1}, {"DATAINICIAL", QDate(2026, 12, 1)},
+            {"DATAFINAL", QDate(2026, 12, 31)}, {"TPEEMPRESA", 1}, {"TP3", 2}});
     ASSERT_EQ(previa->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(previa->FieldByName("VALORTOTAL")->AsFloat(), 1234.57);
 }
