@@ -32,8 +32,8 @@ namespace {
 QStringList contasDaDemo()
 {
     return {"Banco do Brasil - Cobrança", "Banco do Brasil - Conta Movimento", "Bradesco - Cobrança",
-        "Caixa - Cobrança", "Caixa Interno", "Cartão Corporativo", "Itaú - Cobrança", "Santander - Cobrança", "Sicoob - Cobrança",
-        "Sicredi - Cobrança"};
+        "Caixa - Cobrança", "Caixa Interno", "Cartão Corporativo", "Itaú - Cobrança", "Santander - Cobrança",
+        "Sicoob - Cobrança", "Sicredi - Cobrança"};
 }
 
 class PasseioFinanceiro : public PasseioPrograma {
