@@ -7,6 +7,7 @@
 #include "resources/relatorios/relatorios.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace qv::finance::boleto {
 
@@ -141,6 +142,7 @@ void Componente::preparaRelatorio()
     if (modelo.isEmpty())
         throw qv::report::ReportError(QStringLiteral("O modelo do boleto \"%1\" não está no programa.").arg(kModelo));
     auto dados = std::make_unique<qv::report::MemoryDataSet>(colunas());
+    QHash<int, QByteArray> logos; // by bank: the bitmap's bytes, empty when there is none
     for (const Entrada& e : titulos_) {
         const TituloBoleto& t = e.titulo;
         const NumerosBoleto& n = e.numeros;
@@ -150,8 +152,12 @@ void Componente::preparaRelatorio()
             = juntaNaoVazios({juntaNaoVazios({b.logradouro, b.numero, b.complemento}, QStringLiteral(", ")), b.bairro,
                                  juntaNaoVazios({b.cidade, b.uf}, QStringLiteral("/")), formataCEP(b.cep)},
                 QStringLiteral(" - "));
-        dados->appendRow({e.banco->codigoComDigito(), e.banco->nome(),
-            !pastaLogos_.isEmpty() && QFile::exists(logo) ? logo : QString(), n.linhaDigitavel, n.codigoBarras,
+        QByteArray& imagem = logos[e.banco->codigo()];
+        if (imagem.isNull() && !pastaLogos_.isEmpty()) {
+            QFile f(logo);
+            imagem = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("");
+        }
+        dados->appendRow({e.banco->codigoComDigito(), e.banco->nome(), imagem, n.linhaDigitavel, n.codigoBarras,
             t.localPagamento.trimmed().isEmpty() ? QStringLiteral("Pagável em qualquer banco até o vencimento.")
                                                  : t.localPagamento.simplified(),
             data(t.vencimento), b.nome.trimmed(), formataCNPJCPF(b.cnpjcpf), cedenteEndereco, n.agenciaCodigo,
