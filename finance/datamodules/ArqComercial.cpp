@@ -11,7 +11,7 @@
 
 TdmArqComercial* dmArqComercial = nullptr;
 
-namespace nc = catalogo::ArqComercial;
+namespace ncm = catalogo::ArqComercial;
 using qv::data::Decimal;
 using qv::data::RoundingMode;
 using qv::data::TClientDataSet;
@@ -118,19 +118,19 @@ TdmArqComercial::TdmArqComercial(QObject* owner, const qv::catalog::Catalog* cat
 
     // After-insert defaults: a code of 0 is one the server assigns.
     cdsCadCliente->AfterInsert = [](TClientDataSet* d) {
-        const nc::cdsCadCliente c(d);
+        const ncm::cdsCadCliente c(d);
         c.CEPCODIGO()->SetAsInteger(0);
         c.CEPATIVA()->SetAsInteger(1);
     };
     // A contact belongs to the pre-client whose contacts are listed.
     cdsCadClienteContato->AfterInsert = [](TClientDataSet* d) {
-        const nc::cdsCadClienteContato c(d);
+        const ncm::cdsCadClienteContato c(d);
         c.CECCODIGO()->SetAsInteger(0);
         if (!c.Params().CEPCODIGO().IsNull())
             c.CEPCODIGO()->SetAsInteger(c.Params().CEPCODIGO().AsInteger());
     };
     cdsCadAcoes->AfterInsert = [](TClientDataSet* d) {
-        const nc::cdsCadAcoes a(d);
+        const ncm::cdsCadAcoes a(d);
         a.CEACODIGO()->SetAsInteger(0);
         a.CEAFINALIZA()->SetAsInteger(0);
         a.CEAATIVO()->SetAsInteger(1);
@@ -138,7 +138,7 @@ TdmArqComercial::TdmArqComercial(QObject* owner, const qv::catalog::Catalog* cat
     // A new quote: its number comes from the server (per núcleo and year) once
     // applied; revision 0 until a revision is made of it.
     cdsOrcamento->AfterInsert = [](TClientDataSet* d) {
-        const nc::cdsOrcamento o(d);
+        const ncm::cdsOrcamento o(d);
         o.CDOANO()->SetAsString(AnoOrcamento(qv::sys::Clock::today().year()));
         o.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
         o.CDODATAINCLUSAO()->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
@@ -147,47 +147,47 @@ TdmArqComercial::TdmArqComercial(QObject* owner, const qv::catalog::Catalog* cat
             o.CDOREVISAO()->SetAsInteger(0);
     };
     cdsOrcamento->AfterEdit = [](TClientDataSet* d) {
-        nc::cdsOrcamento(d).CDODATAATUALIZACAO()->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
+        ncm::cdsOrcamento(d).CDODATAATUALIZACAO()->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
     };
     cdsVendOrcamento->AfterInsert = [](TClientDataSet* d) {
-        const nc::cdsVendOrcamento v(d);
+        const ncm::cdsVendOrcamento v(d);
         v.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
         v.CVODTINCLUSAO()->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
         v.CVOATIVO()->SetAsInteger(1);
     };
     cdsAcoesOrcamento->AfterInsert = [](TClientDataSet* d) {
-        const nc::cdsAcoesOrcamento a(d);
+        const ncm::cdsAcoesOrcamento a(d);
         a.COHUSUARIOINCLUSAO()->SetAsInteger(Sessao.UsuCodigo);
         a.COHDTINCLUSAO()->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
         a.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
     };
     cdsAcoesOrcamento->AfterEdit
-        = [](TClientDataSet* d) { nc::cdsAcoesOrcamento(d).COHDTALTERACAO()->SetAsDateTime(qv::sys::Clock::now()); };
+        = [](TClientDataSet* d) { ncm::cdsAcoesOrcamento(d).COHDTALTERACAO()->SetAsDateTime(qv::sys::Clock::now()); };
     cdsOrcamentoServico->AfterInsert
-        = [](TClientDataSet* d) { nc::cdsOrcamentoServico(d).COSFATTIPO()->SetAsInteger(0); };
+        = [](TClientDataSet* d) { ncm::cdsOrcamentoServico(d).COSFATTIPO()->SetAsInteger(0); };
     cdsPesqVendedor->BeforeOpen
-        = [](TClientDataSet* d) { nc::cdsPesqVendedor(d).Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo); };
+        = [](TClientDataSet* d) { ncm::cdsPesqVendedor(d).Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo); };
 
     // Calculated fields.
     cdsCadAcoes->OnCalcFields = [](TClientDataSet* d) {
-        const nc::cdsCadAcoes a(d);
+        const ncm::cdsCadAcoes a(d);
         auto simNao = [](int v) { return v == 1 ? QStringLiteral("Sim") : v == 0 ? QStringLiteral("Não") : QString(); };
         a.Finalizadora()->SetAsString(a.CEAFINALIZA()->IsNull() ? QString() : simNao(a.CEAFINALIZA()->AsInteger()));
         a.Status()->SetAsString(a.CEAATIVO()->IsNull() ? QString() : simNao(a.CEAATIVO()->AsInteger()));
     };
     cdsOrcamento->OnCalcFields = [](TClientDataSet* d) {
-        const nc::cdsOrcamento o(d);
+        const ncm::cdsOrcamento o(d);
         o.Status()->SetAsString(
             StatusOrcamento(o.CDODATAFINALIZACAO()->AsDateTime(), o.CDOPCFECHAMENTO()->AsInteger()));
     };
     cdsOrcamentoServico->OnCalcFields = [](TClientDataSet* d) {
-        const nc::cdsOrcamentoServico s(d);
+        const ncm::cdsOrcamentoServico s(d);
         s.Total()->SetAsDecimal(
             TotalLinha(s.COSQUANTIDADE()->AsInteger(), Valor(s.COSVALOR()), s.COSDESCONTO()->AsFloat()));
         s.tipoFaturamento()->SetAsString(TipoFaturamento(s.COSFATTIPO()->AsInteger()));
     };
     cdsOrcamentoExame->OnCalcFields = [](TClientDataSet* d) {
-        const nc::cdsOrcamentoExame e(d);
+        const ncm::cdsOrcamentoExame e(d);
         e.Total()->SetAsDecimal(
             TotalLinha(e.COEQUANTIDADE()->AsInteger(), Valor(e.COEVALOR()), e.COEDESCONTO()->AsFloat()));
     };
@@ -237,11 +237,11 @@ void TdmArqComercial::MontaSQLCadCliente(int pCodigo, int pNucCodigo, const QStr
     const QString& pFantasia, const QString& pCNPJ, TClientDataSet* destino)
 {
     // cdsCadClienteRel is built over the same provider: the same parameters.
-    const nc::cdsCadCliente c(destino ? destino : cdsCadCliente);
+    const ncm::cdsCadCliente c(destino ? destino : cdsCadCliente);
     c->Close();
     const bool filtra = pCodigo > 0 || AlgumTexto({&pRazaoSocial, &pFantasia, &pCNPJ});
     c.Params().NUCCODIGO().SetAsInteger(pNucCodigo);
-    c.Params().TP().SetAsInteger(filtra ? nc::dspCadCliente::TP::FILTRO : 0);
+    c.Params().TP().SetAsInteger(filtra ? ncm::dspCadCliente::TP::FILTRO : 0);
     Codigo(c.Params().CEPCODIGO(), filtra ? pCodigo : 0);
     Texto(c.Params().CEPRAZAOSOCIAL(), pRazaoSocial);
     Texto(c.Params().CEPFANTASIA(), pFantasia);
@@ -250,19 +250,19 @@ void TdmArqComercial::MontaSQLCadCliente(int pCodigo, int pNucCodigo, const QStr
 
 void TdmArqComercial::MontaSQLCadClienteContato(int pCodigoCliente)
 {
-    const nc::cdsCadClienteContato c(cdsCadClienteContato);
+    const ncm::cdsCadClienteContato c(cdsCadClienteContato);
     c->Close();
     c.Params().CEPCODIGO().SetAsInteger(pCodigoCliente);
 }
 
 void TdmArqComercial::MontaSQLCadAcoes(int pCodigo, const QString& pDescricao)
 {
-    const nc::cdsCadAcoes a(cdsCadAcoes);
+    const ncm::cdsCadAcoes a(cdsCadAcoes);
     a->Close();
     const QString descricao = pDescricao.trimmed();
     const bool filtra = pCodigo > 0 || !descricao.isEmpty();
     a.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
-    a.Params().TP().SetAsInteger(filtra ? nc::dspCadAcoes::TP::FILTRO : 0);
+    a.Params().TP().SetAsInteger(filtra ? ncm::dspCadAcoes::TP::FILTRO : 0);
     Codigo(a.Params().CEACODIGO(), pCodigo);
     Texto(a.Params().CEADESCRICAO(), descricao);
 }
@@ -270,11 +270,11 @@ void TdmArqComercial::MontaSQLCadAcoes(int pCodigo, const QString& pDescricao)
 void TdmArqComercial::MontaSQLOrcamento(int pNumero, int pNucCodigo, int pAno, int pRevisao,
     const QString& pRazaoSocial, const QString& pFantasia, const QString& pCNPJ)
 {
-    const nc::cdsOrcamento o(cdsOrcamento);
+    const ncm::cdsOrcamento o(cdsOrcamento);
     o->Close();
     const bool filtra = pNumero > 0 || AlgumTexto({&pRazaoSocial, &pFantasia, &pCNPJ});
     o.Params().NUCCODIGO().SetAsInteger(pNucCodigo);
-    o.Params().TP().SetAsInteger(filtra ? nc::dspOrcamento::TP::FILTRO : 0);
+    o.Params().TP().SetAsInteger(filtra ? ncm::dspOrcamento::TP::FILTRO : 0);
     Codigo(o.Params().CDONUMERO(), pNumero);
     Texto(o.Params().CEPRAZAOSOCIAL(), pRazaoSocial);
     Texto(o.Params().CEPFANTASIA(), pFantasia);
@@ -288,7 +288,7 @@ void TdmArqComercial::MontaSQLOrcamento(int pNumero, int pNucCodigo, int pAno, i
 
 void TdmArqComercial::MontaSQLVendOrcamento(int pNumero, int pNucCodigo, int pAno)
 {
-    const nc::cdsVendOrcamento v(cdsVendOrcamento);
+    const ncm::cdsVendOrcamento v(cdsVendOrcamento);
     v->Close();
     v.Params().CDONUMERO().SetAsInteger(pNumero);
     v.Params().NUCCODIGO().SetAsInteger(pNucCodigo);
@@ -297,7 +297,7 @@ void TdmArqComercial::MontaSQLVendOrcamento(int pNumero, int pNucCodigo, int pAn
 
 void TdmArqComercial::MontaSQLOrcamentoHistorico(int pCodigoOrcamento, int pNucCodigo, int pAno)
 {
-    const nc::cdsAcoesOrcamento h(cdsAcoesOrcamento);
+    const ncm::cdsAcoesOrcamento h(cdsAcoesOrcamento);
     h->Close();
     h.Params().CDONUMERO().SetAsInteger(pCodigoOrcamento);
     h.Params().NUCCODIGO().SetAsInteger(pNucCodigo);
@@ -320,29 +320,29 @@ template <typename Conjunto> void Revisao(const Conjunto& c, int numero, int ano
 
 void TdmArqComercial::MontaSQLOrcamentoServico(int pCodigoOrcamento, int pAno, int pRevisao, int pNucCodigo)
 {
-    Revisao(nc::cdsOrcamentoServico(cdsOrcamentoServico), pCodigoOrcamento, pAno, pRevisao, pNucCodigo);
+    Revisao(ncm::cdsOrcamentoServico(cdsOrcamentoServico), pCodigoOrcamento, pAno, pRevisao, pNucCodigo);
 }
 
 void TdmArqComercial::MontaSQLOrcamentoExame(int pCodigoOrcamento, int pAno, int pRevisao, int pNucCodigo)
 {
-    Revisao(nc::cdsOrcamentoExame(cdsOrcamentoExame), pCodigoOrcamento, pAno, pRevisao, pNucCodigo);
+    Revisao(ncm::cdsOrcamentoExame(cdsOrcamentoExame), pCodigoOrcamento, pAno, pRevisao, pNucCodigo);
 }
 
 void TdmArqComercial::MontaSQLParcelaOrcamentoServico(int pCodigoOrcamento, int pAno, int pRevisao, int pNucCodigo)
 {
-    Revisao(nc::cdsParcelaOrcamentoServico(cdsParcelaOrcamentoServico), pCodigoOrcamento, pAno, pRevisao, pNucCodigo);
+    Revisao(ncm::cdsParcelaOrcamentoServico(cdsParcelaOrcamentoServico), pCodigoOrcamento, pAno, pRevisao, pNucCodigo);
 }
 
 void TdmArqComercial::MontaSQLDescricaoParcela(int pCodigoParcela)
 {
-    const nc::cdsDescricaoParcelaOrcamento d(cdsDescricaoParcelaOrcamento);
+    const ncm::cdsDescricaoParcelaOrcamento d(cdsDescricaoParcelaOrcamento);
     d->Close();
     d.Params().OCPCODIGO().SetAsInteger(pCodigoParcela);
 }
 
 void TdmArqComercial::MontaSQLAcoesAgendadas(const QDateTime& pDataMaxima, int pUsuCodigo, int pNucCodigo)
 {
-    const nc::cdsAcoesAgendadas a(cdsAcoesAgendadas);
+    const ncm::cdsAcoesAgendadas a(cdsAcoesAgendadas);
     a->Close();
     a.Params().NUCCODIGO().SetAsInteger(pNucCodigo);
     Data(a.Params().DATAMAXIMA(), pDataMaxima);
@@ -351,7 +351,7 @@ void TdmArqComercial::MontaSQLAcoesAgendadas(const QDateTime& pDataMaxima, int p
 
 void TdmArqComercial::MontaSQLRelatorioAcoes(const QDateTime& pDataIncial, const QDateTime& pDataFinal, int pVendedor)
 {
-    const nc::cdsRelatorioAcoes r(cdsRelatorioAcoes);
+    const ncm::cdsRelatorioAcoes r(cdsRelatorioAcoes);
     r->Close();
     r.Params().DATAINICIAL().SetAsDateTime(pDataIncial);
     r.Params().DATAFINAL().SetAsDateTime(pDataFinal);
@@ -370,7 +370,7 @@ bool TdmArqComercial::CalcularTotalMensais(int pNumeroOrcamento, int pAno, int p
     Q_UNUSED(pRevisao);
     Q_UNUSED(pNucCodigo);
     try {
-        const nc::cdsOrcamentoServico s(cdsOrcamentoServico);
+        const ncm::cdsOrcamentoServico s(cdsOrcamentoServico);
         Decimal perCapta, mensal, unica;
         const qv::data::TBookmark marca = s->Active() ? s->GetBookmark() : qv::data::TBookmark();
         s->DisableControls();
@@ -413,8 +413,8 @@ bool TdmArqComercial::CalcularValorRestanteServicos(
         cdsOrcamentoServico->Open();
         MontaSQLParcelaOrcamentoServico(pNumeroOrcamento, pAno, pRevisao, pNucCodigo);
         cdsParcelaOrcamentoServico->Open();
-        const nc::cdsOrcamentoServico s(cdsOrcamentoServico);
-        const nc::cdsParcelaOrcamentoServico p(cdsParcelaOrcamentoServico);
+        const ncm::cdsOrcamentoServico s(cdsOrcamentoServico);
+        const ncm::cdsParcelaOrcamentoServico p(cdsParcelaOrcamentoServico);
         Decimal restante;
         s->DisableControls();
         p->DisableControls();
