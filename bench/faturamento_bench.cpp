@@ -1,6 +1,6 @@
 // The billing preview of the administered companies ("Prévia de Faturamento")
 // over --size=N generated companies (200 by default), each a copy of the demo's
-// Construtora Horizonte (its employees, recurring fees, additionals, exams and
+// Construtora Miraflores (its employees, recurring fees, additionals, exams and
 // prices), from the stand-in in this process over loopback HTTP: every row
 // ticked and "Selecionados" > "Gerar PDF" writing one invoice per company into
 // a folder of its own, timed per company (A), beside one company's invoice
@@ -74,8 +74,8 @@ void preencheEmpresas(qv::appserver::Database& db, int total)
             = QStringLiteral("FUNCODIGO IN (SELECT FUNCODIGO FROM FUNCIONARIO WHERE EMPCODIGO = %1)").arg(kModelo);
         copia(db, QStringLiteral("EMPRESA"), QStringLiteral("EMPCODIGO = %1").arg(kModelo),
             {{QStringLiteral("EMPCODIGO"), e},
-                {QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("'Construtora Horizonte %1 Ltda'").arg(i)},
-                {QStringLiteral("EMPFANTASIA"), QStringLiteral("'Horizonte %1'").arg(i)},
+                {QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("'Construtora Miraflores %1 Ltda'").arg(i)},
+                {QStringLiteral("EMPFANTASIA"), QStringLiteral("'Miraflores %1'").arg(i)},
                 {QStringLiteral("EMPCNPJ"),
                     QStringLiteral("'%1'").arg(20000000000000LL + i, 14, 10, QLatin1Char('0'))}});
         copia(db, QStringLiteral("FUNCIONARIO"), QStringLiteral("EMPCODIGO = %1").arg(kModelo),

@@ -360,8 +360,15 @@ TEST_F(CadastrosFinanceiro, ContasBancariaCartaoCaixaInterno)
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->windowTitle(), QStringLiteral("Cadastro - Conta Corrente"));
         EXPECT_FALSE(t->pcTipoConta->TabBar()->isVisible());
-        EXPECT_EQ(t->cdsContaCorrente->RecordCount(), 3);
-        EXPECT_EQ(t->cxGridDados->Texto(0, QStringLiteral("CCOSALDOINICIAL")), QStringLiteral("1.500,00"));
+        EXPECT_EQ(t->cdsContaCorrente->RecordCount(),
+            banco(QStringLiteral("SELECT COUNT(*) FROM FINCONTACORRENTE WHERE CLICODIGO = 1")).toInt());
+        int movimento = -1;
+        for (int r = 0; r < t->cxGridDados->model()->rowCount(); ++r)
+            if (t->cxGridDados->Texto(r, QStringLiteral("CCODESCRICAO"))
+                == QStringLiteral("Banco do Brasil - Conta Movimento"))
+                movimento = r;
+        ASSERT_GE(movimento, 0);
+        EXPECT_EQ(t->cxGridDados->Texto(movimento, QStringLiteral("CCOSALDOINICIAL")), QStringLiteral("1.500,00"));
         foto(tela, QStringLiteral("contas_lista.png"));
 
         clica(t->btnIncluir);

@@ -270,7 +270,7 @@ TEST_F(Faturamento, PreviaImpressaEExportadaAoFinanceiro)
         EXPECT_EQ(variaveis.value(QStringLiteral("TipoRelatorio")), QStringLiteral("Empresas Administradas"));
         EXPECT_EQ(variaveis.value(QStringLiteral("Periodo")), QStringLiteral("01/12/2026 a 31/12/2026"));
         const QString pdf = pdfTexto(ultimoPdf);
-        for (const char* s : {"Prévia de Faturamento", "Construtora Horizonte Ltda", "Transportadora Rota Sul Ltda",
+        for (const char* s : {"Prévia de Faturamento", "Construtora Miraflores Ltda", "Transportadora Rota Sul Ltda",
                  "Plano mínimo até 2 funcionários", "140,00", "Técnico de segurança residente", "1.200,00",
                  "Desconto contratual", "-50,00", "Audiometria Tonal", "Espirometria", "35,50"})
             EXPECT_TRUE(pdf.contains(QString::fromUtf8(s))) << s << "\n" << pdf.toStdString();
@@ -372,11 +372,11 @@ TEST_F(Faturamento, FaturasDosSelecionadosEmPDF)
         clicaMenu(acha<qv::ui::TcxButton>(w, "btnImprimirTudo"), QStringLiteral("Gerar PDF"));
         EXPECT_TRUE(perguntou);
         EXPECT_EQ(arquivos(pasta.path()),
-            (QStringList{QStringLiteral("Construtora Horizonte Ltda_ExamesRealizados.PDF"),
-                QStringLiteral("Construtora Horizonte Ltda_Faturamento.PDF"),
+            (QStringList{QStringLiteral("Construtora Miraflores Ltda_ExamesRealizados.PDF"),
+                QStringLiteral("Construtora Miraflores Ltda_Faturamento.PDF"),
                 QStringLiteral("Transportadora Rota Sul Ltda_Faturamento.PDF")}));
         const QString fatura
-            = pdfTexto(QDir(pasta.path()).filePath(QStringLiteral("Construtora Horizonte Ltda_Faturamento.PDF")));
+            = pdfTexto(QDir(pasta.path()).filePath(QStringLiteral("Construtora Miraflores Ltda_Faturamento.PDF")));
         EXPECT_TRUE(fatura.contains(QStringLiteral("Total Geral: R$ 2.315,50"))) << fatura.toStdString();
 
         // Printing the selection: one preview per company, no dialog.
@@ -480,15 +480,15 @@ TEST_F(Faturamento, FaturaMensalPeloMenu)
         empresaPelaPesquisa(w, QStringLiteral("Escritório Contábil Exato"));
         EXPECT_EQ(textos(), QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"));
         EXPECT_EQ(f->empresa->Codigo(), 0);
-        empresaPelaPesquisa(w, QStringLiteral("Construtora Horizonte"));
-        EXPECT_EQ(f->empresa->edtEmpresa->text(), QStringLiteral("23500 - Construtora Horizonte Ltda"));
+        empresaPelaPesquisa(w, QStringLiteral("Construtora Miraflores"));
+        EXPECT_EQ(f->empresa->edtEmpresa->text(), QStringLiteral("23500 - Construtora Miraflores Ltda"));
         periodo(w, QStringLiteral("01/12/2026"), QStringLiteral("31/12/2026"));
         foto(w, QStringLiteral("frmRelEmpFatFixo"));
         ASSERT_TRUE(imprime(w)) << textos().toStdString();
         EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("2.315,50"));
         EXPECT_EQ(variaveis.value(QStringLiteral("CNPJ")), QStringLiteral("CNPJ: 61.833.492/0001-90"));
         EXPECT_EQ(variaveis.value(QStringLiteral("TipoRelatorio")),
-            QStringLiteral("Empresa: 23500 - Construtora Horizonte Ltda"));
+            QStringLiteral("Empresa: 23500 - Construtora Miraflores Ltda"));
         // A company billed per employee: the detail by employee.
         EXPECT_TRUE(paginas.contains(QStringLiteral("pgFuncDet"))) << paginas.join(',').toStdString();
         EXPECT_FALSE(paginas.contains(QStringLiteral("pgFuncionario")));
@@ -567,7 +567,7 @@ TEST_F(Faturamento, ControleDeFaturamento)
         ASSERT_TRUE(imprime(w)) << textos().toStdString();
         EXPECT_EQ(variaveis.value(QStringLiteral("Periodo")), QStringLiteral("01/12/2026 a 31/12/2026"));
         const QString pdf = pdfTexto(ultimoPdf);
-        EXPECT_TRUE(pdf.contains(QStringLiteral("Construtora Horizonte Ltda"))) << pdf.toStdString();
+        EXPECT_TRUE(pdf.contains(QStringLiteral("Construtora Miraflores Ltda"))) << pdf.toStdString();
         EXPECT_TRUE(pdf.contains(QStringLiteral("01/12/2026"))) << pdf.toStdString();
 
         // The reload of the query module while the dialog exists.

@@ -261,8 +261,11 @@ TEST_F(TelasRisco, CoresDasLinhasPintadasPorStatusEPorTipoDeEmpresa)
             QApplication::palette().color(QPalette::ToolTipBase)};
         for (int r = 0; r < t->dbgEmpresas->model()->rowCount(); ++r) {
             const int codigo = t->dbgEmpresas->Valor(r, QStringLiteral("EMPCODIGO")).toInt();
-            if (codigo == 5)
+            if (r == t->dbgEmpresas->currentIndex().row())
                 continue; // the current row, drawn as selected
+            if (!t->dbgEmpresas->viewport()->rect().contains(
+                    t->dbgEmpresas->visualRect(t->dbgEmpresas->model()->index(r, 1))))
+                continue; // not wholly in sight (below the others or under the scroll bar)
             const int tipo
                 = banco(QStringLiteral("SELECT TPEEMPRESA FROM EMPRESA WHERE EMPCODIGO = ?"), {codigo}).toInt();
             EXPECT_EQ(corDaCelula(t->dbgEmpresas, empresasPintadas, r, 1), porTipo[tipo - 1]) << codigo;
