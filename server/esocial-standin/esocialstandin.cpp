@@ -9,6 +9,7 @@
 #include "platform/xml/documento.h"
 #include "platform/xml/esquema.h"
 #include "resources/esocial/esquemas.h"
+#include "server/common/certificado.h"
 #include "server/common/loopback_http.h"
 
 #include <QDateTime>
@@ -152,51 +153,6 @@ QString atributo(xmlNodePtr n, const char* nome)
     return s;
 }
 
-// An element as a document of its own: the batch's elements declare the
-// namespaces they use themselves.
-QByteArray comoDocumento(xmlNodePtr elemento)
-{
-    if (!elemento)
-        return {};
-    xmlBufferPtr buf = xmlBufferCreate();
-    xmlNodeDump(buf, elemento->doc, elemento, 0, 0);
-    QByteArray texto(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
-    xmlBufferFree(buf);
-    return texto;
-}
-
-QString digitos(const QString& s)
-{
-    QString d;
-    for (QChar c : s)
-        if (c.isDigit() && c.unicode() < 128)
-            d += c;
-    return d;
-}
-
-QString nomeComum(X509* cert)
-{
-    X509_NAME* nome = cert ? X509_get_subject_name(cert) : nullptr;
-    const int i = nome ? X509_NAME_get_index_by_NID(nome, NID_commonName, -1) : -1;
-    if (i < 0)
-        return {};
-    ASN1_STRING* dado = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, i));
-    unsigned char* utf8 = nullptr;
-    const int n = ASN1_STRING_to_UTF8(&utf8, dado);
-    if (n < 0)
-        return {};
-    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(utf8), n);
-    OPENSSL_free(utf8);
-    return s;
-}
-
-// The number an ICP-Brasil style common name carries after its last ":".
-QString inscricaoDoCertificado(const QString& cn)
-{
-    const int i = cn.lastIndexOf(QLatin1Char(':'));
-    return i >= 0 ? digitos(cn.mid(i + 1)) : QString();
-}
-
 QString envelope(const QString& corpo)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope xmlns:s=\"") + QLatin1String(kNsSoap)
@@ -287,7 +243,7 @@ struct ESocialStandin::Impl {
     QString trataLote(xmlNodePtr eSocial, X509* cliente, const QString& cnCliente, int& codigo, QString& protocolo)
     {
         LoteRecebido l;
-        l.cnpjCertificado = inscricaoDoCertificado(cnCliente);
+        l.cnpjCertificado = InscricaoDoNomeComum(cnCliente);
         l.recepcao = QDateTime::currentDateTime();
         xmlNodePtr envio = filhoChamado(eSocial, "envioLoteEventos");
         xmlNodePtr ideEmpregador = filhoChamado(envio, "ideEmpregador");
@@ -312,7 +268,7 @@ struct ESocialStandin::Impl {
         else {
             try {
                 mensagens = qv::xml::ValidaEsquema(
-                    comoDocumento(eSocial), esquemas.path(), QStringLiteral("EnvioLoteEventos-v1_1_1.xsd"));
+                    ElementoComoTexto(eSocial), esquemas.path(), QStringLiteral("EnvioLoteEventos-v1_1_1.xsd"));
             } catch (const qv::xml::XmlError& e) {
                 mensagens = e.message();
             }
@@ -349,7 +305,7 @@ struct ESocialStandin::Impl {
             const QString id = atributo(evento, "Id");
             QString motivo;
             try {
-                motivo = qv::xml::VerificaAssinaturaXml(comoDocumento(primeiroFilho(evento)), cliente);
+                motivo = qv::xml::VerificaAssinaturaXml(ElementoComoTexto(primeiroFilho(evento)), cliente);
             } catch (const qv::xml::XmlError& e) {
                 motivo = e.message();
             }
@@ -376,7 +332,7 @@ struct ESocialStandin::Impl {
                     = partes.at(partes.size() - 2) + QStringLiteral("-") + partes.last() + QStringLiteral(".xsd");
                 if (QFileInfo::exists(QDir(esquemas.path()).filePath(arquivo))) {
                     try {
-                        falha = qv::xml::ValidaEsquema(comoDocumento(documento), esquemas.path(), arquivo);
+                        falha = qv::xml::ValidaEsquema(ElementoComoTexto(documento), esquemas.path(), arquivo);
                     } catch (const qv::xml::XmlError& x) {
                         falha = x.message();
                     }
@@ -403,7 +359,7 @@ struct ESocialStandin::Impl {
     QString retornoConsulta(const QString& protocolo, const QString& cnCliente, int& codigo) const
     {
         const auto it = lotes.constFind(protocolo);
-        if (it == lotes.constEnd() || it->cnpjCertificado != inscricaoDoCertificado(cnCliente)) {
+        if (it == lotes.constEnd() || it->cnpjCertificado != InscricaoDoNomeComum(cnCliente)) {
             codigo = 501;
             return QStringLiteral("<eSocial xmlns=\"") + QLatin1String(kNsRetornoProcessamento)
                 + QStringLiteral("\"><retornoProcessamentoLoteEventos><status><cdResposta>501</cdResposta>"
@@ -443,7 +399,7 @@ struct ESocialStandin::Impl {
         r.contentType = QByteArray::fromStdString(req.get_header_value("Content-Type"));
         r.corpo = QByteArray::fromStdString(req.body);
         X509* cliente = req.ssl ? SSL_get1_peer_certificate(req.ssl) : nullptr;
-        r.certificado = nomeComum(cliente);
+        r.certificado = NomeComum(cliente);
 
         QString resposta;
         QByteArray tipo = "text/xml; charset=utf-8";
@@ -564,8 +520,8 @@ void ESocialStandin::setRetornoComoTexto(bool texto)
 void ESocialStandin::autorizaEmpregador(const QString& cnpjCertificado, const QString& raizEmpregador)
 {
     std::lock_guard<std::mutex> trava(d->mutex);
-    const QString raiz = raizEmpregador.trimmed() == QLatin1String("*") ? QStringLiteral("*") : digitos(raizEmpregador);
-    d->procuracoes.insert(digitos(cnpjCertificado), raiz);
+    const QString raiz = raizEmpregador.trimmed() == QLatin1String("*") ? QStringLiteral("*") : Digitos(raizEmpregador);
+    d->procuracoes.insert(Digitos(cnpjCertificado), raiz);
 }
 
 int ESocialStandin::start(

@@ -9,6 +9,7 @@
 #include "platform/xml/documento.h"
 #include "platform/xml/esquema.h"
 #include "resources/nfse/nfse.h"
+#include "server/common/certificado.h"
 #include "server/common/loopback_http.h"
 
 #include <QCryptographicHash>
@@ -92,46 +93,6 @@ QString caminho(xmlNodePtr n, std::initializer_list<const char*> nomes)
     for (const char* nome : nomes)
         n = filho(n, nome);
     return texto(n);
-}
-
-QByteArray dump(xmlNodePtr n)
-{
-    xmlBufferPtr buf = xmlBufferCreate();
-    xmlNodeDump(buf, n->doc, n, 0, 0);
-    QByteArray t(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
-    xmlBufferFree(buf);
-    return t;
-}
-
-QString digitos(const QString& s)
-{
-    QString d;
-    for (QChar c : s)
-        if (c.isDigit() && c.unicode() < 128)
-            d += c;
-    return d;
-}
-
-QString nomeComum(X509* cert)
-{
-    X509_NAME* nome = cert ? X509_get_subject_name(cert) : nullptr;
-    const int i = nome ? X509_NAME_get_index_by_NID(nome, NID_commonName, -1) : -1;
-    if (i < 0)
-        return {};
-    ASN1_STRING* dado = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, i));
-    unsigned char* utf8 = nullptr;
-    const int n = ASN1_STRING_to_UTF8(&utf8, dado);
-    if (n < 0)
-        return {};
-    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(utf8), n);
-    OPENSSL_free(utf8);
-    return s;
-}
-
-QString cnpjDoCertificado(const QString& cn)
-{
-    const int i = cn.lastIndexOf(QLatin1Char(':'));
-    return i >= 0 ? digitos(cn.mid(i + 1)) : QString();
 }
 
 // An amount of the layout ("1500.00") in cents; 0 when absent.
@@ -384,7 +345,7 @@ struct NFSeStandin::Impl {
             QByteArray declaracao;
             for (xmlNodePtr f = rpsNo->children; f; f = f->next)
                 if (f->type == XML_ELEMENT_NODE)
-                    declaracao += dump(f);
+                    declaracao += ElementoComoTexto(f);
             r.declaracao = declaracao;
             xmlNodePtr valores = filho(filho(inf, "Servico"), "Valores");
             r.servicos = centavos(caminho(valores, {"ValorServicos"}));
@@ -505,8 +466,8 @@ struct NFSeStandin::Impl {
         Recebido r;
         r.soapAction = QByteArray::fromStdString(req.get_header_value("SOAPAction"));
         X509* cliente = req.ssl ? SSL_get1_peer_certificate(req.ssl) : nullptr;
-        r.certificado = nomeComum(cliente);
-        const QString cnpjCertificado = cnpjDoCertificado(r.certificado);
+        r.certificado = NomeComum(cliente);
+        const QString cnpjCertificado = InscricaoDoNomeComum(r.certificado);
         int status = 200;
         QString corpo;
         bool atrasa = false;
