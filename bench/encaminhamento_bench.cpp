@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -116,13 +117,20 @@ int main(int argc, char** argv)
         paginasBase = dmArqRelatorioFast->frxReport->pageCount();
         w.accept();
     });
+    // One file per employee with a pending row: the generated ones and the
+    // company's own demo employees.
+    QSet<int> comPendencia;
+    for (pend->First(); !pend->Eof(); pend->Next())
+        comPendencia.insert(pend->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+    pend->First();
+    const int esperados = int(comPendencia.size());
     int falhas = 0;
     int arquivos = 0;
     const auto porFuncionario = [&] {
         tela.rgTipoImpressao->SetItemIndex(TfrmImpEncaminhamento::Pdf);
         tela.Imprimir();
         arquivos = int(QDir(pasta).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
-        if (arquivos != total)
+        if (arquivos != esperados)
             ++falhas;
         QDir(pasta).removeRecursively();
         QDir().mkpath(pasta);
@@ -133,8 +141,9 @@ int main(int argc, char** argv)
     };
     const qvbench::Ratios r = qvbench::interleave(porFuncionario, umPdf, pares);
     qv::report::setPreviewHook(nullptr);
-    std::printf("employees: %ld; pending rows: %d; ours: %d PDF files; baseline: %d pages, %.1f KiB\n", total,
-        pend->RecordCount(), arquivos, paginasBase, bytesBase / 1024.0);
+    std::printf("employees: %ld (%d with pending exams); pending rows: %d; ours: %d PDF files; baseline: %d pages, "
+                "%.1f KiB\n",
+        total, esperados, pend->RecordCount(), arquivos, paginasBase, bytesBase / 1024.0);
     if (falhas)
         std::printf("FAILED: %d runs wrote another number of files\n", falhas);
     return qvbench::report("Referral guides, a PDF each / one PDF of all", r, 4.0) && !falhas ? 0 : 1;
