@@ -6,6 +6,7 @@
 #include "finance/cadastros/arvores.h"
 #include "finance/cadastros/contacorrente.h"
 #include "finance/cadastros/simples.h"
+#include "finance/comercial/cadclientecrm.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/faturamento/ajustefatfixo.h"
@@ -40,6 +41,9 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCadFinCondPagamento>();
     qv::core::RegistraTela<TfrmCadFinTipoMovimento>();
     qv::core::RegistraTela<TfrmEmpresaProfissionalPesquisa>();
+
+    // The CRM: the pre-client register of the menu ("Cadastros > Pré-Clientes").
+    qv::core::RegistraTela<TfrmCadClienteCRM>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the

@@ -70,6 +70,8 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"PreviaFaturamentoAvulso.fr3", "Prévia de Faturamento - Avulsas"},
         {"ControleFaturamento.fr3", "Controle de Faturamento Mensal"},
         {"DadosEmpresa.fr3", "Dados da Empresa"},
+        // The CRM: the pre-client sheet.
+        {"DadosPreCliente.fr3", "Ficha do Pré-Cliente"},
         // The NFS-e.
         {"DANFSE.fr3", "DANFSe - Documento Auxiliar da NFS-e"},
         // The pending exams with their quote and referrals, the annual exams, the audiometries.

@@ -51,6 +51,7 @@ void registerCertificadoMethods(MethodRegistry& r);
 void registerCertificadoGuards(ProviderEngine& engine);
 void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
+void registerPreClienteMethods(MethodRegistry& r);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
 
@@ -102,6 +103,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"financeiro",         "TsmFinanceiro",    S::Financeiro, registerFinanceiroMethods,        nullptr},
     // The CRM: the rules of pre-clients, quotes and their lines.
     {"comercial",          "TsmComercial",     S::Financeiro, nullptr,                          registerComercialGuards},
+    // The pre-clients: their promotion to client companies and their deletion.
+    {"precliente",         "TsmComercial",     S::Financeiro, registerPreClienteMethods,        nullptr},
     // The finance registers' checks, parents and deletes of rows in use.
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
     // Boletos: the nosso número of a receivable title.
@@ -122,12 +125,10 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
     {S::Financeiro, "TsmFinanceiro",        "GetDadosTitulo"},
-    {S::Financeiro, "TsmComercial",         "PromoverPreCliente"},
     {S::Financeiro, "TsmComercial",         "InserirAcao"},
     {S::Financeiro, "TsmComercial",         "EncerrarAcao"},
     {S::Financeiro, "TsmComercial",         "AtualizarRevisao"},
     {S::Financeiro, "TsmComercial",         "ExcluirOrcamento"},
-    {S::Financeiro, "TsmComercial",         "ExcluirPreCliente"},
     {S::Financeiro, "TsmComercial",         "RetornaTipoEmpresa"},
     {S::Financeiro, "TsmComercial",         "RetornaDadosValidacaoAcao"},
     {S::Financeiro, "TsmComercial",         "AtualizaOrcamento"},
