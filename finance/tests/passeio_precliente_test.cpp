@@ -539,9 +539,11 @@ TEST_F(PreClientes, ExclusaoERecusaFichaEmPDFEPromocaoNosNucleosEscolhidos)
     });
     // The two refusals are error boxes captioned "Atenção"; nothing else failed.
     EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
-    for (const qv::MessageRequest& r : caixas.shown())
-        if (r.icon == qv::MessageIcon::Error)
+    for (const qv::MessageRequest& r : caixas.shown()) {
+        if (r.icon == qv::MessageIcon::Error) {
             EXPECT_EQ(r.caption, QStringLiteral("Atenção")) << r.text.toStdString();
+        }
+    }
 }
 
 TEST_F(PreClientes, PesquisaComNovoExternoGravadoECancelado)
