@@ -141,9 +141,10 @@ TEST_F(Comercial, PreClientsActionsAndQuotesAreFoundByWhatTheScreensPass)
     };
     const QString injecao = QStringLiteral("' OR 1=1 --");
     const Caso casos[] = {
-        // Pre-clients: with no code and no text every one of the núcleo.
+        // Pre-clients: with no code and no text every one of the núcleo (the
+        // pre-client register's demo rows, 31001 on, among them).
         {"every pre-client", [&] { com->MontaSQLCadCliente(0, 1, "", "", ""); }, com->cdsCadCliente, "CEPCODIGO",
-            {"24001", "24002", "24003", "24004"}, false},
+            {"24001", "24002", "24003", "24004", "31001", "31002", "31003", "31004", "31005"}, false},
         {"one code", [&] { com->MontaSQLCadCliente(24002, 1, "", "", ""); }, com->cdsCadCliente, "CEPCODIGO", {"24002"},
             false},
         {"a name with a quote", [&] { com->MontaSQLCadCliente(0, 1, "LUZIA D'Á", "", ""); }, com->cdsCadCliente,
