@@ -128,6 +128,7 @@ void SeparaPaginas(const QByteArray& pdf, const std::vector<FaixaPaginas>& faixa
                 alvo->SetAuthor(info->GetAuthor());
                 alvo->SetSubject(info->GetSubject());
                 alvo->SetCreator(info->GetCreator());
+                alvo->SetProducer(info->GetProducer());
             }
             PdfRefCountedBuffer buffer;
             PdfOutputDevice saida(&buffer);

@@ -21,7 +21,7 @@ struct FaixaPaginas {
 
 // The pages of `pdf` in each range, as a document of its own, handed to
 // `entrega` (range index, bytes) in order. Each document keeps the source's
-// title, author, subject and creator. Throws PdfError for a document that cannot
+// title, author, subject, creator and producer. Throws PdfError for a document that cannot
 // be read and for a range outside its pages (checked before anything is written).
 void SeparaPaginas(const QByteArray& pdf, const std::vector<FaixaPaginas>& faixas,
     const std::function<void(int faixa, const QByteArray& documento)>& entrega);

@@ -76,6 +76,9 @@ TEST(SeparaPaginas, CadaFaixaUmDocumentoComSuasPaginasFontesETitulo)
             info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(faixas[size_t(i)].quantidade))))
             << info.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("Guias de encaminhamento"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Quilvane\\n"))));
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Producer:\\s+Qt "))))
+            << "the source's producer kept: " << info.toStdString();
         const QString texto
             = roda(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivos[i], QStringLiteral("-")});
         qsizetype de = 0;
