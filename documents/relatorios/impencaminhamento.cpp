@@ -16,20 +16,25 @@
 #include "core/util/texto.h"
 #include "documents/catalog/ImpEncaminhamento.h"
 #include "platform/data/dataset.h"
+#include "platform/pdf/paginas.h"
+#include "platform/report/error.h"
 #include "platform/report/report.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "registry/profissional/pesquisas.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QScopeGuard>
 
 #include <memory>
+#include <vector>
 
 namespace nc = catalogo::ArqConsulta;
 namespace ne = catalogo::frmImpEncaminhamento;
@@ -313,7 +318,7 @@ QString TfrmImpEncaminhamento::NomePdf(const QString& funNome, int funCodigo, QS
     return escolhido + QStringLiteral(".pdf");
 }
 
-void TfrmImpEncaminhamento::saida(TdmArqRelatorioFast* m, const QString& pdf)
+void TfrmImpEncaminhamento::configura(TdmArqRelatorioFast* m)
 {
     using C = nc::cdsRelExaPendente::Campo;
     const nc::cdsRelExaPendente pendentes = nc::cdsRelExaPendente::De(dmArqConsulta);
@@ -342,6 +347,11 @@ void TfrmImpEncaminhamento::saida(TdmArqRelatorioFast* m, const QString& pdf)
         r->setVariable(QString(E::EMPCNPJ), qv::report::Report::quoted(FormataCNPJ(sCNPJ)));
         r->setVariable(QStringLiteral("MEDICOCOORDENADOR"), qv::report::Report::quoted(coordenador));
     }
+}
+
+void TfrmImpEncaminhamento::saida(TdmArqRelatorioFast* m, const QString& pdf)
+{
+    configura(m);
     if (pdf.isEmpty())
         m->ExecutaRelatorio(QStringLiteral("V"));
     else
@@ -431,12 +441,51 @@ void TfrmImpEncaminhamento::Imprimir()
     }
     QSet<QString> usados;
     const QDir destino(pasta);
+    if (dmArqRelatorioFast->frxPDFExport1.PdfA) {
+        // An archived document carries its own identification: one export each.
+        for (const auto& [codigo, nome] : funcionarios) {
+            pendentes->SetFilter(
+                filtro + QStringLiteral(" AND ( FUNCODIGO = ") + QString::number(codigo) + QStringLiteral(" )"));
+            pbProgresso->setValue(pbProgresso->value() + 1);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            saida(dmArqRelatorioFast, destino.filePath(NomePdf(nome, codigo, usados)));
+        }
+        pendentes->SetFilter(filtro);
+        return;
+    }
+    // Every employee's guides prepared in turn and drawn as one document, then
+    // cut into a file each: the fonts are embedded once, not once per file.
+    qv::report::Report* r = dmArqRelatorioFast->frxReport;
+    qv::report::PreparedReport todos;
+    std::vector<qv::pdf::FaixaPaginas> faixas;
+    QStringList arquivos;
     for (const auto& [codigo, nome] : funcionarios) {
         pendentes->SetFilter(
             filtro + QStringLiteral(" AND ( FUNCODIGO = ") + QString::number(codigo) + QStringLiteral(" )"));
         pbProgresso->setValue(pbProgresso->value() + 1);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        saida(dmArqRelatorioFast, destino.filePath(NomePdf(nome, codigo, usados)));
+        configura(dmArqRelatorioFast);
+        r->prepare();
+        if (r->pageCount() == 0)
+            throw qv::report::ReportError(QStringLiteral("O relatório não tem páginas"));
+        const int primeira = qv::report::appendPrepared(todos, r->prepared());
+        faixas.push_back({primeira, r->pageCount()});
+        arquivos << destino.filePath(NomePdf(nome, codigo, usados));
     }
     pendentes->SetFilter(filtro);
+    if (faixas.empty())
+        return;
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        qv::report::writePreparedPdf(todos, &buffer, qv::report::PdfOptions(), r->reportTemplate().name);
+    }
+    qv::pdf::SeparaPaginas(pdf, faixas, [&](int i, const QByteArray& documento) {
+        const QString& caminho = arquivos[i];
+        QSaveFile f(caminho);
+        if (!f.open(QIODevice::WriteOnly) || f.write(documento) != documento.size() || !f.commit())
+            throw qv::report::ReportError(
+                QStringLiteral("Não foi possível gravar \"%1\": %2").arg(caminho, f.errorString()));
+    });
 }

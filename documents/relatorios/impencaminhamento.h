@@ -78,6 +78,8 @@ private:
     // The outputs of one print: the template fetched and loaded once; each
     // output sets the order, the grouping and the variables, then previews or
     // writes pdf.
+    // The report's order and variables for the rows the filter leaves.
+    void configura(TdmArqRelatorioFast* m);
     void saida(TdmArqRelatorioFast* m, const QString& pdf);
     TModuloDados* listas_ = nullptr;
     qv::data::TDataSource* dsSetor = nullptr;

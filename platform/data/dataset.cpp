@@ -294,6 +294,26 @@ struct RangeMatch {
 };
 } // namespace
 
+bool TClientDataSet::Impl::viewReadsInternalCalc() const
+{
+    const auto calculado = [this](int field) {
+        return field >= 0 && size_t(field) < fields.size()
+            && fields[size_t(field)]->d->def.kind == FieldKind::InternalCalc;
+    };
+    for (const detail::SortKey& k : keys)
+        if (calculado(k.field))
+            return true;
+    if (!filtered)
+        return false;
+    if (q->OnFilterRecord)
+        return true; // it may read any field
+    // A name in the filter's text (a literal's too: only slower) counts as read.
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (calculado(int(i)) && filterText.contains(fields[i]->d->def.name, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 void TClientDataSet::Impl::rebuildView(uint32_t keepRow)
 {
     if (filtered && !filter && !filterText.trimmed().isEmpty())
@@ -301,9 +321,11 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow)
     // an order or a choice among the rows is one over every row
     if (q->FetchOnDemand && needsEveryRow() && canFetch())
         fetchRows(-1, false);
-    // An order or a filter may read internalCalc fields: every row gets them
-    // filled first, as reading a row would.
-    if (table && internalCalc && q->OnCalcFields && (!keys.empty() || filtered) && state != DataSetState::CalcFields) {
+    // An order or a filter that reads internalCalc fields needs them in every
+    // row: each gets them filled first, as reading a row would. (Reading a row
+    // fills them anyway, so an order and a filter on other fields skip this.)
+    if (table && internalCalc && q->OnCalcFields && (!keys.empty() || filtered) && state != DataSetState::CalcFields
+        && viewReadsInternalCalc()) {
         for (const uint32_t r : table->order)
             computeCalc(r);
         invalidateCalc();

@@ -140,6 +140,7 @@ struct TClientDataSet::Impl {
     void checkEditing(const TField* f) const;
     void buildFields();
     void syncView(); // rebuilds the view when the rows changed under it
+    bool viewReadsInternalCalc() const; // the order or the filter reads an internalCalc field
     void rebuildView(uint32_t keepRow);
     void setPosToRow(uint32_t row);
     void computeCalc(uint32_t row);

@@ -134,4 +134,10 @@ struct PreparedReport {
     QString pageText(int page) const;
 };
 
+// Appends the pages of `from` to `into`, with the styles, pictures, bar codes,
+// shapes and rich texts they use, so that several prepared runs of a report (one
+// per employee, say) print as one document. Each run keeps its own page numbers
+// and its own total of pages. Returns the index in `into` of `from`'s first page.
+int appendPrepared(PreparedReport& into, const PreparedReport& from);
+
 } // namespace qv::report

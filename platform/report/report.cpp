@@ -526,24 +526,30 @@ void Report::writePdf(QIODevice* device, const PdfOptions& options)
 {
     if (!d->isPrepared)
         prepare();
-    if (pageCount() == 0)
+    writePreparedPdf(d->prepared, device, options, d->tmpl->name);
+}
+
+void writePreparedPdf(
+    const PreparedReport& prepared, QIODevice* device, const PdfOptions& options, const QString& defaultTitle)
+{
+    if (prepared.pageCount() == 0)
         throw ReportError(QStringLiteral("O relatório não tem páginas"));
     QPdfWriter writer(device);
     if (options.pdfA)
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     writer.setResolution(options.resolution);
     writer.setCreator(QStringLiteral("Quilvane"));
-    writer.setTitle(options.title.isEmpty() ? d->tmpl->name : options.title);
-    writer.setPageLayout(layoutFor(d->prepared.pages.front()));
+    writer.setTitle(options.title.isEmpty() ? defaultTitle : options.title);
+    writer.setPageLayout(layoutFor(prepared.pages.front()));
     QPainter painter;
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("Não foi possível gerar o PDF"));
-    for (int p = 0; p < pageCount(); ++p) {
+    for (int p = 0; p < prepared.pageCount(); ++p) {
         if (p > 0) {
-            writer.setPageLayout(layoutFor(d->prepared.pages[size_t(p)]));
+            writer.setPageLayout(layoutFor(prepared.pages[size_t(p)]));
             writer.newPage();
         }
-        renderPage(d->prepared, p, painter);
+        renderPage(prepared, p, painter);
     }
     painter.end();
 }

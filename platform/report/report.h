@@ -170,6 +170,11 @@ private:
 
 // Paints prepared pages on a printer: the pages chosen (0-based, in order),
 // each with its own paper size; copies as asked. Used by print() and the preview.
+// Prepared pages written as a PDF, as Report::exportPdf writes the report's own
+// (the title as given: `options.title`, or `defaultTitle` when that is empty).
+void writePreparedPdf(
+    const PreparedReport& prepared, QIODevice* device, const PdfOptions& options, const QString& defaultTitle);
+
 void printPages(const PreparedReport& report, const QVector<int>& pages, QPrinter& printer, int copies, bool collate);
 
 // Test and integration seams for printing: how the printer dialog is asked (the

@@ -594,6 +594,58 @@ TEST(DataSetLocal, InternalCalcFieldsAloneAreFilledByTheCalculation)
     EXPECT_EQ(cds.FieldByName("NOMEDESC")->AsString(), "1 Acuidade");
 }
 
+// A filter or an order on the filled field fills every row first; one on
+// stored fields only leaves the calculation to the rows read.
+TEST(DataSetLocal, InternalCalcFilledForEveryRowOnlyWhenTheFilterOrOrderReadsIt)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(fieldDef("CODIGO", FieldType::Integer));
+    cds.FieldDefs().Add(fieldDef("NOME", FieldType::String, 30));
+    TFieldDef desc = fieldDef("NOMEDESC", FieldType::String, 31);
+    desc.kind = FieldKind::InternalCalc;
+    desc.providerFlags = pfNone;
+    cds.FieldDefs().Add(desc);
+    int calculos = 0;
+    cds.OnCalcFields = [&calculos](TClientDataSet* d) {
+        ++calculos;
+        d->FieldByName("NOMEDESC")->SetAsString("*" + d->FieldByName("NOME")->AsString());
+    };
+    cds.CreateDataSet();
+    for (int i = 0; i < 200; ++i)
+        cds.AppendRecord({i, QStringLiteral("Nome %1").arg(i, 3, 10, QLatin1Char('0'))});
+    struct Caso {
+        const char* filtro;
+        const char* ordem;
+        bool todas; // every row calculated by the change itself
+        int linhas;
+        const char* primeiro;
+    };
+    const Caso casos[] = {
+        {"CODIGO = 7", "", false, 1, "*Nome 007"},
+        {"CODIGO >= 190", "NOME", false, 10, "*Nome 190"},
+        {"", "CODIGO", false, 200, "*Nome 000"},
+        {"NOMEDESC = '*Nome 042'", "", true, 1, "*Nome 042"},
+        {"nomedesc >= '*Nome 195'", "", true, 5, "*Nome 195"},
+        {"CODIGO < 3", "NOMEDESC", true, 3, "*Nome 000"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.filtro);
+        cds.SetFiltered(false);
+        cds.SetIndexFieldNames("");
+        calculos = 0;
+        cds.SetFilter(QString::fromUtf8(c.filtro));
+        cds.SetFiltered(!QString::fromUtf8(c.filtro).isEmpty());
+        cds.SetIndexFieldNames(QString::fromUtf8(c.ordem));
+        if (c.todas)
+            EXPECT_GE(calculos, 200);
+        else
+            EXPECT_LE(calculos, 2) << "only the current row";
+        EXPECT_EQ(cds.RecordCount(), c.linhas);
+        cds.First();
+        EXPECT_EQ(cds.FieldByName("NOMEDESC")->AsString().toStdString(), c.primeiro);
+    }
+}
+
 TEST(DataSetLocal, LookupField)
 {
     TClientDataSet grupos;

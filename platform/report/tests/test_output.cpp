@@ -330,3 +330,72 @@ TEST(ReportOutput, PreviewFindsATextAndShowsItsPage)
     f.rep.showPreview();
     EXPECT_EQ(found, (std::vector<int>{1, 1, -1, 0, -1, 0}));
 }
+
+// Two runs of a report appended print as one document: each run keeps its own
+// page numbers and total, its variables' texts and its styles.
+TEST(ReportOutput, AppendedRunsKeepTheirPagesNumbersAndStyles)
+{
+    Fixture f;
+    f.rep.prepare();
+    const int porRun = f.rep.pageCount();
+    ASSERT_GE(porRun, 2);
+    PreparedReport todos;
+    EXPECT_EQ(appendPrepared(todos, f.rep.prepared()), 0);
+    f.rep.setVariable("Usuario", Report::quoted("Revisora"));
+    f.rep.prepare();
+    EXPECT_EQ(appendPrepared(todos, f.rep.prepared()), porRun);
+    ASSERT_EQ(todos.pageCount(), 2 * porRun);
+    EXPECT_TRUE(todos.complete);
+    for (int p = 0; p < todos.pageCount(); ++p) {
+        SCOPED_TRACE(p);
+        const QString texto = todos.pageText(p);
+        // The annex page ends each run and carries no number.
+        const QString usuario = p >= porRun ? QStringLiteral("Revisora") : QStringLiteral("Operador");
+        if (p % porRun == porRun - 1) {
+            EXPECT_EQ(texto.trimmed(), QStringLiteral("Anexo para ") + usuario);
+        } else {
+            EXPECT_TRUE(texto.contains(QStringLiteral("Página %1 de %2").arg(p % porRun + 1).arg(porRun)))
+                << texto.toStdString();
+            EXPECT_TRUE(texto.contains(QStringLiteral("Emitido por ") + usuario)) << texto.toStdString();
+        }
+        // Every index an item holds points at the same thing it did in its run.
+        const PreparedReport& run = f.rep.prepared();
+        const PreparedPage& page = todos.pages[size_t(p)];
+        if (p >= porRun) {
+            const PreparedPage& own = run.pages[size_t(p - porRun)];
+            ASSERT_EQ(page.items.size(), own.items.size());
+            for (size_t i = 0; i < page.items.size(); ++i) {
+                const PreparedItem& a = page.items[i];
+                const PreparedItem& b = own.items[i];
+                if (a.kind == PreparedItem::Text && a.style >= 0) {
+                    EXPECT_EQ(todos.textStyles[size_t(a.style)].font, run.textStyles[size_t(b.style)].font);
+                    EXPECT_EQ(todos.textStyles[size_t(a.style)].color, run.textStyles[size_t(b.style)].color);
+                }
+                if (a.kind == PreparedItem::Box && a.style >= 0) {
+                    EXPECT_EQ(todos.boxStyles[size_t(a.style)].sides, run.boxStyles[size_t(b.style)].sides);
+                }
+                if (a.kind == PreparedItem::Image && a.ref >= 0) {
+                    EXPECT_EQ(todos.images[size_t(a.ref)], run.images[size_t(b.ref)]);
+                }
+            }
+        }
+    }
+    // One PDF of both runs, every page there.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    writePreparedPdf(todos, &buffer, PdfOptions(), QStringLiteral("Empresas"));
+    buffer.close();
+    QTemporaryDir dir;
+    QFile out(dir.filePath("todos.pdf"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    QProcess info;
+    info.start("pdfinfo", {out.fileName()});
+    info.waitForFinished(30000);
+    const QString saida = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(saida.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(2 * porRun))))
+        << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QRegularExpression(QStringLiteral("Title:\\s+Empresas\\n")))) << saida.toStdString();
+}

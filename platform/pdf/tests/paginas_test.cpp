@@ -1,0 +1,142 @@
+// A five-page PDF drawn by Qt cut into documents of their own: each holds its
+// pages' texts in order, the embedded fonts and the title, and poppler reads it;
+// ranges outside the document and a damaged file are refused before anything is
+// handed out.
+#include "platform/pdf/paginas.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray pdfDe(int paginas)
+{
+    QByteArray bytes;
+    QBuffer saida(&bytes);
+    saida.open(QIODevice::WriteOnly);
+    QPdfWriter w(&saida);
+    w.setTitle(QStringLiteral("Guias de encaminhamento"));
+    w.setCreator(QStringLiteral("Quilvane"));
+    QPainter p(&w);
+    QFont negrito(QStringLiteral("DejaVu Sans"), 14, QFont::Bold);
+    for (int i = 0; i < paginas; ++i) {
+        if (i)
+            w.newPage();
+        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+        p.drawText(QPointF(600, 800), QStringLiteral("Página %1 — Ação").arg(i + 1));
+        p.setFont(negrito);
+        p.drawText(QPointF(600, 1600), QStringLiteral("Funcionário %1").arg(QChar(u'A' + i)));
+    }
+    p.end();
+    return bytes;
+}
+
+QString roda(const QString& programa, const QStringList& args)
+{
+    QProcess p;
+    p.start(programa, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(SeparaPaginas, CadaFaixaUmDocumentoComSuasPaginasFontesETitulo)
+{
+    QTemporaryDir dir;
+    const QByteArray fonte = pdfDe(5);
+    const std::vector<qv::pdf::FaixaPaginas> faixas = {{0, 2}, {2, 1}, {3, 2}};
+    QStringList arquivos;
+    qv::pdf::SeparaPaginas(fonte, faixas, [&](int i, const QByteArray& doc) {
+        EXPECT_EQ(i, arquivos.size());
+        const QString caminho = dir.filePath(QStringLiteral("parte%1.pdf").arg(i));
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(doc);
+        arquivos << caminho;
+    });
+    ASSERT_EQ(arquivos.size(), 3);
+    const QList<QStringList> esperado = {
+        {QStringLiteral("Página 1 — Ação"), QStringLiteral("Funcionário A"), QStringLiteral("Página 2 — Ação"),
+            QStringLiteral("Funcionário B")},
+        {QStringLiteral("Página 3 — Ação"), QStringLiteral("Funcionário C")},
+        {QStringLiteral("Página 4 — Ação"), QStringLiteral("Funcionário D"), QStringLiteral("Página 5 — Ação"),
+            QStringLiteral("Funcionário E")},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(arquivos[i].toStdString());
+        const QString info = roda(QStringLiteral("pdfinfo"), {arquivos[i]});
+        EXPECT_TRUE(
+            info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(faixas[size_t(i)].quantidade))))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("Guias de encaminhamento"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Quilvane\\n"))));
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Producer:\\s+Qt "))))
+            << "the source's producer kept: " << info.toStdString();
+        const QString texto
+            = roda(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivos[i], QStringLiteral("-")});
+        qsizetype de = 0;
+        for (const QString& t : esperado[i]) {
+            const qsizetype em = texto.indexOf(t, de);
+            EXPECT_GE(em, de) << t.toStdString() << " in " << texto.toStdString();
+            de = em < 0 ? de : em + t.size();
+        }
+        // Each page's text only: nothing of the other parts.
+        for (int j = 0; j < 3; ++j) {
+            if (j != i) {
+                EXPECT_FALSE(texto.contains(esperado[j].front())) << texto.toStdString();
+            }
+        }
+        const QString fontes = roda(QStringLiteral("pdffonts"), {arquivos[i]});
+        const QStringList linhas = fontes.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        EXPECT_FALSE(linhas.isEmpty()) << fontes.toStdString();
+        for (const QString& l : linhas) {
+            EXPECT_TRUE(l.contains(QStringLiteral(" yes "))) << "not embedded: " << l.toStdString();
+        }
+        // poppler draws it: the page as an image, no error.
+        QProcess png;
+        png.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), arquivos[i],
+                dir.filePath(QStringLiteral("img%1").arg(i))});
+        png.waitForFinished(30000);
+        EXPECT_EQ(png.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(png.readAllStandardError()).trimmed().isEmpty());
+    }
+}
+
+TEST(SeparaPaginas, RecusaFaixaForaDoDocumentoEArquivoDanificadoSemEntregarNada)
+{
+    const QByteArray fonte = pdfDe(3);
+    struct Caso {
+        std::vector<qv::pdf::FaixaPaginas> faixas;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {{{0, 1}, {2, 2}}, "Páginas 3 a 4 fora do documento de 3 páginas"},
+        {{{-1, 1}}, "Páginas 0 a 0 fora do documento de 3 páginas"},
+        {{{1, 0}}, "Páginas 2 a 1 fora do documento de 3 páginas"},
+    };
+    for (const Caso& c : casos) {
+        int entregues = 0;
+        try {
+            qv::pdf::SeparaPaginas(fonte, c.faixas, [&](int, const QByteArray&) { ++entregues; });
+            ADD_FAILURE() << c.mensagem;
+        } catch (const qv::pdf::PdfError& e) {
+            EXPECT_EQ(e.message().toStdString(), c.mensagem);
+        }
+        EXPECT_EQ(entregues, 0);
+    }
+    int entregues = 0;
+    EXPECT_THROW(
+        qv::pdf::SeparaPaginas(fonte.left(fonte.size() / 3), {{0, 1}}, [&](int, const QByteArray&) { ++entregues; }),
+        qv::pdf::PdfError);
+    EXPECT_EQ(entregues, 0);
+}
+
+} // namespace
