@@ -11,6 +11,7 @@
 #include "finance/faturamento/ajustefatfixo.h"
 #include "finance/faturamento/registro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
+#include "finance/titulos/cadfinlancamento.h"
 
 namespace qv::finance {
 
@@ -40,6 +41,8 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCadFinCondPagamento>();
     qv::core::RegistraTela<TfrmCadFinTipoMovimento>();
     qv::core::RegistraTela<TfrmEmpresaProfissionalPesquisa>();
+    // "Movimentação > Contas a pagar/receber": the titles register.
+    qv::core::RegistraTela<TfrmCadFinLancamento>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the
