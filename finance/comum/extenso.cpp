@@ -30,7 +30,7 @@ QString dezenas(int n)
 QString grupo(int n)
 {
     if (n == 100)
-        return QStringLiteral("cem");
+        return QStringLiteral("Cem");
     QString t = QString::fromUtf8(kCentenas[n / 100]);
     if (n % 100) {
         if (!t.isEmpty())
@@ -79,7 +79,7 @@ QString ValorPorExtenso(const qv::data::Decimal& valor)
     if (cents != 0) {
         if (!texto.isEmpty())
             texto += QStringLiteral(" e ");
-        texto += cents == 1 ? QStringLiteral("um centavo") : dezenas(cents) + QStringLiteral(" centavos");
+        texto += cents == 1 ? QStringLiteral("Um centavo") : dezenas(cents) + QStringLiteral(" centavos");
     }
     return texto;
 }
