@@ -99,8 +99,10 @@ TfrmCadFinLancamento::TfrmCadFinLancamento(QWidget* parent) : TfrmPadraoCadastro
     SetCaption(QStringLiteral("Cadastro - Movimentação de Títulos"));
     SetTag(kTelaTitulos);
     qv::finance::MarcaBotoesCadastro(this, kTelaTitulos);
-    // Titles are not deleted here: no access level enables tag 0.
+    // Titles are not deleted here: the button is not offered (no access level
+    // enables tag 0).
     qv::ui::SetTag(btnExcluir, 0);
+    btnExcluir->hide();
     resize(1000, 720);
     cdsLancamentoTitulo = dmArqFinanceiro->cdsLancamentoTitulo;
     dsDados->SetDataSet(cdsLancamentoTitulo);

@@ -229,7 +229,7 @@ TEST_F(PasseioTitulos, PesquisaSimplesEAvancada)
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->windowTitle(), QStringLiteral("Cadastro - Movimentação de Títulos"));
         EXPECT_EQ(t->cbxTipoPesquisa->currentText(), QStringLiteral("Descrição do Título"));
-        EXPECT_FALSE(t->btnExcluir->isEnabled());
+        EXPECT_TRUE(t->btnExcluir->isHidden());
         pesquisa(t, TfrmCadFinLancamento::DescricaoTitulo, QStringLiteral("nf 28"));
         EXPECT_EQ(coluna(t->cxGridDados, QStringLiteral("LANNUMERO")), QStringList({"NF 2803", "NF 2802", "NF 2801"}));
         EXPECT_EQ(coluna(t->cxGridDados, QStringLiteral("LANTIPODESC")),
