@@ -12,6 +12,7 @@
 #include "finance/faturamento/ajustefatfixo.h"
 #include "finance/faturamento/registro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
+#include "finance/titulos/cadfinlancamento.h"
 
 namespace qv::finance {
 
@@ -41,6 +42,8 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCadFinCondPagamento>();
     qv::core::RegistraTela<TfrmCadFinTipoMovimento>();
     qv::core::RegistraTela<TfrmEmpresaProfissionalPesquisa>();
+    // "Movimentação > Contas a pagar/receber": the titles register.
+    qv::core::RegistraTela<TfrmCadFinLancamento>();
 
     // The CRM: the pre-client register of the menu ("Cadastros > Pré-Clientes").
     qv::core::RegistraTela<TfrmCadClienteCRM>();

@@ -5,6 +5,7 @@
 #include "core/session/sessao.h"
 #include "core/util/texto.h"
 #include "finance/catalog/ArqFinanceiro.h"
+#include "finance/datamodules/rateio.h"
 #include "platform/data/decimal.h"
 #include "platform/sys/clock.h"
 
@@ -145,10 +146,8 @@ TdmArqFinanceiro::TdmArqFinanceiro(QObject* owner, const qv::catalog::Catalog* c
         if (!cdsLancamentoTitulo->Active())
             return;
         const nf::cdsLancamentoCentroCusto c(d);
-        const Decimal percentual = c.LCCPERCENTUAL()->AsDecimal();
         const Decimal valor = nf::cdsLancamentoTitulo(cdsLancamentoTitulo).LANVALOR()->AsDecimal();
-        c.CalcValor()->SetAsDecimal(valor.multiply(percentual, 6, RoundingMode::HalfAwayFromZero)
-                                        .divide(100, 2, RoundingMode::HalfAwayFromZero));
+        c.CalcValor()->SetAsDecimal(qv::finance::ValorDoRateio(d, valor));
     };
     cdsRelTitulo->OnCalcFields = [](TClientDataSet* d) {
         const nf::cdsRelTitulo r(d);

@@ -8,6 +8,7 @@
 #include "platform/data/decimal.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/faturamento.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
@@ -54,7 +55,7 @@ TfrmGrupoFaturamentoManut::TfrmGrupoFaturamentoManut(QWidget* parent) : TfrmPadr
     SetCaption(QStringLiteral("Grupo de Faturamento"));
     resize(460, 160);
     Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento, 1)
-        .Campo({QStringLiteral("GRFDESCRICAO"), QStringLiteral("Descrição")});
+        .Campo({catalogo::ArqAdmCadEmpresa::cdsGrupoFaturamento::Campo::GRFDESCRICAO, QStringLiteral("Descrição")});
     Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento).Monta();
     edtDescricao
         = Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento).Controle<qv::ui::TDBEdit>(QStringLiteral("GRFDESCRICAO"));

@@ -58,6 +58,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"RelCertificadoVencido.fr3", "Certificados a Vencer"},
         {"Relvidasativas.fr3", "Vidas Ativas"},
         {"ExternoVencido.fr3", "Atendimentos Externos Vencidos"},
+        {"ReciboPagamento.fr3", "Recibo de Pagamento"},
         // The training certificates.
         {"Certificados.fr3", "Certificados de Treinamento"},
         {"ConteudoProgramatico.fr3", "Conteúdo Programático do Treinamento"},
