@@ -3,9 +3,12 @@
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/report/vinculos.h"
+#include "finance/baixa/baixalancamento.h"
 #include "finance/cadastros/arvores.h"
 #include "finance/cadastros/contacorrente.h"
 #include "finance/cadastros/simples.h"
+#include "finance/cnab/arquivoremessa.h"
+#include "finance/cnab/arquivoretorno.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/faturamento/ajustefatfixo.h"
@@ -40,6 +43,11 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCadFinCondPagamento>();
     qv::core::RegistraTela<TfrmCadFinTipoMovimento>();
     qv::core::RegistraTela<TfrmEmpresaProfissionalPesquisa>();
+
+    // The bank's files (remittance and return) and the manual settlement.
+    qv::core::RegistraTela<TfrmFinArquivoRemessa>();
+    qv::core::RegistraTela<TfrmFinArquivoRetorno>();
+    qv::core::RegistraTela<TfrmFinBaixaLancamento>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the

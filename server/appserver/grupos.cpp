@@ -53,6 +53,7 @@ void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
+void registerRemessaMethods(MethodRegistry& r);
 
 namespace {
 
@@ -106,6 +107,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
     // Boletos: the nosso número of a receivable title.
     {"boleto",             "TsmFinanceiro",    S::Financeiro, registerBoletoMethods,            nullptr},
+    // CNAB: a return record's title, and a remittance written (statuses, number, log).
+    {"remessa",            "TsmFinanceiro",    S::Financeiro, registerRemessaMethods,           nullptr},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
