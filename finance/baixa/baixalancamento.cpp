@@ -158,6 +158,8 @@ void TfrmFinBaixaLancamento::btnPesquisarClick()
     qv::data::Reabre(dmArqFinanceiro->cdsFinBaixaLancamento,
         {{P::TP1, portador >= 1 ? 1 : 2}, {P::EMPCODIGO, portador}, {P::TP2, conta > 0 ? 1 : 2}, {P::CCOCODIGO, conta},
             {P::DATAINICIAL, meiaNoiteBaixa(dtpInicial->Date())}, {P::DATAFINAL, meiaNoiteBaixa(dtpFinal->Date())}});
+    qv::finance::FormatoValor(dmArqFinanceiro->cdsFinBaixaLancamento,
+        {nf::cdsFinBaixaLancamento::Campo::LANVALOR, nf::cdsFinBaixaLancamento::Campo::LANVALORPAGO});
 }
 
 void TfrmFinBaixaLancamento::btnBaixarLancamentosClick()

@@ -134,6 +134,7 @@ void TfrmFinArquivoRemessa::btnPesquisarClick()
         {{P::NUCCODIGO, Sessao.NucCodigo}, {P::TP, 1}, {P::CCOCODIGO, conta},
             {P::DATAINICIAL, meiaNoiteRemessa(dtpInicial->Date())}, {P::DATAFINAL, meiaNoiteRemessa(dtpFinal->Date())},
             {P::STATUS, std::max(0, rgStatus->ItemIndex())}});
+    qv::finance::FormatoValor(dmArqFinanceiro->cdsFinRemessa, {nf::cdsFinRemessa::Campo::LANVALOR});
     chkSelecionarTodos->setChecked(false);
 }
 

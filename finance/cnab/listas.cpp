@@ -62,4 +62,11 @@ QString PerguntaAbrir(QWidget* dono, const QString& titulo, const QString& filtr
     return dlg.selectedFiles().constFirst();
 }
 
+void FormatoValor(qv::data::TClientDataSet* lista, std::initializer_list<QLatin1String> campos)
+{
+    for (const QLatin1String campo : campos)
+        if (qv::data::TField* f = lista->FindField(QString(campo)))
+            f->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+}
+
 } // namespace qv::finance

@@ -6,6 +6,8 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <initializer_list>
+
 class QComboBox;
 class QWidget;
 
@@ -17,6 +19,8 @@ namespace qv::finance {
 
 void PreencheLista(QComboBox* combo, qv::data::TClientDataSet* lista, QLatin1String chave, QLatin1String texto);
 int CodigoEscolhido(const QComboBox* combo);
+// The amount fields of an opened list shown with two decimals and thousands.
+void FormatoValor(qv::data::TClientDataSet* lista, std::initializer_list<QLatin1String> campos);
 void EscolheCodigo(QComboBox* combo, int codigo);
 
 // The save dialog ("dlgSave") with its title and a proposed name; empty when cancelled.

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -362,6 +363,129 @@ TEST_F(PasseioCnab, RetornoDoBancoLiquidaUmaVezComValorEDataDoBanco)
         EXPECT_TRUE(ultimaCaixa().startsWith(QStringLiteral("Não foi possível ler o arquivo de retorno.\nLinha ")))
             << ultimaCaixa().toStdString();
         EXPECT_EQ(t->RecordCount(), 0);
+        clica(f->btnSair);
+    });
+}
+
+namespace {
+
+// The "Baixa de Títulos" walk: the period of the demo titles to settle by hand.
+class PasseioBaixa : public PasseioCnab {
+public:
+    void periodoDaBaixa(QWidget* w)
+    {
+        data(w, "dtpInicial", QStringLiteral("10/03/2027"));
+        data(w, "dtpFinal", QStringLiteral("12/03/2027"));
+    }
+    static QStringList codigos(TClientDataSet* ds)
+    {
+        QStringList r;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            r << ds->FieldByName(QStringLiteral("LANCODIGO"))->AsString();
+        ds->First();
+        return r;
+    }
+    void executa(const QString& sql)
+    {
+        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
+        app->db().exec(sql, {});
+    }
+    // Every page of a PDF as PNG beside the screenshots, to be looked at.
+    static void paginasPng(const QString& pdf, const QString& nome)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), pdf,
+                qv::testing::outputDir(QStringLiteral("finance/cnab")) + QLatin1Char('/') + nome});
+        p.waitForFinished(60000);
+    }
+};
+
+} // namespace
+
+TEST_F(PasseioBaixa, PesquisaCoresEExtratoDosTitulos)
+{
+    const QString razao2 = banco(QStringLiteral("SELECT EMPRAZAOSOCIAL FROM EMPRESA WHERE EMPCODIGO = 2")).toString();
+    abreTela("btnOpeBaixaTitulo", "frmFinBaixaLancamento", [&](QWidget* w) {
+        auto* f = qobject_cast<TfrmFinBaixaLancamento*>(w);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Financeiro - Baixa de Títulos"));
+        const QDate hoje = qv::sys::Clock::today();
+        EXPECT_EQ(f->dtpInicial->Date(), hoje.addDays(-7));
+        EXPECT_EQ(f->dtpFinal->Date(), hoje);
+        TClientDataSet* ds = dmArqFinanceiro->cdsFinBaixaLancamento;
+        EXPECT_FALSE(ds->Active());
+
+        // No account, no bearer: every title due in the period, the three among them.
+        periodoDaBaixa(w);
+        clica(f->btnPesquisar);
+        const QStringList todos = codigos(ds);
+        EXPECT_EQ(todos.size(),
+            banco(QStringLiteral("SELECT COUNT(*) FROM FINLANCAMENTO WHERE CLICODIGO = 1 AND LANDATAVENCIMENTO >= "
+                                 "'2027-03-10' AND LANDATAVENCIMENTO < '2027-03-13'"))
+                .toInt());
+        for (const char* c : {"29020", "29021", "29022"})
+            EXPECT_TRUE(todos.contains(QLatin1String(c))) << c;
+
+        // The Sicoob account: the three, by due date.
+        escolhe(f->lcbContaCorrente, QStringLiteral("Sicoob - Cobrança"));
+        clica(f->btnPesquisar);
+        EXPECT_EQ(codigos(ds), QStringList({"29020", "29021", "29022"}));
+        // The value red for the payable, green for the receivables.
+        auto corValor
+            = [&](int row) { return f->grdBaixa->model()->index(row, 5).data(Qt::ForegroundRole).value<QColor>(); };
+        EXPECT_EQ(corValor(0), QColor(0x00, 0x80, 0x00));
+        EXPECT_EQ(corValor(1), QColor(Qt::red));
+        EXPECT_EQ(corValor(2), QColor(0x00, 0x80, 0x00));
+        EXPECT_EQ(f->grdBaixa->Texto(1, QStringLiteral("LANNUMERO")), QStringLiteral("Laboratório 03/2027"));
+        fotoCnab(w, QStringLiteral("baixa.png"));
+
+        // "Imprimir": the statement of the three listed, its period and totals.
+        ASSERT_TRUE(imprime(w)) << textos().toStdString();
+        EXPECT_EQ(variaveis.value(QStringLiteral("Periodo")), QStringLiteral("10/03/2027 a 12/03/2027"));
+        EXPECT_EQ(variaveis.value(QStringLiteral("Usuario")), Sessao.UsuNome);
+        const QString pdf = qv::testing::outputFile(QStringLiteral("finance/cnab"), QStringLiteral("extrato.pdf"));
+        QFile::remove(pdf);
+        ASSERT_TRUE(QFile::copy(ultimoPdf, pdf));
+        paginasPng(pdf, QStringLiteral("extrato"));
+        const QString texto = pdfTexto(pdf);
+        for (const char* s : {"Extrato Financeiro", "Período: 10/03/2027 a 12/03/2027", "10/03/2027", "NF 2921",
+                 "Laboratório 03/2027", "NF 2923", "Sicoob - Cobrança", "Pagar", "Receber", "100,00", "30,00", "70,00",
+                 "250,00", "80,00", "Títulos: 3", "430,00", "400,00"})
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
+
+        clica(f->btnSair);
+    });
+
+    // Opened again: the bearer chosen in its search, with and without the account.
+    abreTela("btnOpeBaixaTitulo", "frmFinBaixaLancamento", [&](QWidget* w) {
+        auto* f = qobject_cast<TfrmFinBaixaLancamento*>(w);
+        ASSERT_NE(f, nullptr);
+        TClientDataSet* ds = dmArqFinanceiro->cdsFinBaixaLancamento;
+        bool abriu = false;
+        QuandoModal(QStringLiteral("frmEmpresaProfissionalPesquisa"), [&](QWidget* p) {
+            abriu = true;
+            digita(acha<QLineEdit>(p, "edtPesquisa"), razao2);
+            tecla(Qt::Key_Return);
+            clica(acha<QAbstractButton>(p, "btnOK"));
+        });
+        clica(f->btnPesqPortador);
+        ASSERT_TRUE(abriu);
+        EXPECT_EQ(f->edtPortador->text(), razao2);
+        EXPECT_EQ(qv::ui::Tag(f->edtPortador), 2);
+        periodoDaBaixa(w);
+        clica(f->btnPesquisar);
+        const QStringList doPortador = codigos(ds);
+        EXPECT_TRUE(doPortador.contains(QStringLiteral("29021")));
+        EXPECT_TRUE(doPortador.contains(QStringLiteral("29022")));
+        EXPECT_FALSE(doPortador.contains(QStringLiteral("29020")));
+        escolhe(f->lcbContaCorrente, QStringLiteral("Sicoob - Cobrança"));
+        clica(f->btnPesquisar);
+        EXPECT_EQ(codigos(ds), QStringList({"29021", "29022"}));
+        // "Baixar Lançamentos" with nothing ticked: nothing asked, nothing posted.
+        caixas.clear();
+        clica(f->btnBaixarLancamentos);
+        EXPECT_EQ(caixas.count(), 0);
         clica(f->btnSair);
     });
 }
