@@ -28,6 +28,8 @@ protected:
     void semTitulosDaDemo()
     {
         executa(QStringLiteral("DELETE FROM FINLANCAMENTO WHERE LANCODIGO BETWEEN 27000 AND 27499"));
+        executa(QStringLiteral(
+            "DELETE FROM FINLANCAMENTO WHERE LANCODIGO BETWEEN 28500 AND 28999")); // the titles register's
     }
     // A title of the session's customer and núcleo 1, written as the server keeps it.
     void titulo(

@@ -54,6 +54,9 @@ void registerComercialGuards(ProviderEngine& engine);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
 void registerRemessaMethods(MethodRegistry& r);
+void registerFinanceiroMovimentoMethods(MethodRegistry& r);
+void registerFinanceiroMovimentoGuards(ProviderEngine& engine);
+void registerFinanceiroTituloMethods(MethodRegistry& r);
 
 namespace {
 
@@ -109,6 +112,11 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"boleto",             "TsmFinanceiro",    S::Financeiro, registerBoletoMethods,            nullptr},
     // CNAB: a return record's title, and a remittance written (statuses, number, log).
     {"remessa",            "TsmFinanceiro",    S::Financeiro, registerRemessaMethods,           nullptr},
+    // The titles' movements, their settlement and its undoing, the titles' log, and
+    // the provider's guard on what only the server writes of a title.
+    {"financeiromovimento", "TsmPrincipal",    S::Financeiro, registerFinanceiroMovimentoMethods, registerFinanceiroMovimentoGuards},
+    // A title's data as a packet (financeiromovimento.cpp, for the bank return).
+    {"financeirotitulo",   "TsmFinanceiro",    S::Financeiro, registerFinanceiroTituloMethods,  nullptr},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
@@ -116,15 +124,11 @@ const std::vector<GrupoDeMetodos> kGrupos = {
 const Subsistema kEmConstrucao[] = {S::Financeiro};
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::Financeiro, "TsmPrincipal",         "MovimentoFinanceiro"},
-    {S::Financeiro, "TsmPrincipal",         "DesfazerBaixa"},
-    {S::Financeiro, "TsmPrincipal",         "GerarLogTitulo"},
     {S::Financeiro, "TsmPrincipal",         "TerTransfFatura"},
     {S::Financeiro, "TsmCadastro",          "GerarRecibo"},
     {S::Financeiro, "TsmFinanceiro",        "GerarNumeroRPS"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
-    {S::Financeiro, "TsmFinanceiro",        "GetDadosTitulo"},
     {S::Financeiro, "TsmComercial",         "PromoverPreCliente"},
     {S::Financeiro, "TsmComercial",         "InserirAcao"},
     {S::Financeiro, "TsmComercial",         "EncerrarAcao"},

@@ -1,4 +1,5 @@
 // TsmPrincipal methods of the login path and the test switches.
+#include "server/appserver/grupos.h"
 #include "server/appserver/tests/support.h"
 
 #include <QDateTime>
@@ -180,9 +181,14 @@ TEST(Methods, UnknownAndUnimplementedMethodsAreNamed)
     Answer a = s.call(P, "NaoExiste");
     EXPECT_EQ(a.status, 500);
     EXPECT_TRUE(a.errorText().contains("TsmPrincipal.NaoExiste"));
-    a = s.call(P, "GerarLogTitulo", {1, "Log", ""});
-    EXPECT_EQ(a.status, 500);
-    EXPECT_TRUE(a.errorText().contains("TsmPrincipal.GerarLogTitulo"));
+    // A method still to be built (while there is one) answers naming it.
+    if (!qv::appserver::metodosPorConstruir().empty()) {
+        const auto& m = qv::appserver::metodosPorConstruir().front();
+        a = s.call(QString::fromLatin1(m.classe), QString::fromLatin1(m.nome));
+        EXPECT_EQ(a.status, 500);
+        EXPECT_TRUE(a.errorText().contains(QLatin1String(m.classe) + QLatin1Char('.') + QLatin1String(m.nome)))
+            << a.errorText().toStdString();
+    }
     // Every implementation has a signature in the table.
     EXPECT_TRUE(s.server().methods().implementedButUndeclared().isEmpty())
         << s.server().methods().implementedButUndeclared().join(", ").toStdString();
