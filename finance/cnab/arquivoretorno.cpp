@@ -174,6 +174,7 @@ void TfrmFinArquivoRetorno::criaTabela()
             tabela_->EmptyDataSet();
         else
             tabela_->CreateDataSet();
+        qv::finance::FormatoValor(tabela_.get(), {R::ValorDocumento, R::ValorPago});
         return;
     }
     tabela_ = std::make_unique<TClientDataSet>();
@@ -207,6 +208,7 @@ void TfrmFinArquivoRetorno::criaTabela()
     d.Add(fieldDef(R::CodigoOcorrencia, FieldType::String, 2));
     d.Add(fieldDef(R::Parcial, FieldType::Boolean));
     tabela_->CreateDataSet();
+    qv::finance::FormatoValor(tabela_.get(), {R::ValorDocumento, R::ValorPago});
     dsTabela_ = new qv::data::TDataSource(tabela_.get(), this);
     grdRetorno->SetDataSource(dsTabela_);
 }

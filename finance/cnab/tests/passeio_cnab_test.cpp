@@ -18,6 +18,7 @@
 #include "finance/cnab/arquivoretorno.h"
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/subsistema.h"
+#include "finance/titulos/cadfinmovimento.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
@@ -34,6 +35,8 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -313,12 +316,15 @@ TEST_F(PasseioCnab, RetornoDoBancoLiquidaUmaVezComValorEDataDoBanco)
             QStringLiteral("Boleto : 29010 | baixado com sucesso\n"
                            "Boleto : 29012 | baixado com sucesso"));
         // Settled with what the bank paid and the day it credits; the part paid leaves the rest open.
-        EXPECT_EQ(banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29010")).toString(),
-            QStringLiteral("450.37"));
+        EXPECT_EQ(banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29010")).toLongLong(),
+            45037); // cents
         EXPECT_FALSE(
             banco(QStringLiteral("SELECT LANDATALIQUIDACAO FROM FINLANCAMENTO WHERE LANCODIGO = 29010")).isNull());
-        EXPECT_EQ(banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29012")).toString(),
-            QStringLiteral("50.00"));
+        // Above the face value: the difference is the interest the bank reports.
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT LANVALORJUROS FROM FINLANCAMENTO WHERE LANCODIGO = 29010")).toLongLong(), 37);
+        EXPECT_EQ(banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29012")).toLongLong(),
+            5000); // cents
         EXPECT_TRUE(
             banco(QStringLiteral("SELECT LANDATALIQUIDACAO FROM FINLANCAMENTO WHERE LANCODIGO = 29012")).isNull());
         EXPECT_TRUE(
@@ -349,10 +355,10 @@ TEST_F(PasseioCnab, RetornoDoBancoLiquidaUmaVezComValorEDataDoBanco)
         clica(f->btnConfirmar);
         EXPECT_TRUE(ultimaCaixa().contains(QStringLiteral("Boleto : 29012 | já processado em outro retorno")))
             << ultimaCaixa().toStdString();
-        EXPECT_EQ(banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29012")).toString(),
-            QStringLiteral("50.00"));
-        EXPECT_EQ(banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29010")).toString(),
-            QStringLiteral("450.37"));
+        EXPECT_EQ(banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29012")).toLongLong(),
+            5000); // cents
+        EXPECT_EQ(banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29010")).toLongLong(),
+            45037); // cents
 
         // A damaged file: its line, and no rows.
         const QString ruim = pasta.filePath(QStringLiteral("danificado.ret"));
@@ -389,6 +395,43 @@ public:
     {
         std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
         app->db().exec(sql, {});
+    }
+    // What the user does in one movement dialog: cancels it, or chooses
+    // "Baixa", types the value (nullptr: the one offered), unticks "Liquidar
+    // Título" when asked and confirms.
+    struct Acao {
+        bool cancela = false;
+        const char* valor = nullptr;
+        bool desmarca = false;
+    };
+    // The movement dialogs of one run answered in turn; the amount each offered kept.
+    void respondeMovimentos(std::shared_ptr<QList<Acao>> fila, std::shared_ptr<QList<qv::data::Decimal>> ofertas)
+    {
+        if (fila->isEmpty())
+            return;
+        QuandoModal(QStringLiteral("frmFinMovimento"), [this, fila, ofertas](QWidget* w) {
+            auto* d = qobject_cast<TfrmFinMovimento*>(w);
+            ASSERT_NE(d, nullptr);
+            const Acao a = fila->takeFirst();
+            ofertas->append(d->dValorPagar);
+            if (a.cancela) {
+                clica(d->btnCancelar);
+            } else {
+                escolhe(d->lcbTipoMovimento, QStringLiteral("Baixa"));
+                if (a.valor) {
+                    digita(d->edtValorPago, QString::fromLatin1(a.valor));
+                    tab();
+                }
+                if (a.desmarca)
+                    clica(d->chkLiquidarTitulo);
+                clica(d->btnOK);
+                if (d->isVisible()) {
+                    ADD_FAILURE() << "the movement dialog stayed open: " << textos().toStdString();
+                    clica(d->btnCancelar);
+                }
+            }
+            respondeMovimentos(fila, ofertas);
+        });
     }
     // Every page of a PDF as PNG beside the screenshots, to be looked at.
     static void paginasPng(const QString& pdf, const QString& nome)
@@ -486,6 +529,92 @@ TEST_F(PasseioBaixa, PesquisaCoresEExtratoDosTitulos)
         caixas.clear();
         clica(f->btnBaixarLancamentos);
         EXPECT_EQ(caixas.count(), 0);
+        clica(f->btnSair);
+    });
+}
+
+TEST_F(PasseioBaixa, TresTitulosOSegundoCanceladoParcialTotalERecusado)
+{
+    using qv::data::Decimal;
+    abreTela("btnOpeBaixaTitulo", "frmFinBaixaLancamento", [&](QWidget* w) {
+        auto* f = qobject_cast<TfrmFinBaixaLancamento*>(w);
+        ASSERT_NE(f, nullptr);
+        TClientDataSet* ds = dmArqFinanceiro->cdsFinBaixaLancamento;
+        escolhe(f->lcbContaCorrente, QStringLiteral("Sicoob - Cobrança"));
+        periodoDaBaixa(w);
+        clica(f->btnPesquisar);
+        ASSERT_EQ(codigos(ds), QStringList({"29020", "29021", "29022"}));
+        for (int r = 0; r < 3; ++r)
+            marca(f->grdBaixa, r);
+        EXPECT_EQ(marcados(ds), QStringList({"S", "S", "S"}));
+
+        // The first settled for the 70,00 still open, the second's dialog
+        // cancelled, the third paid 30,00 of its 80,00 and left open.
+        auto fila = std::make_shared<QList<Acao>>(QList<Acao>{{}, {true}, {false, "30", true}});
+        auto ofertas = std::make_shared<QList<Decimal>>();
+        respondeMovimentos(fila, ofertas);
+        caixas.clear();
+        clica(f->btnBaixarLancamentos);
+        EXPECT_TRUE(fila->isEmpty()) << fila->size();
+        EXPECT_EQ(*ofertas, QList<Decimal>({Decimal(7000, 2), Decimal(25000, 2), Decimal(8000, 2)}));
+        EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+        EXPECT_EQ(banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29020")).toLongLong(),
+            10000); // cents
+        EXPECT_FALSE(
+            banco(QStringLiteral("SELECT LANDATALIQUIDACAO FROM FINLANCAMENTO WHERE LANCODIGO = 29020")).isNull());
+        EXPECT_EQ(banco(QStringLiteral("SELECT COALESCE(LANVALORPAGO, 0) FROM FINLANCAMENTO WHERE LANCODIGO = 29021"))
+                      .toInt(),
+            0);
+        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FINLANCAMENTOMOV WHERE LANCODIGO = 29021")).toInt(), 0);
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29022")).toLongLong(), 3000);
+        EXPECT_TRUE(
+            banco(QStringLiteral("SELECT LANDATALIQUIDACAO FROM FINLANCAMENTO WHERE LANCODIGO = 29022")).isNull());
+        // The screen's log line for each posted, with the amount and the login.
+        for (const auto& [codigo, valor] : {std::pair{29020, "70,00"}, std::pair{29022, "30,00"}})
+            EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FINTITULOLOG WHERE LANCODIGO = ? AND "
+                                           "LLGDESCRICAOLOG = ?"),
+                          {codigo,
+                              QStringLiteral("Baixa manual do título - Valor: ") + QLatin1String(valor)
+                                  + QStringLiteral(" - ") + Sessao.UsuLogin})
+                          .toInt(),
+                1)
+                << codigo;
+        // The list read again: the amounts paid, nothing ticked.
+        ASSERT_EQ(codigos(ds), QStringList({"29020", "29021", "29022"}));
+        EXPECT_EQ(f->grdBaixa->Texto(0, QStringLiteral("LANVALORPAGO")), QStringLiteral("100,00"));
+        EXPECT_EQ(f->grdBaixa->Texto(2, QStringLiteral("LANVALORPAGO")), QStringLiteral("30,00"));
+        EXPECT_EQ(marcados(ds), QStringList({"", "", ""}));
+
+        // The settled title paid again (above nothing left, confirmed as
+        // interest in the dialog): the server refuses it, the refusal listed
+        // at the end; the other one ticked settles the rest of its amount.
+        marca(f->grdBaixa, 0);
+        marca(f->grdBaixa, 2);
+        fila->append(Acao{false, "10"});
+        fila->append(Acao{});
+        ofertas->clear();
+        respondeMovimentos(fila, ofertas);
+        caixas.answer(qv::Yes);
+        caixas.clear();
+        clica(f->btnBaixarLancamentos);
+        EXPECT_TRUE(fila->isEmpty());
+        EXPECT_EQ(*ofertas, QList<Decimal>({Decimal(0, 2), Decimal(5000, 2)}));
+        EXPECT_TRUE(
+            ultimaCaixa().startsWith(QStringLiteral("Não foi possível realizar todas as baixas\nTítulo: NF 2921 | ")))
+            << textos().toStdString();
+        EXPECT_FALSE(ultimaCaixa().contains(QStringLiteral("NF 2923")));
+        EXPECT_EQ(banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29020")).toLongLong(),
+            10000);
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT LANVALORPAGO FROM FINLANCAMENTO WHERE LANCODIGO = 29022")).toLongLong(), 8000);
+        EXPECT_FALSE(
+            banco(QStringLiteral("SELECT LANDATALIQUIDACAO FROM FINLANCAMENTO WHERE LANCODIGO = 29022")).isNull());
+        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FINTITULOLOG WHERE LANCODIGO = 29020 AND "
+                                       "LLGDESCRICAOLOG LIKE 'Baixa manual%'"))
+                      .toInt(),
+            1);
+        fotoCnab(w, QStringLiteral("baixa-depois.png"));
         clica(f->btnSair);
     });
 }
