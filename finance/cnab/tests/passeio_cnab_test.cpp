@@ -12,6 +12,7 @@
 // and read back as text).
 #include "core/datamodules/ArqMain.h"
 #include "core/session/sessao.h"
+#include "core/testing/passeio.h"
 #include "documents/tests/passeiorelatorios.h"
 #include "finance/baixa/baixalancamento.h"
 #include "finance/cnab/arquivoremessa.h"
