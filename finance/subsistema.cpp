@@ -3,9 +3,12 @@
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/report/vinculos.h"
+#include "finance/baixa/baixalancamento.h"
 #include "finance/cadastros/arvores.h"
 #include "finance/cadastros/contacorrente.h"
 #include "finance/cadastros/simples.h"
+#include "finance/cnab/arquivoremessa.h"
+#include "finance/cnab/arquivoretorno.h"
 #include "finance/comercial/cadclientecrm.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/datamodules/ArqFinanceiro.h"
@@ -47,6 +50,11 @@ void RegistraSubsistema()
 
     // The CRM: the pre-client register of the menu ("Cadastros > Pré-Clientes").
     qv::core::RegistraTela<TfrmCadClienteCRM>();
+
+    // The bank's files (remittance and return) and the manual settlement.
+    qv::core::RegistraTela<TfrmFinArquivoRemessa>();
+    qv::core::RegistraTela<TfrmFinArquivoRetorno>();
+    qv::core::RegistraTela<TfrmFinBaixaLancamento>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the

@@ -137,6 +137,11 @@ mkdir -p "$state/nfse"
   --key "$here/server/testca/server.key" --ac-clientes "$esocial_dir/ac.pem" \
   --ini "$state/nfse/ArqINI" >"$state/nfse.log" 2>&1 &
 pids+=($!)
+# The bank's collection: a remittance saved into $state/banco/remessa is
+# answered with its return in $state/banco/retorno (every title liquidated).
+mkdir -p "$state/banco/remessa" "$state/banco/retorno"
+"$bin/quilvane-bank-standin" --pasta "$state/banco" >"$state/banco.log" 2>&1 &
+pids+=($!)
 wait_port "$http_port"
 wait_port "$token_port"
 wait_port "$mgmt_port"
@@ -178,6 +183,7 @@ echo "Login: demo / demo123"
 echo "E-mails sent by the client land in $state/emails"
 echo "eSocial: the núcleo's A1 certificate is $esocial_dir/nucleo.pfx (password in $esocial_dir/nucleo-senha)"
 echo "NFS-e: https://localhost:$nfse_port/nfse/abrasf, the same certificate; INI files in $state/nfse/ArqINI"
+echo "Bank: save remittances into $state/banco/remessa; their returns appear in $state/banco/retorno"
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   shot="$state/login.png"
   rm -f "$shot"

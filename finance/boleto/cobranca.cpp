@@ -68,6 +68,15 @@ bool TdmArqFinanceiro::GerarCobrancaBancaria(const QList<int>& pLanCodigo, bool 
             }
             // The account's settings; a new group whenever the account changes.
             const int conta = b.CCOCODIGO()->AsInteger();
+            if (pGeraRemessa && !grupos.empty() && conta != contaAnterior) {
+                pRetorno = QStringLiteral("Uma remessa é de uma só conta: o título %1 é de outra conta.")
+                               .arg(b.LANNUMERO()->AsString());
+                return false;
+            }
+            if (pGeraRemessa && grupos.empty()) {
+                ContaRemessaBoletos = conta;
+                NumeroRemessaBoletos = b.CCONUMREMESSA()->AsInteger() + 1;
+            }
             if (grupos.empty() || conta != contaAnterior) {
                 TBoletoConfig c;
                 bool numerico = false;
@@ -122,8 +131,14 @@ bool TdmArqFinanceiro::GerarCobrancaBancaria(const QList<int>& pLanCodigo, bool 
         funcoes.SetGeraRemessa(pGeraRemessa);
         funcoes.SetGeraImpressao(pGeraImpressao);
         funcoes.SetArquivoPDF(ArquivoPDFBoletos);
+        if (pGeraRemessa) {
+            funcoes.SetNumeroRemessa(NumeroRemessaBoletos);
+            ArquivoRemessaBoletos.clear();
+        }
         if (!funcoes.GerarBoleto(std::move(grupos), pRetorno))
             return false;
+        if (pGeraRemessa)
+            ArquivoRemessaBoletos = funcoes.ArquivoRemessa();
         pRetorno = pGeraPDF ? funcoes.ArquivoPDF() : QString();
         return true;
     } catch (const qv::sys::Error& e) {

@@ -98,12 +98,39 @@ bool TBoletoFuncoes::GerarBoleto(std::vector<GrupoBoleto> pGrupos, QString& pRet
             if (ok)
                 FArquivoPDF = driver.ArquivoPDF();
         } else if (FGeraRemessa) {
+            driver.SetNumeroRemessa(FNumeroRemessa);
             ok = driver.GerarRemessa();
+            if (ok)
+                FArquivoRemessa = driver.ArquivoRemessa();
         } else if (FGeraImpressao) {
             ok = driver.Imprimir();
         }
         pRetorno = ok ? QString() : driver.MensagemErro();
         return ok;
+    } catch (const qv::sys::Error& e) {
+        pRetorno = e.message();
+    } catch (const std::exception& e) {
+        pRetorno = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+bool TBoletoFuncoes::LerRetorno(const QString& pCaminhoArquivo, ListaTitulos& pTitulos, QString& pRetorno)
+{
+    try {
+        TGerarACBr driver;
+        driver.SetConfiguracoes(copia(FConfiguracoes));
+        if (!driver.ConfigurarComponente(pRetorno))
+            return false;
+        ListaTitulos lidos;
+        if (!driver.LerRetorno(pCaminhoArquivo, lidos)) {
+            pRetorno = driver.MensagemErro();
+            return false;
+        }
+        for (auto& t : lidos)
+            pTitulos.push_back(std::move(t));
+        pRetorno.clear();
+        return true;
     } catch (const qv::sys::Error& e) {
         pRetorno = e.message();
     } catch (const std::exception& e) {

@@ -56,6 +56,11 @@ public:
     // check's message stands); appends "<document number> || <message>" to Log.
     bool ValidarTitulo(const TTitulo& pTitulo);
     bool ValidarTitulo(const TBoletoConfig& pConfiguracoes, const TTitulo& pTitulo);
+    // The records of a return file for the facade's account (its bank by
+    // CodBanco); false with the reason in pRetorno, and then no record.
+    bool LerRetorno(const QString& pCaminhoArquivo, ListaTitulos& pTitulos, QString& pRetorno);
+    // After a remittance: the file written.
+    const QString& ArquivoRemessa() const { return FArquivoRemessa; }
 
 private:
     TBoletoConfig FConfiguracoes;
@@ -65,6 +70,7 @@ private:
     bool FGeraImpressao = false;
     int FNumeroRemessa = 0;
     QString FArquivoPDF;
+    QString FArquivoRemessa;
     QWidget* FJanela = nullptr;
 };
 

@@ -1,10 +1,13 @@
 #include "finance/boleto/gerar.h"
 
+#include "finance/boleto/cnab.h"
 #include "platform/io/zip.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/error.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace qv::finance {
@@ -172,7 +175,60 @@ bool TGerarACBr::GerarHTML()
 
 bool TGerarACBr::GerarRemessa()
 {
-    return falha(QStringLiteral("A geração do arquivo de remessa não está disponível nesta versão."));
+    try {
+        if (FComponente.quantidade() == 0)
+            return falha(QStringLiteral("Não existe boleto para ser gerado"));
+        const boleto::Banco& banco = FComponente.bancoDe(0);
+        const boleto::Beneficiario& b = FComponente.beneficiarioDe(0);
+        QVector<cnab::TituloRemessa> titulos;
+        for (int i = 0; i < FComponente.quantidade(); ++i) {
+            const boleto::Beneficiario& x = FComponente.beneficiarioDe(i);
+            if (FComponente.bancoDe(i).codigo() != banco.codigo() || x.agencia != b.agencia || x.conta != b.conta
+                || x.codigoCedente != b.codigoCedente)
+                return falha(QStringLiteral("Uma remessa é de uma só conta: o boleto %1 é de outra conta.")
+                                 .arg(FComponente.titulo(i).numeroDocumento.trimmed()));
+            titulos.append({&FComponente.titulo(i), &FComponente.numeros(i)});
+        }
+        const QString pasta = FConfiguracoes->DirArqRemessa().trimmed();
+        if (pasta.isEmpty() || !QDir(pasta).exists())
+            return falha(QStringLiteral("Caminho inválido!"));
+        const QDateTime agora = qv::sys::Clock::now();
+        QString nome = FConfiguracoes->NomeArqRemessa().trimmed();
+        if (nome.isEmpty())
+            nome = cnab::NomeArquivoRemessa(banco.codigo(), FNumeroRemessa, agora.date());
+        if (nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) || nome == QLatin1String("..")
+            || nome == QLatin1String("."))
+            return falha(QStringLiteral("Nome de arquivo de remessa inválido: %1").arg(nome));
+        const QByteArray conteudo = cnab::EscreveRemessa(banco, b, titulos, FNumeroRemessa, agora);
+        const QString arquivo = QDir(pasta).filePath(nome);
+        if (QFileInfo::exists(arquivo))
+            return falha(QStringLiteral("O arquivo %1 já existe; a remessa não o substitui.").arg(arquivo));
+        QSaveFile saida(arquivo);
+        if (!saida.open(QIODevice::WriteOnly) || saida.write(conteudo) != conteudo.size() || !saida.commit())
+            return falha(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, saida.errorString()));
+        FArquivoRemessa = arquivo;
+        return true;
+    } catch (const qv::sys::Error& e) {
+        return falha(e.message());
+    } catch (const std::exception& e) {
+        return falha(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TGerarACBr::LerRetorno(const QString& pNomeArqRetorno, std::vector<std::unique_ptr<TTitulo>>& pArrTitulo)
+{
+    try {
+        if (!FComponente.banco())
+            return falha(QStringLiteral("Informe o banco da conta."));
+        auto lidos = cnab::LeArquivoRetorno(pNomeArqRetorno, FComponente.banco()->codigo(), FComponente.beneficiario());
+        for (auto& t : lidos)
+            pArrTitulo.push_back(std::move(t));
+        return true;
+    } catch (const qv::sys::Error& e) {
+        return falha(e.message());
+    } catch (const std::exception& e) {
+        return falha(QString::fromUtf8(e.what()));
+    }
 }
 
 bool TGerarACBr::Imprimir()

@@ -40,8 +40,19 @@ public:
     bool AlimentaComponente(const TTitulo& pTitulo, bool pLimparLista);
     bool GerarPDF();
     bool GerarHTML();
+    // The remittance of the titles fed, in the bank's CNAB layout, written to
+    // DirArqRemessa under NomeArqRemessa (empty: the layout's name for the
+    // number and the day); never over an existing file.
     bool GerarRemessa();
     bool Imprimir();
+    // The records of a return file of the configured bank, appended to
+    // pArrTitulo; false with the reason (the line and the field) when the file
+    // cannot be read, and then nothing is appended.
+    bool LerRetorno(const QString& pNomeArqRetorno, std::vector<std::unique_ptr<TTitulo>>& pArrTitulo);
+    // The sequence number the remittance carries.
+    void SetNumeroRemessa(int v) { FNumeroRemessa = v; }
+    // The remittance written by GerarRemessa.
+    const QString& ArquivoRemessa() const { return FArquivoRemessa; }
 
     // The folder the bank logos are unpacked into ("<temporary>/LogosBancos/").
     static QString PastaLogos();
@@ -56,6 +67,8 @@ private:
     QString FArquivoPDF;
     QWidget* FJanela = nullptr;
     QString FMensagemErro;
+    int FNumeroRemessa = 0;
+    QString FArquivoRemessa;
 };
 
 } // namespace qv::finance

@@ -60,6 +60,25 @@ public:
     // Return only: the bank's occurrence text.
     const QString& DescricaoRetorno() const { return FDescricaoRetorno; }
     void SetDescricaoRetorno(const QString& v) { FDescricaoRetorno = v; }
+    // Return only: what the payer paid (interest included), the interest, the
+    // date the bank credits the amount and the date of the occurrence.
+    const qv::data::Decimal& ValorPago() const { return FValorPago; }
+    void SetValorPago(const qv::data::Decimal& v) { FValorPago = v; }
+    const qv::data::Decimal& ValorJuros() const { return FValorJuros; }
+    void SetValorJuros(const qv::data::Decimal& v) { FValorJuros = v; }
+    const QDate& DataCredito() const { return FDataCredito; }
+    void SetDataCredito(const QDate& v) { FDataCredito = v; }
+    const QDate& DataOcorrencia() const { return FDataOcorrencia; }
+    void SetDataOcorrencia(const QDate& v) { FDataOcorrencia = v; }
+    // Return only: the bank's occurrence code as the file gives it, and whether
+    // the liquidation pays part of the title and leaves the rest open.
+    const QString& CodigoOcorrencia() const { return FCodigoOcorrencia; }
+    void SetCodigoOcorrencia(const QString& v) { FCodigoOcorrencia = v; }
+    bool LiquidacaoParcial() const { return FLiquidacaoParcial; }
+    void SetLiquidacaoParcial(bool v) { FLiquidacaoParcial = v; }
+    // Return only: the number of the file's line the record starts at.
+    int LinhaArquivo() const { return FLinhaArquivo; }
+    void SetLinhaArquivo(int v) { FLinhaArquivo = v; }
 
 private:
     TSacado FSacado;
@@ -75,6 +94,11 @@ private:
     QDate FDataMoraJuros;
     bool FBaixarTitulo = false;
     QString FDescricaoRetorno;
+    qv::data::Decimal FValorPago, FValorJuros;
+    QDate FDataCredito, FDataOcorrencia;
+    QString FCodigoOcorrencia;
+    bool FLiquidacaoParcial = false;
+    int FLinhaArquivo = 0;
 };
 
 } // namespace qv::finance

@@ -64,6 +64,11 @@ public:
         bool pGeraImpressao, QString& pRetorno);
     // Where the PDF of GerarCobrancaBancaria goes (empty: "Boletos.pdf" in the temporary folder).
     QString ArquivoPDFBoletos;
+    // After a remittance of GerarCobrancaBancaria: its account, the sequence it
+    // carries (the account's CCONUMREMESSA + 1, for the server to advance) and the file.
+    int ContaRemessaBoletos = 0;
+    int NumeroRemessaBoletos = 0;
+    QString ArquivoRemessaBoletos;
     // The late-payment interest per day of a title: the account's "Juros" is a
     // monthly percentage of the face value, spread over 30 days and rounded to the cent.
     static qv::data::Decimal ValorMoraJuros(const qv::data::Decimal& valor, const qv::data::Decimal& jurosMensal);

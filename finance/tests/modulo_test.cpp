@@ -30,6 +30,8 @@ protected:
         executa(QStringLiteral("DELETE FROM FINLANCAMENTO WHERE LANCODIGO BETWEEN 27000 AND 27499"));
         executa(QStringLiteral(
             "DELETE FROM FINLANCAMENTO WHERE LANCODIGO BETWEEN 28500 AND 28999")); // the titles register's
+        executa(QStringLiteral(
+            "DELETE FROM FINLANCAMENTO WHERE LANCODIGO BETWEEN 29000 AND 29499")); // the bank files' and settlement's
     }
     // A title of the session's customer and núcleo 1, written as the server keeps it.
     void titulo(

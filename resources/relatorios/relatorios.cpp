@@ -83,6 +83,8 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"RelAnual.fr3", "Relatório Anual de Exames"},
         {"Audiometria.fr3", "Audiometrias"},
         {"AudiometriaConduta.fr3", "Condutas Audiométricas"},
+        // The financial statement of the manual settlement.
+        {"ExtratoFinanceiro.fr3", "Extrato Financeiro"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -31,6 +31,7 @@ const char* const kScreens[] = {
     "07001005", "07001007", // the payment conditions' and accounts' menu entries
     "03002002", "03002003", "03002005", // the company billing: invoices, previews, control
     "07004002", // the titles register's menu entry
+    "07003001", "07003002", "07004001", // the remittance, the return and the manual settlement
 };
 
 // The modules by the first two digits of their screens' codes, named as the

@@ -54,6 +54,7 @@ void registerComercialGuards(ProviderEngine& engine);
 void registerPreClienteMethods(MethodRegistry& r);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
+void registerRemessaMethods(MethodRegistry& r);
 void registerFinanceiroMovimentoMethods(MethodRegistry& r);
 void registerFinanceiroMovimentoGuards(ProviderEngine& engine);
 void registerFinanceiroTituloMethods(MethodRegistry& r);
@@ -112,6 +113,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
     // Boletos: the nosso número of a receivable title.
     {"boleto",             "TsmFinanceiro",    S::Financeiro, registerBoletoMethods,            nullptr},
+    // CNAB: a return record's title, and a remittance written (statuses, number, log).
+    {"remessa",            "TsmFinanceiro",    S::Financeiro, registerRemessaMethods,           nullptr},
     // The titles' movements, their settlement and its undoing, the titles' log, and
     // the provider's guard on what only the server writes of a title.
     {"financeiromovimento", "TsmPrincipal",    S::Financeiro, registerFinanceiroMovimentoMethods, registerFinanceiroMovimentoGuards},

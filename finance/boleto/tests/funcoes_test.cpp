@@ -171,14 +171,14 @@ TEST_F(BoletoFuncoes, TheFirstOutputFlaggedIsTheOnlyOneAndItsFailureReachesTheCa
         EXPECT_EQ(impressoes, 0);
     }
     {
-        // Remittance and print: the remittance, which this build cannot write.
+        // Remittance and print: the remittance only, which fails without its folder.
         TBoletoFuncoes f;
         f.Configuracoes() = conta(237);
         f.SetGeraRemessa(true);
         f.SetGeraImpressao(true);
         auto t = titulo(QStringLiteral("NF 11"), QStringLiteral("11"));
         EXPECT_FALSE(f.GerarBoleto(lista({&t}), retorno));
-        EXPECT_TRUE(retorno.contains(QStringLiteral("remessa"))) << retorno.toStdString();
+        EXPECT_EQ(retorno, QStringLiteral("Caminho inválido!"));
         EXPECT_EQ(impressoes, 0);
     }
     {
