@@ -31,7 +31,7 @@ nf::cdsLancamentoCentroCusto rateio()
     return nf::cdsLancamentoCentroCusto(dmArqFinanceiro->cdsLancamentoCentroCusto);
 }
 
-nf::cdsLancamentoTitulo titulo()
+nf::cdsLancamentoTitulo tituloRateado()
 {
     return nf::cdsLancamentoTitulo(dmArqFinanceiro->cdsLancamentoTitulo);
 }
@@ -115,7 +115,7 @@ void TfrmCadFinLancamentoCentroCusto::Rele()
     const auto r = rateio();
     if (r->Active() && !qv::data::Editando(r)) {
         const int centro = r->IsEmpty() ? 0 : r.CCUCODIGO()->AsInteger();
-        qv::data::Reabre(r, {{nf::cdsLancamentoCentroCusto::Param::LANCODIGO, titulo().LANCODIGO()->AsInteger()}});
+        qv::data::Reabre(r, {{nf::cdsLancamentoCentroCusto::Param::LANCODIGO, tituloRateado().LANCODIGO()->AsInteger()}});
         if (centro > 0)
             r->Locate(Lcc::CCUCODIGO, centro);
     }
@@ -129,7 +129,7 @@ void TfrmCadFinLancamentoCentroCusto::btnNovoClick()
         return;
     const bool primeira = r->IsEmpty();
     r->Insert();
-    r.LANCODIGO()->SetAsInteger(titulo().LANCODIGO()->AsInteger());
+    r.LANCODIGO()->SetAsInteger(tituloRateado().LANCODIGO()->AsInteger());
     r.LCCCODIGO()->SetAsInteger(0);
     if (primeira)
         r.LCCPERCENTUAL()->SetAsDecimal(Decimal(1000000, 4));
@@ -214,7 +214,7 @@ TfrmCadFinLancamentoCentroCustoManut::TfrmCadFinLancamentoCentroCustoManut(QWidg
         Protegido([this] {
             const auto r = rateio();
             if (qv::data::Editando(r))
-                edtValor->setValue(qv::finance::ValorDoRateio(r, titulo().LANVALOR()->AsDecimal()).toDouble());
+                edtValor->setValue(qv::finance::ValorDoRateio(r, tituloRateado().LANVALOR()->AsDecimal()).toDouble());
         });
     });
     EnterGrava(edtPercentual);
@@ -233,7 +233,7 @@ void TfrmCadFinLancamentoCentroCustoManut::edtValorExit()
     if (!qv::data::Editando(r))
         return;
     const Decimal valor = qv::finance::ValorDe(edtValor);
-    const Decimal total = titulo().LANVALOR()->AsDecimal();
+    const Decimal total = tituloRateado().LANVALOR()->AsDecimal();
     if (valor.signum() > 0 && total.signum() > 0) {
         r.LCCPERCENTUAL()->SetAsDecimal(valor.multiply(kCem, 6, qv::data::RoundingMode::HalfAwayFromZero)
                                             .divide(total, 4, qv::data::RoundingMode::HalfAwayFromZero));
