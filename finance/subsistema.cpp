@@ -11,6 +11,9 @@
 #include "finance/faturamento/ajustefatfixo.h"
 #include "finance/faturamento/registro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
+#include "finance/prestadores/parceirofaturamento.h"
+#include "finance/prestadores/preparacaoprestador.h"
+#include "finance/prestadores/relproffaturamento.h"
 
 namespace qv::finance {
 
@@ -40,6 +43,12 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCadFinCondPagamento>();
     qv::core::RegistraTela<TfrmCadFinTipoMovimento>();
     qv::core::RegistraTela<TfrmEmpresaProfissionalPesquisa>();
+
+    // Paying the outside service providers and the partners: the provider
+    // billing report, the provider billing preview and the partner billing.
+    qv::core::RegistraTela<TfrmProfFaturamento>();
+    qv::core::RegistraTela<TfrmPrestadorPreparacaoFaturamento>();
+    qv::core::RegistraTela<TfrmParceiroFaturamento>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the

@@ -1,0 +1,82 @@
+#pragma once
+// "Prévia de Faturamento de Prestadores": what the provider owes its outside
+// service providers for a period. One row per provider with the total of its
+// exams and additionals not paid yet (the server computes them); the user
+// ticks providers and sends one provisional payable ("P") per ticked provider
+// to finance, with or without attachments (the provider's report and PDF
+// files). A row's report is the provider billing report, detailed.
+#include "core/forms/padrao.h"
+#include "finance/lancamento/faturamentoexporta.h"
+
+class QAction;
+class QMenu;
+
+namespace qv::data {
+class TClientDataSet;
+class TDataSource;
+} // namespace qv::data
+namespace qv::ui {
+class TCheckBox;
+class TDateEdit;
+class TDBGrid;
+class TEdit;
+class TRadioGroup;
+class TcxButton;
+} // namespace qv::ui
+
+class TfrmPrestadorPreparacaoFaturamento : public TfrmPadrao {
+    Q_OBJECT
+public:
+    explicit TfrmPrestadorPreparacaoFaturamento(QWidget* parent = nullptr);
+    ~TfrmPrestadorPreparacaoFaturamento() override;
+
+    qv::ui::TDateEdit* dtpInicial = nullptr;
+    qv::ui::TDateEdit* dtpFinal = nullptr;
+    qv::ui::TEdit* bePrestador = nullptr; // tag: the provider code, -1 all
+    qv::ui::TcxButton* btnPesqPrestador = nullptr;
+    qv::ui::TcxButton* btnLimpaPrestador = nullptr;
+    qv::ui::TCheckBox* chkTodos = nullptr;
+    qv::ui::TCheckBox* chkAudiometriaSemGrafico = nullptr; // "Somente anamneses preenchidas"
+    qv::ui::TCheckBox* chkExameAprovado = nullptr;
+    qv::ui::TRadioGroup* rgTipoData = nullptr; // 0 "Cadastro", 1 "Realização"
+    qv::ui::TcxButton* btnPesquisar = nullptr;
+    qv::ui::TDBGrid* grdPrevia = nullptr;
+    qv::ui::TcxButton* btnOpeGerarFaturamento = nullptr;
+    QAction* actGerar = nullptr;
+    QAction* actGerarAnexos = nullptr;
+    qv::ui::TcxButton* btnSair = nullptr;
+
+    void FormShow(QObject* sender) override;
+    void FormClose(QObject* sender) override;
+
+    void btnPesqPrestadorClick();
+    void btnLimpaPrestadorClick();
+    void btnPesquisarClick();
+    void chkTodosClick();
+    void actGerarClick() { GerarLancamentos(false); }
+    void actGerarAnexosClick() { GerarLancamentos(true); }
+    void btnSairClick() { close(); }
+
+    // The current row's provider billing report, detailed, shown modally.
+    void RelatorioLinha();
+    // One payable per ticked provider with a total above 0, sent in one call;
+    // with pAnexos the attachment dialog for each (cancelled: nothing sent).
+    // The list is searched again after a run the server took.
+    void GerarLancamentos(bool pAnexos);
+
+    static qv::data::TClientDataSet* Previa();
+    static qv::data::TClientDataSet* Geracao();
+
+private:
+    int prestador() const;
+    void abreGeracao();
+    qv::data::TDataSource* dsPrevia_ = nullptr;
+    QMenu* menuGerar_ = nullptr;
+};
+
+namespace qv::finance {
+// The size that a run's attachments may reach together in one call (Base64).
+constexpr qint64 kMaxAnexosEnvioBytes = 40ll * 1024 * 1024;
+// Whether a run's attachments fit in one call; told (error box) when not.
+bool AnexosCabemNoEnvio(const LancamentosProvisorios& lancamentos);
+} // namespace qv::finance
