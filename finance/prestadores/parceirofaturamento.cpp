@@ -288,6 +288,7 @@ TfrmDlgRelatorio::Modelo TfrmParceiroFaturamento::PrepararRelatorio()
     }
     // The partner's own total: its exams (the provider report's additionals,
     // another screen's dataset, are not the partner's).
+    det->SetAggregatesActive(true);
     const double total = agregadoParceiro(nc::cdsParceiroFaturamentoDet(det).TOTALGERAL());
     return {QStringLiteral("ParceiroFaturamento.fr3"),
         {{QStringLiteral("TotalDia"), QStringLiteral("0")},

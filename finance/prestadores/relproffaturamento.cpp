@@ -100,11 +100,22 @@ void TfrmProfFaturamento::Prepara(int proCodigo, const QString& proNome, const Q
     prestador->edtPrestador->setText(proNome);
     qv::ui::SetTag(prestador->edtPrestador, proCodigo);
     sFantasia = proFantasia;
+    inicioPreparado_ = inicio;
+    fimPreparado_ = fim;
     edtDataInicial->SetDate(inicio);
     edtDataFinal->SetDate(fim);
     chkAudiometria->setChecked(audiometria);
     chkExameAprovado->setChecked(aprovado);
     rgTipoData->SetItemIndex(tipoData == 1 ? 1 : 0);
+}
+
+void TfrmProfFaturamento::FormShow(QObject* sender)
+{
+    TfrmDlgRelatorio::FormShow(sender);
+    if (inicioPreparado_.isValid()) {
+        edtDataInicial->SetDate(inicioPreparado_);
+        edtDataFinal->SetDate(fimPreparado_);
+    }
 }
 
 TfrmDlgRelatorio::Modelo TfrmProfFaturamento::PrepararRelatorio()
@@ -151,6 +162,8 @@ TfrmDlgRelatorio::Modelo TfrmProfFaturamento::PrepararRelatorio()
     }
     linhas->SetIndexFieldNames(QStringLiteral("FEADATA;FUNNOME;EMPCODIGO;EXANOMECOMERCIAL"));
 
+    det->SetAggregatesActive(true);
+    adicionais->SetAggregatesActive(true);
     rTotalGeral = agregadoProf(nc::cdsProfFaturamentoDet(det).TOTALGERAL())
         + agregadoProf(nc::cdsProfFaturamentoAdicional(adicionais).FATTOTALGERAL());
 

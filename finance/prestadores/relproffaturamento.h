@@ -60,6 +60,11 @@ public:
     void Prepara(int proCodigo, const QString& proNome, const QString& proFantasia, const QDate& inicio,
         const QDate& fim, bool audiometria, bool aprovado, int tipoData);
 
+protected:
+    // The period shown: today's, or the prefilled one.
+    void FormShow(QObject* sender) override;
+
 private:
     void fantasiaDaPesquisa();
+    QDate inicioPreparado_, fimPreparado_;
 };

@@ -7,7 +7,6 @@
 // partner billing (both partner lists, the summary, a payable of the current
 // row, a billed row refused, a refusal of the server); what the stand-in
 // stored read back from its database and its file store.
-#include "core/arquivos/armazenamento.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/session/sessao.h"
 #include "core/testing/passeio.h"
@@ -86,6 +85,13 @@ public:
         std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
         app->db().exec(sql, v);
     }
+    // The category the provider and partner payables are filed under (code 2,
+    // fixed by the screens), which the demo customer does not have.
+    void categoriaDosPrestadores()
+    {
+        executa(QStringLiteral("INSERT INTO FINCATEGORIA (CATCODIGO, CLICODIGO, NUCCODIGO, CATPAI, CATDESCRICAO) "
+                               "VALUES (2, 1, 0, 22502, 'Pagamento de Prestadores')"));
+    }
     static QVariant parametro(TClientDataSet* ds, const char* nome)
     {
         return ds->Params().ParamByName(QLatin1String(nome)).Value;
@@ -155,7 +161,8 @@ public:
             .toString()
             .split(QLatin1Char('|'), Qt::SkipEmptyParts);
     }
-    // A stored file of the billing downloaded again from the file store.
+    // A stored file of the billing read back from the stand-in's file store
+    // (the object named by its GUID).
     QByteArray baixa(qint64 fatura, const QString& nome)
     {
         const QString guid = banco(QStringLiteral("SELECT ARQGUID FROM NUCARQUIVO WHERE ARQTABELA = 'ADMFATURAMENTO' "
@@ -163,11 +170,10 @@ public:
             {fatura, nome})
                                  .toString();
         EXPECT_FALSE(guid.isEmpty()) << nome.toStdString();
-        QTemporaryDir pasta;
-        if (!BaixarArquivoAWS(guid, pasta.path(), QStringLiteral("baixado.bin"), QString(), false))
-            return {};
-        QFile f(QDir(pasta.path()).filePath(QStringLiteral("baixado.bin")));
-        if (!f.open(QIODevice::ReadOnly))
+        QString chave = guid.trimmed().toLower();
+        chave.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+        QFile f(QDir(armazenamento.path()).filePath(chave));
+        if (chave.isEmpty() || !f.open(QIODevice::ReadOnly))
             return {};
         return f.readAll();
     }
@@ -448,9 +454,16 @@ TEST_F(Prestadores, PreviaDePrestadoresEPagamentos)
         EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FATFINANCEIRO")).toInt(), antes);
         EXPECT_FALSE(ds->Filtered()) << "the run's filter removed";
 
-        // "Gerar" for the network alone: due in 15 days, no files.
+        // "Gerar" for the network alone: due in 15 days, no files. The
+        // payables go to category 2, which the customer has not yet: the
+        // server's refusal shown, nothing stored, the ticks kept.
         marca(g, linha(g, "PROCODIGO", 30000));
         marca(g, linha(g, "PROCODIGO", 30001));
+        caixas.clear();
+        clicaMenu(f->btnOpeGerarFaturamento, QStringLiteral("Gerar"));
+        EXPECT_TRUE(textos().contains(QStringLiteral("categoria 2 não encontrada"))) << textos().toStdString();
+        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FATFINANCEIRO")).toInt(), antes);
+        categoriaDosPrestadores();
         caixas.clear();
         clicaMenu(f->btnOpeGerarFaturamento, QStringLiteral("Gerar"));
         EXPECT_EQ(textos(), QStringLiteral("1 documento provisório gerado no financeiro."));
@@ -592,8 +605,10 @@ TEST_F(Prestadores, FaturamentoDeParceiros)
         const QDate hoje = qv::sys::Clock::today();
         EXPECT_EQ(f->dtpInicial->Date(), hoje.addDays(-30));
         EXPECT_FALSE(f->Lista()->Active());
+        categoriaDosPrestadores();
 
         caixas.clear();
+        foca(acha<QAbstractButton>(w, "btnPesquisar"));
         clica(acha<QAbstractButton>(w, "btnPesquisar"));
         EXPECT_EQ(textos(), QStringLiteral("Selecione um parceiro antes de realizar a pesquisa."));
         EXPECT_TRUE(f->cbxParceiro->hasFocus());
