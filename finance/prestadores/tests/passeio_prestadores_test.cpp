@@ -178,6 +178,13 @@ public:
         return f.readAll();
     }
     static QString pdf(const QString& arquivo) { return pdfTexto(arquivo); }
+    // The last preview's PDF kept under a name of its own, to be looked at.
+    void guarda(const QString& nome) const
+    {
+        const QString destino = qv::testing::outputFile(QStringLiteral("finance"), nome + QStringLiteral(".pdf"));
+        QFile::remove(destino);
+        QFile::copy(ultimoPdf, destino);
+    }
     // A PDF of its own for the attachment dialog.
     QString arquivoPdf(const QString& nome, const QByteArray& conteudo)
     {
@@ -280,6 +287,7 @@ TEST_F(Prestadores, RelatorioDeFaturamentoDePrestadoresPeloMenu)
         EXPECT_EQ(variaveis.value(QStringLiteral("Usuario")), QStringLiteral("Sr(a). ") + Sessao.UsuNome);
         EXPECT_FALSE(paginas.contains(QStringLiteral("pgFatProfDetalhado")));
         QString texto = pdf(ultimoPdf);
+        guarda(QStringLiteral("ProfFaturamentoResumo"));
         for (const char* s : {"Relatório de Faturamento de Prestadores", "Clínica Audiomed Diagnósticos Ltda",
                  "01/10/2026 a 31/10/2026", "Total Geral: R$ 328,50", "Amanda Ferreira Lopes", "Camila Duarte Rocha",
                  "Data: 05/10/2026"})
@@ -292,6 +300,7 @@ TEST_F(Prestadores, RelatorioDeFaturamentoDePrestadoresPeloMenu)
         ASSERT_TRUE(imprime(w));
         EXPECT_EQ(variaveis.value(QStringLiteral("TipoRel")), QStringLiteral("Exame"));
         EXPECT_TRUE(pdf(ultimoPdf).contains(QStringLiteral("Exame: Audiometria Tonal")));
+        guarda(QStringLiteral("ProfFaturamentoPorExame"));
         clica(f->rgAgrupa->Button(2));
         ASSERT_TRUE(imprime(w));
         EXPECT_EQ(variaveis.value(QStringLiteral("TipoRel")), QStringLiteral("Funcionario"));
@@ -655,6 +664,7 @@ TEST_F(Prestadores, FaturamentoDeParceiros)
         EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("R$ 170,00"));
         EXPECT_EQ(variaveis.value(QStringLiteral("Prestador")), QStringLiteral("Clínica Parceira Horizonte Ltda"));
         const QString resumo = pdf(ultimoPdf);
+        guarda(QStringLiteral("ParceiroFaturamento"));
         for (const char* s : {"Faturamento de Parceiros - Resumo", "Clínica Parceira Horizonte Ltda",
                  "01/10/2026 a 31/10/2026", "Total Geral: R$ 170,00", "Diego Martins Araújo", "Exame Clínico",
                  "Funcionários Atendidos", "Construtora Pedra Alta Ltda"})
