@@ -124,7 +124,8 @@ TfrmPreparacaoFaturamento::TfrmPreparacaoFaturamento(QWidget* parent) : TfrmPadr
     imprimir.Caption = QStringLiteral("Imprimir");
     imprimir.Width = 80;
     const int colunaImprimir = grdPrevia->AddColumn(imprimir);
-    grdPrevia->setItemDelegateForColumn(colunaImprimir, new qv::finance::TBotaoColuna(QStringLiteral("Imprimir"), grdPrevia));
+    grdPrevia->setItemDelegateForColumn(
+        colunaImprimir, new qv::finance::TBotaoColuna(QStringLiteral("Imprimir"), grdPrevia));
     grdPrevia->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
         if (g->Valor(row, QString(CPrevia::FATCODIGO)).toInt() > 0) {
             fundo = qv::finance::CorFaturado();

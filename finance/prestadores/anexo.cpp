@@ -192,8 +192,8 @@ bool TfrmPrestadorPreparacaoFaturamentoAnexo::LeAnexos(qv::finance::TFaturamento
     return true;
 }
 
-bool TfrmPrestadorPreparacaoFaturamentoAnexo::Anexar(const QString& pProNome, double pProValor,
-    QDateTime& pVencimento, bool& pAnexarRelatorio, qv::finance::TFaturamentoExporta::Anexos& pAnexo)
+bool TfrmPrestadorPreparacaoFaturamentoAnexo::Anexar(const QString& pProNome, double pProValor, QDateTime& pVencimento,
+    bool& pAnexarRelatorio, qv::finance::TFaturamentoExporta::Anexos& pAnexo)
 {
     auto dlg = std::make_unique<TfrmPrestadorPreparacaoFaturamentoAnexo>();
     dlg->lblName->setText(pProNome);

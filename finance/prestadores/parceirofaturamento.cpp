@@ -72,8 +72,8 @@ TfrmParceiroFaturamento::TfrmParceiroFaturamento(QWidget* parent) : TfrmPadrao(p
     rgTipoContrato->SetItems({QStringLiteral("Contratada"), QStringLiteral("Contratante")});
     rgTipoContrato->SetColumns(2);
     rgTipoContrato->SetItemIndex(0);
-    connect(rgTipoContrato, &qv::ui::TRadioGroup::OnClick, this,
-        [this] { Protegido([this] { rgTipoContratoClick(); }); });
+    connect(
+        rgTipoContrato, &qv::ui::TRadioGroup::OnClick, this, [this] { Protegido([this] { rgTipoContratoClick(); }); });
     filtros->addWidget(rgTipoContrato, 0, 0, 2, 1);
     cbxParceiro = new qv::ui::TDBLookupComboBox(this);
     cbxParceiro->setObjectName(QStringLiteral("cbxParceiro"));
@@ -134,8 +134,8 @@ TfrmParceiroFaturamento::TfrmParceiroFaturamento(QWidget* parent) : TfrmPadrao(p
     LigaAcao(actGerar, this, &TfrmParceiroFaturamento::actGerarClick);
     LigaAcao(actGerarAnexos, this, &TfrmParceiroFaturamento::actGerarAnexosClick);
     btnOpeGerarFaturamento->SetDropDownMenu(menuGerar_);
-    btnSair = Botao(this, "btnSair", QStringLiteral("Sair"), 1, &TfrmParceiroFaturamento::btnSairClick,
-        QColor(0x80, 0x00, 0x00));
+    btnSair = Botao(
+        this, "btnSair", QStringLiteral("Sair"), 1, &TfrmParceiroFaturamento::btnSairClick, QColor(0x80, 0x00, 0x00));
     btnSair->setIcon(imgPadrao16(6));
     botoes->addWidget(btnVisResumo);
     botoes->addWidget(btnOpeGerarFaturamento);
@@ -152,8 +152,7 @@ TClientDataSet* TfrmParceiroFaturamento::Lista()
 
 TClientDataSet* TfrmParceiroFaturamento::Parceiros() const
 {
-    return dmArqConsulta->DataSet(
-        rgTipoContrato->ItemIndex() == 1 ? nc::cdsProfParceiro::Nome : nc::cdsParceiro::Nome);
+    return dmArqConsulta->DataSet(rgTipoContrato->ItemIndex() == 1 ? nc::cdsProfParceiro::Nome : nc::cdsParceiro::Nome);
 }
 
 bool TfrmParceiroFaturamento::chkAprovadoMarcado() const
@@ -249,7 +248,7 @@ QString TfrmParceiroFaturamento::nomeDoResumo() const
         return nc::cdsParceiroFaturamento(ds).PRONOME()->AsString();
     TClientDataSet* lista = Parceiros();
     return qv::data::TemLinhas(lista) ? lista->FieldByName(QString(nc::cdsParceiro::Campo::PRONOME))->AsString()
-                                       : QString();
+                                      : QString();
 }
 
 TfrmDlgRelatorio::Modelo TfrmParceiroFaturamento::PrepararRelatorio()
@@ -354,7 +353,8 @@ void TfrmParceiroFaturamento::GerarLancamentos(bool pAnexos)
     qv::finance::TFaturamentoExporta::Anexos anexos;
     if (pAnexos) {
         bool anexarRelatorio = true;
-        if (!TfrmPrestadorPreparacaoFaturamentoAnexo::Anexar(nome, valor.toDouble(), vencimento, anexarRelatorio, anexos)) {
+        if (!TfrmPrestadorPreparacaoFaturamentoAnexo::Anexar(
+                nome, valor.toDouble(), vencimento, anexarRelatorio, anexos)) {
             MensagemErro(QStringLiteral("Operação cancelada!"), kAtencaoParceiro);
             return;
         }

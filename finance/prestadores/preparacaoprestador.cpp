@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -33,6 +34,13 @@ using qv::data::Decimal;
 using qv::data::TClientDataSet;
 
 namespace {
+
+// One record of a provider's payable, as the generation list gives it.
+struct RegistroAPagar {
+    QString tabela;
+    int chave = 0;
+    Decimal valor;
+};
 
 using CPrevia = nc::cdsProfPreviaFaturamento::Campo;
 
@@ -79,8 +87,8 @@ TfrmPrestadorPreparacaoFaturamento::TfrmPrestadorPreparacaoFaturamento(QWidget* 
     LigaBotao(ComoBotao(btnPesqPrestador), this, &TfrmPrestadorPreparacaoFaturamento::btnPesqPrestadorClick);
     bePrestador = TfrmDlgRelatorio::EditEscolha(this, "bePrestador");
     qv::ui::SetTag(bePrestador, -1);
-    btnLimpaPrestador = Botao(
-        this, "btnLimpaPrestador", QString(), 1, &TfrmPrestadorPreparacaoFaturamento::btnLimpaPrestadorClick);
+    btnLimpaPrestador
+        = Botao(this, "btnLimpaPrestador", QString(), 1, &TfrmPrestadorPreparacaoFaturamento::btnLimpaPrestadorClick);
     btnLimpaPrestador->setIcon(imgPadrao16(5));
     btnLimpaPrestador->setToolTip(QStringLiteral("Todos os prestadores"));
     btnLimpaPrestador->setFixedSize(28, 26);
@@ -299,7 +307,16 @@ void TfrmPrestadorPreparacaoFaturamento::GerarLancamentos(bool pAnexos)
         if (ds->Eof())
             return;
         abreGeracao();
-        TClientDataSet* itens = Geracao();
+        // The records to pay read once, by provider.
+        QHash<int, QVector<RegistroAPagar>> porPrestador;
+        {
+            TClientDataSet* itens = Geracao();
+            for (itens->First(); !itens->Eof(); itens->Next()) {
+                const nc::cdsProfPreviaFatGeracao item(itens);
+                porPrestador[item.PROCODIGO()->AsInteger()].append({item.TABELA()->AsString(),
+                    item.CHAVE1()->AsInteger(), item.TOTALEXAME()->AsDecimal().rescaled(2)});
+            }
+        }
         const QDate hoje = qv::sys::Clock::today();
         const QDate inicio = dtpInicial->Date(), fim = dtpFinal->Date();
         qv::finance::LancamentosProvisorios lancamentos;
@@ -352,20 +369,14 @@ void TfrmPrestadorPreparacaoFaturamento::GerarLancamentos(bool pAnexos)
             l->SetAnexos(std::move(anexos));
             qv::finance::TFaturamentoExporta::Itens faturados;
             Decimal soma;
-            {
-                using CG = nc::cdsProfPreviaFatGeracao::Campo;
-                qv::finance::FiltroLista doPrestador(
-                    itens, QString(CG::PROCODIGO) + QStringLiteral(" = ") + QString::number(codigo));
-                for (itens->First(); !itens->Eof(); itens->Next()) {
-                    const nc::cdsProfPreviaFatGeracao item(itens);
-                    auto it = std::make_unique<qv::finance::TFaturamentoItem>();
-                    it->SetLaiOrigem(item.TABELA()->AsString());
-                    it->SetLaiChave1(item.CHAVE1()->AsInteger());
-                    it->SetLaiValor(item.TOTALEXAME()->AsDecimal().rescaled(2));
-                    it->SetAssina(GeraAssinatura(QString()));
-                    soma = soma + it->LaiValor();
-                    faturados.push_back(std::move(it));
-                }
+            for (const RegistroAPagar& r : porPrestador.value(codigo)) {
+                auto it = std::make_unique<qv::finance::TFaturamentoItem>();
+                it->SetLaiOrigem(r.tabela);
+                it->SetLaiChave1(r.chave);
+                it->SetLaiValor(r.valor);
+                it->SetAssina(GeraAssinatura(QString()));
+                soma = soma + it->LaiValor();
+                faturados.push_back(std::move(it));
             }
             // The payable is the sum of its records: rows that changed since
             // the search (an exam billed or added meanwhile) are not sent.

@@ -66,10 +66,11 @@ public:
 
     static qv::data::TClientDataSet* Previa();
     static qv::data::TClientDataSet* Geracao();
+    // Opens Geracao(), the records to pay, for the search's choices.
+    void abreGeracao();
 
 private:
     int prestador() const;
-    void abreGeracao();
     qv::data::TDataSource* dsPrevia_ = nullptr;
     QMenu* menuGerar_ = nullptr;
 };

@@ -70,13 +70,14 @@ TfrmProfFaturamento::TfrmProfFaturamento(QWidget* parent)
     caixas->addWidget(chkExameAprovado);
     caixas->addStretch();
     Linha(QString(), caixas);
-    rgTipoData = radios(this, "rgTipoData", QStringLiteral("Data"), {QStringLiteral("Cadastro"), QStringLiteral("Realização")});
+    rgTipoData = radios(
+        this, "rgTipoData", QStringLiteral("Data"), {QStringLiteral("Cadastro"), QStringLiteral("Realização")});
     Linha(QString(), rgTipoData);
     rgAgrupa = radios(this, "rgAgrupa", QStringLiteral("Agrupar Por"),
         {QStringLiteral("Data/Funcionário"), QStringLiteral("Exame"), QStringLiteral("Funcionário")});
     Linha(QString(), rgAgrupa);
-    rgTipoFiltro = radios(
-        this, "rgTipoFiltro", QStringLiteral("Filtro"), {QStringLiteral("Todos"), QStringLiteral("Interno"), QStringLiteral("Externo")});
+    rgTipoFiltro = radios(this, "rgTipoFiltro", QStringLiteral("Filtro"),
+        {QStringLiteral("Todos"), QStringLiteral("Interno"), QStringLiteral("Externo")});
     Linha(QString(), rgTipoFiltro);
     Monta();
     prestador->proximo = empresa->edtEmpCodigo;
@@ -173,19 +174,19 @@ TfrmDlgRelatorio::Modelo TfrmProfFaturamento::PrepararRelatorio()
     const QString periodo = PeriodoTexto();
     const QString filtroTexto = rgTipoFiltro->SelectedCaption();
     const QString usuario = QStringLiteral("Sr(a). ") + Sessao.UsuNome;
-    Modelo modelo{QStringLiteral("ProfFaturamento.fr3"), {{QStringLiteral("FANTASIA"), sFantasia}}, {}};
+    Modelo modelo{QStringLiteral("ProfFaturamento.fr3"), {{QStringLiteral("Fantasia"), sFantasia}}, {}};
     auto& v = modelo.variaveis;
     switch (rgAgrupa->ItemIndex()) {
     case 1:
         linhas->SetIndexFieldNames(QStringLiteral("EXANOMECOMERCIAL;FUNNOME"));
-        v.append({{QStringLiteral("PRESTADOR"), nomePrestador}, {QStringLiteral("FILTRO"), filtroTexto},
-            {QStringLiteral("PERIODO"), periodo}, {QStringLiteral("TipoRel"), QStringLiteral("Exame")},
+        v.append({{QStringLiteral("Prestador"), nomePrestador}, {QStringLiteral("Filtro"), filtroTexto},
+            {QStringLiteral("Periodo"), periodo}, {QStringLiteral("TipoRel"), QStringLiteral("Exame")},
             {QStringLiteral("TotalGeral"), total}, {QStringLiteral("Usuario"), usuario}});
         break;
     case 2:
         linhas->SetIndexFieldNames(QStringLiteral("FUNNOME;EXANOMECOMERCIAL"));
-        v.append({{QStringLiteral("Prestador"), nomePrestador}, {QStringLiteral("FILTRO"), filtroTexto},
-            {QStringLiteral("PERIODO"), periodo}, {QStringLiteral("TotalGeral"), total},
+        v.append({{QStringLiteral("Prestador"), nomePrestador}, {QStringLiteral("Filtro"), filtroTexto},
+            {QStringLiteral("Periodo"), periodo}, {QStringLiteral("TotalGeral"), total},
             {QStringLiteral("Usuario"), usuario}, {QStringLiteral("TipoRel"), QStringLiteral("Funcionario")}});
         break;
     default:

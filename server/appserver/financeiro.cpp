@@ -375,10 +375,11 @@ bool GerarLancamentoProvisorio(MethodCall& c, const QJsonValue& pArrLancamento, 
                 continue;
             }
             faturados.insert(chave, nome);
-            const auto ja = d.query(QStringLiteral("SELECT i.FATCODIGO FROM FATFINANCEIROITEM i JOIN FATFINANCEIRO f ON "
-                                                   "f.FATCODIGO = i.FATCODIGO WHERE i.FAIORIGEM = ? AND i.FAICHAVE1 = ? "
-                                                   "AND f.FATORIGEM = ?"),
-                {it.origem, it.chave, x.tipo});
+            const auto ja
+                = d.query(QStringLiteral("SELECT i.FATCODIGO FROM FATFINANCEIROITEM i JOIN FATFINANCEIRO f ON "
+                                         "f.FATCODIGO = i.FATCODIGO WHERE i.FAIORIGEM = ? AND i.FAICHAVE1 = ? "
+                                         "AND f.FATORIGEM = ?"),
+                    {it.origem, it.chave, x.tipo});
             if (!ja.isEmpty())
                 falhas << QStringLiteral("%1: o registro %2 %3 já foi faturado (faturamento %4).")
                               .arg(nome, it.origem)

@@ -136,8 +136,9 @@ public:
     // The billed records of a billing, "TABELA:chave:cents" in key order.
     QString itens(qint64 fatura)
     {
-        return banco(QStringLiteral("SELECT group_concat(FAIORIGEM || ':' || FAICHAVE1 || ':' || FAIVALOR, ' ') FROM "
-                                    "(SELECT * FROM FATFINANCEIROITEM WHERE FATCODIGO = ? ORDER BY FAIORIGEM, FAICHAVE1)"),
+        return banco(
+            QStringLiteral("SELECT group_concat(FAIORIGEM || ':' || FAICHAVE1 || ':' || FAIVALOR, ' ') FROM "
+                           "(SELECT * FROM FATFINANCEIROITEM WHERE FATCODIGO = ? ORDER BY FAIORIGEM, FAICHAVE1)"),
             {fatura})
             .toString();
     }
@@ -149,7 +150,8 @@ public:
     }
     QString coluna(qint64 fatura, const char* nome)
     {
-        return banco(QStringLiteral("SELECT %1 FROM FATFINANCEIRO WHERE FATCODIGO = ?").arg(QLatin1String(nome)), {fatura})
+        return banco(
+            QStringLiteral("SELECT %1 FROM FATFINANCEIRO WHERE FATCODIGO = ?").arg(QLatin1String(nome)), {fatura})
             .toString();
     }
     // The billing's stored files, in storing order.
@@ -213,7 +215,8 @@ public:
     }
     static void fotoDe(QWidget* w, const QString& nome)
     {
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance")) + QLatin1Char('/') + nome + QStringLiteral(".png"));
+        w->grab().save(
+            qv::testing::outputDir(QStringLiteral("finance")) + QLatin1Char('/') + nome + QStringLiteral(".png"));
     }
 
     QTemporaryDir armazenamento;
@@ -267,7 +270,8 @@ TEST_F(Prestadores, RelatorioDeFaturamentoDePrestadoresPeloMenu)
         TClientDataSet* linhas = dmArqConsulta->DataSet(QStringLiteral("cdsProfFaturamento"));
         EXPECT_EQ(parametro(linhas, "TIPOPARAMETRO1").toInt(), 2);
         EXPECT_EQ(parametro(linhas, "EMPCODIGO").toInt(), 30001);
-        EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("R$ 200,00")); // 50,00 + 150,00 additionals
+        EXPECT_EQ(
+            variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("R$ 200,00")); // 50,00 + 150,00 additionals
 
         // Cleared with Backspace: every company again.
         foca(f->empresa->edtEmpCodigo);
@@ -281,16 +285,17 @@ TEST_F(Prestadores, RelatorioDeFaturamentoDePrestadoresPeloMenu)
         EXPECT_EQ(parametro(linhas, "TIPODATA").toInt(), 2);
         EXPECT_EQ(parametro(linhas, "STATUS").toInt(), 1);
         EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("R$ 328,50"));
-        EXPECT_EQ(variaveis.value(QStringLiteral("Prestador")), QStringLiteral("30000 - Clínica Audiomed Diagnósticos Ltda"));
+        EXPECT_EQ(
+            variaveis.value(QStringLiteral("Prestador")), QStringLiteral("30000 - Clínica Audiomed Diagnósticos Ltda"));
         EXPECT_EQ(variaveis.value(QStringLiteral("Periodo")), QStringLiteral("01/10/2026 a 31/10/2026"));
         EXPECT_EQ(variaveis.value(QStringLiteral("TipoRel")), QStringLiteral("Data"));
         EXPECT_EQ(variaveis.value(QStringLiteral("Usuario")), QStringLiteral("Sr(a). ") + Sessao.UsuNome);
         EXPECT_FALSE(paginas.contains(QStringLiteral("pgFatProfDetalhado")));
         QString texto = pdf(ultimoPdf);
         guarda(QStringLiteral("ProfFaturamentoResumo"));
-        for (const char* s : {"Relatório de Faturamento de Prestadores", "Clínica Audiomed Diagnósticos Ltda",
-                 "01/10/2026 a 31/10/2026", "Total Geral: R$ 328,50", "Amanda Ferreira Lopes", "Camila Duarte Rocha",
-                 "Data: 05/10/2026"})
+        for (const char* s :
+            {"Relatório de Faturamento de Prestadores", "Clínica Audiomed Diagnósticos Ltda", "01/10/2026 a 31/10/2026",
+                "Total Geral: R$ 328,50", "Amanda Ferreira Lopes", "Camila Duarte Rocha", "Data: 05/10/2026"})
             EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
         EXPECT_FALSE(texto.contains(QStringLiteral("Detalhamento")));
         EXPECT_FALSE(texto.contains(QStringLiteral("Diego Martins"))) << "a referral not performed";
@@ -404,7 +409,8 @@ TEST_F(Prestadores, PreviaDePrestadoresEPagamentos)
         const int pago = linha(g, "PROCODIGO", 30001), aberto = linha(g, "PROCODIGO", 30000);
         ASSERT_GE(pago, 0);
         ASSERT_GE(aberto, 0);
-        EXPECT_EQ(g->model()->data(g->model()->index(pago, 1), Qt::BackgroundRole).value<QColor>(), QColor(200, 230, 201));
+        EXPECT_EQ(
+            g->model()->data(g->model()->index(pago, 1), Qt::BackgroundRole).value<QColor>(), QColor(200, 230, 201));
         EXPECT_FALSE(g->model()->data(g->model()->index(aberto, 1), Qt::BackgroundRole).value<QColor>().isValid());
         EXPECT_EQ(g->model()->data(g->model()->index(aberto, 6), Qt::DisplayRole).toString(), QStringLiteral("328,50"));
         fotoDe(w, QStringLiteral("frmPrestadorPreparacaoFaturamento"));
@@ -514,8 +520,8 @@ TEST_F(Prestadores, PreviaDePrestadoresEPagamentos)
             clica(acha<QAbstractButton>(d, "btnRemover"));
             EXPECT_EQ(dlg->lstArquivo->count(), 3);
             QListWidgetItem* item = dlg->lstArquivo->item(1);
-            QTest::mouseClick(dlg->lstArquivo->viewport(), Qt::LeftButton, {},
-                dlg->lstArquivo->visualItemRect(item).center());
+            QTest::mouseClick(
+                dlg->lstArquivo->viewport(), Qt::LeftButton, {}, dlg->lstArquivo->visualItemRect(item).center());
             clica(acha<QAbstractButton>(d, "btnRemover"));
             ASSERT_EQ(dlg->lstArquivo->count(), 2);
             EXPECT_EQ(dlg->lstArquivo->item(1)->text(), nota);
@@ -541,7 +547,8 @@ TEST_F(Prestadores, PreviaDePrestadoresEPagamentos)
         caixas.clear();
         clicaMenu(f->btnOpeGerarFaturamento, QStringLiteral("Gerar e Adicionar Anexos"));
         EXPECT_EQ(dialogos, 2);
-        EXPECT_EQ(textos(), QStringLiteral("2 documentos provisórios gerados no financeiro.")) << textos().toStdString();
+        EXPECT_EQ(textos(), QStringLiteral("2 documentos provisórios gerados no financeiro."))
+            << textos().toStdString();
         fecha(w);
     });
 
@@ -552,8 +559,9 @@ TEST_F(Prestadores, PreviaDePrestadoresEPagamentos)
                   .toLongLong(),
         32850);
     EXPECT_EQ(itens(audiomed),
-        QStringLiteral("FUNEXAMECOMPLEMENTAR:30000:4500 FUNEXAMECOMPLEMENTAR:30001:4500 FUNEXAMECOMPLEMENTAR:30002:5000 "
-                       "FUNEXAMECOMPLEMENTAR:30003:3850 PROFATADICIONALNUC:30000:15000"));
+        QStringLiteral(
+            "FUNEXAMECOMPLEMENTAR:30000:4500 FUNEXAMECOMPLEMENTAR:30001:4500 FUNEXAMECOMPLEMENTAR:30002:5000 "
+            "FUNEXAMECOMPLEMENTAR:30003:3850 PROFATADICIONALNUC:30000:15000"));
     EXPECT_EQ(coluna(audiomed, "substr(FATDATAVENCIMENTO, 1, 10)"), hoje.addDays(10).toString(Qt::ISODate));
     EXPECT_EQ(coluna(audiomed, "CCUCODIGO").toInt(), 22501);
     EXPECT_EQ(coluna(audiomed, "CP_CODIGO").toInt(), 22501);
@@ -568,7 +576,8 @@ TEST_F(Prestadores, PreviaDePrestadoresEPagamentos)
     EXPECT_EQ(baixa(audiomed, QStringLiteral("nota-fiscal.pdf")), QByteArray("%PDF-1.4 nota\n"));
     const QByteArray relatorio = baixa(audiomed, QStringLiteral("Rel. Faturamento Prestador.pdf"));
     ASSERT_TRUE(relatorio.startsWith("%PDF"));
-    const QString anexado = qv::testing::outputFile(QStringLiteral("finance"), QStringLiteral("RelFaturamentoPrestador.pdf"));
+    const QString anexado
+        = qv::testing::outputFile(QStringLiteral("finance"), QStringLiteral("RelFaturamentoPrestador.pdf"));
     QFile fa(anexado);
     ASSERT_TRUE(fa.open(QIODevice::WriteOnly));
     fa.write(relatorio);
@@ -689,7 +698,8 @@ TEST_F(Prestadores, FaturamentoDeParceiros)
         const int vale = linha(g, "EMPCODIGO", 30001);
         ASSERT_GE(vale, 0);
         EXPECT_EQ(g->Valor(vale, QStringLiteral("FATCODIGO")).toLongLong(), fatura);
-        EXPECT_EQ(g->model()->data(g->model()->index(vale, 1), Qt::BackgroundRole).value<QColor>(), QColor(200, 230, 201));
+        EXPECT_EQ(
+            g->model()->data(g->model()->index(vale, 1), Qt::BackgroundRole).value<QColor>(), QColor(200, 230, 201));
         EXPECT_EQ(ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger(), 30001);
 
         // The same row again: refused.
@@ -718,8 +728,9 @@ TEST_F(Prestadores, FaturamentoDeParceiros)
         EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("condição de pagamento 99999 não encontrada")))
             << textos().toStdString();
         EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FATFINANCEIRO")).toInt(), antes);
-        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM NUCARQUIVO WHERE ARQNOME = 'Rel. Faturamento Parceiro.pdf'"))
-                      .toInt(),
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT COUNT(*) FROM NUCARQUIVO WHERE ARQNOME = 'Rel. Faturamento Parceiro.pdf'"))
+                .toInt(),
             0);
         fecha(w);
     });
