@@ -103,47 +103,18 @@ struct Pagamento {
     std::vector<Item> itens;
 };
 
-QDateTime meiaNoite(const QDate& d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
-
 // The run's entries built as the screen builds them, from the rows read.
 qv::finance::LancamentosProvisorios lancamentos(const std::vector<Pagamento>& ps, const QDate& inicio, const QDate& fim)
 {
-    const QDate hoje = qv::sys::Clock::today();
+    const QDateTime vencimento = qv::finance::MeiaNoite(qv::sys::Clock::today().addDays(15));
     qv::finance::LancamentosProvisorios run;
     run.reserve(ps.size());
     for (const Pagamento& p : ps) {
-        auto l = std::make_unique<qv::finance::TFaturamentoExporta>();
-        l->SetLanTipo(QStringLiteral("P"));
-        l->SetCatCodigo(2);
-        l->SetCcuCodigo(p.centroCusto);
-        l->SetCcoCodigo(p.conta);
-        l->SetEmpCodigo(p.prestador);
-        l->SetCpCodigo(p.condicao);
-        l->SetLanOrigem(1);
-        l->SetLanNumero(QStringLiteral("PFAT") + hoje.toString(QStringLiteral("MMyyyy")));
-        l->SetDataLancamento(meiaNoite(hoje));
-        l->SetDataLiquidacao(meiaNoite(hoje));
-        l->SetDataVencimento(meiaNoite(hoje.addDays(15)));
-        l->SetValor(p.valor);
-        l->SetObservacao(QStringLiteral("Título gerado em ") + hoje.toString(QStringLiteral("dd/MM/yyyy"))
-            + QStringLiteral(" através do processo de faturamento"));
-        l->SetCliCodigo(1);
-        l->SetNucCodigo(1);
-        l->SetAssina(GeraAssinatura(QString()));
-        l->SetDataInicioFat(meiaNoite(inicio));
-        l->SetDataFimFat(meiaNoite(fim));
+        auto l = qv::finance::PagamentoPrestador(
+            p.prestador, p.centroCusto, p.conta, p.condicao, p.valor, vencimento, inicio, fim);
         qv::finance::TFaturamentoExporta::Itens itens;
-        for (const Item& i : p.itens) {
-            auto it = std::make_unique<qv::finance::TFaturamentoItem>();
-            it->SetLaiOrigem(i.tabela);
-            it->SetLaiChave1(i.chave);
-            it->SetLaiValor(i.valor);
-            it->SetAssina(GeraAssinatura(QString()));
-            itens.push_back(std::move(it));
-        }
+        for (const Item& i : p.itens)
+            itens.push_back(qv::finance::ItemPagamento(i.tabela, i.chave, i.valor));
         l->SetItens(std::move(itens));
         run.push_back(std::move(l));
     }

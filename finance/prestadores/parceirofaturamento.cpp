@@ -42,11 +42,6 @@ using CLista = nc::cdsParceiroFaturamento::Campo;
 
 const QString kAtencaoParceiro = QStringLiteral("Atenção");
 
-QDateTime meiaNoiteParceiro(const QDate& d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
-
 double agregadoParceiro(qv::data::TField* f)
 {
     if (!f || !f->DataSet() || !f->DataSet()->Active())
@@ -348,8 +343,7 @@ void TfrmParceiroFaturamento::GerarLancamentos(bool pAnexos)
                 {P::PROCODIGO, parceiro}, {P::DATAINICIAL, dtpInicial->Date()}, {P::DATAFINAL, dtpFinal->Date()}});
     }
     const QDate hoje = qv::sys::Clock::today();
-    auto l = std::make_unique<qv::finance::TFaturamentoExporta>();
-    QDateTime vencimento = meiaNoiteParceiro(hoje.addDays(15));
+    QDateTime vencimento = qv::finance::MeiaNoite(hoje.addDays(15));
     qv::finance::TFaturamentoExporta::Anexos anexos;
     if (pAnexos) {
         bool anexarRelatorio = true;
@@ -363,31 +357,12 @@ void TfrmParceiroFaturamento::GerarLancamentos(bool pAnexos)
             relatorio.open(QIODevice::WriteOnly);
             QString retorno;
             GerarRelatorio(&relatorio, retorno);
-            auto a = std::make_unique<qv::finance::TFaturaAnexo>();
-            a->SetFileName(QStringLiteral("Rel. Faturamento Parceiro.pdf"));
-            a->SetConteudo(relatorio.data());
-            anexos.push_back(std::move(a));
+            anexos.push_back(
+                qv::finance::AnexoRelatorio(QStringLiteral("Rel. Faturamento Parceiro.pdf"), relatorio.data()));
         }
     }
-    l->SetLanTipo(QStringLiteral("P"));
-    l->SetCatCodigo(2);
-    l->SetCcuCodigo(linha.CCUCODIGO()->AsInteger());
-    l->SetCcoCodigo(linha.CCOCODIGO()->AsInteger());
-    l->SetEmpCodigo(parceiro);
-    l->SetCpCodigo(linha.CP_CODIGO()->AsInteger());
-    l->SetLanOrigem(1);
-    l->SetLanNumero(QStringLiteral("PFAT") + hoje.toString(QStringLiteral("MMyyyy")));
-    l->SetDataLancamento(meiaNoiteParceiro(hoje));
-    l->SetDataLiquidacao(meiaNoiteParceiro(hoje));
-    l->SetDataVencimento(vencimento);
-    l->SetValor(valor);
-    l->SetObservacao(QStringLiteral("Título gerado em ") + hoje.toString(QStringLiteral("dd/MM/yyyy"))
-        + QStringLiteral(" através do processo de faturamento"));
-    l->SetCliCodigo(Sessao.CliCodigo);
-    l->SetNucCodigo(Sessao.NucCodigo);
-    l->SetAssina(GeraAssinatura(QString()));
-    l->SetDataInicioFat(meiaNoiteParceiro(dtpInicial->Date()));
-    l->SetDataFimFat(meiaNoiteParceiro(dtpFinal->Date()));
+    auto l = qv::finance::PagamentoPrestador(parceiro, linha.CCUCODIGO()->AsInteger(), linha.CCOCODIGO()->AsInteger(),
+        linha.CP_CODIGO()->AsInteger(), valor, vencimento, dtpInicial->Date(), dtpFinal->Date());
     l->SetAnexos(std::move(anexos));
     qv::finance::TFaturamentoExporta::Itens faturados;
     Decimal soma;
@@ -397,14 +372,10 @@ void TfrmParceiroFaturamento::GerarLancamentos(bool pAnexos)
             itens, QString(CG::PROCODIGO) + QStringLiteral(" = ") + QString::number(parceiro));
         for (itens->First(); !itens->Eof(); itens->Next()) {
             const nc::cdsParceiroPreviaFatGeracao item(itens);
-            auto it = std::make_unique<qv::finance::TFaturamentoItem>();
-            it->SetLaiOrigem(item.TABELA()->AsString());
-            it->SetLaiChave1(item.CHAVE1()->AsInteger());
             // Each record with its own value: together they are the payable.
-            it->SetLaiValor(item.TOTALEXAME()->AsDecimal().rescaled(2));
-            it->SetAssina(GeraAssinatura(QString()));
-            soma = soma + it->LaiValor();
-            faturados.push_back(std::move(it));
+            const Decimal v = item.TOTALEXAME()->AsDecimal().rescaled(2);
+            soma = soma + v;
+            faturados.push_back(qv::finance::ItemPagamento(item.TABELA()->AsString(), item.CHAVE1()->AsInteger(), v));
         }
     }
     if (soma != valor) {

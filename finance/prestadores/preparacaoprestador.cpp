@@ -46,11 +46,6 @@ using CPrevia = nc::cdsProfPreviaFaturamento::Campo;
 
 const QString kAtencaoPrestador = QStringLiteral("Atenção");
 
-QDateTime meiaNoitePrestador(const QDate& d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
-
 } // namespace
 
 namespace qv::finance {
@@ -68,6 +63,51 @@ bool AnexosCabemNoEnvio(const LancamentosProvisorios& lancamentos)
                      .arg(kMaxAnexosEnvioBytes / (1024 * 1024)),
         QStringLiteral("Atenção"));
     return false;
+}
+
+std::unique_ptr<TFaturamentoExporta> PagamentoPrestador(int prestador, int centroCusto, int conta, int condicao,
+    const Decimal& valor, const QDateTime& vencimento, const QDate& inicio, const QDate& fim)
+{
+    const QDate hoje = qv::sys::Clock::today();
+    auto l = std::make_unique<TFaturamentoExporta>();
+    l->SetLanTipo(QStringLiteral("P"));
+    l->SetCatCodigo(2);
+    l->SetCcuCodigo(centroCusto);
+    l->SetCcoCodigo(conta);
+    l->SetEmpCodigo(prestador);
+    l->SetCpCodigo(condicao);
+    l->SetLanOrigem(1);
+    l->SetLanNumero(QStringLiteral("PFAT") + hoje.toString(QStringLiteral("MMyyyy")));
+    l->SetDataLancamento(MeiaNoite(hoje));
+    l->SetDataLiquidacao(MeiaNoite(hoje));
+    l->SetDataVencimento(vencimento);
+    l->SetValor(valor);
+    l->SetObservacao(QStringLiteral("Título gerado em ") + hoje.toString(QStringLiteral("dd/MM/yyyy"))
+        + QStringLiteral(" através do processo de faturamento"));
+    l->SetCliCodigo(Sessao.CliCodigo);
+    l->SetNucCodigo(Sessao.NucCodigo);
+    l->SetAssina(GeraAssinatura(QString()));
+    l->SetDataInicioFat(MeiaNoite(inicio));
+    l->SetDataFimFat(MeiaNoite(fim));
+    return l;
+}
+
+std::unique_ptr<TFaturamentoItem> ItemPagamento(const QString& tabela, int chave, const Decimal& valor)
+{
+    auto it = std::make_unique<TFaturamentoItem>();
+    it->SetLaiOrigem(tabela);
+    it->SetLaiChave1(chave);
+    it->SetLaiValor(valor);
+    it->SetAssina(GeraAssinatura(QString()));
+    return it;
+}
+
+std::unique_ptr<TFaturaAnexo> AnexoRelatorio(const QString& nome, const QByteArray& pdf)
+{
+    auto a = std::make_unique<TFaturaAnexo>();
+    a->SetFileName(nome);
+    a->SetConteudo(pdf);
+    return a;
 }
 
 } // namespace qv::finance
@@ -324,8 +364,7 @@ void TfrmPrestadorPreparacaoFaturamento::GerarLancamentos(bool pAnexos)
             const nc::cdsProfPreviaFaturamento linha(ds);
             const int codigo = linha.PROCODIGO()->AsInteger();
             const Decimal valor = linha.TOTALEXAME()->AsDecimal().rescaled(2);
-            auto l = std::make_unique<qv::finance::TFaturamentoExporta>();
-            QDateTime vencimento = meiaNoitePrestador(hoje.addDays(15));
+            QDateTime vencimento = qv::finance::MeiaNoite(hoje.addDays(15));
             qv::finance::TFaturamentoExporta::Anexos anexos;
             if (pAnexos) {
                 bool anexarRelatorio = true;
@@ -341,42 +380,18 @@ void TfrmPrestadorPreparacaoFaturamento::GerarLancamentos(bool pAnexos)
                     TfrmProfFaturamento::GerarRelatorio(codigo, linha.PRONOME()->AsString(),
                         linha.PROFANTASIA()->AsString(), inicio, fim, chkAudiometriaSemGrafico->isChecked(),
                         chkExameAprovado->isChecked(), rgTipoData->ItemIndex(), &relatorio, retorno);
-                    auto a = std::make_unique<qv::finance::TFaturaAnexo>();
-                    a->SetFileName(QStringLiteral("Rel. Faturamento Prestador.pdf"));
-                    a->SetConteudo(relatorio.data());
-                    anexos.push_back(std::move(a));
+                    anexos.push_back(qv::finance::AnexoRelatorio(
+                        QStringLiteral("Rel. Faturamento Prestador.pdf"), relatorio.data()));
                 }
             }
-            l->SetLanTipo(QStringLiteral("P"));
-            l->SetCatCodigo(2);
-            l->SetCcuCodigo(linha.CCUCODIGO()->AsInteger());
-            l->SetCcoCodigo(linha.CCOCODIGO()->AsInteger());
-            l->SetEmpCodigo(codigo);
-            l->SetCpCodigo(linha.CP_CODIGO()->AsInteger());
-            l->SetLanOrigem(1);
-            l->SetLanNumero(QStringLiteral("PFAT") + hoje.toString(QStringLiteral("MMyyyy")));
-            l->SetDataLancamento(meiaNoitePrestador(hoje));
-            l->SetDataLiquidacao(meiaNoitePrestador(hoje));
-            l->SetDataVencimento(vencimento);
-            l->SetValor(valor);
-            l->SetObservacao(QStringLiteral("Título gerado em ") + hoje.toString(QStringLiteral("dd/MM/yyyy"))
-                + QStringLiteral(" através do processo de faturamento"));
-            l->SetCliCodigo(Sessao.CliCodigo);
-            l->SetNucCodigo(Sessao.NucCodigo);
-            l->SetAssina(GeraAssinatura(QString()));
-            l->SetDataInicioFat(meiaNoitePrestador(inicio));
-            l->SetDataFimFat(meiaNoitePrestador(fim));
+            auto l = qv::finance::PagamentoPrestador(codigo, linha.CCUCODIGO()->AsInteger(),
+                linha.CCOCODIGO()->AsInteger(), linha.CP_CODIGO()->AsInteger(), valor, vencimento, inicio, fim);
             l->SetAnexos(std::move(anexos));
             qv::finance::TFaturamentoExporta::Itens faturados;
             Decimal soma;
             for (const RegistroAPagar& r : porPrestador.value(codigo)) {
-                auto it = std::make_unique<qv::finance::TFaturamentoItem>();
-                it->SetLaiOrigem(r.tabela);
-                it->SetLaiChave1(r.chave);
-                it->SetLaiValor(r.valor);
-                it->SetAssina(GeraAssinatura(QString()));
-                soma = soma + it->LaiValor();
-                faturados.push_back(std::move(it));
+                soma = soma + r.valor;
+                faturados.push_back(qv::finance::ItemPagamento(r.tabela, r.chave, r.valor));
             }
             // The payable is the sum of its records: rows that changed since
             // the search (an exam billed or added meanwhile) are not sent.

@@ -8,6 +8,10 @@
 #include "core/forms/padrao.h"
 #include "finance/lancamento/faturamentoexporta.h"
 
+#include <QDateTime>
+
+#include <memory>
+
 class QAction;
 class QMenu;
 
@@ -80,4 +84,19 @@ namespace qv::finance {
 constexpr qint64 kMaxAnexosEnvioBytes = 40ll * 1024 * 1024;
 // Whether a run's attachments fit in one call; told (error box) when not.
 bool AnexosCabemNoEnvio(const LancamentosProvisorios& lancamentos);
+// A payable to a provider or partner as the billing screens fill it: category
+// 2, the provider's cost centre, account and payment condition as they are,
+// "PFAT" and the month, dated today, due `vencimento`, the billed period, the
+// session's customer and núcleo, a new stamp; no items, no attachments.
+std::unique_ptr<TFaturamentoExporta> PagamentoPrestador(int prestador, int centroCusto, int conta, int condicao,
+    const qv::data::Decimal& valor, const QDateTime& vencimento, const QDate& inicio, const QDate& fim);
+// One billed record of such a payable, with its own value.
+std::unique_ptr<TFaturamentoItem> ItemPagamento(const QString& tabela, int chave, const qv::data::Decimal& valor);
+// A PDF written into memory as an attachment named `nome`.
+std::unique_ptr<TFaturaAnexo> AnexoRelatorio(const QString& nome, const QByteArray& pdf);
+// Midnight of a day, as the payables' dates go.
+inline QDateTime MeiaNoite(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
 } // namespace qv::finance
