@@ -13,8 +13,10 @@
 #include "platform/ui/controls.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -219,28 +221,15 @@ void TfrmProfFaturamento::Imprimir()
 
 bool TfrmProfFaturamento::EmiteEmStream(const Modelo& modelo, QIODevice* pStream)
 {
-    bool cursor = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restaura = qScopeGuard([&] {
-        if (cursor)
-            QApplication::restoreOverrideCursor();
-        delete dmArqRelatorioFast;
-        dmArqRelatorioFast = nullptr;
-    });
-    dmArqRelatorioFast = new TdmArqRelatorioFast();
-    QString caminho;
-    CarregaRelatorio(modelo.nome, Sessao.NucCodigo, caminho);
-    if (caminho.isEmpty())
-        return false; // the user was told
-    qv::report::Report* r = dmArqRelatorioFast->frxReport;
-    r->loadFromFile(caminho);
-    for (const auto& [nome, valor] : modelo.variaveis)
-        r->setVariable(nome, qv::report::Report::quoted(valor));
-    for (const QString& p : modelo.paginasOcultas)
-        r->setPageVisible(p, false);
-    QApplication::restoreOverrideCursor();
-    cursor = false;
-    return dmArqRelatorioFast->ExecutaRelatorio(QStringLiteral("S"), QString(), QString(), pStream);
+    // The report's print steps with a PDF of their own, its bytes handed on.
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("relatorio.pdf"));
+    if (!pasta.isValid() || !Visualiza(modelo, {}, arquivo))
+        return false;
+    QFile pdf(arquivo);
+    if (!pdf.open(QIODevice::ReadOnly))
+        return false;
+    return pStream->write(pdf.readAll()) == pdf.size();
 }
 
 bool TfrmProfFaturamento::GerarRelatorio(int pProCodigo, const QString& pProNome, const QString& pProFantasia,

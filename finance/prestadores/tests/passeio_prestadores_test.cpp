@@ -671,10 +671,10 @@ TEST_F(Prestadores, FaturamentoDeParceiros)
         clica(acha<QAbstractButton>(w, "btnVisResumo"));
         ASSERT_EQ(previas, antesPrevias + 1) << textos().toStdString();
         EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("R$ 170,00"));
-        EXPECT_EQ(variaveis.value(QStringLiteral("Prestador")), QStringLiteral("Clínica Parceira Horizonte Ltda"));
+        EXPECT_EQ(variaveis.value(QStringLiteral("Prestador")), QStringLiteral("Centro Médico Parceiro Horizonte Ltda"));
         const QString resumo = pdf(ultimoPdf);
         guarda(QStringLiteral("ParceiroFaturamento"));
-        for (const char* s : {"Faturamento de Parceiros - Resumo", "Clínica Parceira Horizonte Ltda",
+        for (const char* s : {"Faturamento de Parceiros - Resumo", "Centro Médico Parceiro Horizonte Ltda",
                  "01/10/2026 a 31/10/2026", "Total Geral: R$ 170,00", "Diego Martins Araújo", "Exame Clínico",
                  "Funcionários Atendidos", "Construtora Pedra Alta Ltda"})
             EXPECT_TRUE(resumo.contains(QString::fromUtf8(s))) << s << "\n" << resumo.toStdString();
