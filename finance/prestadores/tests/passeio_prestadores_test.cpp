@@ -671,7 +671,8 @@ TEST_F(Prestadores, FaturamentoDeParceiros)
         clica(acha<QAbstractButton>(w, "btnVisResumo"));
         ASSERT_EQ(previas, antesPrevias + 1) << textos().toStdString();
         EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("R$ 170,00"));
-        EXPECT_EQ(variaveis.value(QStringLiteral("Prestador")), QStringLiteral("Centro Médico Parceiro Horizonte Ltda"));
+        EXPECT_EQ(
+            variaveis.value(QStringLiteral("Prestador")), QStringLiteral("Centro Médico Parceiro Horizonte Ltda"));
         const QString resumo = pdf(ultimoPdf);
         guarda(QStringLiteral("ParceiroFaturamento"));
         for (const char* s : {"Faturamento de Parceiros - Resumo", "Centro Médico Parceiro Horizonte Ltda",
