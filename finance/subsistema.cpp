@@ -15,6 +15,9 @@
 #include "finance/faturamento/ajustefatfixo.h"
 #include "finance/faturamento/registro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
+#include "finance/prestadores/parceirofaturamento.h"
+#include "finance/prestadores/preparacaoprestador.h"
+#include "finance/prestadores/relproffaturamento.h"
 #include "finance/titulos/cadfinlancamento.h"
 
 namespace qv::finance {
@@ -55,6 +58,12 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmFinArquivoRemessa>();
     qv::core::RegistraTela<TfrmFinArquivoRetorno>();
     qv::core::RegistraTela<TfrmFinBaixaLancamento>();
+
+    // Paying the outside service providers and the partners: the provider
+    // billing report, the provider billing preview and the partner billing.
+    qv::core::RegistraTela<TfrmProfFaturamento>();
+    qv::core::RegistraTela<TfrmPrestadorPreparacaoFaturamento>();
+    qv::core::RegistraTela<TfrmParceiroFaturamento>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the

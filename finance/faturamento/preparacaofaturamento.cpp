@@ -11,6 +11,7 @@
 #include "core/util/texto.h"
 #include "documents/relatorios/dlgrelatorio.h"
 #include "finance/catalog/ArqFinanceiro.h"
+#include "finance/comum/previa.h"
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/faturamento/relempfatfixo.h"
 #include "finance/lancamento/faturamentoexporta.h"
@@ -32,11 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QScopeGuard>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -48,9 +45,6 @@ using qv::data::Decimal;
 using qv::data::TClientDataSet;
 
 namespace {
-
-// "Faturamento já emitido no período": the rows of a company billed already.
-const QColor kCorFaturado(200, 230, 201);
 
 // The fields both preview lists share, read by name from either kind's list.
 using CPrevia = nc::cdsPreviaFatAdm::Campo;
@@ -65,57 +59,6 @@ int inteiroPrevia(TClientDataSet* ds, QLatin1String campo)
 {
     return ds->FieldByName(campo)->AsInteger();
 }
-
-// The cursor and the grid while a walk over the list runs: hourglass, the
-// grid frozen, both restored however the walk ends.
-struct CongelaPrevia {
-    explicit CongelaPrevia(TClientDataSet* ds) : ds_(ds)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ds_->DisableControls();
-    }
-    ~CongelaPrevia()
-    {
-        ds_->EnableControls();
-        QApplication::restoreOverrideCursor();
-    }
-    CongelaPrevia(const CongelaPrevia&) = delete;
-    CongelaPrevia& operator=(const CongelaPrevia&) = delete;
-    TClientDataSet* ds_;
-};
-
-// A filter of the list for the walk, removed however the walk ends.
-struct FiltroPrevia {
-    FiltroPrevia(TClientDataSet* ds, const QString& filtro) : ds_(ds)
-    {
-        ds_->SetFilter(filtro);
-        ds_->SetFiltered(true);
-    }
-    ~FiltroPrevia()
-    {
-        ds_->SetFiltered(false);
-        ds_->SetFilter(QString());
-    }
-    FiltroPrevia(const FiltroPrevia&) = delete;
-    FiltroPrevia& operator=(const FiltroPrevia&) = delete;
-    TClientDataSet* ds_;
-};
-
-// The grid's button column: each row shows an "Imprimir" button; a click on
-// it is the grid's cell click of that column.
-class TBotaoImprimir : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        QStyleOptionButton botao;
-        botao.rect = option.rect.adjusted(2, 1, -2, -1);
-        botao.text = QStringLiteral("Imprimir");
-        botao.state = QStyle::State_Enabled | QStyle::State_Raised;
-        QStyle* estilo = option.widget ? option.widget->style() : QApplication::style();
-        estilo->drawControl(QStyle::CE_PushButton, &botao, painter, option.widget);
-    }
-};
 
 } // namespace
 
@@ -181,10 +124,11 @@ TfrmPreparacaoFaturamento::TfrmPreparacaoFaturamento(QWidget* parent) : TfrmPadr
     imprimir.Caption = QStringLiteral("Imprimir");
     imprimir.Width = 80;
     const int colunaImprimir = grdPrevia->AddColumn(imprimir);
-    grdPrevia->setItemDelegateForColumn(colunaImprimir, new TBotaoImprimir(grdPrevia));
+    grdPrevia->setItemDelegateForColumn(
+        colunaImprimir, new qv::finance::TBotaoColuna(QStringLiteral("Imprimir"), grdPrevia));
     grdPrevia->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
         if (g->Valor(row, QString(CPrevia::FATCODIGO)).toInt() > 0) {
-            fundo = kCorFaturado;
+            fundo = qv::finance::CorFaturado();
             texto = Qt::black;
         }
     };
@@ -202,14 +146,7 @@ TfrmPreparacaoFaturamento::TfrmPreparacaoFaturamento(QWidget* parent) : TfrmPadr
     chkInserir->setObjectName(QStringLiteral("chkInserir"));
     chkRelFunc = new qv::ui::TCheckBox(QStringLiteral("Relatório por funcionário"), this);
     chkRelFunc->setObjectName(QStringLiteral("chkRelFunc"));
-    auto* legenda = new QLabel(QStringLiteral("Faturamento já emitido no período"), this);
-    legenda->setObjectName(QStringLiteral("pnlLegenda"));
-    legenda->setAutoFillBackground(true);
-    legenda->setContentsMargins(6, 2, 6, 2);
-    QPalette p = legenda->palette();
-    p.setColor(QPalette::Window, kCorFaturado);
-    p.setColor(QPalette::WindowText, Qt::black);
-    legenda->setPalette(p);
+    QLabel* legenda = qv::finance::LegendaFaturado(this);
     opcoes->addWidget(chkRelExame);
     opcoes->addWidget(chkInserir);
     opcoes->addWidget(chkRelFunc);
@@ -348,19 +285,7 @@ void TfrmPreparacaoFaturamento::btnPesquisarClick()
 
 void TfrmPreparacaoFaturamento::chkTodosClick()
 {
-    TClientDataSet* ds = Previa();
-    if (ds->Active()) {
-        CongelaPrevia congela(ds);
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            const QString atual = ds->FieldByName(CPrevia::SELECIONADO)->AsString();
-            ds->Edit();
-            ds->FieldByName(CPrevia::SELECIONADO)
-                ->SetAsString(
-                    atual.isEmpty() || atual == QLatin1String("N") ? QStringLiteral("S") : QStringLiteral("N"));
-            ds->Post();
-        }
-        ds->First();
-    }
+    qv::finance::InverteSelecao(Previa(), QString(CPrevia::SELECIONADO));
     chkTodos->setText(chkTodos->isChecked() ? QStringLiteral("Desmarcar Todos") : QStringLiteral("Selecionar Todos"));
 }
 
@@ -480,8 +405,8 @@ void TfrmPreparacaoFaturamento::SalvarPDFSelecionados(bool pGerarPDF)
     TClientDataSet* ds = Previa();
     if (!ds->Active())
         return;
-    CongelaPrevia congela(ds);
-    FiltroPrevia filtro(ds, QStringLiteral("SELECIONADO = 'S'"));
+    qv::finance::CongelaLista congela(ds);
+    qv::finance::FiltroLista filtro(ds, QStringLiteral("SELECIONADO = 'S'"));
     ds->First();
     if (ds->Eof())
         return;
@@ -515,8 +440,8 @@ void TfrmPreparacaoFaturamento::btnOpeGerarFaturamentoClick()
         MsgInformacao(QStringLiteral("Você não selecionou nenhum item para geração de faturamento. Verifique"));
         return;
     }
-    CongelaPrevia congela(ds);
-    FiltroPrevia filtro(ds, QStringLiteral("TOTAL > 0 AND SELECIONADO = 'S'"));
+    qv::finance::CongelaLista congela(ds);
+    qv::finance::FiltroLista filtro(ds, QStringLiteral("TOTAL > 0 AND SELECIONADO = 'S'"));
     ds->First();
     if (ds->Eof()) {
         MsgInformacao(QStringLiteral("Você não selecionou nenhum item para geração de faturamento. Verifique"));
@@ -561,7 +486,7 @@ void TfrmPreparacaoFaturamento::btnOpeGerarFaturamentoClick()
         l->SetDataFimFat(meiaNoitePrevia(dtpFinal->Date()));
         qv::finance::TFaturamentoExporta::Itens faturados;
         {
-            FiltroPrevia daEmpresa(
+            qv::finance::FiltroLista daEmpresa(
                 itens, QString(CGeracao::EMPCODIGO) + QStringLiteral(" = ") + QString::number(codigo));
             for (itens->First(); !itens->Eof(); itens->Next()) {
                 auto it = std::make_unique<qv::finance::TFaturamentoItem>();

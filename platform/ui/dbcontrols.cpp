@@ -463,7 +463,8 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, [this] {
         if (loading_)
             return;
-        if (!link_.UserEdited(true))
+        // A box bound to no field keeps the row the user picked.
+        if (Field() && !link_.UserEdited(true))
             showField();
         emit OnChange();
     });
@@ -511,6 +512,7 @@ void TDBLookupComboBox::RefreshList()
     if (refreshing_)
         return;
     const QScopedValueRollback<bool> lendo(refreshing_, true);
+    const QVariant escolhido = KeyValue();
     loading_ = true;
     model_->clear();
     keys_.clear();
@@ -542,7 +544,10 @@ void TDBLookupComboBox::RefreshList()
     view_->resizeColumnsToContents();
     view_->horizontalHeader()->setStretchLastSection(true);
     loading_ = false;
-    showField();
+    if (Field())
+        showField();
+    else
+        SetKeyValue(escolhido);
 }
 
 QVariant TDBLookupComboBox::KeyValue() const

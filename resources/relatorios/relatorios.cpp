@@ -70,6 +70,9 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"PreviaFaturamentoAdm.fr3", "Prévia de Faturamento - Administradas"},
         {"PreviaFaturamentoAvulso.fr3", "Prévia de Faturamento - Avulsas"},
         {"ControleFaturamento.fr3", "Controle de Faturamento Mensal"},
+        // Paying the providers and the partners.
+        {"ProfFaturamento.fr3", "Faturamento de Prestadores"},
+        {"ParceiroFaturamento.fr3", "Faturamento de Parceiros"},
         {"DadosEmpresa.fr3", "Dados da Empresa"},
         // The CRM: the pre-client sheet.
         {"DadosPreCliente.fr3", "Ficha do Pré-Cliente"},

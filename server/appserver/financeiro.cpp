@@ -5,9 +5,10 @@
 // code. The run is taken whole or not at all: an entry of another customer, an
 // unknown company or provider, a register code of another customer, a record
 // already billed (by its table and key, in an earlier billing or twice in the
-// run) or an attachment that is not Base64 refuses every entry, with a text that
-// names each fault. Amounts are rounded to the cent on arrival; date-times are
-// the wall-clock time the client wrote (its "Z" is not a zone).
+// run; receivables and payables apart) or an attachment that is not Base64
+// refuses every entry, with a text that names each fault. Amounts are rounded
+// to the cent on arrival; date-times are the wall-clock time the client wrote
+// (its "Z" is not a zone).
 #include "server/appserver/appserver.h"
 #include "server/appserver/armazenamento.h"
 #include "server/appserver/sequence.h"
@@ -342,7 +343,7 @@ bool GerarLancamentoProvisorio(MethodCall& c, const QJsonValue& pArrLancamento, 
     QStringList falhas;
     QVector<Lancamento> lancamentos;
     QVector<qint64> nucleos;
-    QHash<QString, QString> faturados; // "TABELA#chave" -> where in the run
+    QHash<QString, QString> faturados; // "tipo#TABELA#chave" -> where in the run
     qint64 totalItens = 0;
     bool temAnexos = false;
     Database& d = c.server.db();
@@ -363,7 +364,9 @@ bool GerarLancamentoProvisorio(MethodCall& c, const QJsonValue& pArrLancamento, 
         const qint64 cliente = c.session->support ? x.cliente : c.session->customer;
         nucleos << confereCodigos(c, x, cliente, nome, falhas);
         for (const Item& it : x.itens) {
-            const QString chave = it.origem + QLatin1Char('#') + QString::number(it.chave);
+            // A record is billed once as a receivable and once as a payable: the
+            // exam a company pays for is also the exam its provider is paid for.
+            const QString chave = x.tipo + QLatin1Char('#') + it.origem + QLatin1Char('#') + QString::number(it.chave);
             if (faturados.contains(chave)) {
                 falhas << QStringLiteral("%1: o registro %2 %3 aparece também em %4.")
                               .arg(nome, it.origem)
@@ -372,9 +375,11 @@ bool GerarLancamentoProvisorio(MethodCall& c, const QJsonValue& pArrLancamento, 
                 continue;
             }
             faturados.insert(chave, nome);
-            const auto ja = d.query(QStringLiteral("SELECT FATCODIGO FROM FATFINANCEIROITEM WHERE FAIORIGEM = ? AND "
-                                                   "FAICHAVE1 = ?"),
-                {it.origem, it.chave});
+            const auto ja
+                = d.query(QStringLiteral("SELECT i.FATCODIGO FROM FATFINANCEIROITEM i JOIN FATFINANCEIRO f ON "
+                                         "f.FATCODIGO = i.FATCODIGO WHERE i.FAIORIGEM = ? AND i.FAICHAVE1 = ? "
+                                         "AND f.FATORIGEM = ?"),
+                    {it.origem, it.chave, x.tipo});
             if (!ja.isEmpty())
                 falhas << QStringLiteral("%1: o registro %2 %3 já foi faturado (faturamento %4).")
                               .arg(nome, it.origem)

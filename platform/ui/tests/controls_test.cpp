@@ -1,6 +1,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cxcontrols.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/tunning.h"
 #include "ui_test_support.h"
 
@@ -233,6 +234,40 @@ TEST(Interposers, DataBoundRichEditShowsTheStoredRtfAndWritesRtfBack)
     const QString stored = cds.FieldByName(QStringLiteral("NUCCABECALHORELATORIO"))->AsString();
     EXPECT_TRUE(stored.startsWith(QStringLiteral("{\\rtf1"))) << stored.toStdString();
     EXPECT_EQ(qv::text::rtfToPlainText(stored.toLatin1()).trimmed(), QStringLiteral("Cabeçalho x"));
+}
+
+// A lookup box bound to no field (a chooser over a list): the row picked with
+// the keyboard stays picked, also when the list is read again.
+TEST(Interposers, UnboundLookupKeepsThePickedRow)
+{
+    using namespace qv::data;
+    TClientDataSet lista;
+    lista.FieldDefs().Add(fieldDef(QStringLiteral("CODIGO"), FieldType::Integer));
+    lista.FieldDefs().Add(fieldDef(QStringLiteral("NOME"), FieldType::String, 30));
+    lista.CreateDataSet();
+    lista.AppendRecord({10, QStringLiteral("Primeiro")});
+    lista.AppendRecord({20, QStringLiteral("Segundo")});
+    TDataSource ds(&lista);
+    Window win;
+    auto* box = win.add(new TDBLookupComboBox);
+    box->SetKeyField(QStringLiteral("CODIGO"));
+    box->SetListField(QStringLiteral("NOME"));
+    box->SetListSource(&ds);
+    int mudou = 0;
+    QObject::connect(box, &TDBLookupComboBox::OnChange, box, [&] { ++mudou; });
+    EXPECT_FALSE(box->KeyValue().isValid());
+    ASSERT_TRUE(showActive(&win.w));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->KeyValue().toInt(), 10);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->KeyValue().toInt(), 20);
+    EXPECT_EQ(box->Text(), QStringLiteral("Segundo"));
+    EXPECT_EQ(mudou, 2);
+    box->RefreshList();
+    EXPECT_EQ(box->KeyValue().toInt(), 20);
+    box->SetKeyValue(QVariant());
+    EXPECT_FALSE(box->KeyValue().isValid());
 }
 
 TEST(Tidying, NamesAreCapitalisedAndParticlesLowered)
