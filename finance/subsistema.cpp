@@ -11,6 +11,8 @@
 #include "finance/faturamento/ajustefatfixo.h"
 #include "finance/faturamento/registro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
+#include "finance/rps/cadastros.h"
+#include "finance/rps/emissaorpsmanut.h"
 
 namespace qv::finance {
 
@@ -40,6 +42,12 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCadFinCondPagamento>();
     qv::core::RegistraTela<TfrmCadFinTipoMovimento>();
     qv::core::RegistraTela<TfrmEmpresaProfissionalPesquisa>();
+
+    // RPS: the ISS cities and the services of the menu, and the RPS editor that
+    // the NFS-e issuing screen and the billing list open by class name.
+    qv::core::RegistraTela<TfrmCadCidadeISS>();
+    qv::core::RegistraTela<TfrmServicoCadastro>();
+    qv::core::RegistraTela<TfrmEmissaoRPSManut>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the

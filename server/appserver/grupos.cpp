@@ -53,6 +53,8 @@ void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
+void registerRPSMethods(MethodRegistry& r);
+void registerRPSGuards(ProviderEngine& engine);
 
 namespace {
 
@@ -106,6 +108,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
     // Boletos: the nosso número of a receivable title.
     {"boleto",             "TsmFinanceiro",    S::Financeiro, registerBoletoMethods,            nullptr},
+    // RPS: the series' next number, the RPS rows, the ISS cities and the service groups.
+    {"rps",                "TsmFinanceiro",    S::Financeiro, registerRPSMethods,               registerRPSGuards},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
@@ -118,7 +122,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmPrincipal",         "GerarLogTitulo"},
     {S::Financeiro, "TsmPrincipal",         "TerTransfFatura"},
     {S::Financeiro, "TsmCadastro",          "GerarRecibo"},
-    {S::Financeiro, "TsmFinanceiro",        "GerarNumeroRPS"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
     {S::Financeiro, "TsmFinanceiro",        "GetDadosTitulo"},
