@@ -320,7 +320,7 @@ TEST_F(ImpostoNoServidor, SeriesNaoNFSeECidadeSemAliquota)
 
 // GerarNumeroRPS: the next number of the series, advanced each time, past any
 // RPS stored in it; refusals for an unknown series, a núcleo of another
-// customer and an empty series.
+// customer and an empty series, none of them advancing a counter.
 TEST_F(ImpostoNoServidor, GerarNumeroRPSAvancaERecusa)
 {
     TsmFinanceiroClient proxy(main->sqlDataSnap.DBXConnection());
@@ -342,8 +342,13 @@ TEST_F(ImpostoNoServidor, GerarNumeroRPSAvancaERecusa)
     executa(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (28000, 28000, 'Outro')"));
     executa(QStringLiteral(
         "INSERT INTO NUCRPSSERIE (NUCCODIGO, RPSSERIE, RPSNUMERO, SERTIPODOC) VALUES (28000, 'NF28', 5, 'NFSe')"));
-    EXPECT_FALSE(proxy.GerarNumeroRPS(28000, QStringLiteral("NF28"), numero, retorno));
-    EXPECT_EQ(retorno, QStringLiteral("Núcleo de Serviços 28000 não encontrado."));
+    // Another customer's núcleo is refused before the method runs.
+    try {
+        proxy.GerarNumeroRPS(28000, QStringLiteral("NF28"), numero, retorno);
+        ADD_FAILURE() << "another customer's series was drawn";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("não é do cliente"))) << e.what();
+    }
     EXPECT_EQ(banco(QStringLiteral("SELECT RPSNUMERO FROM NUCRPSSERIE WHERE NUCCODIGO = 28000")).toInt(), 5);
     EXPECT_FALSE(proxy.GerarNumeroRPS(1, QStringLiteral("  "), numero, retorno));
     EXPECT_EQ(retorno, QStringLiteral("Série de RPS inválida."));

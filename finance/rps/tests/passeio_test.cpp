@@ -272,7 +272,7 @@ TEST_F(TelasRPS, ServicosGruposEServicos)
         EXPECT_EQ(textos(), QString());
         EXPECT_EQ(t->pcDadosGerais->ActivePage(), t->tsCadastro);
         EXPECT_EQ(coluna(t->cxGridDados, QStringLiteral("SERNOMEINTERNO")),
-            QStringList{QStringLiteral("Dosimetria de ruído")});
+            QStringList{qv::ui::CaseName(QStringLiteral("Dosimetria de ruído"))});
         EXPECT_EQ(texto(QStringLiteral("SELECT NUCCODIGO || '/' || SERVALOR || '/' || SERFATORMULT || '/' || "
                                        "SERFLGGERACOBRANCA || '/' || SERTIPOSERVICO || '/' || SERSIGLA || '/' || "
                                        "SERDETALHE FROM SERVICO WHERE GRSCODIGO = ?"),
@@ -288,7 +288,7 @@ TEST_F(TelasRPS, ServicosGruposEServicos)
         clica(t->btnGravar);
         EXPECT_EQ(texto(QStringLiteral("SELECT SERNOMEINTERNO FROM SERVICO WHERE SERCODIGO = ? AND GRSCODIGO = ?"),
                       {servico, grupo}),
-            QStringLiteral("Dosimetria de ruído (NHO 01)"));
+            qv::ui::CaseName(QStringLiteral("Dosimetria de ruído (NHO 01)")));
 
         // Deleted, then the group with a second service.
         caixas.answer(qv::Yes);
@@ -472,8 +472,8 @@ TEST_F(TelasRPS, EditorRPSSerieCidadeMensagemGravar)
 // each put right as a user does (the taker searched, the city of service, the
 // series drawn at once, the service searched, the text), the description
 // refused at 2000 characters and taken at 1999, the net value checked after the
-// save's own computation, and the RPS stored with its taxes (PIS 1.625 to the
-// even cent).
+// save's own computation, the rates typed, and the RPS stored with its taxes
+// (PIS 1.625 to the even cent, withheld).
 TEST_F(TelasRPS, EditorRPSNovoChecagensEmOrdem)
 {
     executa(QStringLiteral("DELETE FROM RPS WHERE EMPCODIGO = 1"));
@@ -495,7 +495,7 @@ TEST_F(TelasRPS, EditorRPSNovoChecagensEmOrdem)
         QuandoModal(QStringLiteral("frmEmpresaPesquisa"), [](QWidget* d) {
             auto* p = qobject_cast<TfrmEmpresaPesquisa*>(d);
             ASSERT_NE(p, nullptr);
-            digita(p->edtPesquisa, QStringLiteral("Metalúrgica"));
+            digita(p->edtPesquisa, QStringLiteral("Metalúrgica Exemplo"));
             clica(p->btnPesquisar);
             clica(p->btnOK);
         });
@@ -542,13 +542,22 @@ TEST_F(TelasRPS, EditorRPSNovoChecagensEmOrdem)
         grava("Valor do RPS inválido");
         digita(e->edtRPSVALORSERVICO, QStringLiteral("250,00"));
         tab();
+        // The rates, typed (a new RPS has none).
+        for (const auto& [campo, taxa] : {std::pair{"edtRPSALIQPIS", "0,65"}, std::pair{"edtRPSALIQCOFINS", "3"},
+                 std::pair{"edtRPSALIQCSSL", "1"}}) {
+            digita(acha<QLineEdit>(e, campo), QString::fromLatin1(taxa));
+            tab();
+        }
+        marca(acha<QAbstractButton>(e, "chkRetemPis"));
         grava("");
         EXPECT_FALSE(e->isVisible());
+        if (e->isVisible())
+            static_cast<QDialog*>(e)->reject();
     });
     editor.Executa();
     EXPECT_EQ(texto(QStringLiteral("SELECT EMPCODIGO || '/' || RPSVALORSERVICO || '/' || RPSVALORISS || '/' || "
                                    "RPSVALORPIS || '/' || RPSVALORCOFINS || '/' || RPSVALORCSSL || '/' || "
                                    "RPSVALORLIQUIDONFSE || '/' || RPSSERVICO || '/' || LENGTH(RPSDESCRICAO) || '/' || "
                                    "RPSNATUREZAOPERACAO FROM RPS WHERE RPSNUMERO = 28011 AND RPSSERIE = 'NF28'")),
-        QStringLiteral("1/25000/500/162/750/250/25000/4.01/1999/-1"));
+        QStringLiteral("1/25000/500/162/750/250/24838/4.01/1999/-1"));
 }
