@@ -56,9 +56,9 @@ TfrmCadCidadeISS::TfrmCadCidadeISS(QWidget* parent) : TfrmPadraoCadastro(parent)
     dsDados->SetDataSet(cdsCidade);
     cbxTipoPesquisa->SetItems({QStringLiteral("Município")});
     cbxTipoPesquisa->SetItemIndex(0);
-    cxGridDados->AddColumns({{C::MUNIBGE, QStringLiteral("Código"), 90},
-        {C::MUNMUNICIPIO, QStringLiteral("Município"), 360}, {C::MUNESTADO, QStringLiteral("Estado"), 80},
-        {C::ISS, QStringLiteral("ISS"), 90}});
+    cxGridDados->AddColumns(
+        {{C::MUNIBGE, QStringLiteral("Código"), 90}, {C::MUNMUNICIPIO, QStringLiteral("Município"), 360},
+            {C::MUNESTADO, QStringLiteral("Estado"), 80}, {C::ISS, QStringLiteral("ISS"), 90}});
 
     auto& campos = CamposManutencao(3);
     btnPesqCidade = BotaoPadrao(pnlManutencao, "btnPesqCidade", QString(), 1);

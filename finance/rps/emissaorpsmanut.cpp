@@ -3,8 +3,8 @@
 #include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
-#include "core/forms/painelcampos.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/forms/painelcampos.h"
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
@@ -90,10 +90,9 @@ TfrmEmissaoRPSManut::TfrmEmissaoRPSManut(QWidget* parent)
 
     // Money as the note shows it.
     const nf::cdsEmissaoRPS r = rps();
-    for (qv::data::TField* f : {r.RPSVALORSERVICO(), r.RPSVALORDEDUCOES(), r.RPSOUTRASRETENCOES(),
-             r.RPSBASECALCULO(), r.RPSDESCONTOINCON(), r.RPSDESCONTOCOND(), r.RPSVALORLIQUIDONFSE(),
-             r.RPSVALORISS(), r.RPSVALORPIS(), r.RPSVALORCSSL(), r.RPSVALORCOFINS(), r.RPSVALORINSS(),
-             r.RPSVALORIR()})
+    for (qv::data::TField* f : {r.RPSVALORSERVICO(), r.RPSVALORDEDUCOES(), r.RPSOUTRASRETENCOES(), r.RPSBASECALCULO(),
+             r.RPSDESCONTOINCON(), r.RPSDESCONTOCOND(), r.RPSVALORLIQUIDONFSE(), r.RPSVALORISS(), r.RPSVALORPIS(),
+             r.RPSVALORCSSL(), r.RPSVALORCOFINS(), r.RPSVALORINSS(), r.RPSVALORIR()})
         f->SetDisplayFormat(QStringLiteral("#,##0.00"));
     const nf::cdsNotaAcumulado acumulado(dmArqFinanceiro->cdsNotaAcumulado);
 
@@ -132,8 +131,8 @@ TfrmEmissaoRPSManut::TfrmEmissaoRPSManut(QWidget* parent)
     // The note's data.
     gbNota = grupo(Panel2, "gbNota", QStringLiteral("Dados da Nota Fiscal de Serviço"));
     auto* nota = new TPainelCampos(gbNota, dsLinha, 6);
-    btnPesqCidadeServico = Botao(gbNota, "btnPesqCidadeServico", QString(), 1,
-        &TfrmEmissaoRPSManut::btnPesqCidadeServicoClick);
+    btnPesqCidadeServico
+        = Botao(gbNota, "btnPesqCidadeServico", QString(), 1, &TfrmEmissaoRPSManut::btnPesqCidadeServicoClick);
     btnPesqCidadeServico->setIcon(imgPadrao16(1));
     btnPesqCidadeServico->setToolTip(QStringLiteral("Pesquisar Cliente"));
     btnSelSerie = Botao(gbNota, "btnSelSerie", QString(), 1, &TfrmEmissaoRPSManut::btnSelSerieClick);
@@ -200,8 +199,7 @@ TfrmEmissaoRPSManut::TfrmEmissaoRPSManut(QWidget* parent)
         {"Iss", rotulo(Iss), C::RPSVALORISS, C::RPSRETEMISS, {}, {}},
         {"Pis", rotulo(Pis), C::RPSVALORPIS, C::RPSRETEMPIS, C::RPSCOBRAPIS, C::RPSALIQPIS},
         {"Cssl", rotulo(Csll), C::RPSVALORCSSL, C::RPSRETEMCSSL, C::RPSCOBRACSSL, C::RPSALIQCSSL},
-        {"Cofins", rotulo(Cofins), C::RPSVALORCOFINS, C::RPSRETEMCOFINS, C::RPSCOBRACOFINS,
-            C::RPSALIQCOFINS},
+        {"Cofins", rotulo(Cofins), C::RPSVALORCOFINS, C::RPSRETEMCOFINS, C::RPSCOBRACOFINS, C::RPSALIQCOFINS},
         {"Inss", rotulo(Inss), C::RPSVALORINSS, C::RPSRETEMINSS, C::RPSCOBRAINSS, C::RPSALIQINSS},
         {"Irrf", rotulo(Irrf), C::RPSVALORIR, C::RPSRETEMIRRF, C::RPSCOBRAIRRF, C::RPSALIQIRRF},
     };
@@ -264,8 +262,8 @@ TfrmEmissaoRPSManut::TfrmEmissaoRPSManut(QWidget* parent)
 
     btnCalcular = Botao(Panel1, "btnCalcular", QStringLiteral("Calcular"), 1, &TfrmEmissaoRPSManut::btnCalcularClick);
     BotaoRodape(btnCalcular);
-    btnAddDesc = Botao(
-        Panel1, "btnAddDesc", QStringLiteral("Mensagem Imposto"), 1, &TfrmEmissaoRPSManut::btnAddDescClick);
+    btnAddDesc
+        = Botao(Panel1, "btnAddDesc", QStringLiteral("Mensagem Imposto"), 1, &TfrmEmissaoRPSManut::btnAddDescClick);
     BotaoRodape(btnAddDesc);
 }
 
@@ -320,13 +318,13 @@ void TfrmEmissaoRPSManut::CarregaTomadorRPS(int pEmpCodigo)
         r->Edit();
     if (qv::data::TemLinhas(empresa.get())) {
         r.EMPCODIGO()->SetAsInteger(empresa.EMPCODIGO()->AsInteger());
-        const std::pair<qv::data::TField*, qv::data::TField*> copias[] = {
-            {r.EMPRAZAOSOCIAL(), empresa.EMPRAZAOSOCIAL()}, {r.EMPENDTIPOLOC(), empresa.EMPENDTIPOLOC()},
-            {r.EMPENDLOC(), empresa.EMPENDLOC()}, {r.EMPENDNUMEROLOC(), empresa.EMPENDNUMEROLOC()},
-            {r.EMPENDCOMPLOC(), empresa.EMPENDCOMPLOC()}, {r.EMPENDBAIRROLOC(), empresa.EMPENDBAIRROLOC()},
-            {r.EMPENDCIDADELOC(), empresa.EMPENDCIDADELOC()}, {r.EMPENDESTADOLOC(), empresa.EMPENDESTADOLOC()},
-            {r.EMPENDCEPLOC(), empresa.EMPENDCEPLOC()}, {r.EMPDDD(), empresa.EMPDDD()},
-            {r.EMPTELEFONE(), empresa.EMPTELEFONE()}};
+        const std::pair<qv::data::TField*, qv::data::TField*> copias[]
+            = {{r.EMPRAZAOSOCIAL(), empresa.EMPRAZAOSOCIAL()}, {r.EMPENDTIPOLOC(), empresa.EMPENDTIPOLOC()},
+                {r.EMPENDLOC(), empresa.EMPENDLOC()}, {r.EMPENDNUMEROLOC(), empresa.EMPENDNUMEROLOC()},
+                {r.EMPENDCOMPLOC(), empresa.EMPENDCOMPLOC()}, {r.EMPENDBAIRROLOC(), empresa.EMPENDBAIRROLOC()},
+                {r.EMPENDCIDADELOC(), empresa.EMPENDCIDADELOC()}, {r.EMPENDESTADOLOC(), empresa.EMPENDESTADOLOC()},
+                {r.EMPENDCEPLOC(), empresa.EMPENDCEPLOC()}, {r.EMPDDD(), empresa.EMPDDD()},
+                {r.EMPTELEFONE(), empresa.EMPTELEFONE()}};
         for (const auto& [destino, origem] : copias)
             Exibe(destino, origem->Value());
     }
@@ -427,9 +425,9 @@ void TfrmEmissaoRPSManut::btnAddDescClick()
     NormalizaEdits();
     dsLinha->updateData();
     const nf::cdsEmissaoRPS r = rps();
-    const std::pair<QString, qv::data::TField*> impostos[] = {{prefixo(Iss), r.RPSVALORISS()},
-        {prefixo(Pis), r.RPSVALORPIS()}, {prefixo(Csll), r.RPSVALORCSSL()}, {prefixo(Cofins), r.RPSVALORCOFINS()},
-        {prefixo(Inss), r.RPSVALORINSS()}, {prefixo(Irrf), r.RPSVALORIR()}};
+    const std::pair<QString, qv::data::TField*> impostos[]
+        = {{prefixo(Iss), r.RPSVALORISS()}, {prefixo(Pis), r.RPSVALORPIS()}, {prefixo(Csll), r.RPSVALORCSSL()},
+            {prefixo(Cofins), r.RPSVALORCOFINS()}, {prefixo(Inss), r.RPSVALORINSS()}, {prefixo(Irrf), r.RPSVALORIR()}};
     QString texto = r.RPSDESCRICAO()->AsString();
     bool mudou = false;
     for (const auto& [rotulo, campo] : impostos) {

@@ -85,7 +85,8 @@ std::optional<TImpostos> CalculaValores(const TEntradaImposto& e, const TAcumula
     return r;
 }
 
-void CalculaAcumulado(TdmArqFinanceiro* fin, int empresa, const QDate& data, int nucleo, int numero, const QString& serie)
+void CalculaAcumulado(
+    TdmArqFinanceiro* fin, int empresa, const QDate& data, int nucleo, int numero, const QString& serie)
 {
     using P = nf::cdsNotaAcumulado::Param;
     const QDate inicio(data.year(), data.month(), 1);

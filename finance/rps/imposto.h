@@ -74,8 +74,8 @@ bool SerieTributada(const QString& tipoDocumento);
 // The month of `data` for the taker into cdsNotaAcumulado: from its first day
 // to the day before the next month's first, the RPS of that key (núcleo,
 // number, series) left out (number 0: none left out).
-void CalculaAcumulado(TdmArqFinanceiro* fin, int empresa, const QDate& data, int nucleo = 0, int numero = 0,
-    const QString& serie = {});
+void CalculaAcumulado(
+    TdmArqFinanceiro* fin, int empresa, const QDate& data, int nucleo = 0, int numero = 0, const QString& serie = {});
 
 // The month's sums as read (a null sum counts as 0).
 TAcumulado AcumuladoDe(TdmArqFinanceiro* fin);

@@ -41,9 +41,9 @@ bool GerarNumeroRPS(MethodCall& c, int pNucCodigo, const QString& pSerie, int& p
         return false;
     }
     Transaction tx(d);
-    const auto linhas = d.query(
-        QStringLiteral("SELECT COALESCE(RPSNUMERO, 0) FROM NUCRPSSERIE WHERE NUCCODIGO = ? AND RPSSERIE = ?"),
-        {pNucCodigo, serie});
+    const auto linhas
+        = d.query(QStringLiteral("SELECT COALESCE(RPSNUMERO, 0) FROM NUCRPSSERIE WHERE NUCCODIGO = ? AND RPSSERIE = ?"),
+            {pNucCodigo, serie});
     if (linhas.isEmpty()) {
         pRetorno = QStringLiteral("A série %1 não está cadastrada no núcleo de serviços.").arg(serie);
         return false;
@@ -99,11 +99,11 @@ RowVerdict rps(const RowChange& c)
     if (novo)
         return {};
     // An RPS that went on to an NFS-e, or was cancelled, is known by its number.
-    const auto guardado = c.db.query(
-        QStringLiteral("SELECT RPSNOTA, COALESCE(RPSSTATUS, 0), RPSDATACANCELAMENTO FROM RPS "
-                       "WHERE NUCCODIGO = ? AND RPSNUMERO = ? AND RPSSERIE = ?"),
-        {c.original.value(QStringLiteral("NUCCODIGO")), c.original.value(QStringLiteral("RPSNUMERO")),
-            c.original.value(QStringLiteral("RPSSERIE"))});
+    const auto guardado
+        = c.db.query(QStringLiteral("SELECT RPSNOTA, COALESCE(RPSSTATUS, 0), RPSDATACANCELAMENTO FROM RPS "
+                                    "WHERE NUCCODIGO = ? AND RPSNUMERO = ? AND RPSSERIE = ?"),
+            {c.original.value(QStringLiteral("NUCCODIGO")), c.original.value(QStringLiteral("RPSNUMERO")),
+                c.original.value(QStringLiteral("RPSSERIE"))});
     if (!guardado.isEmpty()) {
         const QVariantList& g = guardado[0];
         if (g.value(0).toLongLong() > 0)
@@ -139,8 +139,8 @@ RowVerdict cidadeISS(const RowChange& c)
                     {nucleo, ibge})
                 .toLongLong()
             > 0)
-            return RowVerdict::refuse(QStringLiteral("A cidade %1 já está cadastrada no núcleo de serviços.")
-                                          .arg(ibge.toString()));
+            return RowVerdict::refuse(
+                QStringLiteral("A cidade %1 já está cadastrada no núcleo de serviços.").arg(ibge.toString()));
     }
     if (c.changes(QStringLiteral("ISS")) || c.status == kInserido) {
         const QVariant iss = c.values.value(QStringLiteral("ISS"));

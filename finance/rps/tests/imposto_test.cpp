@@ -77,8 +77,8 @@ std::vector<Caso> casos()
         TEntradaImposto e = entrada("100.00");
         e.pis.cobra = true;
         e.irrf.cobra = true;
-        caso("forçados abaixo do limite", e, nada,
-            {"2.00", "0.65", "0.00", "0.00", "0.00", "1.50", "100.00", "100.00"});
+        caso(
+            "forçados abaixo do limite", e, nada, {"2.00", "0.65", "0.00", "0.00", "0.00", "1.50", "100.00", "100.00"});
     }
     // IRRF at 667.00 and just above (10.00515); PIS 4.3355 and 4.335565 round up.
     caso("IRRF no limite", entrada("667.00"), nada,
@@ -127,8 +127,7 @@ std::vector<Caso> casos()
         e.descontoIncondicionado = D("30.00");
         e.descontoCondicionado = D("20.00");
         // base 1000 - 50 - 30; net 1000 - 50 - 30 - 20
-        caso("deduções e descontos", e, nada,
-            {"20.00", "6.50", "30.00", "10.00", "0.00", "15.00", "920.00", "900.00"});
+        caso("deduções e descontos", e, nada, {"20.00", "6.50", "30.00", "10.00", "0.00", "15.00", "920.00", "900.00"});
     }
     {
         // ISS 2 % of 216.25 = 4.325, CSLL 1 % of 216.50 = 2.165, COFINS 3 % = 6.495:
@@ -159,7 +158,8 @@ TEST(ImpostoRPS, TabelaDeCasos)
         SCOPED_TRACE(c.nome);
         const std::optional<TImpostos> r = CalculaValores(c.e, c.a);
         ASSERT_TRUE(r.has_value());
-        const Decimal obtidos[8] = {r->iss, r->pis, r->cofins, r->csll, r->inss, r->ir, r->baseCalculo, r->valorLiquido};
+        const Decimal obtidos[8]
+            = {r->iss, r->pis, r->cofins, r->csll, r->inss, r->ir, r->baseCalculo, r->valorLiquido};
         const char* nomes[8] = {"ISS", "PIS", "COFINS", "CSLL", "INSS", "IRRF", "base", "líquido"};
         for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(obtidos[i], D(c.esperado[i])) << nomes[i] << ": " << obtidos[i].toString().toStdString();
@@ -218,7 +218,8 @@ protected:
                         "RPSSERVICO) VALUES (1, ?, 'NF28', 1, '3550308', ?, ?, ?, ?, ?, ?, 20000, 6500, 30000, "
                         "10000, 110000, 15000, 'Serviço', '4.01')"),
                 {v[0].toInt(), v[1], qRound64(v[2].toDouble() * 100), v[3].toInt(), qRound64(v[4].toDouble() * 100),
-                    v[5].isEmpty() ? QVariant() : QVariant(v[5].toInt()), v[6].isEmpty() ? QVariant() : QVariant(v[6])});
+                    v[5].isEmpty() ? QVariant() : QVariant(v[5].toInt()),
+                    v[6].isEmpty() ? QVariant() : QVariant(v[6])});
         }
     }
     nf::cdsEmissaoRPS abreRPS(int numero, const char* serie = "NF28")
@@ -227,7 +228,10 @@ protected:
         EXPECT_EQ(fin->cdsEmissaoRPS->RecordCount(), 1);
         return nf::cdsEmissaoRPS(fin->cdsEmissaoRPS);
     }
-    static QString valor(qv::data::TField* f) { return f->IsNull() ? QStringLiteral("null") : f->AsDecimal().toString(); }
+    static QString valor(qv::data::TField* f)
+    {
+        return f->IsNull() ? QStringLiteral("null") : f->AsDecimal().toString();
+    }
     qv::ScopedMessageRecorder caixas;
 };
 
@@ -297,8 +301,8 @@ TEST_F(ImpostoNoServidor, SeriesNaoNFSeECidadeSemAliquota)
         ASSERT_EQ(CalculaImposto(fin, dmArqCadastroGeral, 1, QDate(2026, 3, 20)), ResultadoImposto::SemTributacao);
         for (qv::data::TField* f : {r.RPSVALORISS(), r.RPSVALORPIS(), r.RPSVALORCOFINS(), r.RPSVALORCSSL(),
                  r.RPSVALORINSS(), r.RPSVALORIR(), r.RPSBASECALCULO(), r.RPSALIQUOTA()})
-            EXPECT_EQ(valor(f), f->FieldName() == QLatin1String("RPSALIQUOTA") ? QStringLiteral("0.0000")
-                                                                                 : QStringLiteral("0.00"))
+            EXPECT_EQ(valor(f),
+                f->FieldName() == QLatin1String("RPSALIQUOTA") ? QStringLiteral("0.0000") : QStringLiteral("0.00"))
                 << f->FieldName().toStdString();
         EXPECT_EQ(valor(r.RPSVALORLIQUIDONFSE()), QStringLiteral("100.00"));
         r->Cancel();
@@ -330,8 +334,8 @@ TEST_F(ImpostoNoServidor, GerarNumeroRPSAvancaERecusa)
     EXPECT_EQ(numero, 28051); // past RPS 28050, though the counter said 28010
     ASSERT_TRUE(proxy.GerarNumeroRPS(1, QStringLiteral("NF28"), numero, retorno));
     EXPECT_EQ(numero, 28052);
-    EXPECT_EQ(banco(QStringLiteral("SELECT RPSNUMERO FROM NUCRPSSERIE WHERE NUCCODIGO = 1 AND RPSSERIE = 'NF28'"))
-                  .toInt(),
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT RPSNUMERO FROM NUCRPSSERIE WHERE NUCCODIGO = 1 AND RPSSERIE = 'NF28'")).toInt(),
         28052);
     ASSERT_TRUE(proxy.GerarNumeroRPS(1, QStringLiteral("RC28"), numero, retorno));
     EXPECT_EQ(numero, 28201);
@@ -369,10 +373,11 @@ TEST_F(ImpostoNoServidor, ChaveDoRPSMudaNoServidor)
         r->Post();
         caixas.clear();
         EXPECT_EQ(r->ApplyUpdates(0), 1) << numero;
-        EXPECT_TRUE(caixas.texts().join(QLatin1Char('|')).contains(texto)) << caixas.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(caixas.texts().join(QLatin1Char('|')).contains(texto))
+            << caixas.texts().join(QLatin1Char('|')).toStdString();
         r->CancelUpdates();
-        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM RPS WHERE RPSNUMERO = 28050 AND RPSSERIE = 'NF28'")).toInt(),
-            1);
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT COUNT(*) FROM RPS WHERE RPSNUMERO = 28050 AND RPSSERIE = 'NF28'")).toInt(), 1);
     };
     recusa(28061, "NF28", QStringLiteral("O número 28061 ainda não foi gerado para a série NF28."));
     recusa(28055, "QQ28", QStringLiteral("A série QQ28 não está cadastrada"));
@@ -428,8 +433,8 @@ TEST_F(ImpostoNoServidor, CidadesISSRecusadasNoServidor)
     EXPECT_TRUE(tenta("3534401", "100.0001").contains(QStringLiteral("Alíquota de ISS inválida")));
     EXPECT_TRUE(tenta("3534401", "-1.0000").contains(QStringLiteral("Alíquota de ISS inválida")));
     EXPECT_EQ(tenta("3534401", "5.0000"), QString());
-    EXPECT_EQ(banco(QStringLiteral("SELECT ISS FROM CIDADEISS WHERE NUCCODIGO = 1 AND MUNIBGE = '3534401'")).toInt(),
-        50000);
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT ISS FROM CIDADEISS WHERE NUCCODIGO = 1 AND MUNIBGE = '3534401'")).toInt(), 50000);
 
     const auto lista = nc::cdsCidadeISS::De(dmArqConsulta);
     reabre(lista.get(), {{"NUCCODIGO", 1}, {"MUNMUNICIPIO", QStringLiteral("osas")}});

@@ -184,8 +184,8 @@ TEST_F(TelasRPS, CidadesISSNovaPesquisaIBGEReabrirExcluir)
         EXPECT_EQ(textos(), QString());
         clica(t->btnFechar);
     });
-    EXPECT_EQ(banco(QStringLiteral("SELECT ISS FROM CIDADEISS WHERE NUCCODIGO = 1 AND MUNIBGE = '3534401'")).toInt(),
-        47500);
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT ISS FROM CIDADEISS WHERE NUCCODIGO = 1 AND MUNIBGE = '3534401'")).toInt(), 47500);
 
     abreTela("btnCadCidade", "frmCadCidadeISS", [&](QWidget* tela) {
         auto* t = qobject_cast<TfrmCadCidadeISS*>(tela);
@@ -194,8 +194,7 @@ TEST_F(TelasRPS, CidadesISSNovaPesquisaIBGEReabrirExcluir)
         pesquisa(t);
         ASSERT_EQ(coluna(t->cxGridDados, QStringLiteral("MUNMUNICIPIO")), QStringList{QStringLiteral("Osasco")});
         clica(t->btnAlterar);
-        EXPECT_EQ(Decimal::fromString(t->edtISS->text().replace(QLatin1Char(','), QLatin1Char('.'))),
-            Decimal(475, 2));
+        EXPECT_EQ(Decimal::fromString(t->edtISS->text().replace(QLatin1Char(','), QLatin1Char('.'))), Decimal(475, 2));
         clica(t->btnCancelar);
         caixas.answer(qv::Yes);
         clica(t->btnExcluir);
@@ -278,8 +277,7 @@ TEST_F(TelasRPS, ServicosGruposEServicos)
                                        "SERDETALHE FROM SERVICO WHERE GRSCODIGO = ?"),
                       {grupo}),
             QStringLiteral("1/123456/1.5/N/2/DOS/Por jornada."));
-        const int servico
-            = banco(QStringLiteral("SELECT SERCODIGO FROM SERVICO WHERE GRSCODIGO = ?"), {grupo}).toInt();
+        const int servico = banco(QStringLiteral("SELECT SERCODIGO FROM SERVICO WHERE GRSCODIGO = ?"), {grupo}).toInt();
         EXPECT_GT(servico, 0);
 
         // Edited.
@@ -371,8 +369,8 @@ TEST_F(TelasRPS, EditorRPSSerieCidadeMensagemGravar)
             auto* p = qobject_cast<TfrmPesqSerieRPS*>(w);
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(coluna(p->grdDados, QStringLiteral("RPSSERIE")),
-                (QStringList{QStringLiteral("A1"), QStringLiteral("NF28"), QStringLiteral("NS28"),
-                    QStringLiteral("RC28")}));
+                (QStringList{
+                    QStringLiteral("A1"), QStringLiteral("NF28"), QStringLiteral("NS28"), QStringLiteral("RC28")}));
             foto(w, QStringLiteral("editor_series.png"));
             escolheLinha(p->grdDados, QStringLiteral("RPSSERIE"), QStringLiteral("RC28"));
             clica(p->btnOK);
@@ -463,8 +461,8 @@ TEST_F(TelasRPS, EditorRPSSerieCidadeMensagemGravar)
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM RPS WHERE RPSNUMERO = 28002")).toInt(), 0);
     EXPECT_EQ(texto(QStringLiteral("SELECT RPSSERIE || '/' || RPSVALORSERVICO FROM RPS WHERE RPSNUMERO = 28201")),
         QStringLiteral("RC28/100000"));
-    EXPECT_EQ(banco(QStringLiteral("SELECT RPSNUMERO FROM NUCRPSSERIE WHERE NUCCODIGO = 1 AND RPSSERIE = 'RC28'"))
-                  .toInt(),
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT RPSNUMERO FROM NUCRPSSERIE WHERE NUCCODIGO = 1 AND RPSSERIE = 'RC28'")).toInt(),
         28201);
 }
 
@@ -518,8 +516,8 @@ TEST_F(TelasRPS, EditorRPSNovoChecagensEmOrdem)
         clica(e->btnSelSerie);
         // NF28's counter says 28010; the number drawn is the RPS's on the server at once.
         EXPECT_EQ(r.RPSNUMERO()->AsInteger(), 28011);
-        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM RPS WHERE RPSNUMERO = 28011 AND RPSSERIE = 'NF28'")).toInt(),
-            1);
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT COUNT(*) FROM RPS WHERE RPSNUMERO = 28011 AND RPSSERIE = 'NF28'")).toInt(), 1);
         grava("Serviço inválido!");
         QuandoModal(QStringLiteral("frmPesqServicoNFSE"), [&](QWidget* w) {
             auto* p = qobject_cast<TfrmPesqServicoNFSE*>(w);
