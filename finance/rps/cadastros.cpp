@@ -214,17 +214,24 @@ void TfrmServicoCadastro::FormShow(QObject* sender)
     qv::data::Reabre(cdsGrupoServico, {{ng::cdsGrupoServico::Param::NUCCODIGO, Sessao.NucCodigo}});
 }
 
-bool TfrmServicoCadastro::pedeDescricao(const QString& atual, QString& descricao)
+void TfrmServicoCadastro::nomeiaGrupo()
 {
-    descricao = atual;
-    if (!InputQuery(QStringLiteral("Manutenção - Grupo de Serviço"), QStringLiteral("Descrição"), descricao))
-        return false;
+    const ng::cdsGrupoServico g(cdsGrupoServico);
+    QString descricao = g.GRSDESCRICAO()->AsString();
+    const bool respondeu
+        = InputQuery(QStringLiteral("Manutenção - Grupo de Serviço"), QStringLiteral("Descrição"), descricao);
     descricao = descricao.trimmed();
-    if (descricao.size() > kTamanhoDescricaoGrupo) {
+    if (respondeu && descricao.size() > kTamanhoDescricaoGrupo)
         MsgInformacao(QStringLiteral("A descrição do grupo tem no máximo %1 caracteres.").arg(kTamanhoDescricaoGrupo));
-        return false;
+    if (!respondeu || descricao.isEmpty() || descricao.size() > kTamanhoDescricaoGrupo) {
+        // Nothing named, nothing kept: a new group goes, an edited one stays as it was.
+        g->Cancel();
+        return;
     }
-    return !descricao.isEmpty();
+    g.GRSDESCRICAO()->SetAsString(descricao);
+    g->Post();
+    if (g->ApplyUpdates(0) > 0)
+        g->CancelUpdates();
 }
 
 void TfrmServicoCadastro::btnIncGrupoClick()
@@ -236,35 +243,17 @@ void TfrmServicoCadastro::btnIncGrupoClick()
     g.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
     // The server gives the new group its code.
     g.GRSCODIGO()->SetAsInteger(0);
-    QString descricao;
-    if (!pedeDescricao(QString(), descricao)) {
-        // Nothing named, nothing kept: the new group goes.
-        g->Cancel();
-        return;
-    }
-    g.GRSDESCRICAO()->SetAsString(descricao);
-    g->Post();
-    if (g->ApplyUpdates(0) > 0)
-        g->CancelUpdates();
+    nomeiaGrupo();
 }
 
 void TfrmServicoCadastro::btnAltGrupoClick()
 {
-    const ng::cdsGrupoServico g(cdsGrupoServico);
-    if (!qv::data::TemLinhas(g.get())) {
+    if (!qv::data::TemLinhas(cdsGrupoServico)) {
         MsgInformacao(QStringLiteral("Não existe registro para editar!"));
         return;
     }
-    g->Edit();
-    QString descricao;
-    if (!pedeDescricao(g.GRSDESCRICAO()->AsString(), descricao)) {
-        g->Cancel();
-        return;
-    }
-    g.GRSDESCRICAO()->SetAsString(descricao);
-    g->Post();
-    if (g->ApplyUpdates(0) > 0)
-        g->CancelUpdates();
+    cdsGrupoServico->Edit();
+    nomeiaGrupo();
 }
 
 void TfrmServicoCadastro::btnExcGrupoClick()

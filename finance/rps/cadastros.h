@@ -55,6 +55,7 @@ public:
     void btnExcGrupoClick();
 
 private:
-    // The group's description asked in the box; an empty answer is false.
-    bool pedeDescricao(const QString& atual, QString& descricao);
+    // The group being added or edited named in the box and applied; an empty
+    // or cancelled answer drops the edit.
+    void nomeiaGrupo();
 };
