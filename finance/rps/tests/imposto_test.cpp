@@ -7,6 +7,7 @@
 // are not exactly "NFSe"), and the stand-in's refusals: the series' numbers,
 // the RPS keys, the ISS cities and the service groups.
 #include "finance/rps/imposto.h"
+#include "finance/rps/pesquisas.h"
 #include "finance/tests/fixture.h"
 
 #include "core/catalog/ArqCadastroGeral.h"
@@ -441,4 +442,24 @@ TEST_F(ImpostoNoServidor, CidadesISSRecusadasNoServidor)
     ASSERT_EQ(lista->RecordCount(), 1);
     EXPECT_EQ(lista.MUNMUNICIPIO()->AsString(), QStringLiteral("Osasco"));
     EXPECT_EQ(lista.MUNESTADO()->AsString(), QStringLiteral("SP"));
+}
+
+// The series choice without a form to show: a núcleo without series says how to
+// configure one; another customer's núcleo gives the server's refusal; neither
+// shows the form.
+TEST_F(ImpostoNoServidor, SelecionarSerieSemSeriesOuDeOutroCliente)
+{
+    executa(
+        QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (28001, 1, 'Sem séries')"));
+    QString serie = QStringLiteral("antes");
+    EXPECT_FALSE(TfrmPesqSerieRPS::SelecionarSerie(28001, serie));
+    EXPECT_EQ(serie,
+        QStringLiteral("Não existe série de RPS configurada. Cadastre pelo menos uma série de RPS no cadastro do "
+                       "núcleo de serviços."));
+    executa(QStringLiteral("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL) VALUES (28000, 'Outro Cliente')"));
+    executa(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (28000, 28000, 'Outro')"));
+    serie.clear();
+    EXPECT_FALSE(TfrmPesqSerieRPS::SelecionarSerie(28000, serie));
+    EXPECT_TRUE(serie.contains(QStringLiteral("não é do cliente"))) << serie.toStdString();
+    EXPECT_EQ(caixas.count(), 0);
 }
