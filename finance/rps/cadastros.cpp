@@ -33,12 +33,18 @@ constexpr int kTelaCidadeISS = 7001002;
 constexpr int kTelaServico = 1001019;
 constexpr int kTamanhoDescricaoGrupo = 60;
 
+// What the IBGE list gave, shown as it is (tag 1: the tidying of names leaves it alone).
+void somenteLeitura(qv::ui::TDBEdit* e)
+{
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    qv::ui::SetTag(e, 1);
+}
+
 void somenteLeitura(TPainelCampos& campos, const QString& campo)
 {
-    if (auto* e = campos.Controle<qv::ui::TDBEdit>(campo)) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    if (auto* e = campos.Controle<qv::ui::TDBEdit>(campo))
+        somenteLeitura(e);
 }
 
 } // namespace
@@ -73,8 +79,7 @@ TfrmCadCidadeISS::TfrmCadCidadeISS(QWidget* parent) : TfrmPadraoCadastro(parent)
         .Campo({C::ISS, QStringLiteral("ISS %"), 10});
     campos.Monta();
     edtMunicipio->setMinimumWidth(320);
-    edtMunicipio->setReadOnly(true);
-    edtMunicipio->setFocusPolicy(Qt::NoFocus);
+    somenteLeitura(edtMunicipio);
     somenteLeitura(campos, C::MUNIBGE);
     somenteLeitura(campos, C::MUNESTADO);
     edtISS = campos.Controle<qv::ui::TDBEdit>(C::ISS);

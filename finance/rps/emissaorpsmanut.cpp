@@ -61,13 +61,19 @@ QGroupBox* grupo(QWidget* pai, const char* nome, const QString& titulo)
     return g;
 }
 
-// An edit the user reads but does not type into.
+// An edit the user reads but does not type into; the tidying of names leaves
+// it alone (tag 1), so that what the server gave is shown and kept as it is.
+void leitura(qv::ui::TDBEdit* e)
+{
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    qv::ui::SetTag(e, 1);
+}
+
 void leitura(TPainelCampos& campos, const QString& campo)
 {
-    if (auto* e = campos.Controle<qv::ui::TDBEdit>(campo)) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    if (auto* e = campos.Controle<qv::ui::TDBEdit>(campo))
+        leitura(e);
 }
 
 } // namespace
@@ -121,8 +127,7 @@ TfrmEmissaoRPSManut::TfrmEmissaoRPSManut(QWidget* parent)
         .Campo({C::EMPENDCEPLOC, QStringLiteral("CEP"), 9});
     tomador->Monta();
     edtEmpresa->setMinimumWidth(360);
-    edtEmpresa->setReadOnly(true);
-    edtEmpresa->setFocusPolicy(Qt::NoFocus);
+    leitura(edtEmpresa);
     for (const auto& campo : {C::EMPDDD, C::EMPTELEFONE, C::EMPENDTIPOLOC, C::EMPENDLOC, C::EMPENDNUMEROLOC,
              C::EMPENDCOMPLOC, C::EMPENDBAIRROLOC, C::EMPENDCIDADELOC, C::EMPENDESTADOLOC, C::EMPENDCEPLOC})
         leitura(*tomador, campo);
@@ -156,10 +161,8 @@ TfrmEmissaoRPSManut::TfrmEmissaoRPSManut(QWidget* parent)
         .Widget(QStringLiteral("Série"), nota->Lado({edtSerie, btnSelSerie}));
     nota->Monta();
     edtCidade->setMinimumWidth(280);
-    for (qv::ui::TDBEdit* e : {edtCidade, edtSerie}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    leitura(edtCidade);
+    leitura(edtSerie);
     leitura(*nota, C::RPSCIDADESERVICO);
     leitura(*nota, C::RPSNUMERO);
     lay->addWidget(gbNota, 1, 0, 1, 2);
@@ -248,8 +251,7 @@ TfrmEmissaoRPSManut::TfrmEmissaoRPSManut(QWidget* parent)
         .Quebra()
         .Campo({C::RPSDESCRICAO, QStringLiteral("Descrição do Serviço Prestado"), 0, {}, TipoCampo::Memo}, 4);
     servico->Monta();
-    edtServico->setReadOnly(true);
-    edtServico->setFocusPolicy(Qt::NoFocus);
+    leitura(edtServico);
     edtServico->setMaximumWidth(110);
     leitura(*servico, C::SERDESCRICAO);
     mmRPSDESCRICAO = servico->Controle<qv::ui::TDBMemo>(C::RPSDESCRICAO);
