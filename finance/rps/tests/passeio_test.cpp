@@ -217,8 +217,7 @@ TEST_F(TelasRPS, ServicosGruposEServicos)
         EXPECT_FALSE(t->pnlPesquisa->isVisible());
         EXPECT_EQ(qv::ui::Tag(t->btnIncGrupo), 1001019);
         EXPECT_EQ(coluna(t->grdGrupo, QStringLiteral("GRSDESCRICAO")),
-            (QStringList{QStringLiteral("Segurança do Trabalho"), QStringLiteral("Medicina do Trabalho"),
-                QStringLiteral("Higiene Ocupacional")}));
+            (QStringList{QStringLiteral("Segurança do Trabalho"), QStringLiteral("Medicina do Trabalho")}));
         escolheLinha(t->grdGrupo, QStringLiteral("GRSDESCRICAO"), QStringLiteral("Segurança do Trabalho"));
         EXPECT_EQ(coluna(t->cxGridDados, QStringLiteral("SERNOMEINTERNO")),
             (QStringList{QStringLiteral("PGR"), QStringLiteral("LTCAT")}));
@@ -230,8 +229,8 @@ TEST_F(TelasRPS, ServicosGruposEServicos)
         ASSERT_EQ(caixas.inputs().size(), 1);
         EXPECT_EQ(caixas.inputs().last().caption, QStringLiteral("Manutenção - Grupo de Serviço"));
         EXPECT_EQ(caixas.inputs().last().prompt, QStringLiteral("Descrição"));
-        EXPECT_EQ(t->grdGrupo->model()->rowCount(), 3);
-        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM GRUPOSERVICO")).toInt(), 3);
+        EXPECT_EQ(t->grdGrupo->model()->rowCount(), 2);
+        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM GRUPOSERVICO")).toInt(), 2);
 
         caixas.answerInput(QStringLiteral("Avaliações Ambientais"));
         clica(t->btnIncGrupo);
@@ -307,7 +306,7 @@ TEST_F(TelasRPS, ServicosGruposEServicos)
     });
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM GRUPOSERVICO WHERE GRSDESCRICAO LIKE 'Avalia%'")).toInt(), 0);
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM SERVICO WHERE SERNOMEINTERNO = 'Calor'")).toInt(), 0);
-    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM SERVICO")).toInt(), 5);
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM SERVICO")).toInt(), 4);
 }
 
 namespace {
