@@ -18,6 +18,8 @@
 #include "finance/prestadores/parceirofaturamento.h"
 #include "finance/prestadores/preparacaoprestador.h"
 #include "finance/prestadores/relproffaturamento.h"
+#include "finance/rps/cadastros.h"
+#include "finance/rps/emissaorpsmanut.h"
 #include "finance/titulos/cadfinlancamento.h"
 
 namespace qv::finance {
@@ -64,6 +66,12 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmProfFaturamento>();
     qv::core::RegistraTela<TfrmPrestadorPreparacaoFaturamento>();
     qv::core::RegistraTela<TfrmParceiroFaturamento>();
+
+    // RPS: the ISS cities and the services of the menu, and the RPS editor that
+    // the NFS-e issuing screen and the billing list open by class name.
+    qv::core::RegistraTela<TfrmCadCidadeISS>();
+    qv::core::RegistraTela<TfrmServicoCadastro>();
+    qv::core::RegistraTela<TfrmEmissaoRPSManut>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the

@@ -58,6 +58,8 @@ void registerRemessaMethods(MethodRegistry& r);
 void registerFinanceiroMovimentoMethods(MethodRegistry& r);
 void registerFinanceiroMovimentoGuards(ProviderEngine& engine);
 void registerFinanceiroTituloMethods(MethodRegistry& r);
+void registerRPSMethods(MethodRegistry& r);
+void registerRPSGuards(ProviderEngine& engine);
 
 namespace {
 
@@ -120,6 +122,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"financeiromovimento", "TsmPrincipal",    S::Financeiro, registerFinanceiroMovimentoMethods, registerFinanceiroMovimentoGuards},
     // A title's data as a packet (financeiromovimento.cpp, for the bank return).
     {"financeirotitulo",   "TsmFinanceiro",    S::Financeiro, registerFinanceiroTituloMethods,  nullptr},
+    // RPS: the series' next number, the RPS rows, the ISS cities and the service groups.
+    {"rps",                "TsmFinanceiro",    S::Financeiro, registerRPSMethods,               registerRPSGuards},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
@@ -129,7 +133,6 @@ const Subsistema kEmConstrucao[] = {S::Financeiro};
 const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmPrincipal",         "TerTransfFatura"},
     {S::Financeiro, "TsmCadastro",          "GerarRecibo"},
-    {S::Financeiro, "TsmFinanceiro",        "GerarNumeroRPS"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
     {S::Financeiro, "TsmComercial",         "InserirAcao"},
