@@ -32,7 +32,7 @@
 #include <memory>
 
 namespace nc = catalogo::ArqConsulta;
-namespace ne = catalogo::frmImpEncaminhamento;
+namespace nie = catalogo::frmImpEncaminhamento;
 using qv::data::TClientDataSet;
 
 namespace {
@@ -64,8 +64,8 @@ TfrmImpEncaminhamento::TfrmImpEncaminhamento(QWidget* parent)
     // while the form exists.
     RegistraModuloRelatorio(objectName(), this);
     listas_ = new TdmImpEncaminhamento(this);
-    cdsProfissional = listas_->DataSet(ne::cdsProfissional::Nome);
-    cdsSetor = listas_->DataSet(ne::cdsSetor::Nome);
+    cdsProfissional = listas_->DataSet(nie::cdsProfissional::Nome);
+    cdsSetor = listas_->DataSet(nie::cdsSetor::Nome);
     dsSetor = new qv::data::TDataSource(cdsSetor, this);
 
     rgModo = new qv::ui::TRadioGroup(QStringLiteral(" Modo encaminhamento "), this);
@@ -92,7 +92,7 @@ TfrmImpEncaminhamento::TfrmImpEncaminhamento(QWidget* parent)
     l->addWidget(edtMedNome, 1);
     Linha(QString(), l);
 
-    using S = ne::cdsSetor::Campo;
+    using S = nie::cdsSetor::Campo;
     grdSetor = new qv::ui::TDBGrid(this);
     grdSetor->setObjectName(QStringLiteral("grdSetor"));
     grdSetor->SetDataSource(dsSetor);
@@ -155,7 +155,7 @@ void TfrmImpEncaminhamento::FormShow(QObject* sender)
     cdsProfissional->CreateDataSet();
     cdsSetor->Close();
     cdsSetor->CreateDataSet();
-    const ne::cdsSetor setores(cdsSetor);
+    const nie::cdsSetor setores(cdsSetor);
     const nc::cdsRelExaPendente pendentes = nc::cdsRelExaPendente::De(dmArqConsulta);
     if (!pendentes->Active())
         return;
@@ -206,7 +206,7 @@ void TfrmImpEncaminhamento::rgTipoImpressaoClick()
 
 void TfrmImpEncaminhamento::ckTodosClick()
 {
-    const ne::cdsSetor setores(cdsSetor);
+    const nie::cdsSetor setores(cdsSetor);
     if (!cdsSetor->Active())
         return;
     cdsSetor->DisableControls();
@@ -246,7 +246,7 @@ void TfrmImpEncaminhamento::btnPesqProfissionalClick()
         if (!linha)
             return;
         const nc::cdsProfissional pro(linha);
-        const ne::cdsProfissional escolhido(cdsProfissional);
+        const nie::cdsProfissional escolhido(cdsProfissional);
         edtMedCodigo->setText(QString::number(pro.PROCODIGO()->AsInteger()));
         qv::ui::SetTag(edtMedCodigo, pro.PROCODIGO()->AsInteger());
         edtMedNome->setText(pro.PRONOME()->AsString());
@@ -368,7 +368,7 @@ void TfrmImpEncaminhamento::Imprimir()
         pasta = QFileInfo(pasta).canonicalFilePath();
     }
     const nc::cdsRelExaPendente pendentes = nc::cdsRelExaPendente::De(dmArqConsulta);
-    const ne::cdsSetor setores(cdsSetor);
+    const nie::cdsSetor setores(cdsSetor);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool cursor = true;
     const auto limpa = qScopeGuard([&] {

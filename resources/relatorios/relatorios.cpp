@@ -80,6 +80,13 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"RelAnual.fr3", "Relatório Anual de Exames"},
         {"Audiometria.fr3", "Audiometrias"},
         {"AudiometriaConduta.fr3", "Condutas Audiométricas"},
+        // The labels, the finance titles, RPS and notes, actions per seller, expired documents.
+        {"EndEmpresa.fr3", "Etiquetas de Endereço das Empresas"},
+        {"EtqFuncionario.fr3", "Etiquetas de Funcionários"},
+        {"RelTituloFin.fr3", "Títulos de Contas a Pagar/Receber"},
+        {"RPSNotas.fr3", "Relatório de RPS/Notas"},
+        {"AcoesVendedor.fr3", "Ações por Vendedor"},
+        {"TecDocumento.fr3", "Documentos Vencidos"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;
