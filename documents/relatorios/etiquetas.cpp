@@ -46,9 +46,9 @@ TfrmDlgEtiqueta::TfrmDlgEtiqueta(QWidget* parent, const char* objeto, const QStr
     auto* l = new QHBoxLayout;
     l->setContentsMargins(0, 0, 0, 0);
     btnAdicionar = Botao(this, botao, rotulo, 1, &TfrmDlgEtiqueta::btnAdicionarClick);
-    btnAdicionar->setIcon(imgPadrao16(1));
+    btnAdicionar->setIcon(imgPadrao16(0));
     btnExcluir = Botao(this, "btnExcluir", QStringLiteral("Excluir"), 1, &TfrmDlgEtiqueta::btnExcluirClick);
-    btnExcluir->setIcon(imgPadrao16(5));
+    btnExcluir->setIcon(imgPadrao16(3));
     l->addWidget(btnAdicionar);
     l->addWidget(btnExcluir);
     l->addStretch();

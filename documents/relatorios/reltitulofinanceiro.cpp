@@ -154,7 +154,7 @@ void TfrmRelTituloFinanceiro::Imprimir()
     });
     if (Vazio(ds, QStringLiteral("Não existe dados para exibir!"), Aviso::ErroAtencao))
         return;
-    // The template's "TITULO" (variable names are matched ignoring case).
+    // The template names it in capitals; variable names are matched ignoring case.
     Visualiza({QStringLiteral("RelTituloFin.fr3"),
         {{QStringLiteral("Titulo"), rgTipoTitulo->SelectedCaption()},
             {QStringLiteral("Periodo"), PeriodoTexto(QStringLiteral(" à "))}},

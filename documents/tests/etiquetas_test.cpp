@@ -2,7 +2,7 @@
 // register as a user meets them: each opened from its menu entry, the lists
 // filled through the searches with key and mouse events, "Imprimir" clicked and
 // the sheet read back with pdftotext; the register walked in a support session,
-// its rows read back from the stand-in.
+// its rows read back from the stand-in (walks on qvtest::PasseioPrograma).
 #include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -154,8 +154,8 @@ TEST_F(Etiquetas, FuncionarioComDuasLinhasSexoEmTextoECortes)
 {
     abreTela("btnEtqFuncionario", "frmRelFunEtiqueta", [&](QWidget* w) {
         EXPECT_FALSE(imprime(w));
-        adicionaFuncionario(w, QStringLiteral("Maria Aparecida"),
-            QStringLiteral("Maria Aparecida dos Santos Figueiredo Albuquerque"));
+        adicionaFuncionario(
+            w, QStringLiteral("Maria Aparecida"), QStringLiteral("Maria Aparecida dos Santos Figueiredo Albuquerque"));
         adicionaFuncionario(w, QStringLiteral("Bruno Lima"), QStringLiteral("Bruno Lima"));
         EXPECT_EQ(linhas(w), 3);
         foto(w, QStringLiteral("etiquetas-funcionario"));

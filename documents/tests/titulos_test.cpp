@@ -2,7 +2,7 @@
 // a user meets them: from their menu entries, choices made with key and mouse
 // events, "Imprimir" clicked; the rows each query gave and the page printed are
 // read back. The titles and the actions are named queries of the server: a
-// request carrying a command text is refused.
+// request carrying a command text is refused (walks on qvtest::PasseioPrograma).
 #include "documents/relatorios/relacoesvendedor.h"
 #include "documents/tests/passeiofinanceiro.h"
 #include "finance/catalog/ArqComercial.h"
