@@ -262,12 +262,13 @@ const QByteArray kNucleo = "<TfrxReport ReportOptions.Name=\"do núcleo\"/>\n";
 // A file loaded into a new row (its name from the file), a row of the núcleo
 // with the same name typed and its path reloaded, a missing file refused, the
 // núcleo's row preferred by CarregaRelatorio, name and path kept as typed, the
-// specific template made general; a session bound to a customer may not write.
+// specific template made general; a session bound to a customer writes only
+// its own núcleo's templates.
 TEST_F(RegistroRelatorios, CarregaArquivoNucleoPreferidoEGeral)
 {
     const QString geral = arquivo(QStringLiteral("Etiqueta Teste.fr3"), kGeral);
     const QString doNucleo = arquivo(QStringLiteral("Outro Nome.FR3"), kNucleo);
-    // The customer's own session is refused a write (a general row reaches every customer).
+    // The customer's own session is refused a general row (it reaches every customer).
     {
         qv::data::TClientDataSet* r = dmArqMain->DataSet(QStringLiteral("cdsRelatorio"));
         r->Close();
@@ -282,6 +283,19 @@ TEST_F(RegistroRelatorios, CarregaArquivoNucleoPreferidoEGeral)
         EXPECT_GT(r->ChangeCount(), 0);
         r->CancelUpdates();
         EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM RELATORIO WHERE RELNOME = 'Invasor.fr3'")).toInt(), 0);
+        // A template of its own núcleo is the customer's to write.
+        r->Append();
+        r->FieldByName(QStringLiteral("RELCODIGO"))->SetAsInteger(0);
+        r->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
+        r->FieldByName(QStringLiteral("RELNOME"))->SetAsString(QStringLiteral("Invasor.fr3"));
+        r->Post();
+        EXPECT_EQ(r->ApplyUpdates(0), 0);
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT COUNT(*) FROM RELATORIO WHERE RELNOME = 'Invasor.fr3' AND NUCCODIGO = ?"),
+                {Sessao.NucCodigo})
+                .toInt(),
+            1);
+        r->Close();
     }
     ASSERT_TRUE(entraPeloLogin(QStringLiteral("QV.Suporte"), QStringLiteral("qv!"))) << falhas().toStdString();
     ASSERT_TRUE(Sessao.Suporte);
