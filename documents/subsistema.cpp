@@ -13,11 +13,15 @@
 #include "documents/relatorios/atestadomedicoranking.h"
 #include "documents/relatorios/comppgtofatprestador.h"
 #include "documents/relatorios/dlgfuncionarioativo.h"
+#include "documents/relatorios/dlgreldocumento.h"
 #include "documents/relatorios/dlgrelexaclianamnese.h"
 #include "documents/relatorios/dlgrelfatadicionalcliente.h"
+#include "documents/relatorios/etiquetas.h"
+#include "documents/relatorios/relacoesvendedor.h"
 #include "documents/relatorios/relanual.h"
 #include "documents/relatorios/relatendimentoprofissional.h"
 #include "documents/relatorios/relatestadomedico.h"
+#include "documents/relatorios/relatoriocadastro.h"
 #include "documents/relatorios/relaudiometria.h"
 #include "documents/relatorios/relcertificadovencido.h"
 #include "documents/relatorios/reldadosemp.h"
@@ -30,6 +34,8 @@
 #include "documents/relatorios/relexternovencido.h"
 #include "documents/relatorios/relposatendimento.h"
 #include "documents/relatorios/relprofdados.h"
+#include "documents/relatorios/relrpsnota.h"
+#include "documents/relatorios/reltitulofinanceiro.h"
 #include "documents/relatorios/relvidasativas.h"
 #include "documents/richeditor.h"
 
@@ -67,6 +73,16 @@ void RegistraSubsistema()
     RegistraTela<TfrmDlgRelAudioComGrafico>();
     RegistraTela<TfrmDlgRelAudioSemGrafico>();
     RegistraTela<TfrmRelAudiometriaConduta>();
+    // The address and employee labels, the finance titles, RPS and notes, the
+    // actions per seller, the expired documents and the register of the
+    // report templates (a support session's).
+    RegistraTela<TfrmRelEmpEtiqueta>();
+    RegistraTela<TfrmRelFunEtiqueta>();
+    RegistraTela<TfrmRelTituloFinanceiro>();
+    RegistraTela<TfrmRelRPSNota>();
+    RegistraTela<TfrmRelAcoesVendedor>();
+    RegistraTela<TfrmDlgRelDocumento>();
+    RegistraTela<TfrmRelatorioCadastro>();
 
     // The signing of the stored PDF documents and the signers of one document.
     RegistraTela<TfrmAssinarDocumento>();

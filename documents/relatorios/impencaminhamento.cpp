@@ -37,7 +37,7 @@
 #include <vector>
 
 namespace nc = catalogo::ArqConsulta;
-namespace ne = catalogo::frmImpEncaminhamento;
+namespace nie = catalogo::frmImpEncaminhamento;
 using qv::data::TClientDataSet;
 
 namespace {
@@ -69,8 +69,8 @@ TfrmImpEncaminhamento::TfrmImpEncaminhamento(QWidget* parent)
     // while the form exists.
     RegistraModuloRelatorio(objectName(), this);
     listas_ = new TdmImpEncaminhamento(this);
-    cdsProfissional = listas_->DataSet(ne::cdsProfissional::Nome);
-    cdsSetor = listas_->DataSet(ne::cdsSetor::Nome);
+    cdsProfissional = listas_->DataSet(nie::cdsProfissional::Nome);
+    cdsSetor = listas_->DataSet(nie::cdsSetor::Nome);
     dsSetor = new qv::data::TDataSource(cdsSetor, this);
 
     rgModo = new qv::ui::TRadioGroup(QStringLiteral(" Modo encaminhamento "), this);
@@ -97,7 +97,7 @@ TfrmImpEncaminhamento::TfrmImpEncaminhamento(QWidget* parent)
     l->addWidget(edtMedNome, 1);
     Linha(QString(), l);
 
-    using S = ne::cdsSetor::Campo;
+    using S = nie::cdsSetor::Campo;
     grdSetor = new qv::ui::TDBGrid(this);
     grdSetor->setObjectName(QStringLiteral("grdSetor"));
     grdSetor->SetDataSource(dsSetor);
@@ -160,7 +160,7 @@ void TfrmImpEncaminhamento::FormShow(QObject* sender)
     cdsProfissional->CreateDataSet();
     cdsSetor->Close();
     cdsSetor->CreateDataSet();
-    const ne::cdsSetor setores(cdsSetor);
+    const nie::cdsSetor setores(cdsSetor);
     const nc::cdsRelExaPendente pendentes = nc::cdsRelExaPendente::De(dmArqConsulta);
     if (!pendentes->Active())
         return;
@@ -211,7 +211,7 @@ void TfrmImpEncaminhamento::rgTipoImpressaoClick()
 
 void TfrmImpEncaminhamento::ckTodosClick()
 {
-    const ne::cdsSetor setores(cdsSetor);
+    const nie::cdsSetor setores(cdsSetor);
     if (!cdsSetor->Active())
         return;
     cdsSetor->DisableControls();
@@ -251,7 +251,7 @@ void TfrmImpEncaminhamento::btnPesqProfissionalClick()
         if (!linha)
             return;
         const nc::cdsProfissional pro(linha);
-        const ne::cdsProfissional escolhido(cdsProfissional);
+        const nie::cdsProfissional escolhido(cdsProfissional);
         edtMedCodigo->setText(QString::number(pro.PROCODIGO()->AsInteger()));
         qv::ui::SetTag(edtMedCodigo, pro.PROCODIGO()->AsInteger());
         edtMedNome->setText(pro.PRONOME()->AsString());
@@ -378,7 +378,7 @@ void TfrmImpEncaminhamento::Imprimir()
         pasta = QFileInfo(pasta).canonicalFilePath();
     }
     const nc::cdsRelExaPendente pendentes = nc::cdsRelExaPendente::De(dmArqConsulta);
-    const ne::cdsSetor setores(cdsSetor);
+    const nie::cdsSetor setores(cdsSetor);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool cursor = true;
     const auto limpa = qScopeGuard([&] {

@@ -88,6 +88,13 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"AudiometriaConduta.fr3", "Condutas Audiométricas"},
         // The financial statement of the manual settlement.
         {"ExtratoFinanceiro.fr3", "Extrato Financeiro"},
+        // The labels, the finance titles, RPS and notes, actions per seller, expired documents.
+        {"EndEmpresa.fr3", "Etiquetas de Endereço das Empresas"},
+        {"EtqFuncionario.fr3", "Etiquetas de Funcionários"},
+        {"RelTituloFin.fr3", "Títulos de Contas a Pagar/Receber"},
+        {"RPSNotas.fr3", "Relatório de RPS/Notas"},
+        {"AcoesVendedor.fr3", "Ações por Vendedor"},
+        {"TecDocumento.fr3", "Documentos Vencidos"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -98,6 +98,8 @@ const NivelItens kNiveisItens[] = {
         "ValidaAgendamento ConfAtendimento AteOrdemFila ExaProtocolo getCodigoClinico ExaClinicoPadrao "
         "RisAsoInexistente"},
     {"TsmPrincipal", "07", false, "MovimentoFinanceiro DesfazerBaixa GerarLogTitulo"},
+    // the núcleos of the report templates' register (a support session's screen)
+    {"TsmPrincipal", "01001023", true, "dspTodosNucleo"},
 
     // TsmConsulta: lookups and searches every module uses
     {"TsmConsulta", kNivelLivre, true,

@@ -49,6 +49,7 @@ void registerEmpresaFilhosGuards(ProviderEngine& engine);
 void registerEmpresaGuards(ProviderEngine& engine);
 void registerCertificadoMethods(MethodRegistry& r);
 void registerCertificadoGuards(ProviderEngine& engine);
+void registerRelatorioGuards(ProviderEngine& engine);
 void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
 void registerPreClienteMethods(MethodRegistry& r);
@@ -105,6 +106,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"esocialsetor",       "TsmAnaliseRisco",  S::ESocial,   registerESocialSetorMethods,       nullptr},
     // Documents: the training certificates.
     {"certificados",       "TsmPrincipal",     S::Documentos, registerCertificadoMethods,       registerCertificadoGuards},
+    // Documents: the report templates, written by a support session only.
+    {"relatorios",         "TsmConsulta",      S::Documentos, nullptr,                          registerRelatorioGuards},
     // Billing and finance: the provisional entries of a billing run.
     {"financeiro",         "TsmFinanceiro",    S::Financeiro, registerFinanceiroMethods,        nullptr},
     // The CRM: the rules of pre-clients, quotes and their lines.

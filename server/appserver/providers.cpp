@@ -1208,6 +1208,10 @@ QVector<RequestParam> readParams(const QJsonArray& params)
     QVector<RequestParam> out;
     for (const QJsonValue& v : params) {
         const QJsonObject o = v.toObject();
+        // A client's command text (SQL in place of the provider's own select) is
+        // never run: every query is a named provider with parameters.
+        if (same(o.value(QLatin1String("name")).toString(), QStringLiteral("CommandText")))
+            throw ProviderError(QStringLiteral("Texto de comando não é aceito: use o provedor com seus parâmetros."));
         out.append({o.value(QLatin1String("name")).toString(), o.value(QLatin1String("type")).toString(),
             o.value(QLatin1String("value"))});
     }

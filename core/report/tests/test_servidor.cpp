@@ -28,7 +28,9 @@ TEST(ServidorRelatorios, TheRowsOfTheNameComeWhateverTheirNucleoGeneralFirst)
     QStringList names;
     for (const QJsonValue& f : packet["metadata"].toObject()["fields"].toArray())
         names << f.toObject()["name"].toString();
-    EXPECT_EQ(names, QStringList({"RELCODIGO", "NUCCODIGO", "RELNOME", "RELDESCRICAO", "RELRELATORIO", "ASSINA"}));
+    EXPECT_EQ(names,
+        QStringList({"RELCODIGO", "NUCCODIGO", "RELNOME", "RELDESCRICAO", "RELRELATORIO", "RELCAMINHO",
+            "NUCRAZAOSOCIAL", "ASSINA"}));
     QStringList rows;
     for (const QJsonValue& r : packet["rows"].toArray()) {
         const QJsonArray row = r.toArray();

@@ -129,6 +129,7 @@ TEST_P(ClientTest, LoginAndDatasetsThroughTheClientStack)
                                qv::data::ReconcileAction&) { refused = e.Message(); };
     rel.Append();
     rel.FieldByName(QStringLiteral("RELCODIGO"))->SetAsInteger(key);
+    rel.FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(1);
     rel.FieldByName(QStringLiteral("RELNOME"))->SetAsString(QStringLiteral("Outro.fr3"));
     rel.Post();
     EXPECT_EQ(rel.ApplyUpdates(0), 1);
