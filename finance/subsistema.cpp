@@ -8,9 +8,12 @@
 #include "finance/cadastros/simples.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/datamodules/ArqFinanceiro.h"
+#include "finance/exportacao/exportamovimentos.h"
+#include "finance/exportacao/exportapessoas.h"
 #include "finance/faturamento/ajustefatfixo.h"
 #include "finance/faturamento/registro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
+#include "finance/recibos/reciboemissao.h"
 
 namespace qv::finance {
 
@@ -40,6 +43,13 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCadFinCondPagamento>();
     qv::core::RegistraTela<TfrmCadFinTipoMovimento>();
     qv::core::RegistraTela<TfrmEmpresaProfissionalPesquisa>();
+
+    // The walk-in receipts (the menu's "Emissão" and the release desk's step).
+    qv::core::RegistraTela<TfrmReciboEmissao>();
+
+    // The exports to the external accounting system.
+    qv::core::RegistraTela<TfrmExportaPessoas>();
+    qv::core::RegistraTela<TfrmExportaMovimentos>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the

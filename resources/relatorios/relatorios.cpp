@@ -80,6 +80,8 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"RelAnual.fr3", "Relatório Anual de Exames"},
         {"Audiometria.fr3", "Audiometrias"},
         {"AudiometriaConduta.fr3", "Condutas Audiométricas"},
+        // The walk-in receipts: the receipt and the list of the issued ones.
+        {"Recibos.fr3", "Recibos"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

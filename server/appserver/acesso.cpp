@@ -98,7 +98,13 @@ const NivelItens kNiveisItens[] = {
         "ValidaAgendamento ConfAtendimento AteOrdemFila ExaProtocolo getCodigoClinico ExaClinicoPadrao "
         "RisAsoInexistente"},
     {"TsmPrincipal", "07", false, "MovimentoFinanceiro DesfazerBaixa GerarLogTitulo"},
+    // the external accounting system's tables the exports write
+    {"TsmPrincipal", "07", true,
+        "dspParceiro dspParceiroEndereco dspEstado dspContaReceber dspContaReceberParcela dspNFs dspNFsItem "
+        "dspNFsRetencao"},
 
+    // the companies the partner export reads
+    {"TsmConsulta", "07", true, "dspExportaEmpresa"},
     // TsmConsulta: lookups and searches every module uses
     {"TsmConsulta", kNivelLivre, true,
         "dspCEP dspCidadeIBGE dspCidadeISS dspServicoNFSE dspCC dspStatusServico dspPerfil "

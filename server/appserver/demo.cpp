@@ -30,6 +30,7 @@ const char* const kScreens[] = {
     "03002004", // the billing additionals' report
     "07001005", "07001007", // the payment conditions' and accounts' menu entries
     "03002002", "03002003", "03002005", // the company billing: invoices, previews, control
+    "07002001", // the exports to the external accounting system
 };
 
 // The modules by the first two digits of their screens' codes, named as the

@@ -53,6 +53,8 @@ void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
+void registerReciboMethods(MethodRegistry& r);
+void registerContabilExternaGuards(ProviderEngine& engine);
 
 namespace {
 
@@ -106,6 +108,10 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
     // Boletos: the nosso número of a receivable title.
     {"boleto",             "TsmFinanceiro",    S::Financeiro, registerBoletoMethods,            nullptr},
+    // Walk-in receipts: numbered per núcleo, the exams marked.
+    {"recibos",            "TsmCadastro",      S::Financeiro, registerReciboMethods,            nullptr},
+    // The external accounting system's tables: the switch that refuses a row.
+    {"contabilexterna",    "TsmPrincipal",     S::Financeiro, nullptr,                          registerContabilExternaGuards},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
@@ -117,7 +123,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmPrincipal",         "DesfazerBaixa"},
     {S::Financeiro, "TsmPrincipal",         "GerarLogTitulo"},
     {S::Financeiro, "TsmPrincipal",         "TerTransfFatura"},
-    {S::Financeiro, "TsmCadastro",          "GerarRecibo"},
     {S::Financeiro, "TsmFinanceiro",        "GerarNumeroRPS"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
