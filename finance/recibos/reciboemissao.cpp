@@ -107,9 +107,9 @@ TfrmReciboEmissao::TfrmReciboEmissao(QWidget* parent) : TfrmPadrao(parent)
     grdRecibo->setObjectName(QStringLiteral("grdRecibo"));
     grdRecibo->SetDataSource(dsEmissaoRecibo);
     grdRecibo->AddColumns({{C::FEARECIBO, QStringLiteral("Recibo"), 70}, {C::FEADATA, QStringLiteral("Data"), 90},
-        {C::EMPRAZAOSOCIAL, QStringLiteral("Empresa"), 240}, {C::FUNNOME, QStringLiteral("Funcionário"), 220},
-        {C::TIPOEXAMEDESC, QStringLiteral("Tipo"), 110}, {C::EXANOMECOMERCIAL, QStringLiteral("Exame"), 180},
-        {C::EXAVALORCLIENTE, QStringLiteral("Valor"), 90}});
+        {C::EMPRAZAOSOCIAL, QStringLiteral("Empresa"), 220}, {C::FUNNOME, QStringLiteral("Funcionário"), 190},
+        {C::TIPOEXAMEDESC, QStringLiteral("Tipo"), 110}, {C::EXANOMECOMERCIAL, QStringLiteral("Exame"), 160},
+        {C::EXAVALORCLIENTE, QStringLiteral("Valor"), 80}});
     grdRecibo->SetMultiSelect(true);
     grdRecibo->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdRecibo->TitleClickOrders = true;
