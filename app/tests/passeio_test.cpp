@@ -961,7 +961,8 @@ TEST_F(Passeio, LiberacaoEmiteORecibo)
                   {QStringLiteral("REC:%1").arg(numero)})
                   .toInt(),
         1);
-    EXPECT_EQ(banco(QStringLiteral("SELECT VALVALIDADO FROM ATELIBVALIDACAO WHERE ATECODIGO = 2 AND VALCODIGO = 2")).toInt(),
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT VALVALIDADO FROM ATELIBVALIDACAO WHERE ATECODIGO = 2 AND VALCODIGO = 2")).toInt(),
         1);
     EXPECT_EQ(
         banco(QStringLiteral("SELECT FILATENDIDO FROM FILAATENDIMENTO WHERE ATECODIGO = 2 AND EXACODIGO = -2")).toInt(),

@@ -93,8 +93,8 @@ TfrmExportaMovimentos::TfrmExportaMovimentos(QWidget* parent)
     rgStatus->SetColumns(3);
     rgStatus->SetItemIndex(NaoExportados);
     filtro->addWidget(rgStatus);
-    btnPesquisar = Botao(tsRecibos, "btnPesquisar", QStringLiteral("Pesquisar"), 7002001,
-        &TfrmExportaMovimentos::btnPesquisarClick);
+    btnPesquisar = Botao(
+        tsRecibos, "btnPesquisar", QStringLiteral("Pesquisar"), 7002001, &TfrmExportaMovimentos::btnPesquisarClick);
     btnPesquisar->setIcon(imgPadrao16(1));
     filtro->addWidget(btnPesquisar, 0, Qt::AlignBottom);
     btnExportar = BotaoPadrao(tsRecibos, "btnExportar", QStringLiteral("Exportar"), 7002001);
@@ -114,9 +114,9 @@ TfrmExportaMovimentos::TfrmExportaMovimentos(QWidget* parent)
     grdRecibos->setObjectName(QStringLiteral("grdRecibos"));
     grdRecibos->SetDataSource(dsExportaRecibo);
     grdRecibos->AddCheckColumn(C::FATURAR, QStringLiteral("Exportado"));
-    grdRecibos->AddColumns({{C::EMPRAZAOSOCIAL, QStringLiteral("Empresa"), 300},
-        {C::FATDATA, QStringLiteral("Data"), 90}, {C::FATDOCUMENTO, QStringLiteral("Documento"), 120},
-        {C::FATBRUTO, QStringLiteral("Valor"), 100}});
+    grdRecibos->AddColumns(
+        {{C::EMPRAZAOSOCIAL, QStringLiteral("Empresa"), 300}, {C::FATDATA, QStringLiteral("Data"), 90},
+            {C::FATDOCUMENTO, QStringLiteral("Documento"), 120}, {C::FATBRUTO, QStringLiteral("Valor"), 100}});
     v->addWidget(grdRecibos, 1);
     tsFaturamento = new qv::ui::TTabSheet(pgcMovimentos, QStringLiteral(" Faturamento de Clientes "));
     tsFaturamento->setObjectName(QStringLiteral("tsFaturamento"));
@@ -187,6 +187,38 @@ TfrmExportaMovimentos::Impostos TfrmExportaMovimentos::CalculaImpostos(const Dec
     return {taxa(65, 4), taxa(3, 2), taxa(2, 2)};
 }
 
+void TfrmExportaMovimentos::abreAlvos()
+{
+    pellatra::AbreVazio(ds(nem::cdsNFs::Nome), nem::cdsNFs::Param::ID);
+    pellatra::AbreVazio(ds(nem::cdsNFsItem::Nome), nem::cdsNFsItem::Param::ID);
+    pellatra::AbreVazio(ds(nem::cdsContaReceber::Nome), nem::cdsContaReceber::Param::ID);
+    pellatra::AbreVazio(ds(nem::cdsParcelaCR::Nome), nem::cdsParcelaCR::Param::IDCR);
+    pellatra::AbreVazio(ds(nem::cdsNFsRetencao::Nome), nem::cdsNFsRetencao::Param::ID);
+    parceiros_.clear();
+}
+
+void TfrmExportaMovimentos::esvaziaAlvos()
+{
+    // The rows of the bill before, applied already, are forgotten here only.
+    for (QLatin1String nome : {nem::cdsNFs::Nome, nem::cdsNFsItem::Nome, nem::cdsContaReceber::Nome,
+             nem::cdsParcelaCR::Nome, nem::cdsNFsRetencao::Nome})
+        ds(nome)->EmptyDataSet();
+}
+
+bool TfrmExportaMovimentos::parceiroDaExecucao(int empresa, int& id, QString& nome)
+{
+    // One look-up per company in a run.
+    const auto it = parceiros_.constFind(empresa);
+    if (it != parceiros_.cend()) {
+        id = it->first;
+        nome = it->second;
+        return id > 0;
+    }
+    const bool achou = LocalizarParceiro(empresa, id, nome);
+    parceiros_.insert(empresa, achou ? qMakePair(id, nome) : qMakePair(0, QString()));
+    return achou;
+}
+
 bool TfrmExportaMovimentos::selecionados(const QString& pergunta)
 {
     qv::data::TClientDataSet* r = ds(nem::cdsExportaRecibo::Nome);
@@ -229,7 +261,6 @@ int TfrmExportaMovimentos::contaReceber(int parceiro, int notaFiscal)
     const nem::cdsExportaRecibo r(ds(nem::cdsExportaRecibo::Nome));
     const Decimal bruto = r.FATBRUTO()->AsDecimal();
     const nem::cdsContaReceber cr(ds(nem::cdsContaReceber::Nome));
-    pellatra::AbreVazio(cr.get(), nem::cdsContaReceber::Param::ID);
     cr->Append();
     cr.ID()->SetAsInteger(-1);
     cr.EMPRESA_ID()->SetAsInteger(pellatra::kEmpresa);
@@ -248,7 +279,6 @@ int TfrmExportaMovimentos::contaReceber(int parceiro, int notaFiscal)
     if (conta <= 0)
         return 0;
     const nem::cdsParcelaCR pc(ds(nem::cdsParcelaCR::Nome));
-    pellatra::AbreVazio(pc.get(), nem::cdsParcelaCR::Param::IDCR);
     pc->Append();
     pc.ID()->SetAsInteger(-1);
     pc.EMPRESA_ID()->SetAsInteger(pellatra::kEmpresa);
@@ -273,17 +303,21 @@ void TfrmExportaMovimentos::actContasReceberClick()
     if (!selecionados(QStringLiteral("Desejar gerar CONTAS a RECEBER no Pellatra dos registros selecionados?")))
         return;
     const nem::cdsExportaRecibo r(ds(nem::cdsExportaRecibo::Nome));
+    abreAlvos();
+    r->DisableControls();
+    const auto controles = qScopeGuard([&] { r->EnableControls(); });
     for (r->First(); !r->Eof(); r->Next()) {
         QApplication::processEvents();
         int parceiro = 0;
         QString nome;
-        if (!LocalizarParceiro(r.EMPCODIGO()->AsInteger(), parceiro, nome)) {
+        if (!parceiroDaExecucao(r.EMPCODIGO()->AsInteger(), parceiro, nome)) {
             MsgInformacao(QStringLiteral("Cliente ") + r.EMPRAZAOSOCIAL()->AsString()
                 + QStringLiteral(" não foi localizado para gerar o recibo"));
             continue;
         }
         SetCaption(captionBase_ + QStringLiteral(" - Exportando Recibo ") + r.FATDOCUMENTO()->AsString());
         // A refusal ends the run (the rows exported before it stay marked).
+        esvaziaAlvos();
         contaReceber(parceiro, 0);
         marcaExportado();
     }
@@ -301,11 +335,7 @@ void TfrmExportaMovimentos::exportaNotaFiscal(int parceiro, const QString& nomeP
     const nem::cdsNFsRetencao ret(ds(nem::cdsNFsRetencao::Nome));
     // Each target holds only what this row inserts: on a refusal exactly
     // those rows are deleted again, whatever earlier rows wrote.
-    pellatra::AbreVazio(nf.get(), nem::cdsNFs::Param::ID);
-    pellatra::AbreVazio(item.get(), nem::cdsNFsItem::Param::ID);
-    pellatra::AbreVazio(cr.get(), nem::cdsContaReceber::Param::ID);
-    pellatra::AbreVazio(pc.get(), nem::cdsParcelaCR::Param::IDCR);
-    pellatra::AbreVazio(ret.get(), nem::cdsNFsRetencao::Param::ID);
+    esvaziaAlvos();
     try {
         nf->Append();
         nf.ID()->SetAsInteger(-1);
@@ -391,11 +421,14 @@ void TfrmExportaMovimentos::actNotaFiscalClick()
     if (!selecionados(QStringLiteral("Desejar gerar NOTAS FISCAIS no Pellatra dos registros selecionados?")))
         return;
     const nem::cdsExportaRecibo r(ds(nem::cdsExportaRecibo::Nome));
+    abreAlvos();
+    r->DisableControls();
+    const auto controles = qScopeGuard([&] { r->EnableControls(); });
     for (r->First(); !r->Eof(); r->Next()) {
         QApplication::processEvents();
         int parceiro = 0;
         QString nome;
-        if (!LocalizarParceiro(r.EMPCODIGO()->AsInteger(), parceiro, nome)) {
+        if (!parceiroDaExecucao(r.EMPCODIGO()->AsInteger(), parceiro, nome)) {
             MsgInformacao(QStringLiteral("Cliente ") + r.EMPRAZAOSOCIAL()->AsString()
                 + QStringLiteral(" não foi localizado para gerar o recibo"));
             continue;

@@ -10,6 +10,9 @@
 
 #include "platform/data/decimal.h"
 
+#include <QHash>
+#include <QPair>
+
 #include <memory>
 
 class QAction;
@@ -79,4 +82,10 @@ private:
     void exportaNotaFiscal(int parceiro, const QString& nomeParceiro);
     void marcaExportado();
     QString captionBase_;
+    // The targets opened empty once per run, and emptied here before each row.
+    void abreAlvos();
+    void esvaziaAlvos();
+    // The partners of a run by company (0: none).
+    bool parceiroDaExecucao(int empresa, int& id, QString& nome);
+    QHash<int, QPair<int, QString>> parceiros_;
 };

@@ -21,8 +21,8 @@ namespace nep = catalogo::frmExportaPessoas;
 
 namespace {
 
-QWidget* periodo(QWidget* pai, qv::ui::TDateEdit*& inicio, qv::ui::TDateEdit*& fim, const char* nomeInicio,
-    const char* nomeFim)
+QWidget* periodo(
+    QWidget* pai, qv::ui::TDateEdit*& inicio, qv::ui::TDateEdit*& fim, const char* nomeInicio, const char* nomeFim)
 {
     auto* w = new QWidget(pai);
     auto* h = new QHBoxLayout(w);
@@ -122,12 +122,14 @@ void TfrmExportaPessoas::FormShow(QObject* sender)
 
 int TfrmExportaPessoas::TipoLogradouro(const QString& tipo)
 {
-    const QString t = tipo.trimmed().toUpper();
-    if (t == QLatin1String("RUA"))
+    // The street types the accounting system numbers, as the legacy compares
+    // them: whatever the case the register holds.
+    const QString t = tipo.trimmed();
+    if (t.compare(QLatin1String("Rua"), Qt::CaseInsensitive) == 0)
         return 33;
-    if (t == QLatin1String("AVENIDA"))
+    if (t.compare(QLatin1String("Avenida"), Qt::CaseInsensitive) == 0)
         return 4;
-    if (t == QLatin1String("TRAVESSA"))
+    if (t.compare(QLatin1String("Travessa"), Qt::CaseInsensitive) == 0)
         return 36;
     return 99;
 }
@@ -183,7 +185,8 @@ void TfrmExportaPessoas::exportaCliente()
     par.Params().CODIGO().SetValue(codigo);
     par.Params().CNPJ().SetValue(QString());
     par->Open();
-    const QString texto = QString::number(codigo) + QStringLiteral(" - ") + nome + QStringLiteral(" no Pellatra Dravenco");
+    const QString texto
+        = QString::number(codigo) + QStringLiteral(" - ") + nome + QStringLiteral(" no Pellatra Dravenco");
     if (!par->IsEmpty()) {
         mmoLogClientes->appendPlainText(QStringLiteral("Atualizando Cliente ") + texto);
         par->Edit();
@@ -227,7 +230,8 @@ void TfrmExportaPessoas::exportaEndereco(int parceiro, int tipo, const char* suf
     const nep::cdsEmpresa emp(modulo_->DataSet(nep::cdsEmpresa::Nome));
     const nep::cdsParceiroEndereco end(modulo_->DataSet(nep::cdsParceiroEndereco::Nome));
     const bool cobranca = QLatin1String(sufixo) == QLatin1String("COB");
-    auto campo = [&](QLatin1String loc, QLatin1String cob) { return emp->FieldByName(cobranca ? cob : loc)->AsString(); };
+    auto campo
+        = [&](QLatin1String loc, QLatin1String cob) { return emp->FieldByName(cobranca ? cob : loc)->AsString(); };
     end->Close();
     end.Params().IDPARCEIRO().SetValue(parceiro);
     end.Params().IDTIPOENDERECO().SetValue(tipo);

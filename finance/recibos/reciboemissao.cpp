@@ -82,13 +82,12 @@ TfrmReciboEmissao::TfrmReciboEmissao(QWidget* parent) : TfrmPadrao(parent)
     };
     edtDataInicial = data("edtDataInicial", QStringLiteral("Data Inicial"));
     edtDataFinal = data("edtDataFinal", QStringLiteral("Data Final"));
-    btnPesquisar
-        = Botao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 1, &TfrmReciboEmissao::btnPesquisarClick);
+    btnPesquisar = Botao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 1, &TfrmReciboEmissao::btnPesquisarClick);
     btnPesquisar->setIcon(imgPadrao16(1));
     filtro->addWidget(btnPesquisar, 0, Qt::AlignBottom);
     filtro->addStretch();
-    btnEmiteRecibo = Botao(this, "btnEmiteRecibo", QStringLiteral("Emitir Recibo"), 1,
-        &TfrmReciboEmissao::emiteRecibo, QColor(0x00, 0x60, 0x00));
+    btnEmiteRecibo = Botao(this, "btnEmiteRecibo", QStringLiteral("Emitir Recibo"), 1, &TfrmReciboEmissao::emiteRecibo,
+        QColor(0x00, 0x60, 0x00));
     filtro->addWidget(btnEmiteRecibo, 0, Qt::AlignBottom);
     btnRelatorio = BotaoPadrao(this, "btnRelatorio", QStringLiteral("Relatório"), 1);
     mnuRelatorio = new QMenu(btnRelatorio);
@@ -220,8 +219,8 @@ void TfrmReciboEmissao::actOrdenaNumeroClick()
 
 void TfrmReciboEmissao::actOrdenaEmpresaClick()
 {
-    ImprimirRecibosEmitidos(nc::cdsImpRecibo::Campo::EMPRAZAOSOCIAL + QLatin1Char(';')
-        + nc::cdsImpRecibo::Campo::FEARECIBO);
+    ImprimirRecibosEmitidos(
+        nc::cdsImpRecibo::Campo::EMPRAZAOSOCIAL + QLatin1Char(';') + nc::cdsImpRecibo::Campo::FEARECIBO);
 }
 
 void TfrmReciboEmissao::ImprimirRecibosEmitidos(const QString& indice)

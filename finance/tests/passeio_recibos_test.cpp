@@ -61,8 +61,9 @@ QString textoPdf(const QString& arquivo)
 void pngDoPdf(const QString& arquivo, const QString& base)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), arquivo,
-                                            qv::testing::outputDir(QStringLiteral("finance/recibos")) + '/' + base});
+    p.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), arquivo,
+            qv::testing::outputDir(QStringLiteral("finance/recibos")) + '/' + base});
     p.waitForFinished(30000);
 }
 
@@ -100,9 +101,10 @@ public:
             const QString pdf = temp.filePath(QStringLiteral("previa-%1.pdf").arg(previas.size() + 1));
             w.exportPdfTo(pdf);
             previas << textoPdf(pdf);
-            const QString nome = QStringLiteral("%1-%2")
-                                     .arg(QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()))
-                                     .arg(previas.size());
+            const QString nome
+                = QStringLiteral("%1-%2")
+                      .arg(QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()))
+                      .arg(previas.size());
             pngDoPdf(pdf, nome);
             w.accept();
         });
@@ -153,9 +155,10 @@ public:
     }
     void recibo(int numero, int empresa, double valor, const QDate& dia)
     {
-        executa(QStringLiteral("INSERT INTO RECIBO (RECNUMERO, NUCCODIGO, EMPCODIGO, RECTIPOPAGAMENTO, RECVALOR, "
-                               "RECREFERENTE, RECDATA, RECSTATUS, DESC_PAGAMENTO) VALUES (?, 1, ?, 1, ?, 'Exame', ?, 1, "
-                               "'Dinheiro')"),
+        executa(
+            QStringLiteral("INSERT INTO RECIBO (RECNUMERO, NUCCODIGO, EMPCODIGO, RECTIPOPAGAMENTO, RECVALOR, "
+                           "RECREFERENTE, RECDATA, RECSTATUS, DESC_PAGAMENTO) VALUES (?, 1, ?, 1, ?, 'Exame', ?, 1, "
+                           "'Dinheiro')"),
             {numero, empresa, valor, dia.toString(Qt::ISODate) + QStringLiteral("T10:00:00")});
     }
     // The grid row of a performed exam (-1: not listed).
@@ -305,17 +308,18 @@ TEST_F(PasseioRecibos, EmissaoSelecoesDialogoEmissaoReimpressaoERelatorio)
         EXPECT_EQ(textos(), QStringLiteral("Confirma a emissão do Recibo?")) << textos().toStdString();
 
         // What the stand-in stored.
-        EXPECT_EQ(banco(QStringLiteral("SELECT RECVALOR || '|' || RECTIPOPAGAMENTO || '|' || RECCHEQUE || '|' || "
-                                       "RECBANCO || '|' || EMPCODIGO FROM RECIBO WHERE RECNUMERO = 1234 AND NUCCODIGO = 1"))
-                      .toString(),
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT RECVALOR || '|' || RECTIPOPAGAMENTO || '|' || RECCHEQUE || '|' || "
+                                 "RECBANCO || '|' || EMPCODIGO FROM RECIBO WHERE RECNUMERO = 1234 AND NUCCODIGO = 1"))
+                .toString(),
             QStringLiteral("80.0|2|123456|237|29500"));
         EXPECT_EQ(banco(QStringLiteral("SELECT RECREFERENTE FROM RECIBO WHERE RECNUMERO = 1234")).toString(),
             QStringLiteral("Exame admissional de Joana Prado"));
         EXPECT_EQ(banco(QStringLiteral("SELECT FEARECIBO FROM FUNEXAMECLINICO WHERE FEACODIGO = 29500")).toInt(), 1234);
-        EXPECT_EQ(banco(QStringLiteral("SELECT FEARECIBO FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO = 29501")).toInt(),
-            1233);
-        EXPECT_EQ(banco(QStringLiteral("SELECT COALESCE(FEARECIBO, 0) FROM FUNEXAMECLINICO WHERE FEACODIGO = 29502"))
-                      .toInt(),
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT FEARECIBO FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO = 29501")).toInt(), 1233);
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT COALESCE(FEARECIBO, 0) FROM FUNEXAMECLINICO WHERE FEACODIGO = 29502")).toInt(),
             0);
         EXPECT_EQ(banco(QStringLiteral("SELECT FATTIPO || '|' || FATORIGEM || '|' || FATBRUTO || '|' || FATLIQUIDO || "
                                        "'|' || FATFATURADO || '|' || CATCODIGO || '|' || CCUCODIGO || '|' || CCOCODIGO "
@@ -364,7 +368,8 @@ TEST_F(PasseioRecibos, EmissaoSelecoesDialogoEmissaoReimpressaoERelatorio)
         ASSERT_EQ(previas.size(), 3);
         const QString porNumero = previas[2];
         EXPECT_TRUE(porNumero.contains(QStringLiteral("Recibos Emitidos")));
-        EXPECT_TRUE(porNumero.contains(QStringLiteral("Período de ") + data(hoje) + QStringLiteral(" á ") + data(hoje)));
+        EXPECT_TRUE(
+            porNumero.contains(QStringLiteral("Período de ") + data(hoje) + QStringLiteral(" á ") + data(hoje)));
         const auto pos = [](const QString& t, const char* s) { return t.indexOf(QString::fromUtf8(s)); };
         EXPECT_LT(pos(porNumero, "Recibo nº 1232"), pos(porNumero, "Recibo nº 1233"));
         EXPECT_LT(pos(porNumero, "Recibo nº 1233"), pos(porNumero, "Recibo nº 1234"));
@@ -389,19 +394,20 @@ TEST_F(PasseioRecibos, ExportarPessoasIncluiEDepoisAtualiza)
 {
     const QDate hoje = qv::sys::Clock::today();
     const QString assina = hoje.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("100001000010001");
-    executa(QStringLiteral(
-                "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, EMPFANTASIA, EMPCNPJ, EMPATIVA, "
-                "EMPINSCESTADUAL, EMPINSCMUNICIPAL, EMPSITE, EMPENDCEPLOC, EMPENDTIPOLOC, EMPENDLOC, "
-                "EMPENDNUMEROLOC, EMPENDBAIRROLOC, EMPENDCIDADELOC, EMPENDESTADOLOC, EMPENDCEPCOB, EMPENDTIPOCOB, "
-                "EMPENDCOB, EMPENDNUMEROCOB, EMPENDBAIRROCOB, EMPENDCIDADECOB, EMPENDESTADOCOB, ASSINA) VALUES "
-                "(29520, 1, 3, 'Alfa Comércio Ltda', 'Alfa', '11444777000161', 1, '123456789', '987654', "
-                "'www.alfa.com.br', '1310100', 'Avenida', 'Paulista', '1000', 'Bela Vista', 'São Paulo', 'sp', "
-                "'13015904', 'Av.', 'Francisco Glicério', '12', 'Centro', 'Campinas', 'SP', ?), "
-                "(29521, 1, 3, 'João da Silva', 'João', '52998224725', 1, NULL, NULL, NULL, '20040030', 'Rua', "
-                "'da Assembleia', '10', 'Centro', 'Rio de Janeiro', 'RJ', NULL, 'Travessa', 'do Ouvidor', '5', "
-                "'Centro', 'Rio de Janeiro', 'RJ', ?), "
-                "(29522, 1, 3, 'Inativa Serviços Ltda', 'Inativa', '33444555000172', 0, NULL, NULL, NULL, NULL, "
-                "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, ?)"),
+    executa(
+        QStringLiteral(
+            "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, EMPFANTASIA, EMPCNPJ, EMPATIVA, "
+            "EMPINSCESTADUAL, EMPINSCMUNICIPAL, EMPSITE, EMPENDCEPLOC, EMPENDTIPOLOC, EMPENDLOC, "
+            "EMPENDNUMEROLOC, EMPENDBAIRROLOC, EMPENDCIDADELOC, EMPENDESTADOLOC, EMPENDCEPCOB, EMPENDTIPOCOB, "
+            "EMPENDCOB, EMPENDNUMEROCOB, EMPENDBAIRROCOB, EMPENDCIDADECOB, EMPENDESTADOCOB, ASSINA) VALUES "
+            "(29520, 1, 3, 'Alfa Comércio Ltda', 'Alfa', '11444777000161', 1, '123456789', '987654', "
+            "'www.alfa.com.br', '1310100', 'Avenida', 'Paulista', '1000', 'Bela Vista', 'São Paulo', 'sp', "
+            "'13015904', 'Av.', 'Francisco Glicério', '12', 'Centro', 'Campinas', 'SP', ?), "
+            "(29521, 1, 3, 'João da Silva', 'João', '52998224725', 1, NULL, NULL, NULL, '20040030', 'Rua', "
+            "'da Assembleia', '10', 'Centro', 'Rio de Janeiro', 'RJ', NULL, 'Travessa', 'do Ouvidor', '5', "
+            "'Centro', 'Rio de Janeiro', 'RJ', ?), "
+            "(29522, 1, 3, 'Inativa Serviços Ltda', 'Inativa', '33444555000172', 0, NULL, NULL, NULL, NULL, "
+            "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, ?)"),
         {assina, assina, assina});
     const auto exporta = [&](QWidget* tela, QString& log) {
         auto* f = qobject_cast<TfrmExportaPessoas*>(tela);
@@ -433,7 +439,8 @@ TEST_F(PasseioRecibos, ExportarPessoasIncluiEDepoisAtualiza)
         "CODIGO = ?");
     EXPECT_EQ(banco(parceiro, {29520}).toString(),
         QStringLiteral("Alfa Comércio Ltda|Alfa|11.444.777/0001-61|1|123456789|1|1|2|2|1|1|1"));
-    EXPECT_EQ(banco(parceiro, {29521}).toString(), QStringLiteral("João da Silva|João|529.982.247-25|0||1|1|2|2|1|1|1"));
+    EXPECT_EQ(
+        banco(parceiro, {29521}).toString(), QStringLiteral("João da Silva|João|529.982.247-25|0||1|1|2|2|1|1|1"));
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM PELLATRA_PARCEIRO WHERE CODIGO = 29522")).toInt(), 0);
     const QString endereco = QStringLiteral(
         "SELECT e.LOGRADOURO || '|' || e.NUMERO || '|' || e.CIDADE || '|' || e.CEP || '|' || e.TIPO_LOGRADOURO_ID || "
@@ -441,10 +448,10 @@ TEST_F(PasseioRecibos, ExportarPessoasIncluiEDepoisAtualiza)
         "ON p.ID = e.PARCEIRO_ID LEFT JOIN PELLATRA_ESTADO u ON u.ID = e.UF_ID WHERE p.CODIGO = ? AND "
         "e.TIPO_ENDERECO_ID = ?");
     EXPECT_EQ(banco(endereco, {29520, 1}).toString(), QStringLiteral("Paulista|1000|São Paulo|01310-100|4|SP|1"));
-    EXPECT_EQ(banco(endereco, {29520, 3}).toString(),
-        QStringLiteral("Francisco Glicério|12|Campinas|13015-904|99|SP|1"));
-    EXPECT_EQ(banco(endereco, {29521, 1}).toString(),
-        QStringLiteral("da Assembleia|10|Rio de Janeiro|20040-030|33|RJ|1"));
+    EXPECT_EQ(
+        banco(endereco, {29520, 3}).toString(), QStringLiteral("Francisco Glicério|12|Campinas|13015-904|99|SP|1"));
+    EXPECT_EQ(
+        banco(endereco, {29521, 1}).toString(), QStringLiteral("da Assembleia|10|Rio de Janeiro|20040-030|33|RJ|1"));
     EXPECT_EQ(banco(endereco, {29521, 3}).toString(), QStringLiteral("do Ouvidor|5|Rio de Janeiro|00000-000|36|RJ|1"));
 
     // A second run updates the same partner and addresses.
@@ -539,8 +546,9 @@ TEST_F(PasseioRecibos, ExportarFaturasContasAReceberENotasFiscais)
         caixas.clear();
         caixas.answer(qv::Yes);
         ASSERT_TRUE(clicaMenu(f->btnExportar, QStringLiteral("Como Contas a Receber")));
-        EXPECT_EQ(caixas.texts(), QStringList({"Desejar gerar CONTAS a RECEBER no Pellatra dos registros selecionados?",
-                                      "Cliente Gama Transportes Ltda não foi localizado para gerar o recibo"}));
+        EXPECT_EQ(caixas.texts(),
+            QStringList({"Desejar gerar CONTAS a RECEBER no Pellatra dos registros selecionados?",
+                "Cliente Gama Transportes Ltda não foi localizado para gerar o recibo"}));
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Exportação de Movimentos - Exportando Recibo REC:5001"));
         clica(f->btnPesquisar);
         EXPECT_EQ(documentos(f), QStringList({"REC:5002"}));
@@ -554,8 +562,9 @@ TEST_F(PasseioRecibos, ExportarFaturasContasAReceberENotasFiscais)
         caixas.clear();
         caixas.answer(qv::Yes);
         ASSERT_TRUE(clicaMenu(f->btnExportar, QStringLiteral("Como Nota Fiscal de Serviço")));
-        EXPECT_EQ(caixas.texts(), QStringList({"Desejar gerar NOTAS FISCAIS no Pellatra dos registros selecionados?",
-                                      "Erro na exportação da Fatura \rDocumento bloqueado no Pellatra"}));
+        EXPECT_EQ(caixas.texts(),
+            QStringList({"Desejar gerar NOTAS FISCAIS no Pellatra dos registros selecionados?",
+                "Erro na exportação da Fatura \rDocumento bloqueado no Pellatra"}));
         clica(f->btnPesquisar);
         EXPECT_EQ(documentos(f), QStringList({"FAT:7002"}));
         foto(tela, QStringLiteral("exportar_faturas.png"));

@@ -91,7 +91,8 @@ bool GerarRecibo(MethodCall& c, int NucCodigo, int EmpCodigo, int RecTipoPagamen
              {EmpCodigo, NucCodigo})
             .toLongLong()
         == 0)
-        return recusa(QStringLiteral("Empresa %1 não encontrada no Núcleo de Serviços %2.").arg(EmpCodigo).arg(NucCodigo));
+        return recusa(
+            QStringLiteral("Empresa %1 não encontrada no Núcleo de Serviços %2.").arg(EmpCodigo).arg(NucCodigo));
     if (RecTipoPagamento < 1 || RecTipoPagamento > 4)
         return recusa(QStringLiteral("Tipo de pagamento inválido: %1.").arg(RecTipoPagamento));
     Decimal valor;
@@ -111,7 +112,8 @@ bool GerarRecibo(MethodCall& c, int NucCodigo, int EmpCodigo, int RecTipoPagamen
         {RecIdentidade, 10, "RG"}};
     for (const auto& t : textos)
         if (t.texto.trimmed().size() > t.tamanho)
-            return recusa(QStringLiteral("O campo %1 aceita até %2 caracteres.").arg(QString::fromUtf8(t.nome)).arg(t.tamanho));
+            return recusa(
+                QStringLiteral("O campo %1 aceita até %2 caracteres.").arg(QString::fromUtf8(t.nome)).arg(t.tamanho));
     QVariant banco, cheque;
     if (!numeroOpcional(RecBanco, banco))
         return recusa(QStringLiteral("Banco do cheque inválido: %1.").arg(RecBanco.trimmed().left(20)));
@@ -136,16 +138,19 @@ bool GerarRecibo(MethodCall& c, int NucCodigo, int EmpCodigo, int RecTipoPagamen
         const qint64 fea = feas->at(i), exa = exas->at(i);
         bool achou = false;
         for (const QString& tabela : {QStringLiteral("FUNEXAMECLINICO"), QStringLiteral("FUNEXAMECOMPLEMENTAR")}) {
-            const auto linhas = d.query(QStringLiteral("SELECT f.EMPCODIGO, COALESCE(x.FEARECIBO, 0) FROM %1 x JOIN "
-                                                       "FUNCIONARIO f ON f.FUNCODIGO = x.FUNCODIGO WHERE x.FEACODIGO = ? "
-                                                       "AND x.EXACODIGO = ?")
-                                            .arg(tabela),
-                {fea, exa});
+            const auto linhas
+                = d.query(QStringLiteral("SELECT f.EMPCODIGO, COALESCE(x.FEARECIBO, 0) FROM %1 x JOIN "
+                                         "FUNCIONARIO f ON f.FUNCODIGO = x.FUNCODIGO WHERE x.FEACODIGO = ? "
+                                         "AND x.EXACODIGO = ?")
+                              .arg(tabela),
+                    {fea, exa});
             if (linhas.isEmpty())
                 continue;
             achou = true;
             if (linhas[0][0].toLongLong() != EmpCodigo)
-                return recusa(QStringLiteral("O exame %1 não é da empresa %2: o recibo não foi emitido.").arg(fea).arg(EmpCodigo));
+                return recusa(QStringLiteral("O exame %1 não é da empresa %2: o recibo não foi emitido.")
+                                  .arg(fea)
+                                  .arg(EmpCodigo));
             if (linhas[0][1].toLongLong() != 0)
                 return recusa(QStringLiteral("O exame %1 já consta no recibo %2: o recibo não foi emitido.")
                                   .arg(fea)
@@ -162,7 +167,8 @@ bool GerarRecibo(MethodCall& c, int NucCodigo, int EmpCodigo, int RecTipoPagamen
 
     Transaction tx(d);
     const qint64 numero
-        = d.scalar(QStringLiteral("SELECT COALESCE(MAX(RECNUMERO), 0) + 1 FROM RECIBO WHERE NUCCODIGO = ?"), {NucCodigo})
+        = d.scalar(
+               QStringLiteral("SELECT COALESCE(MAX(RECNUMERO), 0) + 1 FROM RECIBO WHERE NUCCODIGO = ?"), {NucCodigo})
               .toLongLong();
     auto texto = [](const QString& s) { return s.trimmed().isEmpty() ? QVariant() : QVariant(s.trimmed()); };
     d.exec(QStringLiteral("INSERT INTO RECIBO (RECNUMERO, NUCCODIGO, EMPCODIGO, RECTIPOPAGAMENTO, RECVALOR, "
