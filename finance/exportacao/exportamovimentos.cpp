@@ -296,11 +296,15 @@ int TfrmExportaMovimentos::contaReceber(int parceiro, int notaFiscal)
     return pc.ID()->AsInteger();
 }
 
-void TfrmExportaMovimentos::actContasReceberClick()
+// The run over the bills selected: the question, the targets opened once,
+// per bill its partner found and the caption told, then the bill's own export;
+// the bill is marked exported when that export says so.
+void TfrmExportaMovimentos::exportaSelecionados(
+    const QString& pergunta, const std::function<bool(int, const QString&)>& exporta)
 {
     captionBase_ = windowTitle();
     const auto fim = qScopeGuard([this] { encerra(); });
-    if (!selecionados(QStringLiteral("Desejar gerar CONTAS a RECEBER no Pellatra dos registros selecionados?")))
+    if (!selecionados(pergunta))
         return;
     const nem::cdsExportaRecibo r(ds(nem::cdsExportaRecibo::Nome));
     abreAlvos();
@@ -316,11 +320,20 @@ void TfrmExportaMovimentos::actContasReceberClick()
             continue;
         }
         SetCaption(captionBase_ + QStringLiteral(" - Exportando Recibo ") + r.FATDOCUMENTO()->AsString());
-        // A refusal ends the run (the rows exported before it stay marked).
-        esvaziaAlvos();
-        contaReceber(parceiro, 0);
-        marcaExportado();
+        if (exporta(parceiro, nome))
+            marcaExportado();
     }
+}
+
+void TfrmExportaMovimentos::actContasReceberClick()
+{
+    exportaSelecionados(QStringLiteral("Desejar gerar CONTAS a RECEBER no Pellatra dos registros selecionados?"),
+        [this](int parceiro, const QString&) {
+            // A refusal ends the run (the rows exported before it stay marked).
+            esvaziaAlvos();
+            contaReceber(parceiro, 0);
+            return true;
+        });
 }
 
 void TfrmExportaMovimentos::exportaNotaFiscal(int parceiro, const QString& nomeParceiro)
@@ -416,35 +429,19 @@ void TfrmExportaMovimentos::exportaNotaFiscal(int parceiro, const QString& nomeP
 
 void TfrmExportaMovimentos::actNotaFiscalClick()
 {
-    captionBase_ = windowTitle();
-    const auto fim = qScopeGuard([this] { encerra(); });
-    if (!selecionados(QStringLiteral("Desejar gerar NOTAS FISCAIS no Pellatra dos registros selecionados?")))
-        return;
-    const nem::cdsExportaRecibo r(ds(nem::cdsExportaRecibo::Nome));
-    abreAlvos();
-    r->DisableControls();
-    const auto controles = qScopeGuard([&] { r->EnableControls(); });
-    for (r->First(); !r->Eof(); r->Next()) {
-        QApplication::processEvents();
-        int parceiro = 0;
-        QString nome;
-        if (!parceiroDaExecucao(r.EMPCODIGO()->AsInteger(), parceiro, nome)) {
-            MsgInformacao(QStringLiteral("Cliente ") + r.EMPRAZAOSOCIAL()->AsString()
-                + QStringLiteral(" não foi localizado para gerar o recibo"));
-            continue;
-        }
-        SetCaption(captionBase_ + QStringLiteral(" - Exportando Recibo ") + r.FATDOCUMENTO()->AsString());
-        try {
-            exportaNotaFiscal(parceiro, nome);
-        } catch (const qv::sys::Error& e) {
-            if (e.isAbort())
-                throw;
-            MensagemErro(QStringLiteral("Erro na exportação da Fatura ") + QLatin1Char('\r') + e.message(),
-                QStringLiteral("Atenção"));
-            continue;
-        }
-        marcaExportado();
-    }
+    exportaSelecionados(QStringLiteral("Desejar gerar NOTAS FISCAIS no Pellatra dos registros selecionados?"),
+        [this](int parceiro, const QString& nome) {
+            try {
+                exportaNotaFiscal(parceiro, nome);
+            } catch (const qv::sys::Error& e) {
+                if (e.isAbort())
+                    throw;
+                MensagemErro(QStringLiteral("Erro na exportação da Fatura ") + QLatin1Char('\r') + e.message(),
+                    QStringLiteral("Atenção"));
+                return false;
+            }
+            return true;
+        });
 }
 
 #include "moc_exportamovimentos.cpp"

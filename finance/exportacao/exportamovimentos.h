@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QPair>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -87,5 +88,7 @@ private:
     void esvaziaAlvos();
     // The partners of a run by company (0: none).
     bool parceiroDaExecucao(int empresa, int& id, QString& nome);
+    // The loop both exports share; exporta says whether to mark the bill.
+    void exportaSelecionados(const QString& pergunta, const std::function<bool(int, const QString&)>& exporta);
     QHash<int, QPair<int, QString>> parceiros_;
 };
