@@ -3,6 +3,7 @@
 #include "core/util/mensagens.h"
 #include "finance/catalog/ExportaMovimentos.h"
 #include "finance/catalog/ExportaPessoas.h"
+#include "finance/comum/periodo.h"
 #include "finance/exportacao/pellatra.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
@@ -69,18 +70,8 @@ TfrmExportaMovimentos::TfrmExportaMovimentos(QWidget* parent)
     tsRecibos->setObjectName(QStringLiteral("tsRecibos"));
     auto* v = new QVBoxLayout(tsRecibos);
     auto* filtro = new QHBoxLayout;
-    auto data = [this, filtro](const char* nome, const QString& titulo) {
-        auto* c = new QVBoxLayout;
-        c->addWidget(new QLabel(titulo, tsRecibos));
-        auto* e = new qv::ui::TDateEdit(tsRecibos);
-        e->setObjectName(QLatin1String(nome));
-        e->setFixedWidth(110);
-        c->addWidget(e);
-        filtro->addLayout(c);
-        return e;
-    };
-    edtDataInicial = data("edtDataInicial", QStringLiteral("Data Inicial"));
-    edtDataFinal = data("edtDataFinal", QStringLiteral("Data Final"));
+    edtDataInicial = qv::finance::DataRotulada(this, filtro, "edtDataInicial", QStringLiteral("Data Inicial"));
+    edtDataFinal = qv::finance::DataRotulada(this, filtro, "edtDataFinal", QStringLiteral("Data Final"));
     rgTipoDocumento = new qv::ui::TRadioGroup(QStringLiteral("Tipo de Documento"), tsRecibos);
     rgTipoDocumento->setObjectName(QStringLiteral("rgTipoDocumento"));
     rgTipoDocumento->SetItems({QStringLiteral("Recibo"), QStringLiteral("Fatura")});

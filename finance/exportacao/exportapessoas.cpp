@@ -3,6 +3,7 @@
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "finance/catalog/ExportaPessoas.h"
+#include "finance/comum/periodo.h"
 #include "finance/exportacao/pellatra.h"
 #include "platform/data/dataset.h"
 #include "platform/data/formatting.h"
@@ -27,18 +28,8 @@ QWidget* periodo(
     auto* w = new QWidget(pai);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
-    auto data = [&](const char* nome, const QString& titulo) {
-        auto* v = new QVBoxLayout;
-        v->addWidget(new QLabel(titulo, w));
-        auto* e = new qv::ui::TDateEdit(w);
-        e->setObjectName(QLatin1String(nome));
-        e->setFixedWidth(110);
-        v->addWidget(e);
-        h->addLayout(v);
-        return e;
-    };
-    inicio = data(nomeInicio, QStringLiteral("Data Inicial"));
-    fim = data(nomeFim, QStringLiteral("Data Final"));
+    inicio = qv::finance::DataRotulada(w, h, nomeInicio, QStringLiteral("Data Inicial"));
+    fim = qv::finance::DataRotulada(w, h, nomeFim, QStringLiteral("Data Final"));
     return w;
 }
 

@@ -5,6 +5,7 @@
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "documents/relatorios/dlgrelatorio.h"
+#include "finance/comum/periodo.h"
 #include "finance/recibos/recibocadastro.h"
 #include "platform/data/dataset.h"
 #include "platform/data/formatting.h"
@@ -70,18 +71,8 @@ TfrmReciboEmissao::TfrmReciboEmissao(QWidget* parent) : TfrmPadrao(parent)
     rgRecibo->SetColumns(2);
     rgRecibo->SetItemIndex(NaoEmitidos);
     filtro->addWidget(rgRecibo);
-    auto data = [this, filtro](const char* nome, const QString& titulo) {
-        auto* v = new QVBoxLayout;
-        v->addWidget(new QLabel(titulo, this));
-        auto* e = new qv::ui::TDateEdit(this);
-        e->setObjectName(QLatin1String(nome));
-        e->setFixedWidth(110);
-        v->addWidget(e);
-        filtro->addLayout(v);
-        return e;
-    };
-    edtDataInicial = data("edtDataInicial", QStringLiteral("Data Inicial"));
-    edtDataFinal = data("edtDataFinal", QStringLiteral("Data Final"));
+    edtDataInicial = qv::finance::DataRotulada(this, filtro, "edtDataInicial", QStringLiteral("Data Inicial"));
+    edtDataFinal = qv::finance::DataRotulada(this, filtro, "edtDataFinal", QStringLiteral("Data Final"));
     btnPesquisar = Botao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 1, &TfrmReciboEmissao::btnPesquisarClick);
     btnPesquisar->setIcon(imgPadrao16(1));
     filtro->addWidget(btnPesquisar, 0, Qt::AlignBottom);
