@@ -12,12 +12,15 @@
 #include "finance/comercial/cadclientecrm.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/datamodules/ArqFinanceiro.h"
+#include "finance/exportacao/exportamovimentos.h"
+#include "finance/exportacao/exportapessoas.h"
 #include "finance/faturamento/ajustefatfixo.h"
 #include "finance/faturamento/registro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
 #include "finance/prestadores/parceirofaturamento.h"
 #include "finance/prestadores/preparacaoprestador.h"
 #include "finance/prestadores/relproffaturamento.h"
+#include "finance/recibos/reciboemissao.h"
 #include "finance/rps/cadastros.h"
 #include "finance/rps/emissaorpsmanut.h"
 #include "finance/titulos/cadfinlancamento.h"
@@ -72,6 +75,13 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCadCidadeISS>();
     qv::core::RegistraTela<TfrmServicoCadastro>();
     qv::core::RegistraTela<TfrmEmissaoRPSManut>();
+
+    // The walk-in receipts (the menu's "Emissão" and the release desk's step).
+    qv::core::RegistraTela<TfrmReciboEmissao>();
+
+    // The exports to the external accounting system.
+    qv::core::RegistraTela<TfrmExportaPessoas>();
+    qv::core::RegistraTela<TfrmExportaMovimentos>();
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names (the finance module's data source here; the

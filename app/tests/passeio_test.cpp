@@ -12,6 +12,7 @@
 #include "core/testing/passeio.h"
 #include "core/util/excecao.h"
 #include "platform/data/dataset.h"
+#include "platform/report/preview.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -896,6 +898,74 @@ TEST_F(Passeio, ClientesContatosChegamEmPacotesAoRolarAGrade)
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 3")).toInt(), total);
     EXPECT_EQ(
         banco(QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 3 AND CTOEMAIL = ?"), {email}).toInt(),
+        1);
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// The release desk of 16/12/2026 with the whole program: Beatriz's step
+// "RECIBO" opens the receipt screen on her exam of the day, which issues the
+// receipt itself (the dialog confirmed), the step turns confirmed and she is
+// released.
+TEST_F(Passeio, LiberacaoEmiteORecibo)
+{
+    executa(QStringLiteral("INSERT INTO EMPEXAME (EMPCODIGO, EXACODIGO, EXAVALORCLIENTE) VALUES (4, 503, 90.0)"));
+    executa(QStringLiteral("INSERT INTO FUNEXAMECLINICO (FEACODIGO, FUNCODIGO, EXACODIGO, FEADATA, FEADATAREALIZADO, "
+                           "FEATIPOEXAME) VALUES (29510, 8, 503, '2026-12-16T00:00:00', '2026-12-16T00:00:00', 1)"));
+    if (Sessao.PatCodigo <= 0)
+        Sessao.PatCodigo = 1;
+    // The receipt's preview closed once prepared.
+    int previas = 0;
+    qv::report::setPreviewHook([&](qv::report::PreviewWindow& w) {
+        if (w.preparing())
+            return;
+        ++previas;
+        w.accept();
+    });
+    const auto semGancho = qScopeGuard([] { qv::report::setPreviewHook(nullptr); });
+    abreTela("btnVisLiberacao", "frmLiberacao", [&](QWidget* tela) {
+        auto* calendario = acha<QCalendarWidget>(tela, "mcData");
+        ASSERT_NE(calendario, nullptr);
+        calendario->setSelectedDate(QDate(2026, 12, 16));
+        emit calendario->clicked(QDate(2026, 12, 16));
+        clica(acha<QAbstractButton>(tela, "btnLiberar"));
+        auto* recibo = acha<QLabel>(tela, "lblPasso2");
+        ASSERT_NE(recibo, nullptr);
+        bool dialogo = false;
+        QuandoModal(QStringLiteral("frmReciboCadastro"), [&](QWidget* d) {
+            dialogo = true;
+            EXPECT_EQ(acha<QLineEdit>(d, "edtValor")->text(), QStringLiteral("R$90,00"));
+            EXPECT_EQ(acha<QLineEdit>(d, "edtEmpresa")->text(), QStringLiteral("Padaria Pão Dourado Ltda ME"));
+            caixas.clear();
+            caixas.answer(qv::Yes);
+            clica(acha<QAbstractButton>(d, "btnImprimir"));
+            EXPECT_EQ(textos(), QStringLiteral("Confirma a emissão do Recibo?"));
+        });
+        caixas.clear();
+        QTest::mouseClick(recibo, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogo);
+        EXPECT_EQ(previas, 1);
+        caixas.clear();
+        clica(acha<QAbstractButton>(tela, "btnConfirmar"));
+        EXPECT_EQ(textos(), QString());
+        qobject_cast<qv::ui::TForm*>(tela)->Close();
+    });
+    const int numero = banco(QStringLiteral("SELECT FEARECIBO FROM FUNEXAMECLINICO WHERE FEACODIGO = 29510")).toInt();
+    EXPECT_GT(numero, 0);
+    EXPECT_EQ(banco(QStringLiteral("SELECT RECVALOR || '|' || EMPCODIGO FROM RECIBO WHERE NUCCODIGO = 1 AND "
+                                   "RECNUMERO = ?"),
+                  {numero})
+                  .toString(),
+        QStringLiteral("90.0|4"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FATFINANCEIRO WHERE EMPCODIGO = 4 AND FATDOCUMENTO = ?"),
+                  {QStringLiteral("REC:%1").arg(numero)})
+                  .toInt(),
+        1);
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT VALVALIDADO FROM ATELIBVALIDACAO WHERE ATECODIGO = 2 AND VALCODIGO = 2")).toInt(),
+        1);
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT FILATENDIDO FROM FILAATENDIMENTO WHERE ATECODIGO = 2 AND EXACODIGO = -2")).toInt(),
         1);
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }

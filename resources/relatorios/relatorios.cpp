@@ -95,6 +95,8 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"RPSNotas.fr3", "Relatório de RPS/Notas"},
         {"AcoesVendedor.fr3", "Ações por Vendedor"},
         {"TecDocumento.fr3", "Documentos Vencidos"},
+        // The walk-in receipts: the receipt and the list of the issued ones.
+        {"Recibos.fr3", "Recibos"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -100,7 +100,13 @@ const NivelItens kNiveisItens[] = {
     {"TsmPrincipal", "07", false, "MovimentoFinanceiro DesfazerBaixa GerarLogTitulo"},
     // the núcleos of the report templates' register (a support session's screen)
     {"TsmPrincipal", "01001023", true, "dspTodosNucleo"},
+    // the external accounting system's tables the exports write
+    {"TsmPrincipal", "07", true,
+        "dspParceiro dspParceiroEndereco dspEstado dspContaReceber dspContaReceberParcela dspNFs dspNFsItem "
+        "dspNFsRetencao"},
 
+    // the companies the partner export reads
+    {"TsmConsulta", "07", true, "dspExportaEmpresa"},
     // TsmConsulta: lookups and searches every module uses
     {"TsmConsulta", kNivelLivre, true,
         "dspCEP dspCidadeIBGE dspCidadeISS dspServicoNFSE dspCC dspStatusServico dspPerfil "

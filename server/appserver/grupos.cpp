@@ -61,6 +61,8 @@ void registerFinanceiroMovimentoGuards(ProviderEngine& engine);
 void registerFinanceiroTituloMethods(MethodRegistry& r);
 void registerRPSMethods(MethodRegistry& r);
 void registerRPSGuards(ProviderEngine& engine);
+void registerReciboMethods(MethodRegistry& r);
+void registerContabilExternaGuards(ProviderEngine& engine);
 
 namespace {
 
@@ -127,6 +129,10 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"financeirotitulo",   "TsmFinanceiro",    S::Financeiro, registerFinanceiroTituloMethods,  nullptr},
     // RPS: the series' next number, the RPS rows, the ISS cities and the service groups.
     {"rps",                "TsmFinanceiro",    S::Financeiro, registerRPSMethods,               registerRPSGuards},
+    // Walk-in receipts: numbered per núcleo, the exams marked.
+    {"recibos",            "TsmCadastro",      S::Financeiro, registerReciboMethods,            nullptr},
+    // The external accounting system's tables: the switch that refuses a row.
+    {"contabilexterna",    "TsmPrincipal",     S::Financeiro, nullptr,                          registerContabilExternaGuards},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
@@ -135,7 +141,6 @@ const Subsistema kEmConstrucao[] = {S::Financeiro};
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmPrincipal",         "TerTransfFatura"},
-    {S::Financeiro, "TsmCadastro",          "GerarRecibo"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
     {S::Financeiro, "TsmComercial",         "InserirAcao"},

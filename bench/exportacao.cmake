@@ -1,0 +1,3 @@
+quilvane_bench(bench_exportacao SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/exportacao_bench.cpp
+  LIBS quilvane_finance quilvane_medicine quilvane_documents quilvane_registry quilvane_core quilvane_core_testing
+  quilvane_appserver quilvane_catalog)
