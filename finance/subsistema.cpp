@@ -11,6 +11,9 @@
 #include "finance/faturamento/ajustefatfixo.h"
 #include "finance/faturamento/registro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
+#include "finance/terceiros/atendimentoaprovacao.h"
+#include "finance/terceiros/preparacaofaturamentoterceiro.h"
+#include "finance/terceiros/terfaturamento.h"
 
 namespace qv::finance {
 
@@ -21,6 +24,11 @@ void RegistraSubsistema()
 
     // The billing of the client companies: invoices, import, preview, control.
     RegistraFaturamentoEmpresas();
+
+    // The billing through third parties and the approval of providers' attendances.
+    qv::core::RegistraTela<TfrmTerFaturamento>();
+    qv::core::RegistraTela<TfrmPreparacaoFaturamentoTerceiro>();
+    qv::core::RegistraTela<TfrmAtendimentoAprovacao>();
 
     // The finance data module, created with the registers and again after each
     // logoff; its datasets' report names come with it from the catalog.

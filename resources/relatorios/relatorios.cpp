@@ -69,6 +69,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"PreviaFaturamentoAdm.fr3", "Prévia de Faturamento - Administradas"},
         {"PreviaFaturamentoAvulso.fr3", "Prévia de Faturamento - Avulsas"},
         {"ControleFaturamento.fr3", "Controle de Faturamento Mensal"},
+        {"PreviaFaturamentoTerceiro.fr3", "Prévia de Faturamento - Terceiros"},
         {"DadosEmpresa.fr3", "Dados da Empresa"},
         // The NFS-e.
         {"DANFSE.fr3", "DANFSe - Documento Auxiliar da NFS-e"},

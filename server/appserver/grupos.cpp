@@ -53,6 +53,9 @@ void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
+void registerTerceiroFaturamentoMethods(MethodRegistry& r);
+void registerAprovacaoAtendimentoMethods(MethodRegistry& r);
+void registerAprovacaoAtendimentoGuards(ProviderEngine& engine);
 
 namespace {
 
@@ -106,6 +109,9 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
     // Boletos: the nosso número of a receivable title.
     {"boleto",             "TsmFinanceiro",    S::Financeiro, registerBoletoMethods,            nullptr},
+    // Third parties' billing transfer; the approval of providers' attendances.
+    {"terceirosfaturamento", "TsmPrincipal",   S::Financeiro, registerTerceiroFaturamentoMethods, nullptr},
+    {"aprovacaoatendimento", "TsmRestBVAtendimento", S::Financeiro, registerAprovacaoAtendimentoMethods, registerAprovacaoAtendimentoGuards},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
@@ -116,7 +122,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmPrincipal",         "MovimentoFinanceiro"},
     {S::Financeiro, "TsmPrincipal",         "DesfazerBaixa"},
     {S::Financeiro, "TsmPrincipal",         "GerarLogTitulo"},
-    {S::Financeiro, "TsmPrincipal",         "TerTransfFatura"},
     {S::Financeiro, "TsmCadastro",          "GerarRecibo"},
     {S::Financeiro, "TsmFinanceiro",        "GerarNumeroRPS"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
@@ -131,7 +136,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmComercial",         "RetornaTipoEmpresa"},
     {S::Financeiro, "TsmComercial",         "RetornaDadosValidacaoAcao"},
     {S::Financeiro, "TsmComercial",         "AtualizaOrcamento"},
-    {S::Financeiro, "TsmRestBVAtendimento", "AprovaAtendimento"},
 };
 // clang-format on
 
