@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@
 #include <QVBoxLayout>
 
 namespace nc = catalogo::ArqConsulta;
-namespace nae = catalogo::AtendimentoAprovacaoExame;
+namespace nae = catalogo::frmAtendimentoAprovacaoExame;
 
 using qv::data::TClientDataSet;
 
@@ -384,11 +385,13 @@ void TfrmAtendimentoAprovacao::cxButton1Click()
             throw std::runtime_error("Ocorreu um erro ao visualizar o arquivo!");
         QString destino = QDir(pasta).filePath(nome);
         if (!QFileInfo::exists(destino)) {
-            // An archived file unpacks under its stored name.
+            // An archived file unpacks under its stored name: it takes the
+            // description's name.
             const QFileInfoList achados = QDir(pasta).entryInfoList(QDir::Files);
             if (achados.size() != 1)
                 throw std::runtime_error("Ocorreu um erro ao visualizar o arquivo!");
-            destino = achados.first().filePath();
+            if (!QFile::rename(achados.first().filePath(), destino))
+                destino = achados.first().filePath();
         }
         // Only documents and images are opened (AbreDocumentoArmazenado tells why not).
         AbreDocumentoArmazenado(destino);

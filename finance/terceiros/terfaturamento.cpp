@@ -36,7 +36,7 @@
 #include <exception>
 
 namespace nc = catalogo::ArqConsulta;
-namespace ntf = catalogo::TerFaturamento;
+namespace ntf = catalogo::frmTerFaturamento;
 
 using qv::data::Decimal;
 using qv::data::TClientDataSet;

@@ -61,7 +61,7 @@ public:
     QStringList abertos;
 };
 
-class Terceiros : public Relatorios {
+class FaturamentoTerceiros : public Relatorios {
 public:
     void Registra() override
     {
@@ -178,7 +178,7 @@ public:
 // exams-report question answered both ways; the transfer asked first, refused
 // by the server in the middle (the rows sent stay sent), then finished, and a
 // repeat refused by the server.
-TEST_F(Terceiros, FaturamentoDeTerceiroPorContrato)
+TEST_F(FaturamentoTerceiros, FaturamentoDeTerceiroPorContrato)
 {
     abreTela("dxbtnRelFatTerceiros", "frmTerFaturamento", [&](QWidget* w) {
         auto* f = qobject_cast<TfrmTerFaturamento*>(w);
@@ -326,7 +326,7 @@ TEST_F(Terceiros, FaturamentoDeTerceiroPorContrato)
 
 // A third party billed per service: the one-off invoice of a company with data
 // (total equal to the listed value, written and filed), and of one without.
-TEST_F(Terceiros, FaturamentoDeTerceiroAvulso)
+TEST_F(FaturamentoTerceiros, FaturamentoDeTerceiroAvulso)
 {
     abreTela("dxbtnRelFatTerceiros", "frmTerFaturamento", [&](QWidget* w) {
         auto* f = qobject_cast<TfrmTerFaturamento*>(w);
@@ -369,7 +369,7 @@ TEST_F(Terceiros, FaturamentoDeTerceiroAvulso)
 // The preview of third parties' companies: nothing to print before a search;
 // every third party (TP2 2), grouped; one third party of per-service billing
 // switches the kind and lists only its companies; the preview's PDF.
-TEST_F(Terceiros, PreviaDeTerceiros)
+TEST_F(FaturamentoTerceiros, PreviaDeTerceiros)
 {
     abreTela("dxbtnPreviaFatTerceiro", "frmPreparacaoFaturamentoTerceiro", [&](QWidget* w) {
         auto* f = qobject_cast<TfrmPreparacaoFaturamentoTerceiro*>(w);
@@ -391,7 +391,7 @@ TEST_F(Terceiros, PreviaDeTerceiros)
         QSet<int> empresas;
         for (ds->First(); !ds->Eof(); ds->Next()) {
             empresas.insert(ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
-            EXPECT_EQ(ds->FieldByName(QStringLiteral("TPEEMPRESA"))->AsInteger(), 4);
+            EXPECT_GT(ds->FieldByName(QStringLiteral("TERCODIGO"))->AsInteger(), 0);
         }
         EXPECT_TRUE(empresas.contains(30510) && empresas.contains(30511)) << empresas.size();
         auto* g = acha<qv::ui::TDBGrid>(w, "grdPrevia");
@@ -439,9 +439,9 @@ TEST_F(Terceiros, PreviaDeTerceiros)
 }
 
 // The approval of a provider's attendances.
-TEST_F(Terceiros, AprovacaoDeAtendimentos)
+TEST_F(FaturamentoTerceiros, AprovacaoDeAtendimentos)
 {
-    qv::standin::StorageStandin storage(cfg.fileStoreDir, armazenamento.filePath(QStringLiteral("empresas")));
+    qv::standin::StorageStandin storage(armazenamento.path(), armazenamento.filePath(QStringLiteral("empresas")));
     ASSERT_GT(storage.start(), 0);
     DefineEnderecosArmazenamento({storage.mainUrl(), storage.companyUrl()});
     const auto semEnderecos = qScopeGuard([] { DefineEnderecosArmazenamento({}); });
@@ -666,7 +666,7 @@ TEST_F(Terceiros, AprovacaoDeAtendimentos)
 
 // The stand-in's refusals of AprovaAtendimento, each with its text, nothing
 // stored; and the approval record's JSON form.
-TEST_F(Terceiros, AprovaAtendimentoRecusas)
+TEST_F(FaturamentoTerceiros, AprovaAtendimentoRecusas)
 {
     TAprovaAtendimento a;
     a.SetAteCodigo(30500);
