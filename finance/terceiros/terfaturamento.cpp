@@ -175,6 +175,9 @@ TfrmTerFaturamento::TfrmTerFaturamento(QWidget* parent)
     lblTotalGeral = new QLabel(QStringLiteral("R$ 0,00"), this);
     lblTotalGeral->setObjectName(QStringLiteral("lblTotalGeral"));
     lblTotalGeral->setFont(negrito);
+    // Wide enough for the largest totals, so a growing total is never cut.
+    lblTotalGeral->setMinimumWidth(lblTotalGeral->fontMetrics().horizontalAdvance(QStringLiteral("R$ 000.000.000,00")));
+    lblTotalGeral->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     btnSair = Botao(
         this, "btnSair", QStringLiteral("Sair"), 1, &TfrmTerFaturamento::btnSairClick, QColor(0x80, 0x00, 0x00));
     btnSair->setIcon(imgPadrao16(6));

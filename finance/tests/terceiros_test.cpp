@@ -154,6 +154,7 @@ public:
     }
     static void foto(QWidget* w, const QString& nome)
     {
+        QCoreApplication::processEvents();
         w->grab().save(
             qv::testing::outputDir(QStringLiteral("finance")) + QLatin1Char('/') + nome + QStringLiteral(".png"));
     }
