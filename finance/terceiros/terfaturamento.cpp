@@ -52,16 +52,6 @@ public:
     }
 };
 
-// An aggregate to the cent; 0 when it cannot be read.
-Decimal agregadoTerceiro(qv::data::TField* f)
-{
-    if (!f)
-        return {};
-    bool ok = false;
-    const double v = f->Value().toDouble(&ok);
-    return ok ? ValorEmCentavos(v) : Decimal();
-}
-
 QString dinheiroTerceiro(const Decimal& d)
 {
     return d.rescaled(2).toText(QLatin1Char(','), QLatin1Char('.'), false, true);
@@ -77,42 +67,10 @@ QString pastaTemp()
 
 // Opens the one-off invoice's sets of a company (the additionals unfiltered)
 // and gives its grand total: the additionals and the one-off exams.
-Decimal abreAvulsa(int empresa, const QDate& inicio, const QDate& fim, bool comExames)
+Decimal abreAvulsa(int empresa, const QDate& inicio, const QDate& fim)
 {
-    const nc::cdsEmpFatAvulso exames = nc::cdsEmpFatAvulso::De(dmArqConsulta);
-    const nc::cdsEmpFatAdicional adicionais = nc::cdsEmpFatAdicional::De(dmArqConsulta);
-    const nc::cdsEmpFatServicos servicos = nc::cdsEmpFatServicos::De(dmArqConsulta);
-    const nc::cdsEmpFatExameAvulso totais = nc::cdsEmpFatExameAvulso::De(dmArqConsulta);
-    adicionais->SetAggregatesActive(true);
-    totais->SetAggregatesActive(true);
-    adicionais->SetFiltered(false);
-    if (comExames) {
-        TfrmDlgRelatorio::Abre(exames, [&] {
-            exames.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
-            exames.Params().EMPCODIGO().SetAsInteger(empresa);
-            exames.Params().DATAINICIAL().SetAsDate(inicio);
-            exames.Params().DATAFINAL().SetAsDate(fim);
-        });
-        TfrmDlgRelatorio::Abre(servicos, [&] {
-            servicos.Params().EMPCODIGO().SetAsInteger(empresa);
-            servicos.Params().DATAINICIAL().SetAsDate(inicio);
-            servicos.Params().DATAFINAL().SetAsDate(fim);
-        });
-    }
-    TfrmDlgRelatorio::Abre(adicionais, [&] {
-        adicionais.Params().EMPCODIGO().SetAsInteger(empresa);
-        adicionais.Params().DATAINICIAL().SetAsDate(inicio);
-        adicionais.Params().DATAFINAL().SetAsDate(fim);
-    });
-    TfrmDlgRelatorio::Abre(totais, [&] {
-        totais.Params().EMPCODIGO().SetAsInteger(empresa);
-        totais.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
-        totais.Params().DATAINICIAL().SetAsDate(inicio);
-        totais.Params().DATAFINAL().SetAsDate(fim);
-    });
-    using T = nc::cdsEmpFatExameAvulso::Campo;
-    totais->SetIndexFieldNames(QString(T::TIPOEXAMEDESC) + QLatin1Char(';') + QString(T::EXANOMECOMERCIAL));
-    return agregadoTerceiro(adicionais.TOTALGERAL()) + agregadoTerceiro(totais.FATTOTALGERAL());
+    nc::cdsEmpFatAdicional::De(dmArqConsulta)->SetFiltered(false);
+    return ValorEmCentavos(TfrmRelEmpFatAvulso::AbreFatura(empresa, inicio, fim));
 }
 
 } // namespace
@@ -218,7 +176,7 @@ void TfrmTerFaturamento::btnPesqTerceiroClick()
 Decimal TfrmTerFaturamento::ValorEmpresa(int empresa, const QDate& inicio, const QDate& fim) const
 {
     if (iTipoFaturamento == 1)
-        return abreAvulsa(empresa, inicio, fim, false);
+        return abreAvulsa(empresa, inicio, fim);
     // The invoice's rule: its charges' filter taken off again afterwards.
     const auto semFiltro = qScopeGuard([] { nc::cdsEmpFatAdicional::De(dmArqConsulta)->SetFiltered(false); });
     return TfrmRelEmpFatFixo::AbreTotais(empresa, inicio, fim);
@@ -319,7 +277,7 @@ void TfrmTerFaturamento::faturaAvulsa(int empresa, const QString& razao, const Q
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        total = abreAvulsa(empresa, inicio, fim, true);
+        total = abreAvulsa(empresa, inicio, fim);
     }
     if (nc::cdsEmpFatAvulso::De(dmArqConsulta)->IsEmpty() && nc::cdsEmpFatAdicional::De(dmArqConsulta)->IsEmpty()
         && nc::cdsEmpFatExameAvulso::De(dmArqConsulta)->IsEmpty()) {
