@@ -41,6 +41,22 @@ QString dinheiroFatura(const Decimal& d)
     return d.rescaled(2).toText(QLatin1Char(','), QLatin1Char('.'), false, true);
 }
 
+// An invoice set opened for the company and period (and the customer, when
+// asked and the set takes it).
+template <typename Conjunto>
+void abrePeriodo(Conjunto& ds, int codigo, const QDate& inicio, const QDate& fim, bool cliente)
+{
+    (void)cliente;
+    TfrmDlgRelatorio::Abre(ds, [&] {
+        ds.Params().EMPCODIGO().SetAsInteger(codigo);
+        if constexpr (requires { ds.Params().CLICODIGO(); })
+            if (cliente)
+                ds.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
+        ds.Params().DATAINICIAL().SetAsDate(inicio);
+        ds.Params().DATAFINAL().SetAsDate(fim);
+    });
+}
+
 } // namespace
 
 TfrmRelEmpFatFixo::TfrmRelEmpFatFixo(QWidget* parent)
@@ -105,17 +121,7 @@ bool TfrmRelEmpFatFixo::imprime(const QString& pdf)
     // The charges' filter of the invoice is removed however the print ends.
     const auto semFiltro = qScopeGuard([&] { adicionais->SetFiltered(false); });
 
-    auto periodo = [&](auto& ds, bool cliente) {
-        (void)cliente;
-        Abre(ds, [&] {
-            ds.Params().EMPCODIGO().SetAsInteger(codigo);
-            if constexpr (requires { ds.Params().CLICODIGO(); })
-                if (cliente)
-                    ds.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
-            ds.Params().DATAINICIAL().SetAsDate(inicio);
-            ds.Params().DATAFINAL().SetAsDate(fim);
-        });
-    };
+    auto periodo = [&](auto& ds, bool cliente) { abrePeriodo(ds, codigo, inicio, fim, cliente); };
     if (detalhado) {
         periodo(porFuncionario, true);
         funcionarios->Close();
@@ -172,16 +178,7 @@ Decimal TfrmRelEmpFatFixo::AbreTotais(int codigo, const QDate& inicio, const QDa
     const nc::cdsEmpFatExame exames = nc::cdsEmpFatExame::De(dmArqConsulta);
     for (qv::data::TClientDataSet* ds : {adicionais.get(), descontos.get(), exames.get()})
         ds->SetAggregatesActive(true);
-    auto periodo = [&](auto& ds, bool cliente) {
-        Abre(ds, [&] {
-            ds.Params().EMPCODIGO().SetAsInteger(codigo);
-            if constexpr (requires { ds.Params().CLICODIGO(); })
-                if (cliente)
-                    ds.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
-            ds.Params().DATAINICIAL().SetAsDate(inicio);
-            ds.Params().DATAFINAL().SetAsDate(fim);
-        });
-    };
+    auto periodo = [&](auto& ds, bool cliente) { abrePeriodo(ds, codigo, inicio, fim, cliente); };
     periodo(recorrentes, false);
     // The charges of the invoice; the discounts are listed (and counted) apart,
     // by cdsEmpFatAdicionalDesc.
