@@ -403,7 +403,7 @@ TEST_F(FaturamentoTerceiros, PreviaDeTerceiros)
         foto(w, QStringLiteral("frmPreparacaoFaturamentoTerceiro"));
 
         terceiroPelaPesquisa(w, QStringLiteral("Beta"));
-        EXPECT_EQ(f->edtTerceiro->text(), QStringLiteral("30501 - Beta Rede de Saúde"));
+        EXPECT_EQ(f->edtTerceiro->text(), QStringLiteral("30501 - Beta Rede Médica"));
         EXPECT_EQ(f->rgTipoFaturamento->ItemIndex(), 1);
         clica(acha<QAbstractButton>(w, "btnPesquisar"));
         ds = f->Previa();
@@ -416,7 +416,7 @@ TEST_F(FaturamentoTerceiros, PreviaDeTerceiros)
         EXPECT_EQ(variaveis.value(QStringLiteral("TipoRelatorio")), QStringLiteral("Terceiros com cobrança Avulsos"));
         EXPECT_EQ(variaveis.value(QStringLiteral("Periodo")), QStringLiteral("01/12/2026 a 31/12/2026"));
         const QString pdf = pdfTexto(ultimoPdf);
-        for (const char* s : {"Prévia de Faturamento - Terceiros", "Beta Rede de Saúde", "Loja Varejo Central Ltda",
+        for (const char* s : {"Prévia de Faturamento - Terceiros", "Beta Rede Médica", "Loja Varejo Central Ltda",
                  "Terceiros com cobrança Avulsos", "Total Geral"})
             EXPECT_TRUE(pdf.contains(QString::fromUtf8(s))) << s << "\n" << pdf.toStdString();
         paginaPNG(ultimoPdf, QStringLiteral("PreviaFaturamentoTerceiro"));
@@ -457,13 +457,13 @@ TEST_F(FaturamentoTerceiros, AprovacaoDeAtendimentos)
         bool abriu = false;
         QuandoModal(QStringLiteral("frmProfPesquisa"), [&](QWidget* p) {
             abriu = true;
-            digita(acha<QLineEdit>(p, "edtPesquisa"), QStringLiteral("Parceira Vida"));
+            digita(acha<QLineEdit>(p, "edtPesquisa"), QStringLiteral("Parceiro Vida"));
             tecla(Qt::Key_Return);
             clica(acha<QAbstractButton>(p, "btnOK"));
         });
         clica(acha<QAbstractButton>(w, "btnSelProfissional"));
         ASSERT_TRUE(abriu);
-        EXPECT_EQ(f->edtProfissional->text(), QStringLiteral("Clínica Parceira Vida Ltda"));
+        EXPECT_EQ(f->edtProfissional->text(), QStringLiteral("Centro Médico Parceiro Vida Ltda"));
         EXPECT_EQ(qv::ui::Tag(f->edtProfissional), 30500);
         data(w, "deInicial", QStringLiteral("01/12/2026"));
         data(w, "deFinal", QStringLiteral("31/12/2026"));
