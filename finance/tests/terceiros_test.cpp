@@ -276,7 +276,7 @@ TEST_F(FaturamentoTerceiros, FaturamentoDeTerceiroPorContrato)
                 {empresa, descricao})
                 .toString();
         };
-        EXPECT_EQ(adicional(30500, QStringLiteral("Faturamento Padaria Pão Dourado Ltda")),
+        EXPECT_EQ(adicional(30500, QStringLiteral("Faturamento Panificadora Trigo Bom Ltda")),
             QStringLiteral("1.0:25000:2026-12-31"));
         EXPECT_EQ(adicional(30511, QStringLiteral("Transf. da Fatura para 30500 - Alfa Gestão Ocupacional")),
             QStringLiteral("1.0:-25000:2026-12-31"));
