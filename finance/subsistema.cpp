@@ -23,6 +23,9 @@
 #include "finance/recibos/reciboemissao.h"
 #include "finance/rps/cadastros.h"
 #include "finance/rps/emissaorpsmanut.h"
+#include "finance/terceiros/atendimentoaprovacao.h"
+#include "finance/terceiros/preparacaofaturamentoterceiro.h"
+#include "finance/terceiros/terfaturamento.h"
 #include "finance/titulos/cadfinlancamento.h"
 
 namespace qv::finance {
@@ -34,6 +37,11 @@ void RegistraSubsistema()
 
     // The billing of the client companies: invoices, import, preview, control.
     RegistraFaturamentoEmpresas();
+
+    // The billing through third parties and the approval of providers' attendances.
+    qv::core::RegistraTela<TfrmTerFaturamento>();
+    qv::core::RegistraTela<TfrmPreparacaoFaturamentoTerceiro>();
+    qv::core::RegistraTela<TfrmAtendimentoAprovacao>();
 
     // The finance data module, created with the registers and again after each
     // logoff; its datasets' report names come with it from the catalog.

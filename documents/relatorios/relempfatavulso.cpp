@@ -83,14 +83,8 @@ bool TfrmRelEmpFatAvulso::Impressao(bool pGerarPDF, const QString& caminhoArquiv
     return imprime(pGerarPDF ? QDir(caminhoArquivo).filePath(nomeArquivo) : QString());
 }
 
-bool TfrmRelEmpFatAvulso::imprime(const QString& pdf)
+double TfrmRelEmpFatAvulso::AbreFatura(int codigo, const QDate& inicio, const QDate& fim)
 {
-    if (empresa->edtEmpresa->text().trimmed().isEmpty() || empresa->Codigo() == 0) {
-        MensagemErro(QStringLiteral("Selecione um Empresa!"), QStringLiteral("Atenção"));
-        return false;
-    }
-    const int codigo = empresa->Codigo();
-    const QDate inicio = edtDataInicial->Date(), fim = edtDataFinal->Date();
     const nc::cdsEmpFatAvulso exames = nc::cdsEmpFatAvulso::De(dmArqConsulta);
     const nc::cdsEmpFatAdicional adicionais = nc::cdsEmpFatAdicional::De(dmArqConsulta);
     const nc::cdsEmpFatServicos servicos = nc::cdsEmpFatServicos::De(dmArqConsulta);
@@ -122,11 +116,22 @@ bool TfrmRelEmpFatAvulso::imprime(const QString& pdf)
     });
     using T = nc::cdsEmpFatExameAvulso::Campo;
     totais->SetIndexFieldNames(QString(T::TIPOEXAMEDESC) + QLatin1Char(';') + QString(T::EXANOMECOMERCIAL));
-    if (exames->IsEmpty() && adicionais->IsEmpty() && totais->IsEmpty()) {
+    return agregado(adicionais.TOTALGERAL()) + agregado(totais.FATTOTALGERAL());
+}
+
+bool TfrmRelEmpFatAvulso::imprime(const QString& pdf)
+{
+    if (empresa->edtEmpresa->text().trimmed().isEmpty() || empresa->Codigo() == 0) {
+        MensagemErro(QStringLiteral("Selecione um Empresa!"), QStringLiteral("Atenção"));
+        return false;
+    }
+    const int codigo = empresa->Codigo();
+    const double total = AbreFatura(codigo, edtDataInicial->Date(), edtDataFinal->Date());
+    if (nc::cdsEmpFatAvulso::De(dmArqConsulta)->IsEmpty() && nc::cdsEmpFatAdicional::De(dmArqConsulta)->IsEmpty()
+        && nc::cdsEmpFatExameAvulso::De(dmArqConsulta)->IsEmpty()) {
         MsgInformacao(QStringLiteral("Sem dados para o faturamento !"));
         return false;
     }
-    const double total = agregado(adicionais.TOTALGERAL()) + agregado(totais.FATTOTALGERAL());
     const QString texto = empresa->edtEmpresa->text();
     Modelo modelo{QStringLiteral("FatAvulso.fr3"),
         {{QStringLiteral("TipoRelatorio"), QStringLiteral("Empresa: ") + texto},

@@ -32,6 +32,9 @@ public:
     // The filed document's description: "Fatura - " and the months of the period
     // ("mar/2021 á mai/2021", or the one month).
     static QString DescricaoDocumento(const QDate& inicio, const QDate& fim);
+    // The invoice's sets of a company and period opened (the exams, the
+    // additionals, the services and the exams' totals); its grand total.
+    static double AbreFatura(int codigo, const QDate& inicio, const QDate& fim);
     // The billing preview's way in (the form created, shown and hidden, the
     // company, CNPJ, period and filing set, Impressao, the form closed).
     static bool ImpressaoContrato(qv::contratos::documentos::Impressao& c);

@@ -41,6 +41,22 @@ QString dinheiroFatura(const Decimal& d)
     return d.rescaled(2).toText(QLatin1Char(','), QLatin1Char('.'), false, true);
 }
 
+// An invoice set opened for the company and period (and the customer, when
+// asked and the set takes it).
+template <typename Conjunto>
+void abrePeriodo(Conjunto& ds, int codigo, const QDate& inicio, const QDate& fim, bool cliente)
+{
+    (void)cliente;
+    TfrmDlgRelatorio::Abre(ds, [&] {
+        ds.Params().EMPCODIGO().SetAsInteger(codigo);
+        if constexpr (requires { ds.Params().CLICODIGO(); })
+            if (cliente)
+                ds.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
+        ds.Params().DATAINICIAL().SetAsDate(inicio);
+        ds.Params().DATAFINAL().SetAsDate(fim);
+    });
+}
+
 } // namespace
 
 TfrmRelEmpFatFixo::TfrmRelEmpFatFixo(QWidget* parent)
@@ -102,23 +118,10 @@ bool TfrmRelEmpFatFixo::imprime(const QString& pdf)
     const nc::cdsRelFatPosto postos = nc::cdsRelFatPosto::De(dmArqConsulta);
     const nc::cdsEmpFatExamePosto examesPosto = nc::cdsEmpFatExamePosto::De(dmArqConsulta);
     const nc::cdsEmpFatServicos servicos = nc::cdsEmpFatServicos::De(dmArqConsulta);
-    // The additionals of the invoice are the charges; the discounts are listed
-    // (and counted) apart, by cdsEmpFatAdicionalDesc.
+    // The charges' filter of the invoice is removed however the print ends.
     const auto semFiltro = qScopeGuard([&] { adicionais->SetFiltered(false); });
-    for (qv::data::TClientDataSet* ds : {adicionais.get(), descontos.get(), exames.get()})
-        ds->SetAggregatesActive(true);
 
-    auto periodo = [&](auto& ds, bool cliente) {
-        (void)cliente;
-        Abre(ds, [&] {
-            ds.Params().EMPCODIGO().SetAsInteger(codigo);
-            if constexpr (requires { ds.Params().CLICODIGO(); })
-                if (cliente)
-                    ds.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
-            ds.Params().DATAINICIAL().SetAsDate(inicio);
-            ds.Params().DATAFINAL().SetAsDate(fim);
-        });
-    };
+    auto periodo = [&](auto& ds, bool cliente) { abrePeriodo(ds, codigo, inicio, fim, cliente); };
     if (detalhado) {
         periodo(porFuncionario, true);
         funcionarios->Close();
@@ -128,14 +131,7 @@ bool TfrmRelEmpFatFixo::imprime(const QString& pdf)
         periodo(funcionarios, false);
         periodo(examesFuncionario, true);
     }
-    periodo(recorrentes, false);
-    adicionais->SetFilter(QStringLiteral("FATQUANTIDADE > 0 AND FATVALORTOTAL >= 0"));
-    adicionais->SetFiltered(true);
-    periodo(adicionais, false);
-    periodo(descontos, false);
-    periodo(exames, true);
-    using E = nc::cdsEmpFatExame::Campo;
-    exames->SetIndexFieldNames(QString(E::TIPOEXAMEDESC) + QLatin1Char(';') + QString(E::EXANOMECOMERCIAL));
+    total_ = AbreTotais(codigo, inicio, fim);
 
     auto vazio = [](qv::data::TClientDataSet* ds) { return !ds->Active() || ds->IsEmpty(); };
     if (vazio(porFuncionario) && vazio(descontos) && vazio(funcionarios) && vazio(adicionais) && vazio(exames)
@@ -156,15 +152,6 @@ bool TfrmRelEmpFatFixo::imprime(const QString& pdf)
     }
     periodo(servicos, false);
 
-    Decimal recorrente;
-    for (recorrentes->First(); !recorrentes->Eof(); recorrentes->Next())
-        recorrente += ValorRecorrente(recorrentes.FATTIPO()->AsInteger(), recorrentes.FATQUANTIDADE()->AsInteger(),
-            recorrentes.FATQTDFUNCIONARIO()->AsInteger(), ValorEmCentavos(recorrentes.FATVALOR()->AsFloat()),
-            ValorEmCentavos(recorrentes.FATVALORADICIONAL()->AsFloat()));
-    recorrentes->First();
-    total_ = recorrente + agregadoFatura(adicionais.TOTALGERAL()) + agregadoFatura(exames.FATTOTALGERAL())
-        + agregadoFatura(descontos.TOTALGERAL());
-
     const QString texto = empresa->edtEmpresa->text();
     Modelo modelo{QStringLiteral("FatFixo.fr3"),
         {{QStringLiteral("TipoRelatorio"), QStringLiteral("Empresa: ") + texto},
@@ -173,10 +160,44 @@ bool TfrmRelEmpFatFixo::imprime(const QString& pdf)
             {QStringLiteral("CNPJ"), QStringLiteral("CNPJ: ") + FormataCNPJ(EMPCNPJ)}},
         detalhado ? QStringList{QStringLiteral("pgFuncionario"), QStringLiteral("pgExaRealizado")}
                   : QStringList{QStringLiteral("pgFuncDet")}};
-    std::function<void(TdmArqRelatorioFast*)> depois;
-    if (bInserirDoc)
+    for (const auto& [nome, valor] : variaveisProprias)
+        for (auto& v : modelo.variaveis)
+            if (v.first == nome)
+                v.second = valor;
+    std::function<void(TdmArqRelatorioFast*)> depois = depoisProprio;
+    if (!depois && bInserirDoc)
         depois = [this](TdmArqRelatorioFast* m) { insereDocumento(m); };
     return Visualiza(modelo, {}, pdf, depois);
+}
+
+Decimal TfrmRelEmpFatFixo::AbreTotais(int codigo, const QDate& inicio, const QDate& fim)
+{
+    const nc::cdsEmpFatFixoAssessoria recorrentes = nc::cdsEmpFatFixoAssessoria::De(dmArqConsulta);
+    const nc::cdsEmpFatAdicional adicionais = nc::cdsEmpFatAdicional::De(dmArqConsulta);
+    const nc::cdsEmpFatAdicionalDesc descontos = nc::cdsEmpFatAdicionalDesc::De(dmArqConsulta);
+    const nc::cdsEmpFatExame exames = nc::cdsEmpFatExame::De(dmArqConsulta);
+    for (qv::data::TClientDataSet* ds : {adicionais.get(), descontos.get(), exames.get()})
+        ds->SetAggregatesActive(true);
+    auto periodo = [&](auto& ds, bool cliente) { abrePeriodo(ds, codigo, inicio, fim, cliente); };
+    periodo(recorrentes, false);
+    // The charges of the invoice; the discounts are listed (and counted) apart,
+    // by cdsEmpFatAdicionalDesc.
+    adicionais->SetFilter(QStringLiteral("FATQUANTIDADE > 0 AND FATVALORTOTAL >= 0"));
+    adicionais->SetFiltered(true);
+    periodo(adicionais, false);
+    periodo(descontos, false);
+    periodo(exames, true);
+    using E = nc::cdsEmpFatExame::Campo;
+    exames->SetIndexFieldNames(QString(E::TIPOEXAMEDESC) + QLatin1Char(';') + QString(E::EXANOMECOMERCIAL));
+
+    Decimal recorrente;
+    for (recorrentes->First(); !recorrentes->Eof(); recorrentes->Next())
+        recorrente += ValorRecorrente(recorrentes.FATTIPO()->AsInteger(), recorrentes.FATQUANTIDADE()->AsInteger(),
+            recorrentes.FATQTDFUNCIONARIO()->AsInteger(), ValorEmCentavos(recorrentes.FATVALOR()->AsFloat()),
+            ValorEmCentavos(recorrentes.FATVALORADICIONAL()->AsFloat()));
+    recorrentes->First();
+    return recorrente + agregadoFatura(adicionais.TOTALGERAL()) + agregadoFatura(exames.FATTOTALGERAL())
+        + agregadoFatura(descontos.TOTALGERAL());
 }
 
 void TfrmRelEmpFatFixo::insereDocumento(TdmArqRelatorioFast* m)

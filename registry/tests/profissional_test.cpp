@@ -174,7 +174,7 @@ TEST_F(Profissionais, QuickEntryWithAStoredCpfHandsBackTheStoredProfessional)
     busca.cbxPesquisa->SetItemIndex(1);
     busca.edtPesquisa->setText(QString());
     busca.btnPesquisarClick(nullptr);
-    EXPECT_EQ(pesq->RecordCount(), 4);
+    EXPECT_EQ(pesq->RecordCount(), 6); // the demo's four and the finance demo's two providers
 }
 
 TEST_F(Profissionais, EachSearchByItsKinds)
@@ -187,7 +187,7 @@ TEST_F(Profissionais, EachSearchByItsKinds)
             int combo;
             const char* texto;
             int linhas;
-        } casos[] = {{0, "2", 1}, {0, "xyz", 0}, {1, "análises", 1}, {1, "dra. ana", 1}, {1, "", 4}};
+        } casos[] = {{0, "2", 1}, {0, "xyz", 0}, {1, "análises", 1}, {1, "dra. ana", 1}, {1, "", 6}};
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.texto);
             f.cbxPesquisa->SetItemIndex(c.combo);
@@ -221,7 +221,7 @@ TEST_F(Profissionais, EachSearchByItsKinds)
         f->edtPesquisa->setText(QString());
         f->btnPesquisar->click();
         const cadastroProfTeste::cdsProfissionalPesq ds(f->dsDados->DataSet());
-        EXPECT_EQ(ds->RecordCount(), 4);
+        EXPECT_EQ(ds->RecordCount(), 6); // with the finance demo's two providers
         auto marca = [ds](int codigo, const char* v) {
             ASSERT_TRUE(ds->Locate("PROCODIGO", codigo));
             ds->Edit();

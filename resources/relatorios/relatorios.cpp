@@ -73,6 +73,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         // Paying the providers and the partners.
         {"ProfFaturamento.fr3", "Faturamento de Prestadores"},
         {"ParceiroFaturamento.fr3", "Faturamento de Parceiros"},
+        {"PreviaFaturamentoTerceiro.fr3", "Prévia de Faturamento - Terceiros"},
         {"DadosEmpresa.fr3", "Dados da Empresa"},
         // The CRM: the pre-client sheet.
         {"DadosPreCliente.fr3", "Ficha do Pré-Cliente"},

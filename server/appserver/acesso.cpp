@@ -132,7 +132,8 @@ const NivelItens kNiveisItens[] = {
         "dspExternoVencido dspPesqFunAtestado dspFunAtestado dspFunAtestadoRank dspRelExameAlterado dspAudiometro "
         "dspPesqConduta "
         "dspAudioGrafico dspAudioSemGrafico dspRelAudioConduta dspRelExaRealizado dspRelCliAnamnese "
-        "dspRelPosAtendimento dspRelDivergencia dspAteFuncionario dspAtendimentoAprovacao dspArqAtendimento "
+        "dspRelPosAtendimento dspRelDivergencia dspAteFuncionario dspAtendimentoAprovacao "
+        "dspAtendimentoAprovacaoExames dspArqAtendimento "
         "dspEmissaoRecibo dspImpRecibo dspImpASOPeriodo"},
     // the audiometries the audiometric report (an administrative screen) reads
     {"TsmConsulta", "05|03001014", true,

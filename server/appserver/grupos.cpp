@@ -63,6 +63,9 @@ void registerRPSMethods(MethodRegistry& r);
 void registerRPSGuards(ProviderEngine& engine);
 void registerReciboMethods(MethodRegistry& r);
 void registerContabilExternaGuards(ProviderEngine& engine);
+void registerTerceiroFaturamentoMethods(MethodRegistry& r);
+void registerAprovacaoAtendimentoMethods(MethodRegistry& r);
+void registerAprovacaoAtendimentoGuards(ProviderEngine& engine);
 
 namespace {
 
@@ -133,6 +136,9 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"recibos",            "TsmCadastro",      S::Financeiro, registerReciboMethods,            nullptr},
     // The external accounting system's tables: the switch that refuses a row.
     {"contabilexterna",    "TsmPrincipal",     S::Financeiro, nullptr,                          registerContabilExternaGuards},
+    // Third parties' billing transfer; the approval of providers' attendances.
+    {"terceirosfaturamento", "TsmPrincipal",   S::Financeiro, registerTerceiroFaturamentoMethods, nullptr},
+    {"aprovacaoatendimento", "TsmRestBVAtendimento", S::Financeiro, registerAprovacaoAtendimentoMethods, registerAprovacaoAtendimentoGuards},
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
@@ -140,7 +146,6 @@ const std::vector<GrupoDeMetodos> kGrupos = {
 const Subsistema kEmConstrucao[] = {S::Financeiro};
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::Financeiro, "TsmPrincipal",         "TerTransfFatura"},
     {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
     {S::Financeiro, "TsmComercial",         "InserirAcao"},
@@ -150,7 +155,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmComercial",         "RetornaTipoEmpresa"},
     {S::Financeiro, "TsmComercial",         "RetornaDadosValidacaoAcao"},
     {S::Financeiro, "TsmComercial",         "AtualizaOrcamento"},
-    {S::Financeiro, "TsmRestBVAtendimento", "AprovaAtendimento"},
 };
 // clang-format on
 
