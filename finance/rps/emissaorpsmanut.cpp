@@ -1,5 +1,6 @@
 #include "finance/rps/emissaorpsmanut.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
