@@ -115,7 +115,8 @@ void TfrmCadFinLancamentoCentroCusto::Rele()
     const auto r = rateio();
     if (r->Active() && !qv::data::Editando(r)) {
         const int centro = r->IsEmpty() ? 0 : r.CCUCODIGO()->AsInteger();
-        qv::data::Reabre(r, {{nf::cdsLancamentoCentroCusto::Param::LANCODIGO, tituloRateado().LANCODIGO()->AsInteger()}});
+        qv::data::Reabre(
+            r, {{nf::cdsLancamentoCentroCusto::Param::LANCODIGO, tituloRateado().LANCODIGO()->AsInteger()}});
         if (centro > 0)
             r->Locate(Lcc::CCUCODIGO, centro);
     }
