@@ -1,6 +1,6 @@
 // The provider billing preview ("Prévia de Faturamento de Prestadores") over
 // --size=N generated providers (300 by default), each a copy of the demo's
-// Clínica Audiomed (its exams of October 2026, prices and additionals), from
+// Audiomed provider (its exams of October 2026, prices and additionals), from
 // the stand-in in this process over loopback HTTP: every row ticked and
 // "Gerar Faturamento" > "Gerar" sending one payable per provider (A), beside
 // the same payables with the same items built from rows read beforehand and

@@ -303,6 +303,9 @@ bool TClientDataSet::Impl::viewReadsInternalCalc() const
     for (const detail::SortKey& k : keys)
         if (calculado(k.field))
             return true;
+    // Maintained aggregates add up every row of the view, calculated fields too.
+    if (!aggregates.empty())
+        return true;
     if (!filtered)
         return false;
     if (q->OnFilterRecord)

@@ -174,7 +174,7 @@ TEST_F(Profissionais, QuickEntryWithAStoredCpfHandsBackTheStoredProfessional)
     busca.cbxPesquisa->SetItemIndex(1);
     busca.edtPesquisa->setText(QString());
     busca.btnPesquisarClick(nullptr);
-    EXPECT_EQ(pesq->RecordCount(), 6); // the demo's four and the finance demo's two providers
+    EXPECT_EQ(pesq->RecordCount(), 11); // the demo's four, the third parties' two and the provider billing's five
 }
 
 TEST_F(Profissionais, EachSearchByItsKinds)
@@ -187,7 +187,7 @@ TEST_F(Profissionais, EachSearchByItsKinds)
             int combo;
             const char* texto;
             int linhas;
-        } casos[] = {{0, "2", 1}, {0, "xyz", 0}, {1, "análises", 1}, {1, "dra. ana", 1}, {1, "", 6}};
+        } casos[] = {{0, "2", 1}, {0, "xyz", 0}, {1, "análises", 1}, {1, "dra. ana", 1}, {1, "", 11}};
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.texto);
             f.cbxPesquisa->SetItemIndex(c.combo);
@@ -195,10 +195,11 @@ TEST_F(Profissionais, EachSearchByItsKinds)
             f.btnPesquisarClick(nullptr);
             EXPECT_EQ(ds->RecordCount(), c.linhas);
         }
-        // The integration filter keeps only providers that run the system.
+        // The integration filter keeps only providers that run the system (the
+        // provider billing demo's integrated partner).
         f.tpBusca = 1;
         f.btnPesquisarClick(nullptr);
-        EXPECT_EQ(ds->RecordCount(), 0);
+        EXPECT_EQ(ds->RecordCount(), 1);
     }
     // Provider search hands back code and name.
     QuandoModal(QStringLiteral("frmPrestadorPesquisa"), [](QWidget* w) {
@@ -221,7 +222,7 @@ TEST_F(Profissionais, EachSearchByItsKinds)
         f->edtPesquisa->setText(QString());
         f->btnPesquisar->click();
         const cadastroProfTeste::cdsProfissionalPesq ds(f->dsDados->DataSet());
-        EXPECT_EQ(ds->RecordCount(), 6); // with the finance demo's two providers
+        EXPECT_EQ(ds->RecordCount(), 11); // with the finance demos' seven providers
         auto marca = [ds](int codigo, const char* v) {
             ASSERT_TRUE(ds->Locate("PROCODIGO", codigo));
             ds->Edit();

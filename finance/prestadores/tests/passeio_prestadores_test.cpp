@@ -251,7 +251,7 @@ TEST_F(Prestadores, RelatorioDeFaturamentoDePrestadoresPeloMenu)
         EXPECT_EQ(f->prestador->Codigo(), 0);
         digita(f->prestador->edtProCodigo, QStringLiteral("30000"));
         tecla(Qt::Key_Return);
-        EXPECT_EQ(f->prestador->edtPrestador->text(), QStringLiteral("Clínica Audiomed Diagnósticos Ltda"));
+        EXPECT_EQ(f->prestador->edtPrestador->text(), QStringLiteral("Audiomed Diagnósticos Ocupacionais Ltda"));
         EXPECT_EQ(f->prestador->Codigo(), 30000);
 
         caixas.clear();
@@ -286,7 +286,7 @@ TEST_F(Prestadores, RelatorioDeFaturamentoDePrestadoresPeloMenu)
         EXPECT_EQ(parametro(linhas, "STATUS").toInt(), 1);
         EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("R$ 328,50"));
         EXPECT_EQ(
-            variaveis.value(QStringLiteral("Prestador")), QStringLiteral("30000 - Clínica Audiomed Diagnósticos Ltda"));
+            variaveis.value(QStringLiteral("Prestador")), QStringLiteral("30000 - Audiomed Diagnósticos Ocupacionais Ltda"));
         EXPECT_EQ(variaveis.value(QStringLiteral("Periodo")), QStringLiteral("01/10/2026 a 31/10/2026"));
         EXPECT_EQ(variaveis.value(QStringLiteral("TipoRel")), QStringLiteral("Data"));
         EXPECT_EQ(variaveis.value(QStringLiteral("Usuario")), QStringLiteral("Sr(a). ") + Sessao.UsuNome);
@@ -294,7 +294,7 @@ TEST_F(Prestadores, RelatorioDeFaturamentoDePrestadoresPeloMenu)
         QString texto = pdf(ultimoPdf);
         guarda(QStringLiteral("ProfFaturamentoResumo"));
         for (const char* s :
-            {"Relatório de Faturamento de Prestadores", "Clínica Audiomed Diagnósticos Ltda", "01/10/2026 a 31/10/2026",
+            {"Relatório de Faturamento de Prestadores", "Audiomed Diagnósticos Ocupacionais Ltda", "01/10/2026 a 31/10/2026",
                 "Total Geral: R$ 328,50", "Amanda Ferreira Lopes", "Camila Duarte Rocha", "Data: 05/10/2026"})
             EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
         EXPECT_FALSE(texto.contains(QStringLiteral("Detalhamento")));
@@ -352,7 +352,7 @@ TEST_F(Prestadores, RelatorioDoPrestadorEmStream)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QString retorno = QStringLiteral("intocado");
-    ASSERT_TRUE(TfrmProfFaturamento::GerarRelatorio(30000, QStringLiteral("Clínica Audiomed Diagnósticos Ltda"),
+    ASSERT_TRUE(TfrmProfFaturamento::GerarRelatorio(30000, QStringLiteral("Audiomed Diagnósticos Ocupacionais Ltda"),
         QStringLiteral("Audiomed"), QDate(2026, 10, 1), QDate(2026, 10, 31), false, false, 1, &buffer, retorno));
     EXPECT_EQ(retorno, QStringLiteral("intocado"));
     ASSERT_TRUE(buffer.data().startsWith("%PDF"));
@@ -362,7 +362,7 @@ TEST_F(Prestadores, RelatorioDoPrestadorEmStream)
     f.write(buffer.data());
     f.close();
     const QString texto = pdf(arquivo);
-    for (const char* s : {"Faturamento de Prestadores - Detalhamento", "30000 - Clínica Audiomed Diagnósticos Ltda",
+    for (const char* s : {"Faturamento de Prestadores - Detalhamento", "30000 - Audiomed Diagnósticos Ocupacionais Ltda",
              "Fantasia: Audiomed", "Deslocamento da unidade móvel", "Espirometria", "38,50", "Atendimento Externo",
              "Total dos adicionais: 150,00", "Total Geral: R$ 328,50", "Depósito em conta corrente"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
@@ -507,7 +507,7 @@ TEST_F(Prestadores, PreviaDePrestadoresEPagamentos)
             auto* dlg = qobject_cast<TfrmPrestadorPreparacaoFaturamentoAnexo*>(d);
             ASSERT_NE(dlg, nullptr);
             EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Faturamento de Prestador - Anexar arquivos"));
-            EXPECT_EQ(dlg->lblName->text(), QStringLiteral("Clínica Audiomed Diagnósticos Ltda"));
+            EXPECT_EQ(dlg->lblName->text(), QStringLiteral("Audiomed Diagnósticos Ocupacionais Ltda"));
             EXPECT_EQ(dlg->lblValor->text(), QStringLiteral("R$ 328,50"));
             EXPECT_EQ(dlg->edtVencimento->Date(), hoje.addDays(10));
             EXPECT_TRUE(dlg->chkAnexaRelatorio->isChecked());
@@ -538,7 +538,7 @@ TEST_F(Prestadores, PreviaDePrestadoresEPagamentos)
                 ++dialogos;
                 auto* dlg2 = qobject_cast<TfrmPrestadorPreparacaoFaturamentoAnexo*>(d2);
                 ASSERT_NE(dlg2, nullptr);
-                EXPECT_EQ(dlg2->lblName->text(), QStringLiteral("Laboratório Vitalab Análises Clínicas Ltda"));
+                EXPECT_EQ(dlg2->lblName->text(), QStringLiteral("Vitalab Medicina Diagnóstica Ltda"));
                 clica(acha<QAbstractButton>(d2, "chkAnexaRelatorio"));
                 clica(acha<QAbstractButton>(d2, "btnGravar"));
             });

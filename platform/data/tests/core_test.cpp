@@ -646,6 +646,35 @@ TEST(DataSetLocal, InternalCalcFilledForEveryRowOnlyWhenTheFilterOrOrderReadsIt)
     }
 }
 
+// A maintained aggregate over a filled field adds up what the calculation
+// wrote in every row of the view, whatever the filter and the order read.
+TEST(DataSetLocal, AggregateOverAnInternalCalcFieldUnderAFilterOnStoredFields)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(fieldDef("CODIGO", FieldType::Integer));
+    cds.FieldDefs().Add(fieldDef("QTD", FieldType::Integer));
+    TFieldDef valor = fieldDef("VALOR", FieldType::Float);
+    valor.kind = FieldKind::InternalCalc;
+    valor.providerFlags = pfNone;
+    cds.FieldDefs().Add(valor);
+    TFieldDef total;
+    total.name = "TOTAL";
+    total.kind = FieldKind::Aggregate;
+    total.expression = "SUM(VALOR)";
+    cds.FieldDefs().Add(total);
+    cds.OnCalcFields
+        = [](TClientDataSet* d) { d->FieldByName("VALOR")->SetAsFloat(d->FieldByName("QTD")->AsInteger() * 2.5); };
+    cds.CreateDataSet();
+    cds.SetAggregatesActive(true);
+    for (int i = 1; i <= 6; ++i)
+        cds.AppendRecord({i, i});
+    cds.SetFilter("CODIGO >= 4");
+    cds.SetFiltered(true);
+    cds.SetIndexFieldNames("CODIGO");
+    EXPECT_EQ(cds.RecordCount(), 3);
+    EXPECT_DOUBLE_EQ(cds.FieldByName("TOTAL")->AsFloat(), (4 + 5 + 6) * 2.5);
+}
+
 TEST(DataSetLocal, LookupField)
 {
     TClientDataSet grupos;

@@ -49,7 +49,7 @@ QString failureText(const std::function<void()>& f)
 TEST(MethodTable, EveryClassAndSignatureIsConsistent)
 {
     const auto& t = methodTable();
-    EXPECT_EQ(t.size(), 106u);
+    EXPECT_EQ(t.size(), 108u);
     QSet<QString> classes;
     for (const char* c : serverClasses())
         classes.insert(c);

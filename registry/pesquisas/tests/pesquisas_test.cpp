@@ -134,7 +134,8 @@ TEST_F(Pesquisas, CompanySearchByEveryKindAndTypeRestriction)
     pesquisa(f, TfrmEmpresaPesquisa::RazaoSocial, "");
     EXPECT_EQ(e.Params().TIPOPARAMETRO2().AsInteger(), 1);
     EXPECT_EQ(e.Params().TPEMPRESA().AsInteger(), 3);
-    EXPECT_EQ(codigos(e, "EMPCODIGO"), QList<int>({4}));
+    // The provider billing demo's client companies are of that type too.
+    EXPECT_EQ(codigos(e, "EMPCODIGO"), QList<int>({30002, 30000, 4, 30001}));
     EXPECT_EQ(TfrmEmpresaPesquisa::CorTipoEmpresa(2), QColor(165, 194, 222));
     EXPECT_FALSE(TfrmEmpresaPesquisa::CorTipoEmpresa(7).isValid());
 }
