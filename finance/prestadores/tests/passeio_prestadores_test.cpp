@@ -285,17 +285,17 @@ TEST_F(Prestadores, RelatorioDeFaturamentoDePrestadoresPeloMenu)
         EXPECT_EQ(parametro(linhas, "TIPODATA").toInt(), 2);
         EXPECT_EQ(parametro(linhas, "STATUS").toInt(), 1);
         EXPECT_EQ(variaveis.value(QStringLiteral("TotalGeral")), QStringLiteral("R$ 328,50"));
-        EXPECT_EQ(
-            variaveis.value(QStringLiteral("Prestador")), QStringLiteral("30000 - Audiomed Diagnósticos Ocupacionais Ltda"));
+        EXPECT_EQ(variaveis.value(QStringLiteral("Prestador")),
+            QStringLiteral("30000 - Audiomed Diagnósticos Ocupacionais Ltda"));
         EXPECT_EQ(variaveis.value(QStringLiteral("Periodo")), QStringLiteral("01/10/2026 a 31/10/2026"));
         EXPECT_EQ(variaveis.value(QStringLiteral("TipoRel")), QStringLiteral("Data"));
         EXPECT_EQ(variaveis.value(QStringLiteral("Usuario")), QStringLiteral("Sr(a). ") + Sessao.UsuNome);
         EXPECT_FALSE(paginas.contains(QStringLiteral("pgFatProfDetalhado")));
         QString texto = pdf(ultimoPdf);
         guarda(QStringLiteral("ProfFaturamentoResumo"));
-        for (const char* s :
-            {"Relatório de Faturamento de Prestadores", "Audiomed Diagnósticos Ocupacionais Ltda", "01/10/2026 a 31/10/2026",
-                "Total Geral: R$ 328,50", "Amanda Ferreira Lopes", "Camila Duarte Rocha", "Data: 05/10/2026"})
+        for (const char* s : {"Relatório de Faturamento de Prestadores", "Audiomed Diagnósticos Ocupacionais Ltda",
+                 "01/10/2026 a 31/10/2026", "Total Geral: R$ 328,50", "Amanda Ferreira Lopes", "Camila Duarte Rocha",
+                 "Data: 05/10/2026"})
             EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
         EXPECT_FALSE(texto.contains(QStringLiteral("Detalhamento")));
         EXPECT_FALSE(texto.contains(QStringLiteral("Diego Martins"))) << "a referral not performed";
@@ -362,9 +362,10 @@ TEST_F(Prestadores, RelatorioDoPrestadorEmStream)
     f.write(buffer.data());
     f.close();
     const QString texto = pdf(arquivo);
-    for (const char* s : {"Faturamento de Prestadores - Detalhamento", "30000 - Audiomed Diagnósticos Ocupacionais Ltda",
-             "Fantasia: Audiomed", "Deslocamento da unidade móvel", "Espirometria", "38,50", "Atendimento Externo",
-             "Total dos adicionais: 150,00", "Total Geral: R$ 328,50", "Depósito em conta corrente"})
+    for (const char* s :
+        {"Faturamento de Prestadores - Detalhamento", "30000 - Audiomed Diagnósticos Ocupacionais Ltda",
+            "Fantasia: Audiomed", "Deslocamento da unidade móvel", "Espirometria", "38,50", "Atendimento Externo",
+            "Total dos adicionais: 150,00", "Total Geral: R$ 328,50", "Depósito em conta corrente"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Taxa de setembro"))) << "an additional of another month";
 }
