@@ -1,10 +1,14 @@
 #include "finance/faturamento/ajustefatfixo.h"
 #include "platform/sys/clock.h"
 
+#include "core/contratos/financeiro.h"
 #include "core/forms/painelcampos.h"
 #include "core/registro/telas.h"
 #include "core/util/mensagens.h"
+#include "finance/faturamento/empexamemanut.h"
+#include "finance/faturamento/empfaturamentomanut.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/data/decimal.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -12,175 +16,213 @@
 #include "registry/cliente/faturamento.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
-#include <QGridLayout>
 #include <QLabel>
+#include <QScopeGuard>
 
 using qv::data::DataSetState;
 using qv::data::Decimal;
 using qv::data::RoundingMode;
 using qv::data::TClientDataSet;
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
 
 namespace {
 
-bool editando(const TClientDataSet* ds)
+QDateTime diaDoAjuste(const QDate& d)
 {
-    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
-}
-
-// Posts and applies; false when the server refused (the company module showed why).
-bool aplica(TClientDataSet* ds)
-{
-    if (editando(ds))
-        ds->Post();
-    return ds->ApplyUpdates(0) == 0 && ds->ChangeCount() == 0;
-}
-
-void descarta(TClientDataSet* ds)
-{
-    if (!ds->Active())
-        return;
-    if (editando(ds))
-        ds->Cancel();
-    if (ds->ChangeCount() > 0)
-        ds->CancelUpdates();
+    return QDateTime(d, QTime(0, 0));
 }
 
 } // namespace
 
 // --- TfrmGrupoFaturamentoManut ---------------------------------------------------------
 
-TfrmGrupoFaturamentoManut::TfrmGrupoFaturamentoManut(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmGrupoFaturamentoManut::TfrmGrupoFaturamentoManut(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsGrupoFaturamento, nullptr, Aviso::Erro)
 {
+    using G = nomesEmpresa::cdsGrupoFaturamento::Campo;
     setObjectName(QStringLiteral("frmGrupoFaturamentoManut"));
     SetCaption(QStringLiteral("Grupo de Faturamento"));
     resize(460, 160);
-    Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento, 1)
-        .Campo({catalogo::ArqAdmCadEmpresa::cdsGrupoFaturamento::Campo::GRFDESCRICAO, QStringLiteral("Descrição")});
-    Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento).Monta();
-    edtDescricao
-        = Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento).Controle<qv::ui::TDBEdit>(QStringLiteral("GRFDESCRICAO"));
+    ReeditaNaRecusa(true);
+    ReabreAoInserir(G::GRFCODIGO);
+    Campos(1).Campo({G::GRFDESCRICAO, QStringLiteral("Descrição")});
+    Campos().Monta();
+    edtDescricao = Campos().Controle<qv::ui::TDBEdit>(G::GRFDESCRICAO);
+    Exige({{G::GRFDESCRICAO, QStringLiteral("Grupo de Faturamento inválido"), edtDescricao}});
+    EnterGrava(edtDescricao);
 }
 
-void TfrmGrupoFaturamentoManut::btnGravarClick(QObject*)
+void TfrmGrupoFaturamentoManut::DepoisDeAplicar(bool novo)
 {
-    NormalizaEdits();
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
-    if (edtDescricao->text().trimmed().isEmpty()) {
-        MsgInformacao(QStringLiteral("Grupo de Faturamento inválido"));
-        edtDescricao->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!aplica(ds))
-        return;
-    ds->Refresh();
-    SetModalResult(qv::ui::mrOk);
-    Close();
-}
-
-void TfrmGrupoFaturamentoManut::btnCancelarClick(QObject* sender)
-{
-    descarta(dmArqAdmCadEmpresa->cdsGrupoFaturamento);
-    TfrmPadraoManut::btnCancelarClick(sender);
+    if (novo)
+        TfrmPadraoFilho::DepoisDeAplicar(novo);
+    else
+        Aplica()->Refresh();
 }
 
 // --- TfrmAjusteFatFixo -----------------------------------------------------------------
 
 Decimal TfrmAjusteFatFixo::Reajusta(const Decimal& valor, const Decimal& percentual)
 {
-    const Decimal fator = Decimal::fromInt(100) + percentual;
-    return valor.multiply(fator, 6, RoundingMode::HalfAwayFromZero).divide(100, 2, RoundingMode::HalfAwayFromZero);
+    const Decimal incremento = valor.multiply(percentual, 6, RoundingMode::HalfEven)
+                                   .divide(100, 8, RoundingMode::HalfEven)
+                                   .rescaled(2, RoundingMode::HalfEven);
+    return (valor + incremento).rescaled(2, RoundingMode::HalfEven);
 }
 
-TfrmAjusteFatFixo::TfrmAjusteFatFixo(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmAjusteFatFixo::TfrmAjusteFatFixo(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsEmpFaturamentoFixo, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmAjusteFatFixo"));
     SetCaption(QStringLiteral("Ajuste de Faturamento Recorrente"));
-    resize(460, 200);
-    TClientDataSet* det = dmArqAdmCadEmpresa->cdsEmpFatFixoDet;
-    auto* l = new QGridLayout(Panel2);
-    auto* item = new QLabel(
-        det->Active() && !det->IsEmpty() ? det->FieldByName(QStringLiteral("FATDESCRICAO"))->AsString() : QString(),
-        Panel2);
-    item->setObjectName(QStringLiteral("lblItem"));
+    resize(460, 250);
+    const nomesEmpresa::cdsEmpFatFixoDet det(dmArqAdmCadEmpresa->cdsEmpFatFixoDet);
+    lblItem = new QLabel(qv::data::TemLinhas(det) ? det.FATDESCRICAO()->AsString() : QString(), Panel2);
+    lblItem->setObjectName(QStringLiteral("lblItem"));
+    QFont negrito = lblItem->font();
+    negrito.setBold(true);
+    lblItem->setFont(negrito);
+    edtDataInicial = new qv::ui::TDateEdit(Panel2);
+    edtDataInicial->setObjectName(QStringLiteral("edtDataInicial"));
+    const QDate proximoMes = qv::sys::Clock::today().addMonths(1);
+    edtDataInicial->SetDate(proximoMes.addDays(1 - proximoMes.day()));
+    // The percentage is read by the box (its own decimal comma), never through
+    // the program's decimal separator.
     edtPercentual = new qv::ui::TCalcEdit(Panel2);
     edtPercentual->setObjectName(QStringLiteral("edtPercentual"));
     edtPercentual->setDecimals(4);
     edtPercentual->setRange(-99.9999, 999.9999);
-    edtDataInicial = new qv::ui::TDateEdit(Panel2);
-    edtDataInicial->setObjectName(QStringLiteral("edtDataInicial"));
-    edtDataInicial->SetDate(
-        qv::sys::Clock::today().addMonths(1).addDays(1 - qv::sys::Clock::today().addMonths(1).day()));
-    l->addWidget(new QLabel(QStringLiteral("Faturamento recorrente"), Panel2), 0, 0, 1, 2);
-    l->addWidget(item, 1, 0, 1, 2);
-    l->addWidget(new QLabel(QStringLiteral("Percentual de reajuste (%)"), Panel2), 2, 0);
-    l->addWidget(new QLabel(QStringLiteral("Início do novo valor"), Panel2), 2, 1);
-    l->addWidget(edtPercentual, 3, 0);
-    l->addWidget(edtDataInicial, 3, 1);
-    l->setRowStretch(4, 1);
+    edtValor = new qv::ui::TEdit(Panel2);
+    edtValor->setObjectName(QStringLiteral("edtValor"));
+    edtValor->setReadOnly(true);
+    edtValor->setFocusPolicy(Qt::NoFocus);
+    Campos()
+        .Linha(QStringLiteral("Faturamento recorrente"), lblItem)
+        .Linha(QStringLiteral("Iniciar cobrança em"), edtDataInicial)
+        .Linha(QStringLiteral("Percentual (%)"), Campos().Lado({edtPercentual}))
+        .Linha(QStringLiteral("Valor"), edtValor);
+    connect(edtPercentual, &QDoubleSpinBox::valueChanged, this, [this] { edtPercentualChange(); });
+    edtPercentualChange();
+    EnterGrava(edtPercentual);
 }
 
-void TfrmAjusteFatFixo::btnGravarClick(QObject*)
+Decimal TfrmAjusteFatFixo::Percentual() const
 {
-    TClientDataSet* det = dmArqAdmCadEmpresa->cdsEmpFatFixoDet;
-    TClientDataSet* fx = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
-    if (!det->Active() || det->IsEmpty() || fx->State() != DataSetState::Insert)
-        return;
-    Decimal percentual;
-    if (!Decimal::tryFromDouble(edtPercentual->value(), percentual) || percentual.isZero()) {
-        MsgInformacao(QStringLiteral("Percentual inválido!"));
-        edtPercentual->setFocus(Qt::OtherFocusReason);
+    Decimal p;
+    if (!Decimal::tryFromDouble(edtPercentual->value(), p))
+        return Decimal(0, 4);
+    return p.rescaled(4, RoundingMode::HalfEven);
+}
+
+void TfrmAjusteFatFixo::edtPercentualChange()
+{
+    const nomesEmpresa::cdsEmpFatFixoDet det(dmArqAdmCadEmpresa->cdsEmpFatFixoDet);
+    if (!qv::data::TemLinhas(det)) {
+        edtValor->clear();
         return;
     }
+    const Decimal novo = Reajusta(det.FATVALOR()->AsDecimal(), Percentual());
+    edtValor->setText(QStringLiteral("R$ ") + novo.toText(QLatin1Char(','), QLatin1Char('.'), false, true));
+}
+
+bool TfrmAjusteFatFixo::Valida()
+{
+    const nomesEmpresa::cdsEmpFatFixoDet det(dmArqAdmCadEmpresa->cdsEmpFatFixoDet);
+    if (!qv::data::TemLinhas(det) || Linha()->State() != DataSetState::Insert)
+        return false;
     const QDate inicio = edtDataInicial->Date();
-    const QDate inicioAnterior = det->FieldByName(QStringLiteral("FATDATA"))->AsDateTime().date();
-    const QVariant fimAnterior = det->FieldByName(QStringLiteral("FATDATAFINAL"))->Value();
-    // The new value starts after the item began and while it still runs.
-    if (!inicio.isValid() || (inicioAnterior.isValid() && inicio <= inicioAnterior)
-        || (!fimAnterior.isNull() && inicio > fimAnterior.toDateTime().date())) {
-        MsgInformacao(QStringLiteral("Data inválida!"));
-        edtDataInicial->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    auto de = [det](const char* c) { return det->FieldByName(QLatin1String(c)); };
-    auto para = [fx](const char* c) { return fx->FieldByName(QLatin1String(c)); };
-    for (const char* c : {"FATDESCRICAO", "EMPCODIGOINTEGRACAO", "FATQTDFUNCIONARIO", "GRFCODIGO", "FATDATAFINAL"})
-        para(c)->SetValue(de(c)->Value());
-    for (const char* c : {"FATVALOR", "FATVALORADICIONAL"})
-        if (!de(c)->IsNull())
-            para(c)->SetAsDecimal(Reajusta(de(c)->AsDecimal(), percentual));
-    para("FATDATA")->SetValue(QDateTime(inicio, QTime(0, 0)));
-    para("FATATIVO")
-        ->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(para("FATDATAFINAL")->Value(), qv::sys::Clock::today()));
-    det->Edit();
-    const QDate fim = inicio.addDays(-1);
-    de("FATDATAFINAL")->SetValue(QDateTime(fim, QTime(0, 0)));
-    de("FATATIVO")
-        ->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(de("FATDATAFINAL")->Value(), qv::sys::Clock::today()));
-    det->Post();
-    if (!aplica(fx)) {
-        fx->Edit();
-        return;
-    }
-    if (!aplica(det))
-        return;
-    fx->Refresh();
-    SetModalResult(qv::ui::mrOk);
-    Close();
+    const QDate inicioItem = det.FATDATA()->IsNull() ? QDate() : det.FATDATA()->AsDateTime().date();
+    const QDate fimItem = det.FATDATAFINAL()->IsNull() ? QDate() : det.FATDATAFINAL()->AsDateTime().date();
+    // The new value starts after the item began and while it still runs (an item
+    // ended before it began would be left otherwise).
+    return Confere({{!inicio.isValid() || (inicioItem.isValid() && inicio <= inicioItem)
+            || (fimItem.isValid() && inicio > fimItem),
+        QStringLiteral("Data inválida!"), edtDataInicial}});
 }
 
-void TfrmAjusteFatFixo::btnCancelarClick(QObject* sender)
+bool TfrmAjusteFatFixo::AntesDeAplicar()
 {
-    descarta(dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo);
-    descarta(dmArqAdmCadEmpresa->cdsEmpFatFixoDet);
-    TfrmPadraoManut::btnCancelarClick(sender);
+    const nomesEmpresa::cdsEmpFatFixoDet det(dmArqAdmCadEmpresa->cdsEmpFatFixoDet);
+    const nomesEmpresa::cdsEmpFaturamentoFixo fx(Linha());
+    const Decimal p = Percentual();
+    const QDate inicio = edtDataInicial->Date();
+    const QDate hoje = qv::sys::Clock::today();
+    const int item = det.FATCODIGO()->AsInteger();
+
+    // The new item: the old one's data, its value raised, from the start date.
+    fx.FATDESCRICAO()->SetValue(det.FATDESCRICAO()->Value());
+    fx.EMPCODIGOINTEGRACAO()->SetValue(det.EMPCODIGOINTEGRACAO()->Value());
+    fx.EMPRAZAOSOCIALINTEGRACAO()->SetValue(det.EMPRAZAOSOCIALINTEGRACAO()->Value());
+    fx.FATQTDFUNCIONARIO()->SetValue(det.FATQTDFUNCIONARIO()->Value());
+    fx.GRFCODIGO()->SetValue(det.GRFCODIGO()->Value());
+    fx.FATVALOR()->SetAsDecimal(Reajusta(det.FATVALOR()->AsDecimal(), p));
+    fx.FATVALORADICIONAL()->SetValue(det.FATVALORADICIONAL()->Value());
+    if (det.FATTIPO()->AsInteger() == 5 && !det.FATVALORADICIONAL()->IsNull())
+        fx.FATVALORADICIONAL()->SetAsDecimal(Reajusta(det.FATVALORADICIONAL()->AsDecimal(), p));
+    // The contract's end, when the item had one, stays the new item's end.
+    fx.FATDATAFINAL()->SetValue(det.FATDATAFINAL()->Value());
+    fx.FATDATA()->SetValue(diaDoAjuste(inicio));
+    fx.FATATIVO()->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(fx.FATDATAFINAL()->Value(), hoje));
+    fx->Post();
+    preparado_ = true;
+
+    // The old item ends the day before, in the same apply.
+    if (!fx->Locate(nomesEmpresa::cdsEmpFaturamentoFixo::Campo::FATCODIGO, item))
+        return Falha(QStringLiteral("Faturamento recorrente não encontrado. Verifique!"));
+    fx->Edit();
+    fx.FATDATAFINAL()->SetValue(diaDoAjuste(inicio.addDays(-1)));
+    fx.FATATIVO()->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(fx.FATDATAFINAL()->Value(), hoje));
+    return true;
+}
+
+void TfrmAjusteFatFixo::DepoisDeAplicar(bool)
+{
+    preparado_ = false;
+    ReabreConjunto(Aplica(), nomesEmpresa::cdsEmpFaturamentoFixo::Campo::FATCODIGO);
+    dmArqAdmCadEmpresa->cdsEmpFatFixoDet->Refresh();
+}
+
+void TfrmAjusteFatFixo::restaura()
+{
+    preparado_ = false;
+    TClientDataSet* fx = Linha();
+    const nomesEmpresa::cdsEmpFatFixoDet det(dmArqAdmCadEmpresa->cdsEmpFatFixoDet);
+    if (qv::data::Editando(fx))
+        fx->Cancel();
+    if (fx->ChangeCount() > 0)
+        fx->CancelUpdates();
+    fx->Locate(nomesEmpresa::cdsEmpFaturamentoFixo::Campo::FATCODIGO, det.FATCODIGO()->Value());
+    const nomesEmpresa::cdsEmpFaturamentoFixo novo(fx);
+    fx->Append();
+    novo.EMPCODIGO()->SetValue(det.EMPCODIGO()->Value());
+    novo.FATCODIGO()->SetValue(0);
+    novo.FATTIPO()->SetValue(det.FATTIPO()->Value());
+}
+
+void TfrmAjusteFatFixo::btnGravarClick(QObject* sender)
+{
+    // Refused (the company module showed the server's reason): neither change
+    // stays pending, the dialog stays open to be corrected.
+    const auto refeito = qScopeGuard([this] {
+        if (preparado_)
+            restaura();
+    });
+    TfrmPadraoFilho::btnGravarClick(sender);
 }
 
 namespace qv::finance {
 
 void RegistraDialogosFaturamentoEmpresa()
 {
+    qv::core::RegistraTela<TfrmEmpExameManut>();
+    qv::core::RegistraTela<TfrmEmpFaturamento>();
+    qv::core::RegistraTela<TfrmEmpFaturamentoFixo>();
     qv::core::RegistraTela<TfrmGrupoFaturamentoManut>();
     qv::core::RegistraTela<TfrmAjusteFatFixo>();
+    using qv::contratos::financeiro::ModalVendedorCliente;
+    qv::contratos::Registra<ModalVendedorCliente>([](ModalVendedorCliente& m) {
+        return TfrmVendedorClienteModal::ModalVendedorCliente(m.pEmpCodigo, m.pNucCodigo, m.pRetorno);
+    });
 }
 
 } // namespace qv::finance
