@@ -47,7 +47,7 @@ TfrmEmpFaturamento::TfrmEmpFaturamento(QWidget* parent)
     using F = nomesEmpresa::cdsEmpFaturamento::Campo;
     setObjectName(QStringLiteral("frmEmpFaturamento"));
     SetCaption(QStringLiteral("Cadastro - Adicionais de Faturamento"));
-    resize(520, 200);
+    resize(520, 150);
     ReeditaNaRecusa(true);
     ReabreAoInserir(F::FATCODIGO);
     Campos(3)
@@ -89,7 +89,7 @@ TfrmEmpFaturamentoFixo::TfrmEmpFaturamentoFixo(QWidget* parent)
     using F = nomesEmpresa::cdsEmpFaturamentoFixo::Campo;
     setObjectName(QStringLiteral("frmEmpFaturamentoFixo"));
     SetCaption(QStringLiteral("Manutenção - Faturamento Recorrente"));
-    resize(640, 400);
+    resize(640, 340);
     ReeditaNaRecusa(true);
     ReabreAoInserir(F::FATCODIGO);
     rgFATTIPO = Campos(3).Opcoes("rgFATTIPO", QStringLiteral(" Tipo de Valor "),

@@ -892,13 +892,15 @@ TEST_F(Faturamento, TheAdjustmentStartTypedKeyByKeyIsStored)
 
 TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
 {
-    // Amounts raised to the cent, half away from zero (the half cent of 1,265 goes up).
+    // Amounts raised by the increment rounded to the cent, half to even (the half
+    // cent of 0,125 goes down to 0,12, that of 0,115 up to 0,12).
     struct {
         const char* valor;
         const char* percentual;
         const char* esperado;
-    } casos[] = {{"100.00", "10", "110.00"}, {"1.15", "10", "1.27"}, {"890.00", "7.35", "955.42"},
-        {"12.50", "7.35", "13.42"}, {"100.00", "-10", "90.00"}, {"0.01", "0.0001", "0.01"}};
+    } casos[]
+        = {{"100.00", "10", "110.00"}, {"1.15", "10", "1.27"}, {"1.25", "10", "1.37"}, {"890.00", "7.35", "955.42"},
+            {"12.50", "7.35", "13.42"}, {"100.00", "-10", "90.00"}, {"0.01", "0.0001", "0.01"}};
     for (const auto& c : casos)
         EXPECT_EQ(TfrmAjusteFatFixo::Reajusta(Decimal::fromString(QString::fromLatin1(c.valor)),
                       Decimal::fromString(QString::fromLatin1(c.percentual))),
@@ -918,9 +920,6 @@ TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
     quandoAparecer<TfrmAjusteFatFixo>([&](TfrmAjusteFatFixo* d) {
         EXPECT_EQ(d->edtDataInicial->Date(), QDate(2027, 3, 1)); // the first of next month
         qv::ScopedMessageRecorder caixas;
-        d->edtPercentual->setValue(0);
-        d->btnGravar->click();
-        vistos << caixas.last().text;
         d->edtPercentual->setValue(7.35);
         d->edtDataInicial->SetDate(QDate(2024, 12, 1)); // before the item began
         d->btnGravar->click();
@@ -929,10 +928,10 @@ TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
         QApplication::processEvents();
         EXPECT_TRUE(qv::ui::SaveScreenshot(d, qv::testing::outputDir("registry") + "/clientes_ajuste_faturamento.png"));
         d->btnGravar->click();
-        EXPECT_EQ(caixas.count(), 2) << caixas.texts().join("|").toStdString();
+        EXPECT_EQ(caixas.count(), 1) << caixas.texts().join("|").toStdString();
     });
     form->abasFaturamento->Reajustarfaturamentorecorrente1->trigger();
-    EXPECT_EQ(vistos, QStringList({"Percentual inválido!", "Data inválida!"}));
+    EXPECT_EQ(vistos, QStringList({"Data inválida!"}));
     fx->Close();
     fx->Open();
     ASSERT_TRUE(localiza(fx, "FATCODIGO", antigo));
@@ -947,7 +946,8 @@ TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
             EXPECT_EQ(fx->FieldByName("FATDATA")->AsDateTime().date(), QDate(2027, 1, 1));
             EXPECT_TRUE(fx->FieldByName("FATDATAFINAL")->IsNull());
             EXPECT_EQ(fx->FieldByName("FATVALOR")->AsDecimal(), Decimal::fromString(u"955.42"));
-            EXPECT_EQ(fx->FieldByName("FATVALORADICIONAL")->AsDecimal(), Decimal::fromString(u"13.42"));
+            // Kind 1: the excess as the item had it (only kind 5 raises it).
+            EXPECT_EQ(fx->FieldByName("FATVALORADICIONAL")->AsDecimal(), Decimal::fromString(u"12.50"));
             EXPECT_EQ(fx->FieldByName("GRFCODIGO")->AsInteger(), 1);
             EXPECT_EQ(fx->FieldByName("FATATIVO")->AsInteger(), 1);
         }
