@@ -33,6 +33,7 @@ const char* const kScreens[] = {
     "07004002", // the titles register's menu entry
     "07003001", "07003002", "07004001", // the remittance, the return and the manual settlement
     "07002001", // the exports to the external accounting system
+    "07002002", // the NFS-e issuing screen
 };
 
 // The modules by the first two digits of their screens' codes, named as the
