@@ -85,7 +85,9 @@ QString mensagemDe(const std::exception& e)
 }
 
 // A number the service returned, whole; false when the text is no number.
-// The list's columns hold 32 bits: a larger one is kept out of them.
+// Protocols and note numbers are kept in 18 digits (the protocol of a batch
+// is its date and a sequence: more than 32 bits).
+constexpr qint64 kMaiorNumeroGravado = 999999999999999999LL;
 struct NumeroDevolvido {
     qint64 valor = 0;
     bool numero = false;
@@ -95,7 +97,7 @@ NumeroDevolvido leNumeroDevolvido(const QString& texto)
 {
     NumeroDevolvido n;
     n.valor = texto.trimmed().toLongLong(&n.numero);
-    n.cabe = n.numero && n.valor >= 0 && n.valor <= std::numeric_limits<qint32>::max();
+    n.cabe = n.numero && n.valor >= 0 && n.valor <= kMaiorNumeroGravado;
     return n;
 }
 
@@ -105,6 +107,19 @@ bool carregaRps(qint64 numero, const QString& serie)
     const nf::cdsEmissaoRPS r = rpsDaLista();
     qv::data::Reabre(r, {{PRps::NUCCODIGO, Sessao.NucCodigo}, {PRps::RPSNUMERO, numero}, {PRps::RPSSERIE, serie}});
     return !r->IsEmpty();
+}
+
+// The list's row of that RPS made current, looked for row by row (the list
+// is small and its marks change while it is filtered).
+bool achaNaLista(qint64 numero, const QString& serie)
+{
+    const nf::cdsEmissaoNota l = listaNotas();
+    if (!l->Active())
+        return false;
+    for (l->First(); !l->Eof(); l->Next())
+        if (l.RPSNUMERO()->AsLargeInt() == numero && l.RPSSERIE()->AsString() == serie)
+            return true;
+    return false;
 }
 
 QLabel* painelLegenda(QWidget* pai, const char* nome, const QString& texto, const QColor& cor)
@@ -395,6 +410,11 @@ void TfrmEmissaoNota::btnAltRPSClick()
 
 void TfrmEmissaoNota::ConfigurarExportacao(TExportaACBr& e)
 {
+    configura(e);
+}
+
+TDadosNucleoFiscal TfrmEmissaoNota::configura(TExportaACBr& e)
+{
     const npesq::cdsNucCertificado n = registroFiscal();
     qv::data::Reabre(n, {{npesq::cdsNucCertificado::Param::NUCCODIGO, Sessao.NucCodigo}});
     const auto fecha = qScopeGuard([&n] { n->Close(); });
@@ -422,6 +442,7 @@ void TfrmEmissaoNota::ConfigurarExportacao(TExportaACBr& e)
             qv::sys::ErrorCategory::Validation);
     e.visDanfse = true;
     e.tempoLimiteMs = TempoLimiteMs;
+    return qv::finance::nfse::DadosNucleoDe(n);
 }
 
 void TfrmEmissaoNota::bloqueia(bool sim)
@@ -481,6 +502,12 @@ void TfrmEmissaoNota::EnviaRPS(bool pEnviar)
             for (l->First(); !l->Eof(); l->Next())
                 itens.append({l.RPSNUMERO()->AsLargeInt(), l.RPSSERIE()->AsString(), l.SERTIPODOC()->AsString().trimmed(),
                     !l.RPSNOTA()->IsNull()});
+            // The worker has its rows; the results go to the whole list. A
+            // mark is a stamped change of its row: dropped, so that each apply
+            // sends only the row of its RPS.
+            l->SetFiltered(false);
+            l->SetFilter(QString());
+            l->CancelUpdates();
         }
     } catch (...) {
         passoFinal();
@@ -523,11 +550,7 @@ void TfrmEmissaoNota::trabalho(const QList<Item>& itens, bool enviar)
                 carregado = carregaRps(item.numero, item.serie);
                 if (!carregado || !enviar)
                     return;
-                const npesq::cdsNucCertificado n = registroFiscal();
-                ConfigurarExportacao(*driver);
-                qv::data::Reabre(n, {{npesq::cdsNucCertificado::Param::NUCCODIGO, Sessao.NucCodigo}});
-                const TDadosNucleoFiscal nucleo = qv::finance::nfse::DadosNucleoDe(n);
-                n->Close();
+                const TDadosNucleoFiscal nucleo = configura(*driver);
                 const nf::cdsEmissaoRPS r = rpsDaLista();
                 for (r->First(); !r->Eof(); r->Next())
                     notas << qv::finance::nfse::MontaNotaEnvio(qv::finance::nfse::DadosRpsDe(r), nucleo);
@@ -561,7 +584,7 @@ void TfrmEmissaoNota::trabalho(const QList<Item>& itens, bool enviar)
                 sincroniza([&] {
                     try {
                         const nf::cdsEmissaoNota l = listaNotas();
-                        if (!l->Locate(chaveRps(), QVariantList{item.numero, item.serie})) {
+                        if (!achaNaLista(item.numero, item.serie)) {
                             falha = QStringLiteral("o RPS não está mais na lista.");
                             return;
                         }
@@ -569,9 +592,9 @@ void TfrmEmissaoNota::trabalho(const QList<Item>& itens, bool enviar)
                         if (emissao.isValid())
                             l.RPSEMISSAONOTA()->SetAsDateTime(QDateTime(emissao.date(), QTime(0, 0)));
                         if (protocolo.cabe)
-                            l.RPSPROTOCOLO()->SetAsLargeInt(protocolo.valor);
+                            l.RPSPROTOCOLO()->SetAsDecimal(qv::data::Decimal(protocolo.valor, 0));
                         if (nota.cabe)
-                            l.RPSNOTA()->SetAsLargeInt(nota.valor);
+                            l.RPSNOTA()->SetAsDecimal(qv::data::Decimal(nota.valor, 0));
                         l->Post();
                         if (l->ApplyUpdates(0) > 0)
                             falha = QStringLiteral("o servidor recusou a gravação.");
@@ -655,21 +678,24 @@ void TfrmEmissaoNota::ConsultarRPS()
     });
     l->SetFilter(filtroMarcadas());
     l->SetFiltered(true);
-    if (l->IsEmpty())
+    QList<QPair<qint64, QString>> marcadas;
+    for (l->First(); !l->Eof(); l->Next())
+        marcadas.append({l.RPSNUMERO()->AsLargeInt(), l.RPSSERIE()->AsString()});
+    if (marcadas.isEmpty())
         return;
+    // The marks are stamped changes of their rows: dropped, so that each
+    // apply sends only the row consulted.
+    l->SetFiltered(false);
+    l->SetFilter(QString());
+    l->CancelUpdates();
     QStringList falhas;
-    for (l->First(); !l->Eof(); l->Next()) {
-        const qint64 numero = l.RPSNUMERO()->AsLargeInt();
-        if (!carregaRps(numero, l.RPSSERIE()->AsString())) {
+    for (const auto& [numero, serie] : marcadas) {
+        if (!achaNaLista(numero, serie) || !carregaRps(numero, serie)) {
             MsgInformacao(QStringLiteral("Problemas para Carregar o RPS!"));
             return;
         }
         TExportaACBr e;
-        ConfigurarExportacao(e);
-        const npesq::cdsNucCertificado n = registroFiscal();
-        qv::data::Reabre(n, {{npesq::cdsNucCertificado::Param::NUCCODIGO, Sessao.NucCodigo}});
-        const TDadosNucleoFiscal nucleo = qv::finance::nfse::DadosNucleoDe(n);
-        n->Close();
+        const TDadosNucleoFiscal nucleo = configura(e);
         const TNFSe nota = qv::finance::nfse::MontaNotaConsulta(qv::finance::nfse::DadosRpsDe(rpsDaLista()), nucleo);
         if (!e.ConsultarNFSe({nota}, procAtualizaTela)) {
             falhas << QStringLiteral("RPS %1: %2").arg(numero).arg(e.ultimasMensagens.trimmed().isEmpty()
@@ -683,14 +709,14 @@ void TfrmEmissaoNota::ConsultarRPS()
         if (e.retDataEmissao.isValid())
             l.RPSEMISSAONOTA()->SetAsDateTime(e.retDataEmissao);
         if (numeroNota.cabe)
-            l.RPSNOTA()->SetAsLargeInt(numeroNota.valor);
+            l.RPSNOTA()->SetAsDecimal(qv::data::Decimal(numeroNota.valor, 0));
         else
             falhas << QStringLiteral("RPS %1: o número da NFS-e \"%2\" devolvido pelo serviço não pôde ser gravado.")
                           .arg(numero)
                           .arg(e.visNumeroNFse);
         // A note whose send was not recorded gets its protocol back too.
         if (l.RPSPROTOCOLO()->IsNull() && protocolo.cabe)
-            l.RPSPROTOCOLO()->SetAsLargeInt(protocolo.valor);
+            l.RPSPROTOCOLO()->SetAsDecimal(qv::data::Decimal(protocolo.valor, 0));
         if (e.cancelada)
             l.RPSSTATUS()->SetAsInteger(3);
         l->Post();

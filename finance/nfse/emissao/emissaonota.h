@@ -103,6 +103,8 @@ public:
 private:
     struct Item;
     void pesquisa();
+    // ConfigurarExportacao; the núcleo's fiscal values the notes are built with.
+    qv::finance::nfse::TDadosNucleoFiscal configura(qv::finance::nfse::TExportaACBr& e);
     void aplicaFiltroGrade();
     void desligaGrade();
     void religaGrade();
