@@ -143,7 +143,7 @@ TfrmEmissaoNota::TfrmEmissaoNota(QWidget* parent) : TfrmPadrao(parent)
 {
     setObjectName(QStringLiteral("frmEmissaoNota"));
     setWindowTitle(QStringLiteral("Emissão de Nota Fiscal"));
-    resize(1100, 620);
+    resize(1180, 620);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(10, 10, 10, 10);
 
@@ -186,11 +186,17 @@ TfrmEmissaoNota::TfrmEmissaoNota(QWidget* parent) : TfrmPadrao(parent)
     LigaBotao(chkSelecionarTodos, this, &TfrmEmissaoNota::chkSelecionarTodosClick);
     raiz->addWidget(chkSelecionarTodos);
 
+    // Money and dates as the notes show them.
+    const nf::cdsEmissaoNota l = listaNotas();
+    for (qv::data::TField* f : {l.RPSVALORSERVICO(), l.RPSVALORLIQUIDONFSE()})
+        f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    for (qv::data::TField* f : {l.RPSEMISSAO(), l.RPSEMISSAONOTA()})
+        f->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     grdNotas = new qv::ui::TDBGrid(this);
     grdNotas->setObjectName(QStringLiteral("grdNotas"));
-    grdNotas->AddCheckColumn(QString(CNota::SELECIONADO), QString());
+    grdNotas->AddCheckColumn(QString(CNota::SELECIONADO), QStringLiteral(" "));
     grdNotas->AddColumns({{QString(CNota::RPSNUMERO), QStringLiteral("RPS"), 80},
-        {QString(CNota::RPSSERIE), QStringLiteral("Série"), 60}, {QString(CNota::EMPRAZAOSOCIAL), QStringLiteral("Empresa"), 300},
+        {QString(CNota::RPSSERIE), QStringLiteral("Série"), 60}, {QString(CNota::EMPRAZAOSOCIAL), QStringLiteral("Empresa"), 280},
         {QString(CNota::RPSVALORSERVICO), QStringLiteral("Valor dos Serviços"), 110},
         {QString(CNota::RPSVALORLIQUIDONFSE), QStringLiteral("Valor Liquido"), 100},
         {QString(CNota::RPSPROTOCOLO), QStringLiteral("Protocolo"), 110}, {QString(CNota::RPSNOTA), QStringLiteral("Nota"), 70},
