@@ -81,8 +81,7 @@ int main(int argc, char** argv)
     }
     qv::standin::NFSeStandin servico;
     servico.setConsultasEmProcesso(0);
-    if (servico.start(testca + QStringLiteral("server.pem"), testca + QStringLiteral("server.key"),
-            autoridade.caPem())
+    if (servico.start(testca + QStringLiteral("server.pem"), testca + QStringLiteral("server.key"), autoridade.caPem())
         <= 0) {
         std::printf("FAILED: the NFS-e stand-in did not start\n");
         return 1;
@@ -187,8 +186,8 @@ int main(int argc, char** argv)
         return t;
     };
     const int n = int(total);
-    const qvbench::Ratios r = qvbench::interleaveMeasured(
-        [&] { return envia(n) / n; }, [&] { return envia(1); }, qvbench::pairCount(3));
+    const qvbench::Ratios r
+        = qvbench::interleaveMeasured([&] { return envia(n) / n; }, [&] { return envia(1); }, qvbench::pairCount(3));
     std::printf("RPS per send: %d (A) and 1 (B)\n", n);
     const bool ok = qvbench::report("Emitir NFSe per RPS, 100 marked / one marked", r, 2.0);
     tela.close();

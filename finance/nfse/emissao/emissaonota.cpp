@@ -196,10 +196,12 @@ TfrmEmissaoNota::TfrmEmissaoNota(QWidget* parent) : TfrmPadrao(parent)
     grdNotas->setObjectName(QStringLiteral("grdNotas"));
     grdNotas->AddCheckColumn(QString(CNota::SELECIONADO), QStringLiteral(" "));
     grdNotas->AddColumns({{QString(CNota::RPSNUMERO), QStringLiteral("RPS"), 80},
-        {QString(CNota::RPSSERIE), QStringLiteral("Série"), 60}, {QString(CNota::EMPRAZAOSOCIAL), QStringLiteral("Empresa"), 280},
+        {QString(CNota::RPSSERIE), QStringLiteral("Série"), 60},
+        {QString(CNota::EMPRAZAOSOCIAL), QStringLiteral("Empresa"), 280},
         {QString(CNota::RPSVALORSERVICO), QStringLiteral("Valor dos Serviços"), 110},
         {QString(CNota::RPSVALORLIQUIDONFSE), QStringLiteral("Valor Liquido"), 100},
-        {QString(CNota::RPSPROTOCOLO), QStringLiteral("Protocolo"), 110}, {QString(CNota::RPSNOTA), QStringLiteral("Nota"), 70},
+        {QString(CNota::RPSPROTOCOLO), QStringLiteral("Protocolo"), 110},
+        {QString(CNota::RPSNOTA), QStringLiteral("Nota"), 70},
         {QString(CNota::RPSEMISSAO), QStringLiteral("Emissão"), 90},
         {QString(CNota::RPSEMISSAONOTA), QStringLiteral("Emissão Nota"), 90}});
     qv::ui::TGridColumn status;
@@ -220,11 +222,14 @@ TfrmEmissaoNota::TfrmEmissaoNota(QWidget* parent) : TfrmPadrao(parent)
     raiz->addWidget(grdNotas, 1);
     // The grid's own filtering holds across searches and row fetches.
     connect(edtFiltroEmpresa, &QLineEdit::textChanged, this, [this] { aplicaFiltroGrade(); });
-    connect(grdNotas->model(), &QAbstractItemModel::modelReset, this, [this] { aplicaFiltroGrade(); },
+    connect(
+        grdNotas->model(), &QAbstractItemModel::modelReset, this, [this] { aplicaFiltroGrade(); },
         Qt::QueuedConnection);
-    connect(grdNotas->model(), &QAbstractItemModel::layoutChanged, this, [this] { aplicaFiltroGrade(); },
+    connect(
+        grdNotas->model(), &QAbstractItemModel::layoutChanged, this, [this] { aplicaFiltroGrade(); },
         Qt::QueuedConnection);
-    connect(grdNotas->model(), &QAbstractItemModel::rowsInserted, this, [this] { aplicaFiltroGrade(); },
+    connect(
+        grdNotas->model(), &QAbstractItemModel::rowsInserted, this, [this] { aplicaFiltroGrade(); },
         Qt::QueuedConnection);
 
     auto* rodape = new QHBoxLayout;
@@ -254,7 +259,8 @@ TfrmEmissaoNota::TfrmEmissaoNota(QWidget* parent) : TfrmPadrao(parent)
     LigaAcao(actConsultarNFSe, this, &TfrmEmissaoNota::actConsultarNFSeClick);
     LigaAcao(actImprimirNFSe, this, &TfrmEmissaoNota::actImprimirNFSeClick);
     btnEmitirNota->SetDropDownMenu(menuEmitir_);
-    btnSair = Botao(this, "btnSair", QStringLiteral("Sair"), 1, &TfrmEmissaoNota::btnSairClick, QColor(0x80, 0x00, 0x00));
+    btnSair
+        = Botao(this, "btnSair", QStringLiteral("Sair"), 1, &TfrmEmissaoNota::btnSairClick, QColor(0x80, 0x00, 0x00));
     btnSair->setIcon(imgPadrao16(6));
     rodape->addWidget(btnAltRPS);
     rodape->addWidget(btnEmitirNota);
@@ -266,7 +272,8 @@ TfrmEmissaoNota::TfrmEmissaoNota(QWidget* parent) : TfrmPadrao(parent)
             lblStatus->setText(texto);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         } else
-            QMetaObject::invokeMethod(this, [this, texto] { mostraStatus(texto); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, texto] { mostraStatus(texto); }, Qt::QueuedConnection);
     };
 }
 
@@ -307,7 +314,8 @@ void TfrmEmissaoNota::FormShow(QObject* sender)
     if (ambiente == QLatin1String("P"))
         MsgAlerta(QStringLiteral("Você está em Ambiente de PRODUÇÃO!!!"));
     else
-        MensagemErro(QStringLiteral("Você está em Ambiente de Teste\rAs notas emitidas não tem valor jurídico!"), kAtencaoNota);
+        MensagemErro(
+            QStringLiteral("Você está em Ambiente de Teste\rAs notas emitidas não tem valor jurídico!"), kAtencaoNota);
 }
 
 bool TfrmEmissaoNota::CanCloseByUser()
@@ -332,9 +340,9 @@ void TfrmEmissaoNota::pesquisa()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     qv::data::Reabre(listaNotas(),
-        {{PNota::NUCCODIGO, Sessao.NucCodigo}, {PNota::TP1, 2}, {PNota::TP2, 2}, {PNota::TP3, nf::dspEmissaoNota::TP3::PERIODO},
-            {PNota::TP4, 2}, {PNota::RPSEMISSAOINI, QDateTime(ini, QTime(0, 0))},
-            {PNota::RPSEMISSAOFIM, QDateTime(fim, QTime(0, 0))}});
+        {{PNota::NUCCODIGO, Sessao.NucCodigo}, {PNota::TP1, 2}, {PNota::TP2, 2},
+            {PNota::TP3, nf::dspEmissaoNota::TP3::PERIODO}, {PNota::TP4, 2},
+            {PNota::RPSEMISSAOINI, QDateTime(ini, QTime(0, 0))}, {PNota::RPSEMISSAOFIM, QDateTime(fim, QTime(0, 0))}});
     chkSelecionarTodos->setChecked(false);
     aplicaFiltroGrade();
 }
@@ -402,8 +410,9 @@ void TfrmEmissaoNota::btnAltRPSClick()
         return;
     }
     const nf::cdsEmissaoRPS r = rpsDaLista();
-    qv::data::Reabre(r, {{PRps::NUCCODIGO, l.NUCCODIGO()->AsInteger()}, {PRps::RPSNUMERO, l.RPSNUMERO()->AsLargeInt()},
-                            {PRps::RPSSERIE, l.RPSSERIE()->AsString()}});
+    qv::data::Reabre(r,
+        {{PRps::NUCCODIGO, l.NUCCODIGO()->AsInteger()}, {PRps::RPSNUMERO, l.RPSNUMERO()->AsLargeInt()},
+            {PRps::RPSSERIE, l.RPSSERIE()->AsString()}});
     if (r->IsEmpty()) {
         MsgInformacao(QStringLiteral("Problemas para Carregar o RPS!"));
         return;
@@ -506,8 +515,8 @@ void TfrmEmissaoNota::EnviaRPS(bool pEnviar)
             l->SetFilter(filtroMarcadas());
             l->SetFiltered(true);
             for (l->First(); !l->Eof(); l->Next())
-                itens.append({l.RPSNUMERO()->AsLargeInt(), l.RPSSERIE()->AsString(), l.SERTIPODOC()->AsString().trimmed(),
-                    !l.RPSNOTA()->IsNull()});
+                itens.append({l.RPSNUMERO()->AsLargeInt(), l.RPSSERIE()->AsString(),
+                    l.SERTIPODOC()->AsString().trimmed(), !l.RPSNOTA()->IsNull()});
             // The worker has its rows; the results go to the whole list. A
             // mark is a stamped change of its row: dropped, so that each apply
             // sends only the row of its RPS.
@@ -582,7 +591,7 @@ void TfrmEmissaoNota::trabalho(const QList<Item>& itens, bool enviar)
                                  .arg(numero, driver->visProtocolo);
             if (!nota.cabe)
                 relatorio << QStringLiteral("RPS %1: NFS-e emitida com o número \"%2\", que não pôde ser gravado.")
-                                     .arg(numero, driver->visNumeroNFse)
+                                 .arg(numero, driver->visNumeroNFse)
                         + consulte;
             QString falha;
             for (int tentativa = 1; tentativa <= 3; ++tentativa) {
@@ -617,7 +626,7 @@ void TfrmEmissaoNota::trabalho(const QList<Item>& itens, bool enviar)
             }
             if (!falha.isEmpty())
                 relatorio << QStringLiteral("RPS %1: NFS-e %2 emitida (protocolo %3), mas não gravada no servidor: %4")
-                                     .arg(numero, driver->visNumeroNFse, driver->visProtocolo, falha)
+                                 .arg(numero, driver->visNumeroNFse, driver->visProtocolo, falha)
                         + consulte;
         }
         sincroniza([&] {
@@ -704,9 +713,11 @@ void TfrmEmissaoNota::ConsultarRPS()
         const TDadosNucleoFiscal nucleo = configura(e);
         const TNFSe nota = qv::finance::nfse::MontaNotaConsulta(qv::finance::nfse::DadosRpsDe(rpsDaLista()), nucleo);
         if (!e.ConsultarNFSe({nota}, procAtualizaTela)) {
-            falhas << QStringLiteral("RPS %1: %2").arg(numero).arg(e.ultimasMensagens.trimmed().isEmpty()
-                    ? QStringLiteral("o serviço não encontrou a NFS-e.")
-                    : e.ultimasMensagens.trimmed());
+            falhas << QStringLiteral("RPS %1: %2")
+                          .arg(numero)
+                          .arg(e.ultimasMensagens.trimmed().isEmpty()
+                                  ? QStringLiteral("o serviço não encontrou a NFS-e.")
+                                  : e.ultimasMensagens.trimmed());
             continue;
         }
         const NumeroDevolvido numeroNota = leNumeroDevolvido(e.visNumeroNFse);

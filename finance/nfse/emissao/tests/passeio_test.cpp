@@ -110,7 +110,7 @@ public:
             }
             if (falhaAoEmitir.exchange(false))
                 app->control().setFault(qv::appserver::Fault::Close);
-            return QDateTime::currentDateTime();
+            return qv::sys::Clock::now();
         });
         ASSERT_GT(standin.start(testca("server.pem"), testca("server.key"), autoridade().caPem()), 0);
         const QString esquemas = dir.filePath(QStringLiteral("Schemas"));
@@ -122,8 +122,8 @@ public:
                                "NUCDIRXMLSCHEMA = ?, NUCDIRXMLNOTA = ?, NUCDIRXMLRPS = ?, NUCAMBIENTENOTA = 'H', "
                                "NUCINSCMUNICIPAL = '998877', NUCCIDADE = 'Guarulhos', NUCESTADO = 'SP' "
                                "WHERE NUCCODIGO = 1"),
-            {pfx, QString::fromLatin1(AutoridadeTeste::senha()), dir.filePath(QStringLiteral("Salvar")) + '/',
-                esquemas, dir.filePath(QStringLiteral("NFSe")) + '/', dir.filePath(QStringLiteral("RPS")) + '/'});
+            {pfx, QString::fromLatin1(AutoridadeTeste::senha()), dir.filePath(QStringLiteral("Salvar")) + '/', esquemas,
+                dir.filePath(QStringLiteral("NFSe")) + '/', dir.filePath(QStringLiteral("RPS")) + '/'});
         // The screen's RPS dated within the last days.
         const QDate hoje = qv::sys::Clock::today();
         for (int n = 32101; n <= 32108; ++n)
@@ -170,7 +170,8 @@ public:
     }
     QVariant rpsBanco(const char* coluna, int rps)
     {
-        return banco(QStringLiteral("SELECT %1 FROM RPS WHERE NUCCODIGO = 1 AND RPSNUMERO = ?").arg(QLatin1String(coluna)),
+        return banco(
+            QStringLiteral("SELECT %1 FROM RPS WHERE NUCCODIGO = 1 AND RPSNUMERO = ?").arg(QLatin1String(coluna)),
             {rps});
     }
 
@@ -338,18 +339,18 @@ TEST_F(EmissaoNota, CoresSelecaoTodosEditarRps)
 // Both environment warnings at show.
 TEST_F(EmissaoNota, AvisosDeAmbiente)
 {
-    for (const auto& [letra, texto] : {std::pair{"H", "Você está em Ambiente de Teste\rAs notas emitidas não tem valor "
-                                                      "jurídico!"},
+    for (const auto& [letra, texto] : {std::pair{"H",
+                                           "Você está em Ambiente de Teste\rAs notas emitidas não tem valor "
+                                           "jurídico!"},
              std::pair{"", "Você está em Ambiente de Teste\rAs notas emitidas não tem valor jurídico!"},
              std::pair{"P", "Você está em Ambiente de PRODUÇÃO!!!"}}) {
-        executa(QStringLiteral("UPDATE NUCLEO SET NUCAMBIENTENOTA = ? WHERE NUCCODIGO = 1"),
-            {QString::fromLatin1(letra)});
+        executa(
+            QStringLiteral("UPDATE NUCLEO SET NUCAMBIENTENOTA = ? WHERE NUCCODIGO = 1"), {QString::fromLatin1(letra)});
         caixas.clear();
         abreTela("dxBarLargeButton4", "frmEmissaoNota", [&](QWidget* tela) {
             EXPECT_EQ(textos(), QString::fromUtf8(texto)) << letra;
             ASSERT_FALSE(caixas.shown().isEmpty());
-            EXPECT_EQ(caixas.shown().first().icon,
-                *letra == 'P' ? qv::MessageIcon::Warning : qv::MessageIcon::Error);
+            EXPECT_EQ(caixas.shown().first().icon, *letra == 'P' ? qv::MessageIcon::Warning : qv::MessageIcon::Error);
             clica(acha<QAbstractButton>(tela, "btnSair"));
         });
     }
@@ -397,7 +398,8 @@ TEST_F(EmissaoNota, EnvioDasMarcadasComRelatorio)
         ASSERT_EQ(linhas.size(), 3) << linhas.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(linhas[0], QStringLiteral("RPS 32103 Problemas para Carregar o RPS!"));
         EXPECT_EQ(linhas[1], QStringLiteral("RPS 32104 foi enviado e já tem número de Nota"));
-        EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("Problemas para emitir o RPS 32106\r\n"))) << linhas[2].toStdString();
+        EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("Problemas para emitir o RPS 32106\r\n")))
+            << linhas[2].toStdString();
         EXPECT_TRUE(linhas[2].contains(QStringLiteral("já informado"))) << linhas[2].toStdString();
         EXPECT_EQ(textos(), linhas.join(QStringLiteral("\r\n")));
         EXPECT_EQ(caixas.shown().last().caption, QStringLiteral("Atenção"));
@@ -415,7 +417,8 @@ TEST_F(EmissaoNota, EnvioDasMarcadasComRelatorio)
     });
     {
         std::lock_guard<std::mutex> l(trava);
-        EXPECT_TRUE(progresso.contains(QStringLiteral("Iniciando envio do RPS 32101"))) << progresso.join('|').toStdString();
+        EXPECT_TRUE(progresso.contains(QStringLiteral("Iniciando envio do RPS 32101")))
+            << progresso.join('|').toStdString();
         EXPECT_TRUE(progresso.contains(QStringLiteral("Iniciando envio do RPS 32102")));
     }
     for (int n : {32101, 32102}) {
@@ -546,7 +549,8 @@ TEST_F(EmissaoNota, ConsultaCancelamentoImpressao)
         QuandoModal(QStringLiteral("frmMotivoCancelamento"), [&](QWidget* w) {
             auto* m = qobject_cast<TfrmMotivoCancelamento*>(w);
             ASSERT_NE(m, nullptr);
-            QTest::mouseClick(m->rgMotivo->Button(1), Qt::LeftButton, {}, QPoint(6, m->rgMotivo->Button(1)->height() / 2));
+            QTest::mouseClick(
+                m->rgMotivo->Button(1), Qt::LeftButton, {}, QPoint(6, m->rgMotivo->Button(1)->height() / 2));
             digita(m->edtJustificativa, QStringLiteral("Servico interrompido pelo cliente"));
             clica(m->btnCancelarNota);
         });
@@ -570,7 +574,8 @@ TEST_F(EmissaoNota, ConsultaCancelamentoImpressao)
             clica(m->btnCancelarNota);
         });
         ASSERT_TRUE(clicaMenu(t->btnEmitirNota, QStringLiteral("Cancelar NFSe")));
-        EXPECT_TRUE(textos().contains(QStringLiteral("Não foi possivel Cancelar a Nota Fiscal\r\n"))) << textos().toStdString();
+        EXPECT_TRUE(textos().contains(QStringLiteral("Não foi possivel Cancelar a Nota Fiscal\r\n")))
+            << textos().toStdString();
         EXPECT_TRUE(textos().contains(QStringLiteral("já está cancelada"))) << textos().toStdString();
 
         // Consultation: the cancelled note comes back with status 3, the issued one as it is.
