@@ -618,3 +618,40 @@ TEST_F(EmissaoNota, ConsultaCancelamentoImpressao)
             qv::testing::outputDir(QStringLiteral("finance/nfse")) + QStringLiteral("/emissaonota_danfse")});
     EXPECT_TRUE(png.waitForFinished(60000));
 }
+
+// The driver is filled from the núcleo's fiscal record, its municipality the
+// IBGE code of the núcleo's city; a city without a code stops the send with a
+// message before anything reaches the service, and the screen comes back.
+TEST_F(EmissaoNota, MunicipioDoNucleo)
+{
+    abre([&](TfrmEmissaoNota* t) {
+        {
+            qv::finance::nfse::TExportaACBr e;
+            t->ConfigurarExportacao(e);
+            EXPECT_EQ(e.configCodigoMunicipio, QStringLiteral("3518800"));
+            EXPECT_EQ(e.CNPJ, kCnpjDemo);
+            EXPECT_EQ(e.InscricaoMunicipal, QStringLiteral("998877"));
+            EXPECT_EQ(e.cerArquivoPFX, dir.filePath(QStringLiteral("nucleo.pfx")));
+            EXPECT_EQ(e.configPathIniCidades, dir.filePath(QStringLiteral("Schemas/ArqINI")));
+            EXPECT_EQ(e.configAmbiente, QStringLiteral("H"));
+            EXPECT_TRUE(e.visDanfse);
+            // The record holding the password is not kept open.
+            EXPECT_FALSE(dmArqPesquisa->cdsNucCertificado->Active());
+        }
+        executa(QStringLiteral("UPDATE NUCLEO SET NUCCIDADE = 'São Paulo' WHERE NUCCODIGO = 1"));
+        {
+            qv::finance::nfse::TExportaACBr e;
+            t->ConfigurarExportacao(e);
+            EXPECT_EQ(e.configCodigoMunicipio, QStringLiteral("3550308"));
+        }
+        executa(QStringLiteral("UPDATE NUCLEO SET NUCCIDADE = 'Atlântida' WHERE NUCCODIGO = 1"));
+        marca(t->grdNotas, 32101);
+        envia(t);
+        EXPECT_EQ(textos(),
+            QStringLiteral("O município do núcleo (Atlântida) não tem código IBGE. Verifique o cadastro do núcleo!"));
+        EXPECT_TRUE(t->btnPesquisar->isEnabled());
+        EXPECT_TRUE(marcadas().isEmpty());
+    });
+    EXPECT_EQ(notasDoServico(32101), 0);
+    EXPECT_TRUE(rpsBanco("RPSNOTA", 32101).isNull());
+}
