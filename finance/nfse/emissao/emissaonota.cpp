@@ -197,10 +197,10 @@ TfrmEmissaoNota::TfrmEmissaoNota(QWidget* parent) : TfrmPadrao(parent)
     grdNotas->AddCheckColumn(QString(CNota::SELECIONADO), QStringLiteral(" "));
     grdNotas->AddColumns({{QString(CNota::RPSNUMERO), QStringLiteral("RPS"), 80},
         {QString(CNota::RPSSERIE), QStringLiteral("Série"), 60},
-        {QString(CNota::EMPRAZAOSOCIAL), QStringLiteral("Empresa"), 280},
+        {QString(CNota::EMPRAZAOSOCIAL), QStringLiteral("Empresa"), 250},
         {QString(CNota::RPSVALORSERVICO), QStringLiteral("Valor dos Serviços"), 110},
         {QString(CNota::RPSVALORLIQUIDONFSE), QStringLiteral("Valor Liquido"), 100},
-        {QString(CNota::RPSPROTOCOLO), QStringLiteral("Protocolo"), 110},
+        {QString(CNota::RPSPROTOCOLO), QStringLiteral("Protocolo"), 140},
         {QString(CNota::RPSNOTA), QStringLiteral("Nota"), 70},
         {QString(CNota::RPSEMISSAO), QStringLiteral("Emissão"), 90},
         {QString(CNota::RPSEMISSAONOTA), QStringLiteral("Emissão Nota"), 90}});
@@ -321,6 +321,15 @@ void TfrmEmissaoNota::FormShow(QObject* sender)
 bool TfrmEmissaoNota::CanCloseByUser()
 {
     return !enviando_ && TfrmPadrao::CanCloseByUser();
+}
+
+void TfrmEmissaoNota::FormKeyPress(QObject* sender, QChar& key)
+{
+    if (enviando_ && key == QChar(27)) {
+        key = QChar();
+        return;
+    }
+    TfrmPadrao::FormKeyPress(sender, key);
 }
 
 void TfrmEmissaoNota::btnPesquisarClick()

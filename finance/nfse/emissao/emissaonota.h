@@ -74,6 +74,8 @@ public:
 
     void FormShow(QObject* sender) override;
     bool CanCloseByUser() override;
+    // Esc closes the screen, but not while a send runs.
+    void FormKeyPress(QObject* sender, QChar& key) override;
 
     void btnPesquisarClick();
     void chkSelecionarTodosClick();

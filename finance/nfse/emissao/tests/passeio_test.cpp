@@ -481,6 +481,11 @@ TEST_F(EmissaoNota, TelaBloqueadaDuranteOEnvio)
                  t->chkSelecionarTodos, t->grdNotas, t->btnSair, t->dtpInicial})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_FALSE(t->CanCloseByUser());
+        // Neither Esc nor the close box ends the screen meanwhile.
+        QTest::keyClick(t, Qt::Key_Escape);
+        t->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(t->isVisible());
         EXPECT_TRUE(t->dxActivityIndicator1->isVisible());
         foto(t, QStringLiteral("emissaonota_enviando.png"));
         // The main thread's own call to the server meanwhile.
