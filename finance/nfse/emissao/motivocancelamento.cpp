@@ -24,8 +24,8 @@ TfrmMotivoCancelamento::TfrmMotivoCancelamento(QWidget* parent) : TfrmPadrao(par
     raiz->addWidget(new QLabel(QStringLiteral("Justificativa"), this));
     edtJustificativa = new qv::ui::TEdit(this);
     edtJustificativa->setObjectName(QStringLiteral("edtJustificativa"));
-    // The service keeps at most 255 characters of the reason.
-    edtJustificativa->setMaxLength(255);
+    // The RPS keeps at most 200 characters of the reason.
+    edtJustificativa->setMaxLength(200);
     raiz->addWidget(edtJustificativa);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
