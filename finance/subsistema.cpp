@@ -16,6 +16,7 @@
 #include "finance/exportacao/exportapessoas.h"
 #include "finance/faturamento/ajustefatfixo.h"
 #include "finance/faturamento/registro.h"
+#include "finance/nfse/emissao/emissaonota.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
 #include "finance/prestadores/parceirofaturamento.h"
 #include "finance/prestadores/preparacaoprestador.h"
@@ -83,6 +84,8 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCadCidadeISS>();
     qv::core::RegistraTela<TfrmServicoCadastro>();
     qv::core::RegistraTela<TfrmEmissaoRPSManut>();
+    // "Operações > Nota Fiscal Eletrônica": the NFS-e issuing screen.
+    qv::core::RegistraTela<TfrmEmissaoNota>();
 
     // The walk-in receipts (the menu's "Emissão" and the release desk's step).
     qv::core::RegistraTela<TfrmReciboEmissao>();

@@ -52,11 +52,13 @@ smtp_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
 (umask 077 && printf '%s' "$smtp_password" >"$state/smtp-senha")
 
 # The eSocial services' client authority of this run and the demo núcleo's A1
-# certificate (CNPJ 11222333000181) it signs: the password is made up here and kept
-# in a file only this user can read; the private keys live in the PFX file only.
+# certificate (CNPJ 11222333000181) it signs: the password is made up here (at most
+# 20 characters, the núcleo's password field) and kept in a file only this user
+# can read; the private keys live in the PFX file only. The demo núcleo's NFS-e
+# record points at it and at the NFS-e folders of this run ($state/nfse).
 esocial_dir="$state/esocial"
 mkdir -p "$esocial_dir"
-esocial_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
+esocial_password="$(head -c 15 /dev/urandom | base64 | tr -d '/+=')"
 (
   umask 077
   cd "$esocial_dir"
@@ -92,6 +94,7 @@ wait_port() {
 "$bin/quilvane-appserver" --host 127.0.0.1 --port "$http_port" --tcp-port -1 \
   --db "$state/quilvane-demo.db" --demo --user "$ds_user" --password "$ds_password" \
   --cep-url "http://127.0.0.1:$cep_port/" --storage-dir "$state/armazenamento/principal" "${appserver_extra[@]}" \
+  --demo-nfse-dir "$state/nfse" --demo-nfse-pfx "$esocial_dir/nucleo.pfx" --demo-nfse-senha "$esocial_dir/nucleo-senha" \
   >"$state/appserver.log" 2>&1 &
 pids+=($!)
 "$bin/quilvane-tokenapi-standin" --port "$token_port" >"$state/tokenapi.log" 2>&1 &

@@ -78,7 +78,10 @@ TEST_F(ProgramaTest, EveryRegisteredScreenOfTheMenuOpensAndCloses)
             tela->reject();
             QApplication::processEvents();
         });
-        EXPECT_TRUE(falhas().isEmpty()) << classe.toStdString() << ": " << falhas().toStdString();
+        // The NFS-e screen tells at every show which environment the notes go to.
+        QStringList f = falhas().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        f.removeIf([](const QString& x) { return x.contains(QStringLiteral("Você está em Ambiente de")); });
+        EXPECT_TRUE(f.isEmpty()) << classe.toStdString() << ": " << f.join(QLatin1Char('\n')).toStdString();
         ++abertas;
     }
     // Each entry of a registered class was walked; none is left out silently.

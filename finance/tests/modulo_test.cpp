@@ -89,7 +89,11 @@ TEST_F(Modulo, TheCatalogValidatesAndEveryDatasetOpensOnTheStandIn)
             const qv::data::TField* f = ds->Field(i);
             EXPECT_NE(f->DataType(), FieldType::Float) << f->FieldName().toStdString();
             if (f->DataType() == FieldType::BCD) {
-                EXPECT_TRUE(f->Scale() == 2 || f->Scale() == 4) << f->FieldName().toStdString();
+                // Whole numbers past 32 bits (the NFS-e protocol and note) have no decimals.
+                const bool inteiro
+                    = f->FieldName() == QLatin1String("RPSPROTOCOLO") || f->FieldName() == QLatin1String("RPSNOTA");
+                EXPECT_TRUE(inteiro ? f->Scale() == 0 : f->Scale() == 2 || f->Scale() == 4)
+                    << f->FieldName().toStdString();
             }
         }
     }

@@ -34,6 +34,7 @@ const char* const kScreens[] = {
     "07003001", "07003002", "07004001", // the remittance, the return and the manual settlement
     "07002001", // the exports to the external accounting system
     "03001008", "03001021", "03001022", // the client registry's recurring billing, billing groups and sellers
+    "07002002", // the NFS-e issuing screen
 };
 
 // The modules by the first two digits of their screens' codes, named as the

@@ -70,8 +70,17 @@ int main(int argc, char** argv)
         QStringLiteral("Endereço base do serviço de CEP (ConsultarCEP)."), QStringLiteral("url"));
     const QCommandLineOption storeDir(QStringLiteral("storage-dir"),
         QStringLiteral("Pasta dos arquivos armazenados (EnviarArquivoAWS)."), QStringLiteral("dir"));
+    // The demo núcleo's NFS-e record (scripts/run.sh): its folders under DIR (the
+    // schemas and ArqINI there), its A1 certificate and the file of its password,
+    // in the municipality of the NFS-e stand-in.
+    const QCommandLineOption nfseDir(QStringLiteral("demo-nfse-dir"),
+        QStringLiteral("Demonstração: pastas de NFS-e do núcleo 1."), QStringLiteral("dir"));
+    const QCommandLineOption nfsePfx(QStringLiteral("demo-nfse-pfx"),
+        QStringLiteral("Demonstração: certificado A1 do núcleo 1."), QStringLiteral("file"));
+    const QCommandLineOption nfseSenha(QStringLiteral("demo-nfse-senha"),
+        QStringLiteral("Demonstração: arquivo com a senha do certificado do núcleo 1."), QStringLiteral("file"));
     p.addOptions({storeDir, config, host, port, tcpPort, db, user, password, demo, timeout, attempts, support, hash,
-        version, cepUrl, noVersion, refuse, block, fault, faultCount, delay});
+        version, cepUrl, noVersion, refuse, block, fault, faultCount, delay, nfseDir, nfsePfx, nfseSenha});
     p.process(app);
 
     if (p.isSet(hash)) {
@@ -166,6 +175,21 @@ int main(int argc, char** argv)
             }
         }
         server.start();
+        if (c.demo && p.isSet(nfseDir) && p.isSet(nfsePfx) && p.isSet(nfseSenha)) {
+            QFile senha(p.value(nfseSenha));
+            if (!senha.open(QIODevice::ReadOnly)) {
+                std::cerr << "--demo-nfse-senha: " << senha.fileName().toStdString() << std::endl;
+                return 2;
+            }
+            const QString pasta = p.value(nfseDir) + QLatin1Char('/');
+            std::lock_guard<std::recursive_mutex> trava(server.dbMutex());
+            server.db().exec(QStringLiteral("UPDATE NUCLEO SET NUCNUMSERIECERTIFICADO = ?, NUCSENHACERTIFICADO = ?, "
+                                            "NUCDIRXML = ?, NUCDIRXMLSCHEMA = ?, NUCDIRXMLNOTA = ?, NUCDIRXMLRPS = ?, "
+                                            "NUCAMBIENTENOTA = 'H', NUCINSCMUNICIPAL = COALESCE(NUCINSCMUNICIPAL, "
+                                            "'998877'), NUCCIDADE = 'Guarulhos', NUCESTADO = 'SP' WHERE NUCCODIGO = 1"),
+                {p.value(nfsePfx), QString::fromUtf8(senha.readAll()), pasta + QStringLiteral("Salvar/"), pasta,
+                    pasta + QStringLiteral("NFSe/"), pasta + QStringLiteral("RPS/")});
+        }
         if (!configFile.isEmpty())
             std::cout << "Configuração: " << configFile.toStdString() << std::endl;
         std::cout << "Banco de dados: " << c.dbPath.toStdString() << std::endl;

@@ -3,11 +3,13 @@
 // Serves HTTPS only and requires client certificates of the authority
 // --ac-clientes. --ini writes the municipality and provider INI files pointing
 // at it. Prints "listening on URL".
+#include "resources/nfse/nfse.h"
 #include "server/common/until_signal.h"
 #include "server/nfse-standin/nfsestandin.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -37,7 +39,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot listen\n");
         return 1;
     }
-    if (p.isSet(QStringLiteral("ini")) && !standin.gravaIni(p.value(QStringLiteral("ini")))) {
+    // The layout's schemas beside the INI folder: the núcleo's schema folder is its parent.
+    if (p.isSet(QStringLiteral("ini"))
+        && (!qv::resources::gravaEsquemasNFSe(QFileInfo(p.value(QStringLiteral("ini"))).absolutePath())
+            || !standin.gravaIni(p.value(QStringLiteral("ini"))))) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(p.value(QStringLiteral("ini"))));
         return 1;
     }
