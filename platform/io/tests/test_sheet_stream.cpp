@@ -235,17 +235,34 @@ private:
     bool m_kept = false;
 };
 
+// A workbook of one sheet of 30,000 rows, large enough to be read on an
+// inflating thread of its own.
+QString writeBigWorkbook(const QTemporaryDir& dir)
+{
+    XlsxSpec spec;
+    spec.sharedStrings = kShared.toList();
+    spec.sheets << XlsxSheet{QStringLiteral("Grande"), bigSheetData(30000)};
+    const QString path = dir.filePath("grande.xlsx");
+    writeXlsx(path, spec);
+    return path;
+}
+
+// A copy of the workbook at `from` with its sheet part replaced by `sheet`.
+void copyWithSheet(const QString& from, const QString& to, const QByteArray& sheet)
+{
+    ZipReader r(from);
+    ZipWriter w(to);
+    for (const QString& n : r.entryNames())
+        w.addData(n, n == QLatin1String("xl/worksheets/sheet1.xml") ? sheet : r.read(n));
+}
+
 } // namespace
 
 // The same large workbook read by a process that may run on one processor only.
 TEST(SheetStream, LargeSheetsReadOnOneProcessorMatchTheWholePart)
 {
     QTemporaryDir dir;
-    XlsxSpec spec;
-    spec.sharedStrings = kShared.toList();
-    spec.sheets << XlsxSheet{QStringLiteral("Grande"), bigSheetData(30000)};
-    const QString path = dir.filePath("grande.xlsx");
-    writeXlsx(path, spec);
+    const QString path = writeBigWorkbook(dir);
     const QString twoWays = outcome([&] { return Workbook::open(path).activeSheet(); });
     ASSERT_FALSE(twoWays.startsWith(QStringLiteral("erro"))) << twoWays.left(200).toStdString();
     const OneProcessor one;
@@ -257,23 +274,14 @@ TEST(SheetStream, LargeSheetsReadOnOneProcessorMatchTheWholePart)
     QByteArray cut = xml;
     cut.chop(40);
     const QString bad = dir.filePath("cortada.xlsx");
-    {
-        ZipReader r(path);
-        ZipWriter w(bad);
-        for (const QString& n : r.entryNames())
-            w.addData(n, n == QLatin1String("xl/worksheets/sheet1.xml") ? cut : r.read(n));
-    }
+    copyWithSheet(path, bad, cut);
     EXPECT_TRUE(outcome([&] { return Workbook::open(bad).activeSheet(); }).contains(QStringLiteral("está danificada")));
 }
 
 TEST(SheetStream, LargeSheetsReadOnTheirInflatingThreadMatchTheWholePart)
 {
     QTemporaryDir dir;
-    XlsxSpec spec;
-    spec.sharedStrings = kShared.toList();
-    spec.sheets << XlsxSheet{QStringLiteral("Grande"), bigSheetData(30000)};
-    const QString path = dir.filePath("grande.xlsx");
-    writeXlsx(path, spec);
+    const QString path = writeBigWorkbook(dir);
     const QByteArray xml = ZipReader(path).read(QStringLiteral("xl/worksheets/sheet1.xml"));
     ASSERT_GT(xml.size(), 2 << 20); // past the size read on a thread of its own
 
@@ -296,12 +304,7 @@ TEST(SheetStream, LargeSheetsReadOnTheirInflatingThreadMatchTheWholePart)
         else
             damaged.replace(damaged.size() - 200, 6, "</bad>");
         const QString bad = dir.filePath(truncate ? "cortada.xlsx" : "danificada.xlsx");
-        {
-            ZipReader r(path);
-            ZipWriter w(bad);
-            for (const QString& n : r.entryNames())
-                w.addData(n, n == QLatin1String("xl/worksheets/sheet1.xml") ? damaged : r.read(n));
-        }
+        copyWithSheet(path, bad, damaged);
         QString why;
         try {
             (void)Workbook::open(bad).activeSheet();
@@ -317,11 +320,7 @@ TEST(SheetStream, LargeSheetsReadOnTheirInflatingThreadMatchTheWholePart)
 TEST(SheetStream, AnArchiveDamagedMidwayFailsTheRead)
 {
     QTemporaryDir dir;
-    XlsxSpec spec;
-    spec.sharedStrings = kShared.toList();
-    spec.sheets << XlsxSheet{QStringLiteral("Grande"), bigSheetData(30000)};
-    const QString path = dir.filePath("grande.xlsx");
-    writeXlsx(path, spec);
+    const QString path = writeBigWorkbook(dir);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
