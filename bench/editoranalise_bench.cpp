@@ -13,7 +13,8 @@
 //            open keeps (the in-process stand-in's threads' malloc caches at that
 //            moment): divided by a few opens it looked like KB kept per open.
 // QUILVANE_BENCH_EDITOR=abrir or crescimento runs one part; QUILVANE_BENCH_PRIMEIRO=grade
-// opens the bare grid once before the editor's first open; QUILVANE_BENCH_SAI=1
+// opens the bare grid once before the editor's first open, =janela a plain window
+// with a label, a text box and a button (what the login form has Qt do first); QUILVANE_BENCH_SAI=1
 // ends the process right after the growth count, before any destructor, for a
 // heap profiler.
 #include "pairs.h"
@@ -32,11 +33,15 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +172,51 @@ double abreGradeSimples()
     return s;
 }
 
+// A plain window with a label, a text box and a button, painted: what the
+// login form makes Qt do once per process (the platform window, fonts, the
+// style) before any editor opens in the program.
+double abreJanelaSimples()
+{
+    const double t0 = qvbench::now();
+    QDialog d;
+    auto* layout = new QVBoxLayout(&d);
+    layout->addWidget(new QLabel(QStringLiteral("Usuário"), &d));
+    auto* texto = new QLineEdit(&d);
+    layout->addWidget(texto);
+    layout->addWidget(new QPushButton(QStringLiteral("Entrar"), &d));
+    d.show();
+    bool pintou = false;
+    struct Pintura : QObject {
+        QWidget* alvo;
+        bool* pintou;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (o == alvo && e->type() == QEvent::Paint)
+                *pintou = true;
+            return false;
+        }
+    } filtro;
+    filtro.alvo = texto;
+    filtro.pintou = &pintou;
+    texto->installEventFilter(&filtro);
+    while (!pintou)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double s = qvbench::now() - t0;
+    texto->removeEventFilter(&filtro);
+    d.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    return s;
+}
+
+// The process's page faults so far (minor and major).
+long faltasDePagina()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_minflt + uso.ru_majflt;
+}
+
 size_t heapEmUsoEditor()
 {
     QPixmapCache::clear();
@@ -201,11 +251,20 @@ int main(int argc, char** argv)
         // the editor's first open does not carry what Qt does once per process
         // (fonts, style, the first window), as the login and the main window
         // have done before any editor opens in the program.
+        if (qEnvironmentVariable("QUILVANE_BENCH_PRIMEIRO") == QLatin1String("janela")) {
+            std::printf("  first open of a plain window %.3f s by the wall clock\n", abreJanelaSimples());
+            std::fflush(stdout);
+        }
         if (qEnvironmentVariable("QUILVANE_BENCH_PRIMEIRO") == QLatin1String("grade")) {
             std::printf("  first open of the bare grid %.3f s by the wall clock\n", abreGradeSimples());
             std::fflush(stdout);
         }
+        const long faltas0 = faltasDePagina();
         const double primeira = abreEditor();
+        const long faltas1 = faltasDePagina();
+        (void)abreEditor();
+        const long faltas2 = faltasDePagina();
+        std::printf("  page faults: first open %ld, second %ld\n", faltas1 - faltas0, faltas2 - faltas1);
         const qvbench::Ratios r = qvbench::interleaveMeasured(abreEditor, abreGradeSimples, qvbench::pairCount(7));
         qvbench::report("editor / bare grid over the sectors", r, 2.0);
         std::printf("  first open %.3f s by the wall clock (target under 0.1 s: %s)\n", primeira,

@@ -41,13 +41,15 @@ struct KeyValue {
     QVariant converted; // the value in the field's type
 };
 
-KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v)
+// The key of field f for the value v, made in place in k (a fresh KeyValue): a
+// search is a fraction of a microsecond, and moving a KeyValue with its text,
+// bytes and QVariant into the list of keys cost a quarter of it.
+void makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v, KeyValue& k)
 {
-    KeyValue k;
     k.field = f;
     k.col = d->fieldCol(size_t(f->Index()));
     if (v.isNull() || !v.isValid())
-        return k;
+        return;
     k.isNull = false;
     // a text for a text field, a whole number for an integer one: the value as it is
     const FieldType type = f->DataType();
@@ -55,13 +57,13 @@ KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v)
         && (type == FieldType::String || type == FieldType::FixedChar || type == FieldType::Memo)) {
         k.text = true;
         k.s = *static_cast<const QString*>(v.constData()); // v outlives the search
-        return k;
+        return;
     }
     if (v.typeId() == QMetaType::Int && type == FieldType::Integer) {
         k.cell = quint64(qint64(v.toInt()));
         if (k.col < 0)
             k.converted = v; // what a calculated field's value is compared with
-        return k;
+        return;
     }
     TFieldDef def;
     def.name = f->FieldName();
@@ -94,7 +96,6 @@ KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v)
         break;
     }
     }
-    return k;
 }
 
 inline QStringView stripFixed(QStringView s, FieldType t)
@@ -278,7 +279,7 @@ static int findRow(
     QVarLengthArray<KeyValue, 4> keys;
     bool allStored = true;
     for (size_t i = 0; i < fields.size(); ++i) {
-        keys.append(makeKey(d, fields[i], *values[qsizetype(i)]));
+        makeKey(d, fields[i], *values[qsizetype(i)], keys.emplace_back());
         if (keys.back().col < 0)
             allStored = false;
     }

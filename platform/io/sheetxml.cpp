@@ -202,6 +202,39 @@ inline bool plainDecimal(std::string_view v, double& out)
     return true;
 }
 
+// The same read from p up to the byte `stop` that ends the value, in one
+// pass: the position of `stop`, or null for a value of any other form (or
+// one not there whole).
+inline const char* plainDecimalBefore(const char* p, const char* end, char stop, double& out)
+{
+    static constexpr double kPowersOfTen[]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char* const first = p;
+    const char* point = nullptr;
+    quint64 n = 0;
+    for (; p < end && p - first <= 16; ++p) {
+        const unsigned d = unsigned(*p - '0');
+        if (d <= 9)
+            n = n * 10 + d;
+        else if (*p == '.' && !point && p != first)
+            point = p;
+        else
+            break;
+    }
+    if (p >= end || *p != stop)
+        return nullptr;
+    const int digits = int(p - first) - (point ? 1 : 0);
+    const int fraction = point ? int(p - point - 1) : 0;
+    if (digits == 0 || digits > 15 || (point && fraction == 0))
+        return nullptr;
+    const double magnitude = fraction > 0 ? double(n) / kPowersOfTen[fraction] : double(n);
+    out = negative ? -magnitude : magnitude;
+    return p;
+}
+
 // Thrown inside the scanner when an item runs past the bytes inflated so far
 // while more are coming: the item is read again from its start once they are.
 struct NeedMore { };
@@ -212,6 +245,12 @@ public:
         : m_ctx(ctx), m_sheet(ctx.name), m_base(data), m_p(data), m_end(data + size), m_final(final), m_feed(feed)
     {
         m_sheet.setSharedTexts(*ctx.sharedStrings);
+        for (const QString& text : *ctx.sharedStrings) {
+            if (text.size() > kMaxCellText) {
+                m_longShared = true;
+                break;
+            }
+        }
         while (!m_final && m_end - m_base < 3)
             refill();
         if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
@@ -319,7 +358,7 @@ private:
             m_stack.pop_back();
             endElement(localName(name));
         } else {
-            if (m_inRow && !m_inCell && c == 'c' && commonCell())
+            if (m_inRow && !m_inCell && c == 'c' && commonCells())
                 return;
             ++m_p;
             const char* start = m_p;
@@ -393,99 +432,142 @@ private:
         }
     }
 
-    // The cell almost every sheet is made of, read in one pass from its start
-    // tag: `<c r="B7" t="s" s="3"><v>12</v></c>` with any of those three
-    // attributes (t "s" or "n"), a value without references, and nothing else.
-    // Anything else, including whatever the general way refuses and an item
-    // not inflated whole yet, returns false with nothing read, and the cell
-    // goes the general way.
-    bool commonCell()
+    // The cells almost every sheet is made of, read one after another in one
+    // pass each from its start tag: `<c r="B7" t="s" s="3"><v>12</v></c>` with
+    // any of those three attributes (t "s" or "n") and a plain value (a shared
+    // text's index in digits, a number in digits with a sign and a point). At
+    // the first cell of any other form, including whatever the general way
+    // refuses and a cell not inflated whole yet, the loop stops with nothing
+    // of that cell read, and it goes the general way. True when a cell was read.
+    bool commonCells()
     {
-        const char* p = m_p + 2;
+        const char* p = m_p;
         const char* const end = m_end;
-        Kind kind = Kind::Number;
-        int style = -1, row = m_row, column = m_column;
-        bool referenced = false;
-        for (;;) {
-            while (p < end && isSpace(*p))
-                ++p;
-            if (p >= end)
-                return false;
-            if (*p == '>') {
-                ++p;
-                break;
-            }
-            if (end - p < 4 || p[1] != '=' || p[2] != '"' || p == m_p + 2)
-                return false; // no space after the name, or not a one-letter attribute
-            const char an = p[0];
-            const char* vs = p + 3;
-            const char* ve = findByte(vs, end, '"');
-            if (!ve)
-                return false;
-            const std::string_view v(vs, size_t(ve - vs));
-            p = ve + 1;
-            if (an == 'r') {
-                if (v.empty() || !parseReference(v, row, column))
-                    return false;
-                referenced = true;
-            } else if (an == 't') {
-                if (v == "s")
-                    kind = Kind::Shared;
-                else if (v != "n")
-                    return false;
-            } else if (an == 's') {
-                if (v.empty() || v.size() > 9)
-                    return false;
-                style = 0;
-                for (const char d : v) {
-                    if (d < '0' || d > '9')
-                        return false;
-                    style = style * 10 + (d - '0');
+        int row = m_row, column = m_column;
+        const qsizetype sharedCount = m_ctx.sharedStrings->size();
+        const bool* const dateStyles = m_ctx.dateStyles->constData();
+        const qsizetype dateStyleCount = m_ctx.dateStyles->size();
+        const bool any = [&] {
+            bool read = false;
+            while (end - p >= 3 && p[0] == '<' && p[1] == 'c' && isSpace(p[2])) {
+                const char* q = p + 2;
+                Kind kind = Kind::Number;
+                int style = -1, cellRow = row, cellColumn = column;
+                bool referenced = false;
+                for (;;) {
+                    while (q < end && isSpace(*q))
+                        ++q;
+                    if (q >= end)
+                        return read;
+                    if (*q == '>') {
+                        ++q;
+                        break;
+                    }
+                    if (end - q < 4 || q[1] != '=' || q[2] != '"')
+                        return read; // not a one-letter attribute
+                    const char an = q[0];
+                    q += 3;
+                    if (an == 'r') {
+                        // The reference read as it is scanned: letters, then digits.
+                        int c = 0, r = 0;
+                        const char* const first = q;
+                        for (; q < end; ++q) {
+                            const unsigned v = unsigned((*q | 0x20) - 'a');
+                            if (v > 25)
+                                break;
+                            c = c * 26 + int(v) + 1;
+                            if (c > kMaxColumns)
+                                return read;
+                        }
+                        const char* const digits = q;
+                        if (digits == first)
+                            return read;
+                        for (; q < end; ++q) {
+                            const unsigned d = unsigned(*q - '0');
+                            if (d > 9)
+                                break;
+                            r = r * 10 + int(d);
+                            if (r > kMaxRows)
+                                return read;
+                        }
+                        if (q == digits || q >= end || *q != '"' || r < 1)
+                            return read;
+                        cellRow = r - 1;
+                        cellColumn = c - 1;
+                        referenced = true;
+                    } else if (an == 't') {
+                        if (end - q < 2 || q[1] != '"' || (q[0] != 's' && q[0] != 'n'))
+                            return read;
+                        kind = q[0] == 's' ? Kind::Shared : Kind::Number;
+                        ++q;
+                    } else if (an == 's') {
+                        const char* const first = q;
+                        style = 0;
+                        for (; q < end && unsigned(*q - '0') <= 9 && q - first <= 9; ++q)
+                            style = style * 10 + (*q - '0');
+                        if (q == first || q - first > 9 || q >= end || *q != '"')
+                            return read;
+                    } else {
+                        return read;
+                    }
+                    ++q; // the closing quote
+                    if (q < end && !isSpace(*q) && *q != '>')
+                        return read;
                 }
-            } else {
-                return false;
+                if (end - q < 3 || q[0] != '<' || q[1] != 'v' || q[2] != '>')
+                    return read;
+                q += 3;
+                if (!referenced) {
+                    if (cellColumn + 1 >= kMaxColumns)
+                        return read;
+                    ++cellColumn;
+                }
+                if (cellRow < 0)
+                    cellRow = 0;
+                // The value up to its "<", read as it is scanned.
+                if (kind == Kind::Shared) {
+                    const char* const first = q;
+                    int shared = 0;
+                    for (; q < end && unsigned(*q - '0') <= 9 && q - first <= 9; ++q)
+                        shared = shared * 10 + (*q - '0');
+                    if (q == first || q - first > 9 || end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0)
+                        return read;
+                    if (shared >= sharedCount
+                        || (m_longShared && m_ctx.sharedStrings->at(shared).size() > kMaxCellText))
+                        return read;
+                    m_sheet.appendSharedText(cellRow, cellColumn, shared);
+                } else {
+                    double number = 0;
+                    q = plainDecimalBefore(q, end, '<', number);
+                    if (!q || end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0)
+                        return read;
+                    const bool date = style >= 0 && style < dateStyleCount && dateStyles[style];
+                    if (date)
+                        m_sheet.appendValue(
+                            cellRow, cellColumn, Cell::Type::Date, m_ctx.date1904 ? number + 1462 : number);
+                    else
+                        m_sheet.appendValue(cellRow, cellColumn, Cell::Type::Number, number);
+                }
+                const char* const ve = q;
+                if (m_sheet.storedCells() > kMaxCells)
+                    damaged("células demais");
+                row = cellRow;
+                column = cellColumn;
+                m_kind = kind;
+                m_style = style;
+                p = ve + 8;
+                read = true;
             }
-            if (p < end && !isSpace(*p) && *p != '>')
-                return false;
+            return read;
+        }();
+        if (any) {
+            m_p = p;
+            m_row = row;
+            m_column = column;
+            m_hasValue = true;
+            m_hasInline = false;
         }
-        if (end - p < 3 || p[0] != '<' || p[1] != 'v' || p[2] != '>')
-            return false;
-        const char* vs = p + 3;
-        const char* ve = findByte(vs, end, '<');
-        if (!ve || end - ve < 8 || std::memcmp(ve, "</v></c>", 8) != 0)
-            return false;
-        const std::string_view value(vs, size_t(ve - vs));
-        if (findByte(vs, ve, '&'))
-            return false;
-        if (!referenced) {
-            if (column + 1 >= kMaxColumns)
-                return false;
-            ++column;
-        }
-        if (row < 0)
-            row = 0;
-        int shared = -1;
-        if (kind == Kind::Shared) {
-            const std::string_view t = trim(value);
-            const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), shared);
-            if (ec != std::errc() || ptr != t.data() + t.size() || shared < 0 || shared >= m_ctx.sharedStrings->size()
-                || m_ctx.sharedStrings->at(shared).size() > kMaxCellText)
-                return false;
-        }
-        m_row = row;
-        m_column = column;
-        m_kind = kind;
-        m_style = style;
-        m_hasValue = true;
-        m_hasInline = false;
-        m_p = ve + 8;
-        if (kind == Kind::Shared)
-            m_sheet.setSharedText(row, column, shared);
-        else
-            storeCell(value);
-        if (m_sheet.storedCells() > kMaxCells)
-            damaged("células demais");
-        return true;
+        return any;
     }
 
     // After the start tag of a cell: when "<v>", a value without markup or
@@ -772,6 +854,7 @@ private:
     std::vector<std::string_view> m_stack;
     std::vector<Attribute> m_attributes;
     bool m_rootSeen = false;
+    bool m_longShared = false; // a shared text longer than a cell holds (refused where a cell uses it)
     int m_row = -1, m_column = -1;
     bool m_inRow = false, m_inCell = false, m_inIs = false, m_hasValue = false, m_hasInline = false;
     int m_phonetic = 0;

@@ -116,15 +116,8 @@ Sheet::Entry* Sheet::slotFor(int row, int column)
     if (row < 0 || column < 0)
         return nullptr;
     // The rule: the next cell to the right on the last row.
-    if (row + 1 == m_rows.size() && !m_range.isEmpty()) {
-        QVector<Entry>& last = m_rows[row];
-        if (!last.isEmpty() && last.constLast().column < column) {
-            m_range.lastColumn = qMax(m_range.lastColumn, column);
-            last.append(Entry{column, Cell::Type::Empty, kNone, {0}});
-            ++m_stored;
-            return &last.last();
-        }
-    }
+    if (Entry* e = endOfLastRow(row, column))
+        return e;
     if (row >= m_rows.size()) {
         if (row >= m_rows.capacity())
             m_rows.reserve(qMax<qsizetype>(row + 1, m_rows.capacity() * 2));

@@ -112,6 +112,26 @@ public:
     void setSharedTexts(const QVector<QString>& texts) { m_shared = texts; }
     void setSharedText(int row, int column, int index); // index into the shared texts
     void setValue(int row, int column, Cell::Type type, double number); // Number, Boolean or Date
+    // The same two, in short for the cell right of the last one on the last
+    // row, the order files list their cells in.
+    void appendSharedText(int row, int column, int index)
+    {
+        Entry* e = endOfLastRow(row, column);
+        if (!e)
+            return setSharedText(row, column, index);
+        e->type = Cell::Type::Text;
+        e->source = kShared;
+        e->text = quint32(index);
+    }
+    void appendValue(int row, int column, Cell::Type type, double number)
+    {
+        Entry* e = endOfLastRow(row, column);
+        if (!e)
+            return setValue(row, column, type, number);
+        e->type = type;
+        e->source = kNone;
+        e->number = number;
+    }
     void reserveRows(int rows);
 
 private:
@@ -128,6 +148,19 @@ private:
     };
     enum : quint8 { kNone, kShared, kOwn };
     Entry* slotFor(int row, int column);
+    // A new entry after the last one of the last row when `column` is right of
+    // it; null otherwise.
+    Q_ALWAYS_INLINE Entry* endOfLastRow(int row, int column)
+    {
+        if (row + 1 != m_rows.size() || m_range.isEmpty())
+            return nullptr;
+        QVector<Entry>& last = m_rows[row];
+        if (last.isEmpty() || last.constLast().column >= column)
+            return nullptr;
+        m_range.lastColumn = qMax(m_range.lastColumn, column);
+        ++m_stored;
+        return &last.emplaceBack(Entry{column, Cell::Type::Empty, kNone, {0}});
+    }
     Cell toCell(const Entry& e) const;
     QString m_name;
     QVector<QVector<Entry>> m_rows; // per row, its cells by column

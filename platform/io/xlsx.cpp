@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <sched.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -129,6 +131,17 @@ bool isBuiltinDateFormat(int id)
 }
 
 namespace {
+
+// Whether this process may run on more than one processor (its affinity mask,
+// not the machine's count).
+bool otherCpuAvailable()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return std::thread::hardware_concurrency() > 1;
+    return CPU_COUNT(&set) > 1;
+}
 
 // Sheet parts from this size on are scanned while another thread inflates them.
 constexpr qint64 kOverlapFromBytes = qint64(1) << 20;
@@ -365,6 +378,12 @@ struct XlsxBook final : Workbook::Impl {
                 } catch (const std::bad_alloc&) {
                     // no room for what the archive declares: read as it inflates, below
                 }
+            }
+            if (feed && !otherCpuAvailable()) {
+                // With one processor to run on, a second thread only takes
+                // turns with this one: the part is inflated first, then scanned.
+                feed->produce(*zip, partName);
+                return parseSheetXml(*feed, {&sharedStrings, &dateStyles, date1904, label, names.at(index)});
             }
             if (feed) {
                 // Scanned while it inflates: the two take about as long.

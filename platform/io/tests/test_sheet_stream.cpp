@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <sched.h>
 
 using namespace qv::io;
 using namespace qv::io::fixtures;
@@ -130,6 +131,31 @@ TEST(SheetStream, NumbersAreTheCorrectlyRoundedValueOfTheirDigits)
     }
 }
 
+// The cells read the short way (the common form, one after another) give what
+// the general way gives for the same cell: each form below once as it is and
+// once with an attribute only the general way reads (cm, which changes nothing).
+TEST(SheetStream, CommonCellsReadAsTheGeneralWayReadsThem)
+{
+    const char* forms[] = {"r=\"B2\"><v>12</v>", "r=\"b2\"><v>-0.5</v>", "r=\"AA7\" t=\"s\"><v>1</v>",
+        "t=\"s\"><v>2</v>", "t=\"s\"><v>3</v>", "t=\"s\"><v>-1</v>", "t=\"s\"><v> 1</v>", "t=\"s\"><v>1 </v>",
+        "t=\"s\"><v>0000000001</v>", "t=\"n\" s=\"1\"><v>45000.25</v>", "s=\"1\" t=\"n\"><v>45000</v>",
+        "s=\"7\"><v>3</v>", "s=\"0000000001\"><v>3</v>", "s=\"\"><v>3</v>", "><v>5.</v>", "><v>.5</v>", "><v>1.2.3</v>",
+        "><v>1e3</v>", "><v>&#55;</v>", "><v></v>", "><v>1234567890123456</v>", "><v>123456789012345</v>",
+        "><v>99999999999999.9</v>", "r=\"A0\"><v>1</v>", "r=\"1A\"><v>1</v>", "r=\"XFE1\"><v>1</v>",
+        "r=\"C1048577\"><v>1</v>", "r=\"\"><v>1</v>", "t=\"str\"><v>7</v>", "t=\"b\"><v>1</v>", "t=\"\"><v>7</v>"};
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        const auto sheetOf = [](const QByteArray& cell) {
+            return "<worksheet><sheetData><row r=\"2\"><c r=\"A2\"><v>0</v></c>" + cell
+                + "<c><v>9</v></c></row></sheetData></worksheet>";
+        };
+        const QByteArray shortWay = sheetOf(QByteArray("<c ") + form + "</c>");
+        const QByteArray generalWay = sheetOf(QByteArray("<c cm=\"1\" ") + form + "</c>");
+        EXPECT_EQ(outcome([&] { return parseSheetXml(shortWay, context()); }).toStdString(),
+            outcome([&] { return parseSheetXml(generalWay, context()); }).toStdString());
+    }
+}
+
 TEST(SheetStream, DamageIsReportedAlikeWhereverTheBytesAreCut)
 {
     const QByteArray bad[] = {
@@ -178,14 +204,84 @@ QByteArray bigSheetData(int rows)
 
 } // namespace
 
-TEST(SheetStream, LargeSheetsReadOnTheirInflatingThreadMatchTheWholePart)
+namespace {
+
+// This thread kept to one processor while it lives, as a process started under
+// `taskset -c 0` is: the reader then inflates a large part before scanning it.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        m_kept = sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE && m_kept; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        m_kept = m_kept && sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessor()
+    {
+        if (m_kept)
+            sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    bool kept() const { return m_kept; }
+
+private:
+    cpu_set_t m_before;
+    bool m_kept = false;
+};
+
+// A workbook of one sheet of 30,000 rows, large enough to be read on an
+// inflating thread of its own.
+QString writeBigWorkbook(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     XlsxSpec spec;
     spec.sharedStrings = kShared.toList();
     spec.sheets << XlsxSheet{QStringLiteral("Grande"), bigSheetData(30000)};
     const QString path = dir.filePath("grande.xlsx");
     writeXlsx(path, spec);
+    return path;
+}
+
+// A copy of the workbook at `from` with its sheet part replaced by `sheet`.
+void copyWithSheet(const QString& from, const QString& to, const QByteArray& sheet)
+{
+    ZipReader r(from);
+    ZipWriter w(to);
+    for (const QString& n : r.entryNames())
+        w.addData(n, n == QLatin1String("xl/worksheets/sheet1.xml") ? sheet : r.read(n));
+}
+
+} // namespace
+
+// The same large workbook read by a process that may run on one processor only.
+TEST(SheetStream, LargeSheetsReadOnOneProcessorMatchTheWholePart)
+{
+    QTemporaryDir dir;
+    const QString path = writeBigWorkbook(dir);
+    const QString twoWays = outcome([&] { return Workbook::open(path).activeSheet(); });
+    ASSERT_FALSE(twoWays.startsWith(QStringLiteral("erro"))) << twoWays.left(200).toStdString();
+    const OneProcessor one;
+    ASSERT_TRUE(one.kept());
+    EXPECT_EQ(outcome([&] { return Workbook::open(path).activeSheet(); }), twoWays);
+    const QByteArray xml = ZipReader(path).read(QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(outcome([&] { return parseSheetXml(xml, context()); }), twoWays);
+    // Cut short, the same error as on two processors.
+    QByteArray cut = xml;
+    cut.chop(40);
+    const QString bad = dir.filePath("cortada.xlsx");
+    copyWithSheet(path, bad, cut);
+    EXPECT_TRUE(outcome([&] { return Workbook::open(bad).activeSheet(); }).contains(QStringLiteral("está danificada")));
+}
+
+TEST(SheetStream, LargeSheetsReadOnTheirInflatingThreadMatchTheWholePart)
+{
+    QTemporaryDir dir;
+    const QString path = writeBigWorkbook(dir);
     const QByteArray xml = ZipReader(path).read(QStringLiteral("xl/worksheets/sheet1.xml"));
     ASSERT_GT(xml.size(), 2 << 20); // past the size read on a thread of its own
 
@@ -208,12 +304,7 @@ TEST(SheetStream, LargeSheetsReadOnTheirInflatingThreadMatchTheWholePart)
         else
             damaged.replace(damaged.size() - 200, 6, "</bad>");
         const QString bad = dir.filePath(truncate ? "cortada.xlsx" : "danificada.xlsx");
-        {
-            ZipReader r(path);
-            ZipWriter w(bad);
-            for (const QString& n : r.entryNames())
-                w.addData(n, n == QLatin1String("xl/worksheets/sheet1.xml") ? damaged : r.read(n));
-        }
+        copyWithSheet(path, bad, damaged);
         QString why;
         try {
             (void)Workbook::open(bad).activeSheet();
@@ -229,11 +320,7 @@ TEST(SheetStream, LargeSheetsReadOnTheirInflatingThreadMatchTheWholePart)
 TEST(SheetStream, AnArchiveDamagedMidwayFailsTheRead)
 {
     QTemporaryDir dir;
-    XlsxSpec spec;
-    spec.sharedStrings = kShared.toList();
-    spec.sheets << XlsxSheet{QStringLiteral("Grande"), bigSheetData(30000)};
-    const QString path = dir.filePath("grande.xlsx");
-    writeXlsx(path, spec);
+    const QString path = writeBigWorkbook(dir);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
