@@ -40,126 +40,156 @@ CHECKS="campos-texto campos-maiusc protegido fora-da-base sem-passeio pastas"
 # helpers that screens and data modules both use. Every other folder holds screens.
 SHARED_FOLDERS="comum pesquisas tabelasesocial audiograma impressao"
 
-library_files() {
-  find "$1" -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null |
-    grep -vE '/(tests|testing|bench|fuzz)/' | sort || true
-}
-
-count_matches() { # regex, files...
-  local re="$1"
-  shift
-  [ $# -gt 0 ] || {
-    echo 0
-    return
-  }
-  { grep -ohE "$re" "$@" 2>/dev/null || true; } | wc -l | tr -d ' '
-}
-
+# Every count comes from one awk pass over the files (a tree's check starts a
+# handful of processes, not one per file or per screen).
+# shellcheck disable=SC2086
+mapfile -t lib < <(find $SUBSYSTEMS -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null |
+  grep -vE '/(tests|testing|bench|fuzz)/' | LC_ALL=C sort || true)
+# The .cpp files where screens are registered (tests included, as a walk's own
+# registrations count).
+mapfile -t registering < <(find $SUBSYSTEMS -type f -name '*.cpp' 2>/dev/null | LC_ALL=C sort || true)
 # The test files that walk the program (the walk harness or a fixture on it).
-walk_files=$(grep -rlE 'PasseioPrograma|core/testing/passeio\.h' --include='*.cpp' --include='*.h' \
+mapfile -t walks < <(grep -rlE 'PasseioPrograma|core/testing/passeio\.h' --include='*.cpp' --include='*.h' \
   core registry risk medicine esocial documents finance app 2>/dev/null |
-  grep -E '/tests/|/testing/' | sort || true)
+  grep -E '/tests/|/testing/' | LC_ALL=C sort || true)
+# Every class's direct base, over the whole client's headers.
+mapfile -t headers < <(find core registry risk medicine esocial documents finance app -type f -name '*.h' 2>/dev/null |
+  grep -vE '/(tests|testing)/' | LC_ALL=C sort || true)
 
-# Every class's direct base, over the whole client: "Derived Base" a line.
-bases=$(find core registry risk medicine esocial documents finance app -type f -name '*.h' 2>/dev/null |
-  grep -vE '/(tests|testing)/' | xargs -r cat |
-  grep -oE '^[[:space:]]*class[[:space:]]+[A-Za-z0-9_]+[[:space:]]*(final[[:space:]]*)?:[[:space:]]*public[[:space:]]+[A-Za-z0-9_:]+' |
-  sed -E 's/^[[:space:]]*class[[:space:]]+([A-Za-z0-9_]+)[[:space:]]*(final[[:space:]]*)?:[[:space:]]*public[[:space:]]+([A-Za-z0-9_:]+)/\1 \3/' |
-  sed -E 's/ [A-Za-z0-9_]+::/ /g' | sort -u || true)
-
-count_off_base() { # files of one subsystem
-  [ $# -gt 0 ] || {
-    echo 0
-    return
-  }
-  local classes
-  classes=$(grep -ohE '^[[:space:]]*class[[:space:]]+[A-Za-z0-9_]+[[:space:]]*(final[[:space:]]*)?:[[:space:]]*public' "$@" 2>/dev/null |
-    sed -E 's/^[[:space:]]*class[[:space:]]+([A-Za-z0-9_]+).*/\1/' | sort -u || true)
-  awk -v classes="$classes" '
-    { base[$1] = $2 }
-    END {
-      n = split(classes, c, "\n"); total = 0
-      for (i = 1; i <= n; i++) {
-        k = c[i]; if (k == "" || k == "TfrmPadraoFilho" || k == "TfrmPadraoManut") continue
-        manut = 0; filho = 0; depth = 0
-        for (x = base[k]; x != "" && depth < 32; x = base[x]) {
-          if (x == "TfrmPadraoFilho") filho = 1
-          if (x == "TfrmPadraoManut") manut = 1
-          depth++
-        }
-        if (manut && !filho) total++
+declare -A count
+while read -r s c n; do
+  count[$s $c]=$n
+done < <(
+  {
+    printf 'L\t%s\n' "${lib[@]+"${lib[@]}"}"
+    printf 'R\t%s\n' "${registering[@]+"${registering[@]}"}"
+    printf 'W\t%s\n' "${walks[@]+"${walks[@]}"}"
+    printf 'H\t%s\n' "${headers[@]+"${headers[@]}"}"
+  } | awk -F'\t' -v subsystems="$SUBSYSTEMS" -v shared="$SHARED_FOLDERS" '
+    function count_keyed(line,    n) {
+      n = 0
+      while (match(line, /(FieldByName|FindField)\((QStringLiteral\()?u?"/)) { n++; line = substr(line, RSTART + RLENGTH) }
+      return n
+    }
+    function count_caps(line,    n, m) {
+      n = 0
+      while (match(line, /"[A-Z][A-Z][A-Z][A-Z0-9_][A-Z0-9_][A-Z0-9_][A-Z0-9_]*"/)) {
+        m = substr(line, RSTART, RLENGTH)
+        if (substr(m, 1, 10) != "\"QUILVANE_") n++
+        line = substr(line, RSTART + RLENGTH)
       }
-      print total
-    }' <<<"$bases"
-}
-
-count_unwalked() { # subsystem
-  local s="$1" n=0 c
-  for c in $(grep -rhoE 'RegistraTela<[A-Za-z0-9_:]+>' "$s" --include='*.cpp' 2>/dev/null |
-    sed -E 's/RegistraTela<([A-Za-z0-9_]+::)*([A-Za-z0-9_]+)>/\2/' | sort -u); do
-    local nome="${c#T}"
-    # shellcheck disable=SC2086
-    if [ -z "$walk_files" ] || ! grep -qE "\\b$c\\b|\"$nome\"" $walk_files; then
-      n=$((n + 1))
-    fi
-  done
-  echo "$n"
-}
-
-count_folder_order() { # subsystem, files...
-  local s="$1"
-  shift
-  [ $# -gt 0 ] || {
-    echo 0
-    return
-  }
-  awk -v s="$s" -v shared="$SHARED_FOLDERS" '
+      return n
+    }
     function tier(folder) {
       if (folder == "catalog") return 1
       if (folder == "datamodules") return 2
       if (folder in sh) return 3
       return 4
     }
-    BEGIN { n = split(shared, x, " "); for (i = 1; i <= n; i++) sh[x[i]] = 1; bad = 0 }
-    FNR == 1 { split(FILENAME, p, "/"); from = (FILENAME ~ "^" s "/[^/]+/") ? p[2] : "" }
-    /^[ \t]*#[ \t]*include[ \t]*"/ {
-      if (from == "") next                      # the entry point stands above all
-      line = $0; sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", line); sub(/".*$/, "", line)
-      split(line, q, "/"); if (q[1] != s || q[3] == "") next
-      if (q[2] == from) next
-      if (tier(q[2]) > tier(from)) bad++
+    # true when the walks name the class as a word or the screen by its quoted name
+    function walked(c,    q, i) {
+      if (c in words) return 1
+      q = "\"" substr(c, 2) "\""
+      for (i = 1; i <= nchunks; i++)
+        if (index(chunk[i], q)) return 1
+      return 0
     }
-    END { print bad }' "$@"
-}
-
-declare -A count
-for s in $SUBSYSTEMS; do
-  mapfile -t files < <(library_files "$s")
-  if [ "$s" = core ]; then
-    # core's own folder order is the layering check's.
-    count[$s pastas]=0
-  else
-    count[$s pastas]=$(count_folder_order "$s" "${files[@]}")
-  fi
-  count[$s campos-texto]=$(count_matches '(FieldByName|FindField)\((QStringLiteral\()?u?"' "${files[@]}")
-  # The program's own settings ("QUILVANE_...") are environment names, not fields.
-  if [ ${#files[@]} -gt 0 ]; then
-    count[$s campos-maiusc]=$({ grep -ohE '"[A-Z]{3}[A-Z0-9_]{3,}"' "${files[@]}" 2>/dev/null || true; } |
-      { grep -v '^"QUILVANE_' || true; } | wc -l | tr -d ' ')
-  else
-    count[$s campos-maiusc]=0
-  fi
-  if [ ${#files[@]} -gt 0 ]; then
-    count[$s protegido]=$(awk '
-      /connect\(/ { open = 1; stmt = "" }
-      open { stmt = stmt $0; if ($0 ~ /;[ \t]*$/) { if (stmt ~ /Protegido\(/ && stmt ~ /(clicked|triggered)/) n++; open = 0 } }
-      END { print n + 0 }' "${files[@]}")
-  else
-    count[$s protegido]=0
-  fi
-  count[$s fora-da-base]=$(count_off_base "${files[@]}")
-  count[$s sem-passeio]=$(count_unwalked "$s")
-done
+    BEGIN {
+      ns = split(subsystems, subs, " ")
+      for (i = 1; i <= ns; i++) {
+        insub[subs[i]] = 1
+        for (k = 1; k <= 6; k++) cnt[subs[i], k] = 0
+      }
+      n = split(shared, x, " "); for (i = 1; i <= n; i++) sh[x[i]] = 1
+    }
+    # 1 campos-texto, 2 campos-maiusc, 3 protegido, 4 fora-da-base, 5 sem-passeio, 6 pastas
+    $1 == "L" {
+      f = $2; split(f, p, "/"); s = p[1]
+      if (s != lasts) { open = 0; stmt = ""; lasts = s }
+      from = (f ~ ("^" s "/[^/]+/")) ? p[2] : ""
+      while ((getline line < f) > 0) {
+        cnt[s, 1] += count_keyed(line)
+        cnt[s, 2] += count_caps(line)
+        if (line ~ /connect\(/) { open = 1; stmt = "" }
+        if (open) {
+          stmt = stmt line
+          if (line ~ /;[ \t]*$/) { if (stmt ~ /Protegido\(/ && stmt ~ /(clicked|triggered)/) cnt[s, 3]++; open = 0 }
+        }
+        if (s != "core" && from != "" && line ~ /^[ \t]*#[ \t]*include[ \t]*"/) {
+          inc = line; sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", inc); sub(/".*$/, "", inc)
+          split(inc, q, "/")
+          if (q[1] == s && q[3] != "" && q[2] != from && tier(q[2]) > tier(from)) cnt[s, 6]++
+        }
+        if (line ~ /^[ \t]*class[ \t]+[A-Za-z0-9_]+[ \t]*(final[ \t]*)?:[ \t]*public/) {
+          k = line; sub(/^[ \t]*class[ \t]+/, "", k); sub(/[^A-Za-z0-9_].*$/, "", k)
+          if (!((s, k) in defined)) { defined[s, k] = 1; ndef[s]++; def[s, ndef[s]] = k }
+        }
+      }
+      close(f)
+      next
+    }
+    $1 == "R" {
+      f = $2; split(f, p, "/"); s = p[1]
+      while ((getline line < f) > 0)
+        while (match(line, /RegistraTela<[A-Za-z0-9_:]+>/)) {
+          k = substr(line, RSTART + 13, RLENGTH - 14); sub(/^.*::/, "", k)
+          line = substr(line, RSTART + RLENGTH)
+          if (!((s, k) in registered)) { registered[s, k] = 1; nreg[s]++; reg[s, nreg[s]] = k }
+        }
+      close(f)
+      next
+    }
+    $1 == "W" {
+      f = $2; haswalks = 1
+      while ((getline line < f) > 0) {
+        # the text is kept in pieces of whole lines: one long string grown a
+        # line at a time would be copied at every line
+        if (nchunks == 0 || length(chunk[nchunks]) > 65536) chunk[++nchunks] = line
+        else chunk[nchunks] = chunk[nchunks] "\n" line
+        nw = split(line, w, /[^A-Za-z0-9_]+/)
+        for (i = 1; i <= nw; i++) words[w[i]] = 1
+      }
+      close(f)
+      next
+    }
+    $1 == "H" {
+      f = $2
+      while ((getline line < f) > 0)
+        if (line ~ /^[ \t]*class[ \t]+[A-Za-z0-9_]+[ \t]*(final[ \t]*)?:[ \t]*public[ \t]+[A-Za-z0-9_:]/) {
+          k = line; sub(/^[ \t]*class[ \t]+/, "", k)
+          d = k; sub(/[^A-Za-z0-9_].*$/, "", d)
+          b = k; sub(/^.*:[ \t]*public[ \t]+/, "", b); sub(/[^A-Za-z0-9_:].*$/, "", b); sub(/^.*::/, "", b)
+          if (!(d in base) || b > base[d]) base[d] = b
+        }
+      close(f)
+      next
+    }
+    END {
+      for (i = 1; i <= ns; i++) {
+        s = subs[i]
+        for (j = 1; j <= ndef[s]; j++) {
+          k = def[s, j]
+          if (k == "TfrmPadraoFilho" || k == "TfrmPadraoManut") continue
+          manut = 0; filho = 0; depth = 0
+          for (y = base[k]; y != "" && depth < 32; y = base[y]) {
+            if (y == "TfrmPadraoFilho") filho = 1
+            if (y == "TfrmPadraoManut") manut = 1
+            depth++
+          }
+          if (manut && !filho) cnt[s, 4]++
+        }
+        for (j = 1; j <= nreg[s]; j++)
+          if (!haswalks || !walked(reg[s, j])) cnt[s, 5]++
+        if (s == "core") cnt[s, 6] = 0
+        print s, "campos-texto", cnt[s, 1]
+        print s, "campos-maiusc", cnt[s, 2]
+        print s, "protegido", cnt[s, 3]
+        print s, "fora-da-base", cnt[s, 4]
+        print s, "sem-passeio", cnt[s, 5]
+        print s, "pastas", cnt[s, 6]
+      }
+    }'
+)
 
 if [ "$mode" = counts ]; then
   echo "# subsystem check ceiling (scripts/check-ratchets.sh)"
