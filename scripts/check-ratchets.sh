@@ -47,6 +47,7 @@ mapfile -t lib < <(find $SUBSYSTEMS -type f \( -name '*.cpp' -o -name '*.h' \) 2
   grep -vE '/(tests|testing|bench|fuzz)/' | LC_ALL=C sort || true)
 # The .cpp files where screens are registered (tests included, as a walk's own
 # registrations count).
+# shellcheck disable=SC2086
 mapfile -t registering < <(find $SUBSYSTEMS -type f -name '*.cpp' 2>/dev/null | LC_ALL=C sort || true)
 # The test files that walk the program (the walk harness or a fixture on it).
 mapfile -t walks < <(grep -rlE 'PasseioPrograma|core/testing/passeio\.h' --include='*.cpp' --include='*.h' \
