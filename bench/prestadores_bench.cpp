@@ -246,22 +246,24 @@ int main(int argc, char** argv)
     std::printf("providers generated: %ld, ticked: %d, payables read for the direct call: %zu\n", total, marcados,
         pagamentos.size());
     // A's own steps apart, for reference: the records to pay read (the
-    // generation query) and the list searched again, beside the direct send.
+    // generation query) and the list searched again after the run, its
+    // providers billed.
     {
         std::vector<double> geracao, pesquisa;
-        desfaz();
         for (int i = 0; i < 5; ++i) {
+            desfaz();
+            pesquisaEMarca();
             double t0 = qvbench::now();
             tela.abreGeracao();
             geracao.push_back(qvbench::now() - t0);
+            tela.actGerarClick();
             t0 = qvbench::now();
             tela.btnPesquisarClick();
             pesquisa.push_back(qvbench::now() - t0);
         }
-        std::printf("A's steps, no payable stored: the records to pay read %.3f ms, the list searched again %.3f ms (medians of 5)\n",
+        std::printf("A's steps: the records to pay read %.3f ms, the list searched again %.3f ms (medians of 5)\n",
             qvbench::median(geracao) * 1e3, qvbench::median(pesquisa) * 1e3);
     }
-
     const bool ok = qvbench::report("Gerar (all ticked) / the same entries sent directly", r, 1.3);
     if (marcados < total) {
         std::printf(
