@@ -143,7 +143,8 @@ int main(int argc, char** argv)
     TfrmFinArquivoRetorno tela;
     tela.show();
     QApplication::processEvents();
-    tela.lcbContaCorrente->setCurrentIndex(tela.lcbContaCorrente->findText(QStringLiteral("Banco do Brasil - Cobrança")));
+    tela.lcbContaCorrente->setCurrentIndex(
+        tela.lcbContaCorrente->findText(QStringLiteral("Banco do Brasil - Cobrança")));
     tela.lcbTipoMovimento->setCurrentIndex(tela.lcbTipoMovimento->findText(QStringLiteral("Baixa")));
     tela.edtCaminhoArquivo->setText(arquivo);
     auto confere = [&] {
