@@ -62,12 +62,10 @@ void copia(qv::appserver::Database& db, const QString& tabela, const QString& on
 }
 
 // `total` providers, each a copy of the model with its rows under keys of its
-// own; the category the payables are filed under.
+// own.
 void preenchePrestadores(qv::appserver::Database& db, int total)
 {
     db.exec(QStringLiteral("BEGIN"));
-    db.exec(QStringLiteral("INSERT OR IGNORE INTO FINCATEGORIA (CATCODIGO, CLICODIGO, NUCCODIGO, CATPAI, CATDESCRICAO) "
-                           "VALUES (2, 1, 0, 22502, 'Pagamento de Prestadores')"));
     const QString doModelo = QStringLiteral("PROCODIGO = %1").arg(kModelo);
     for (int i = 0; i < total; ++i) {
         const QString p = QString::number(kPrimeiro + i);
@@ -247,6 +245,25 @@ int main(int argc, char** argv)
         qvbench::pairCount(5));
     std::printf("providers generated: %ld, ticked: %d, payables read for the direct call: %zu\n", total, marcados,
         pagamentos.size());
+    // A's own steps apart, for reference: the records to pay read (the
+    // generation query) and the list searched again after the run, its
+    // providers billed.
+    {
+        std::vector<double> geracao, pesquisa;
+        for (int i = 0; i < 5; ++i) {
+            desfaz();
+            pesquisaEMarca();
+            double t0 = qvbench::now();
+            tela.abreGeracao();
+            geracao.push_back(qvbench::now() - t0);
+            tela.actGerarClick();
+            t0 = qvbench::now();
+            tela.btnPesquisarClick();
+            pesquisa.push_back(qvbench::now() - t0);
+        }
+        std::printf("A's steps: the records to pay read %.3f ms, the list searched again %.3f ms (medians of 5)\n",
+            qvbench::median(geracao) * 1e3, qvbench::median(pesquisa) * 1e3);
+    }
     const bool ok = qvbench::report("Gerar (all ticked) / the same entries sent directly", r, 1.3);
     if (marcados < total) {
         std::printf(

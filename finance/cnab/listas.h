@@ -1,5 +1,5 @@
 #pragma once
-// What the CNAB and settlement screens share: a finance list into a combo (its
+// What the CNAB, settlement and movement screens share: a finance list into a combo (its
 // text, the row's key as the item's data, an empty first item for "none
 // chosen"), the code chosen, the code chosen again, and the folder and file
 // dialogs the walks answer.

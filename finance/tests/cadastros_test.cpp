@@ -163,7 +163,7 @@ TEST_F(CadastrosFinanceiro, CategoriasArvoreCicloGravarReabrirExcluir)
         // Opened with the search of every category.
         EXPECT_EQ(t->cdsCategoria->Params().ParamByName(QStringLiteral("CATDESCRICAO")).Value.toString(),
             QStringLiteral("%"));
-        EXPECT_EQ(t->cdsCategoria->RecordCount(), 6);
+        EXPECT_EQ(t->cdsCategoria->RecordCount(), 7);
         digita(t->edtPesquisa, QStringLiteral("Rec"));
         pesquisa(t);
         EXPECT_EQ(t->cdsCategoria->Params().ParamByName(QStringLiteral("CATDESCRICAO")).Value.toString(),

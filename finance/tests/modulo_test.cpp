@@ -100,7 +100,7 @@ TEST_F(Modulo, TheCatalogValidatesAndEveryDatasetOpensOnTheStandIn)
     // The demo registers of the customer, each list with its path.
     reabre(fin->cdsListaCategoria, {{"CLICODIGO", Sessao.CliCodigo}});
     EXPECT_EQ(coluna(fin->cdsListaCategoria, "CAMINHO"),
-        QStringList({"Despesas", "Despesas > Prestadores de Serviço",
+        QStringList({"Despesas", "Despesas > Pagamento de Prestadores", "Despesas > Prestadores de Serviço",
             "Despesas > Prestadores de Serviço > Médicos Examinadores", "Receitas",
             "Receitas > Serviços de Saúde Ocupacional",
             "Receitas > Serviços de Saúde Ocupacional > Exames Ocupacionais"}));

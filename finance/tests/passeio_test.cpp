@@ -111,7 +111,7 @@ TEST_F(PasseioFinanceiro, ClientesDadosFinanceiroTaxasGravadasEReabertas)
             QStringList({"Administrativo", "Clínica", "Clínica > Exames Complementares",
                 "Clínica > Exames Complementares > Audiometria"}));
         EXPECT_EQ(itens(condicao), QStringList({"30 dias", "30/60 dias", "À vista"}));
-        EXPECT_EQ(itens(categoria).size(), 6);
+        EXPECT_EQ(itens(categoria).size(), 7);
         escolhe(conta, QStringLiteral("Caixa Interno"));
         escolhe(centro, QStringLiteral("Clínica > Exames Complementares"));
         escolhe(condicao, QStringLiteral("30/60 dias"));
@@ -190,7 +190,7 @@ TEST_F(PasseioFinanceiro, ParametrosDoNucleoEPrestadorMostramAsListasDoFinanceir
                     {"Administrativo", "Clínica", "Clínica > Exames Complementares",
                         "Clínica > Exames Complementares > Audiometria"}},
                 {"lcbCATPADRAO",
-                    {"Despesas", "Despesas > Prestadores de Serviço",
+                    {"Despesas", "Despesas > Pagamento de Prestadores", "Despesas > Prestadores de Serviço",
                         "Despesas > Prestadores de Serviço > Médicos Examinadores", "Receitas",
                         "Receitas > Serviços de Saúde Ocupacional",
                         "Receitas > Serviços de Saúde Ocupacional > Exames Ocupacionais"}},

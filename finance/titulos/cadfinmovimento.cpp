@@ -5,6 +5,7 @@
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "finance/catalog/ArqFinanceiro.h"
+#include "finance/cnab/listas.h"
 #include "finance/comum/cadastros.h"
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "platform/data/dataset.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace nf = catalogo::ArqFinanceiro;
@@ -25,36 +25,6 @@ namespace {
 
 constexpr int kAcaoBaixa = 2;
 constexpr int kAcaoEstorno = 3;
-
-// A list's rows into a combo: its text, the row's key as the item's data; an
-// empty first item for "none chosen". The list's cursor is left where it was.
-void preenche(QComboBox* combo, TClientDataSet* lista, QLatin1String chave, QLatin1String texto)
-{
-    combo->clear();
-    combo->addItem(QString(), QVariant());
-    if (!lista->Active())
-        return;
-    const int atual = lista->RecNo();
-    lista->DisableControls();
-    const auto volta = qScopeGuard([&] {
-        if (atual > 0)
-            lista->SetRecNo(atual);
-        lista->EnableControls();
-    });
-    for (lista->First(); !lista->Eof(); lista->Next())
-        combo->addItem(lista->FieldByName(texto)->AsString(), lista->FieldByName(chave)->Value());
-}
-
-void escolhe(QComboBox* combo, int codigo)
-{
-    const int i = codigo > 0 ? combo->findData(codigo) : -1;
-    combo->setCurrentIndex(i > 0 ? i : 0);
-}
-
-int codigoEscolhido(const QComboBox* combo)
-{
-    return combo->currentData().toInt();
-}
 
 QDateTime comoDataHora(const QDate& d)
 {
@@ -128,12 +98,12 @@ void TfrmFinMovimento::carregaListas()
     for (TClientDataSet* l : {dmArqFinanceiro->cdsListaCategoria, dmArqFinanceiro->cdsListaCentroCusto,
              dmArqFinanceiro->cdsListaContaCorrente, dmArqFinanceiro->cdsListaTipoMov})
         qv::data::Reabre(l, {{P::CLICODIGO, Sessao.CliCodigo}});
-    preenche(lcbTipoMovimento, dmArqFinanceiro->cdsListaTipoMov, nf::cdsListaTipoMov::Campo::TMVCODIGO,
-        nf::cdsListaTipoMov::Campo::TMVDESCRICAO);
-    preenche(lcbCategoria, dmArqFinanceiro->cdsListaCategoria, nf::cdsListaCategoria::Campo::CATCODIGO,
-        nf::cdsListaCategoria::Campo::CAMINHO);
-    preenche(lcbContaCorrente, dmArqFinanceiro->cdsListaContaCorrente, nf::cdsListaContaCorrente::Campo::CCOCODIGO,
-        nf::cdsListaContaCorrente::Campo::CCODESCRICAO);
+    qv::finance::PreencheLista(lcbTipoMovimento, dmArqFinanceiro->cdsListaTipoMov,
+        nf::cdsListaTipoMov::Campo::TMVCODIGO, nf::cdsListaTipoMov::Campo::TMVDESCRICAO);
+    qv::finance::PreencheLista(lcbCategoria, dmArqFinanceiro->cdsListaCategoria,
+        nf::cdsListaCategoria::Campo::CATCODIGO, nf::cdsListaCategoria::Campo::CAMINHO);
+    qv::finance::PreencheLista(lcbContaCorrente, dmArqFinanceiro->cdsListaContaCorrente,
+        nf::cdsListaContaCorrente::Campo::CCOCODIGO, nf::cdsListaContaCorrente::Campo::CCODESCRICAO);
 }
 
 void TfrmFinMovimento::FormShow(QObject* sender)
@@ -160,7 +130,7 @@ void TfrmFinMovimento::FormClose(QObject* sender)
 
 int TfrmFinMovimento::TipoMovimento() const
 {
-    return codigoEscolhido(lcbTipoMovimento);
+    return qv::finance::CodigoEscolhido(lcbTipoMovimento);
 }
 
 int TfrmFinMovimento::AcaoMovimento() const
@@ -230,8 +200,8 @@ bool TfrmFinMovimento::LancarMovimento(int& pTipoMovimento, int& pCCOCodigo, int
 {
     TfrmFinMovimento f(nullptr);
     f.carregaListas();
-    escolhe(f.lcbContaCorrente, pCCOCodigo);
-    escolhe(f.lcbCategoria, pCATCodigo);
+    qv::finance::EscolheCodigo(f.lcbContaCorrente, pCCOCodigo);
+    qv::finance::EscolheCodigo(f.lcbCategoria, pCATCodigo);
     f.dteDataBaixa->SetDate(pDataBaixa.isValid() ? pDataBaixa.date() : QDate());
     f.dteDataMovimento->SetDate(pDataMovimento.isValid() ? pDataMovimento.date() : QDate());
     f.edtValorPago->setValue(pValorBaixa.toDouble());
@@ -239,8 +209,8 @@ bool TfrmFinMovimento::LancarMovimento(int& pTipoMovimento, int& pCCOCodigo, int
     if (f.ShowModal() != qv::ui::mrOk)
         return false;
     pTipoMovimento = f.TipoMovimento();
-    pCCOCodigo = codigoEscolhido(f.lcbContaCorrente);
-    pCATCodigo = codigoEscolhido(f.lcbCategoria);
+    pCCOCodigo = qv::finance::CodigoEscolhido(f.lcbContaCorrente);
+    pCATCodigo = qv::finance::CodigoEscolhido(f.lcbCategoria);
     pDataBaixa = comoDataHora(f.dteDataBaixa->Date());
     pDataMovimento = comoDataHora(f.dteDataMovimento->Date());
     pValorBaixa = qv::finance::ValorDe(f.edtValorPago);

@@ -148,7 +148,7 @@ bool RegistrarRemessa(MethodCall& c, int pCliCodigo, int pCcoCodigo, int pNumero
 
 void registerRemessaMethods(MethodRegistry& r)
 {
-    implement<metodos::TsmFinanceiro::FaturaExiste>(r, FaturaExiste);
+    implement<metodos::TsmFinanceiro::FaturaExiste>(r, FaturaExiste, DbAccess::ReadsOnly);
     implement<metodos::TsmFinanceiro::RegistrarRemessa>(r, RegistrarRemessa);
 }
 

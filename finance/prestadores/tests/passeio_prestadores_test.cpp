@@ -86,7 +86,9 @@ public:
         app->db().exec(sql, v);
     }
     // The category the provider and partner payables are filed under (code 2,
-    // fixed by the screens), which the demo customer does not have.
+    // fixed by the screens), a demo row: taken away to see the server's refusal
+    // and put back.
+    void semCategoriaDosPrestadores() { executa(QStringLiteral("DELETE FROM FINCATEGORIA WHERE CATCODIGO = 2")); }
     void categoriaDosPrestadores()
     {
         executa(QStringLiteral("INSERT INTO FINCATEGORIA (CATCODIGO, CLICODIGO, NUCCODIGO, CATPAI, CATDESCRICAO) "
@@ -471,10 +473,12 @@ TEST_F(Prestadores, PreviaDePrestadoresEPagamentos)
         EXPECT_FALSE(ds->Filtered()) << "the run's filter removed";
 
         // "Gerar" for the network alone: due in 15 days, no files. The
-        // payables go to category 2, which the customer has not yet: the
+        // payables go to category 2, the demo customer's: without it the
         // server's refusal shown, nothing stored, the ticks kept.
         marca(g, linha(g, "PROCODIGO", 30000));
         marca(g, linha(g, "PROCODIGO", 30001));
+        EXPECT_EQ(banco(QStringLiteral("SELECT CLICODIGO FROM FINCATEGORIA WHERE CATCODIGO = 2")).toInt(), 1);
+        semCategoriaDosPrestadores();
         caixas.clear();
         clicaMenu(f->btnOpeGerarFaturamento, QStringLiteral("Gerar"));
         EXPECT_TRUE(textos().contains(QStringLiteral("categoria 2 não encontrada"))) << textos().toStdString();
@@ -624,7 +628,6 @@ TEST_F(Prestadores, FaturamentoDeParceiros)
         const QDate hoje = qv::sys::Clock::today();
         EXPECT_EQ(f->dtpInicial->Date(), hoje.addDays(-30));
         EXPECT_FALSE(f->Lista()->Active());
-        categoriaDosPrestadores();
 
         caixas.clear();
         foca(acha<QAbstractButton>(w, "btnPesquisar"));

@@ -26,6 +26,7 @@
 #include "finance/titulos/motivodescricao.h"
 #include "finance/titulos/pesquisaavancada.h"
 #include "platform/report/report.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/desktop/desktop.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
@@ -408,6 +409,9 @@ TEST_F(PasseioTitulos, NovoTituloChecadoGravadoReabertoEditado)
 // settled title refused with the server's text.
 TEST_F(PasseioTitulos, MovimentosComATitulosRelidos)
 {
+    // The dialog dates a movement today, by the program clock.
+    const QDate hoje = qv::sys::Clock::today();
+    const QString iso = hoje.toString(Qt::ISODate), br = hoje.toString(QStringLiteral("dd/MM/yyyy"));
     abreTela("btnVisMovimentacao", "frmCadFinLancamento", [&](QWidget* w) {
         auto* t = qobject_cast<TfrmCadFinLancamento*>(w);
         edita(t, QStringLiteral("NF 2802"));
@@ -417,9 +421,9 @@ TEST_F(PasseioTitulos, MovimentosComATitulosRelidos)
         caixas.clear();
         EXPECT_EQ(movimento(t, QStringLiteral("Baixa"), QString()), QStringLiteral("600,00"));
         EXPECT_EQ(mostradas().size(), 0) << textos().toStdString();
-        EXPECT_EQ(estado(28501), QStringLiteral("100000/0/0/2026-12-17"));
+        EXPECT_EQ(estado(28501), QStringLiteral("100000/0/0/") + iso);
         EXPECT_EQ(campo(t, Lan::LANVALORPAGO), QStringLiteral("1.000,00"));
-        EXPECT_EQ(campo(t, Lan::LANDATALIQUIDACAO), QStringLiteral("17/12/2026"));
+        EXPECT_EQ(campo(t, Lan::LANDATALIQUIDACAO), br);
         EXPECT_EQ(t->grdMovimentos->model()->rowCount(), 3);
         // Settled: another settlement is refused by the server, its text shown.
         caixas.clear();
@@ -427,7 +431,7 @@ TEST_F(PasseioTitulos, MovimentosComATitulosRelidos)
         EXPECT_TRUE(ultima().contains(QStringLiteral("já está liquidado"))) << textos().toStdString();
         paraFrente(t->grdLog);
         EXPECT_TRUE(coluna(t->grdLog, QStringLiteral("LLGDESCRICAOLOG"))
-                        .contains(QStringLiteral("Título liquidado em 17/12/2026: pago 600,00 (Baixa)")));
+                        .contains(QStringLiteral("Título liquidado em %1: pago 600,00 (Baixa)").arg(br)));
         foto(t, QStringLiteral("log.png"));
         clica(t->btnCancelar);
 
@@ -441,7 +445,7 @@ TEST_F(PasseioTitulos, MovimentosComATitulosRelidos)
         caixas.clear();
         EXPECT_EQ(movimento(t, QStringLiteral("Baixa"), QStringLiteral("1100,00")), QStringLiteral("1.000,00"));
         EXPECT_TRUE(textos().contains(QStringLiteral("diferença será lançaca como juros"))) << textos().toStdString();
-        EXPECT_EQ(estado(28500), QStringLiteral("160000/0/10000/2026-12-17"));
+        EXPECT_EQ(estado(28500), QStringLiteral("160000/0/10000/") + iso);
         EXPECT_EQ(campo(t, Lan::LANVALORJUROS), QStringLiteral("100,00"));
         clica(t->btnCancelar);
         clica(t->btnFechar);
