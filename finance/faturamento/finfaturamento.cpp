@@ -122,7 +122,7 @@ TfrmFinFaturamento::TfrmFinFaturamento(QWidget* parent) : TfrmPadrao(parent)
     using C = nf::cdsFaturamento::Campo;
     setObjectName(QStringLiteral("frmFinFaturamento"));
     SetCaption(QStringLiteral("Faturamento e Emissão de RPS"));
-    resize(1100, 640);
+    resize(1180, 640);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(10, 10, 10, 10);
 
@@ -186,18 +186,18 @@ TfrmFinFaturamento::TfrmFinFaturamento(QWidget* parent) : TfrmPadrao(parent)
     grdFaturamento = new qv::ui::TDBGrid(tsFaturamento);
     grdFaturamento->setObjectName(QStringLiteral("grdFaturamento"));
     grdFaturamento->AddCheckColumn(QString(C::SELECIONADO), QStringLiteral(" "));
-    grdFaturamento->AddColumns({{QString(C::FATDOCUMENTO), QStringLiteral("Fatura"), 110},
-        {QString(C::DescOrigem), QStringLiteral("Tipo"), 70}, {QString(C::SACADONOME), QStringLiteral("Empresa"), 250},
+    grdFaturamento->AddColumns({{QString(C::FATDOCUMENTO), QStringLiteral("Fatura"), 105},
+        {QString(C::DescOrigem), QStringLiteral("Tipo"), 65}, {QString(C::SACADONOME), QStringLiteral("Empresa"), 230},
         {QString(C::FATDATA), QStringLiteral("Data"), 85}, {QString(C::FATBRUTO), QStringLiteral("$ Bruto"), 90},
         {QString(C::FATLIQUIDO), QStringLiteral("$ Liquido"), 90},
-        {QString(C::CCODESCRICAO), QStringLiteral("Conta Corrente"), 170},
+        {QString(C::CCODESCRICAO), QStringLiteral("Conta Corrente"), 165},
         {QString(C::CP_DESCRICAO), QStringLiteral("Condição de Pagamento"), 150}});
     for (const auto& [campo, titulo] : {std::pair{C::FATNOTAFISCAL, QStringLiteral("NFSe")},
              std::pair{C::FATFINANCEIRO, QStringLiteral("Titulo")}, std::pair{C::FATBOLETO, QStringLiteral("Boleto")}}) {
         qv::ui::TGridColumn c;
         c.FieldName = QString(campo);
         c.Caption = titulo;
-        c.Width = 55;
+        c.Width = 52;
         c.CheckBox = true;
         c.ValueChecked = QStringLiteral("1");
         c.ValueUnchecked = QStringLiteral("0");
