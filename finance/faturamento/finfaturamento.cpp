@@ -192,8 +192,9 @@ TfrmFinFaturamento::TfrmFinFaturamento(QWidget* parent) : TfrmPadrao(parent)
         {QString(C::FATLIQUIDO), QStringLiteral("$ Liquido"), 90},
         {QString(C::CCODESCRICAO), QStringLiteral("Conta Corrente"), 165},
         {QString(C::CP_DESCRICAO), QStringLiteral("Condição de Pagamento"), 150}});
-    for (const auto& [campo, titulo] : {std::pair{C::FATNOTAFISCAL, QStringLiteral("NFSe")},
-             std::pair{C::FATFINANCEIRO, QStringLiteral("Titulo")}, std::pair{C::FATBOLETO, QStringLiteral("Boleto")}}) {
+    for (const auto& [campo, titulo] :
+        {std::pair{C::FATNOTAFISCAL, QStringLiteral("NFSe")}, std::pair{C::FATFINANCEIRO, QStringLiteral("Titulo")},
+            std::pair{C::FATBOLETO, QStringLiteral("Boleto")}}) {
         qv::ui::TGridColumn c;
         c.FieldName = QString(campo);
         c.Caption = titulo;
@@ -355,8 +356,8 @@ void TfrmFinFaturamento::btnGerarNFsClick()
                     continue;
                 QString retorno;
                 if (!proxy.GerarRPS(Sessao.NucCodigo, m.fatura, retorno))
-                    relatorio << QStringLiteral("RPS da empresa ") + m.empresa + QStringLiteral(" ocorreu um problema. ")
-                            + retorno;
+                    relatorio << QStringLiteral("RPS da empresa ") + m.empresa
+                            + QStringLiteral(" ocorreu um problema. ") + retorno;
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             }
         }
@@ -366,8 +367,8 @@ void TfrmFinFaturamento::btnGerarNFsClick()
         return;
     }
     if (!relatorio.isEmpty())
-        MensagemErro(QStringLiteral("Não foi possível emitir RPS para todas as faturas\r\n") + relatorio.join(u'\n'),
-            kAtencao);
+        MensagemErro(
+            QStringLiteral("Não foi possível emitir RPS para todas as faturas\r\n") + relatorio.join(u'\n'), kAtencao);
     else
         MsgInformacao(QStringLiteral("RPS emitidos com sucesso."));
 }
@@ -436,8 +437,9 @@ void TfrmFinFaturamento::btnGerarBoletoClick()
         return;
     }
     if (semNota
-        && !MsgConfirma(QStringLiteral("Existem faturas que não foi emitda a nota fiscal. Após a emissão do boleto, não "
-                                       "será possível emitir a nota. Deseja continuar o processo?")))
+        && !MsgConfirma(
+            QStringLiteral("Existem faturas que não foi emitda a nota fiscal. Após a emissão do boleto, não "
+                           "será possível emitir a nota. Deseja continuar o processo?")))
         return;
     QStringList relatorio;
     QString impressao;
@@ -451,8 +453,8 @@ void TfrmFinFaturamento::btnGerarBoletoClick()
             for (const Marcada& m : escolhidas) {
                 QString retorno;
                 int titulo = 0;
-                const bool gerado = proxy.GerarTituloPorFaturamento(m.profissional, Sessao.CliCodigo,
-                    Sessao.NucCodigo, m.fatura, GeraAssinatura(QString()), retorno, titulo);
+                const bool gerado = proxy.GerarTituloPorFaturamento(m.profissional, Sessao.CliCodigo, Sessao.NucCodigo,
+                    m.fatura, GeraAssinatura(QString()), retorno, titulo);
                 if (gerado || titulo > 0) {
                     QString texto;
                     if (proxy.GerarBoleto(Sessao.CliCodigo, Sessao.NucCodigo, titulo, m.fatura, texto))
@@ -486,8 +488,7 @@ void TfrmFinFaturamento::btnExcluirClick()
     const nf::cdsFaturamento f(ds);
     // A billing with its RPS, title or boleto keeps what hangs on it: the server
     // refuses it too.
-    if (f.FATNOTAFISCAL()->AsInteger() == 1 || f.FATFINANCEIRO()->AsInteger() == 1
-        || f.FATBOLETO()->AsInteger() == 1) {
+    if (f.FATNOTAFISCAL()->AsInteger() == 1 || f.FATFINANCEIRO()->AsInteger() == 1 || f.FATBOLETO()->AsInteger() == 1) {
         MensagemErro(QStringLiteral("A fatura %1 já tem RPS, título ou boleto gerado e não pode ser excluída.")
                          .arg(f.FATDOCUMENTO()->AsString()),
             kAtencao);
@@ -521,8 +522,8 @@ void TfrmFinFaturamento::btnImprimirClick()
         if (ds->Active())
             ds->SetIndexFieldNames(ordem);
     });
-    ds->SetIndexFieldNames(QStringLiteral("%1;%2").arg(nf::cdsFaturamento::Campo::FATDATA,
-        nf::cdsFaturamento::Campo::SACADONOME));
+    ds->SetIndexFieldNames(
+        QStringLiteral("%1;%2").arg(nf::cdsFaturamento::Campo::FATDATA, nf::cdsFaturamento::Campo::SACADONOME));
     // Each printed row shows its own flags (the template reads them per row);
     // the variables of the current row stay for templates that name them.
     const nf::cdsFaturamento f(ds);

@@ -241,8 +241,7 @@ TEST_F(PasseioFaturamentoLista, FiltrosEmpresaESelecionarTodos)
             QList<int> linhas;
         } casos[] = {
             {F::Emitidas, F::NaoEmitidas, F::Todas, "(FATNOTAFISCAL=1) AND (FATFINANCEIRO=0)", {32202, 32210}},
-            {F::NaoEmitidas, F::Todas, F::Todas, "(FATNOTAFISCAL=0)",
-                {32200, 32201, 32205, 32206, 32207, 32208}},
+            {F::NaoEmitidas, F::Todas, F::Todas, "(FATNOTAFISCAL=0)", {32200, 32201, 32205, 32206, 32207, 32208}},
             {F::Todas, F::Emitidas, F::Todas, "(FATFINANCEIRO=1)", {32203, 32204, 32206}},
             {F::Todas, F::Todas, F::Emitidas, "(FATBOLETO=1)", {32204}},
             {F::Emitidas, F::Emitidas, F::NaoEmitidas, "(FATNOTAFISCAL=1) AND (FATFINANCEIRO=1) AND (FATBOLETO=0)",
@@ -347,8 +346,8 @@ TEST_F(PasseioFaturamentoLista, EmitirRPS)
                                        "RPSVALORLIQUIDONFSE FROM RPS WHERE FATCODIGO = 32201"))
                       .toString(),
             QStringLiteral("3|4100|1|77900"));
-        EXPECT_EQ(banco(QStringLiteral("SELECT RPSNUMERO FROM NUCRPSSERIE WHERE NUCCODIGO = 1 AND RPSSERIE = 'A1'"))
-                      .toInt(),
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT RPSNUMERO FROM NUCRPSSERIE WHERE NUCCODIGO = 1 AND RPSSERIE = 'A1'")).toInt(),
             3);
         EXPECT_EQ(flags(32200), QStringLiteral("100"));
         EXPECT_EQ(flags(32201), QStringLiteral("100"));
@@ -375,23 +374,26 @@ TEST_F(PasseioFaturamentoLista, GerarTitulo)
         clica(f->btnGerarTitulo);
         EXPECT_EQ(textos(), QStringLiteral("Selecione pelo menos um item. Verifique"));
 
-        const QString titulos = QStringLiteral("SELECT COUNT(*) FROM FINLANCAMENTO WHERE FATCODIGO BETWEEN 32200 AND 32299");
+        const QString titulos
+            = QStringLiteral("SELECT COUNT(*) FROM FINLANCAMENTO WHERE FATCODIGO BETWEEN 32200 AND 32299");
         const int antes = banco(titulos).toInt();
         for (int c : {32200, 32203, 32205})
             marca(g, c);
         caixas.clear();
         caixas.answer(qv::No);
         clica(f->btnGerarTitulo);
-        EXPECT_EQ(textos(), QStringLiteral("Este processo irá gerar os Titulos Financeiros dos itens selecionados. "
-                                           "Confirma essa operação ?"));
+        EXPECT_EQ(textos(),
+            QStringLiteral("Este processo irá gerar os Titulos Financeiros dos itens selecionados. "
+                           "Confirma essa operação ?"));
         EXPECT_EQ(banco(titulos).toInt(), antes);
         EXPECT_EQ(marcadas(g), 3);
 
         caixas.clear();
         clica(f->btnGerarTitulo);
-        EXPECT_EQ(textos(), QStringLiteral("Este processo irá gerar os Titulos Financeiros dos itens selecionados. "
-                                           "Confirma essa operação ?|Não foi possível gerar a fatura FAT 32203\r\n"
-                                           "A fatura FAT 32203 já tem o título 32203."));
+        EXPECT_EQ(textos(),
+            QStringLiteral("Este processo irá gerar os Titulos Financeiros dos itens selecionados. "
+                           "Confirma essa operação ?|Não foi possível gerar a fatura FAT 32203\r\n"
+                           "A fatura FAT 32203 já tem o título 32203."));
         EXPECT_EQ(banco(titulos).toInt(), antes + 2);
         // The receivable of a company and the payable of a professional.
         EXPECT_EQ(banco(QStringLiteral("SELECT LANTIPO || '|' || EMPCODIGO || '|' || LANORIGEMCADASTRO || '|' || "
@@ -436,8 +438,9 @@ TEST_F(PasseioFaturamentoLista, EmitirBoleto)
         marca(g, 32205);
         caixas.clear();
         clica(f->btnGerarBoleto);
-        EXPECT_EQ(textos(), QStringLiteral("Atenção, nos faturamento selecionados, existe ao menos um contas a pagar, "
-                                           "portanto não é possível gerar o boleto."));
+        EXPECT_EQ(textos(),
+            QStringLiteral("Atenção, nos faturamento selecionados, existe ao menos um contas a pagar, "
+                           "portanto não é possível gerar o boleto."));
         EXPECT_EQ(flags(32200), QStringLiteral("000"));
         EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FINLANCAMENTO WHERE FATCODIGO = 32200")).toInt(), 0);
 
@@ -449,8 +452,9 @@ TEST_F(PasseioFaturamentoLista, EmitirBoleto)
         caixas.clear();
         caixas.answer(qv::No);
         clica(f->btnGerarBoleto);
-        const QString pergunta = QStringLiteral("Existem faturas que não foi emitda a nota fiscal. Após a emissão do "
-                                                "boleto, não será possível emitir a nota. Deseja continuar o processo?");
+        const QString pergunta
+            = QStringLiteral("Existem faturas que não foi emitda a nota fiscal. Após a emissão do "
+                             "boleto, não será possível emitir a nota. Deseja continuar o processo?");
         EXPECT_EQ(textos(), pergunta);
         EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FINLANCAMENTO WHERE FATCODIGO = 32200")).toInt(), 0);
         EXPECT_EQ(trabalhos, 0);
@@ -465,8 +469,8 @@ TEST_F(PasseioFaturamentoLista, EmitirBoleto)
                                  "emite boletos."));
         EXPECT_EQ(trabalhos, 1);
         const auto numero = [&](int fatura) {
-            return banco(QStringLiteral("SELECT COALESCE(LANNUMEROBOLETO, 0) FROM FINLANCAMENTO WHERE FATCODIGO = ?"),
-                {fatura})
+            return banco(
+                QStringLiteral("SELECT COALESCE(LANNUMEROBOLETO, 0) FROM FINLANCAMENTO WHERE FATCODIGO = ?"), {fatura})
                 .toInt();
         };
         EXPECT_GT(numero(32200), 0);
@@ -497,14 +501,14 @@ TEST_F(PasseioFaturamentoLista, ExcluirRelatorioEArquivos)
 {
     QTemporaryDir armazenamento;
     ASSERT_TRUE(armazenamento.isValid());
-    qv::standin::StorageStandin storage(armazenamento.filePath(QStringLiteral("principal")),
-        armazenamento.filePath(QStringLiteral("empresas")));
+    qv::standin::StorageStandin storage(
+        armazenamento.filePath(QStringLiteral("principal")), armazenamento.filePath(QStringLiteral("empresas")));
     ASSERT_GT(storage.start(), 0);
     DefineEnderecosArmazenamento({storage.mainUrl(), storage.companyUrl()});
     const auto semEnderecos = qScopeGuard([] { DefineEnderecosArmazenamento({}); });
     for (const char* guid : {"{7c3e9a10-4b2d-4f6e-8a51-32200a000001}", "{7c3e9a10-4b2d-4f6e-8a51-32200a000002}"}) {
-        QFile objeto(armazenamento.filePath(QStringLiteral("principal/") +
-            qv::standin::storageObjectName(QString::fromLatin1(guid))));
+        QFile objeto(armazenamento.filePath(
+            QStringLiteral("principal/") + qv::standin::storageObjectName(QString::fromLatin1(guid))));
         ASSERT_TRUE(objeto.open(QIODevice::WriteOnly));
         objeto.write("%PDF-1.4\n% stored file of a billing\n");
     }
@@ -523,8 +527,9 @@ TEST_F(PasseioFaturamentoLista, ExcluirRelatorioEArquivos)
         clicaLinha(g, 32204);
         caixas.clear();
         clica(f->btnExcluir);
-        EXPECT_EQ(textos(), QStringLiteral("A fatura FAT 32204 já tem RPS, título ou boleto gerado e não pode ser "
-                                           "excluída."));
+        EXPECT_EQ(textos(),
+            QStringLiteral("A fatura FAT 32204 já tem RPS, título ou boleto gerado e não pode ser "
+                           "excluída."));
         EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FATFINANCEIRO WHERE FATCODIGO = 32204")).toInt(), 1);
         TClientDataSet* ds = dmArqFinanceiro->cdsFaturamento;
         clicaLinha(g, 32203);

@@ -96,9 +96,9 @@ bool GerarRPS(MethodCall& c, int pNucCodigo, int pFatCodigo, QString& pRetorno)
         pRetorno = QStringLiteral("A fatura %1 é a pagar: só faturas a receber têm RPS.").arg(nome);
         return false;
     }
-    const auto existente = d.query(
-        QStringLiteral("SELECT RPSSERIE, RPSNUMERO FROM RPS WHERE FATCODIGO = ? AND NUCCODIGO = ? LIMIT 1"),
-        {pFatCodigo, pNucCodigo});
+    const auto existente
+        = d.query(QStringLiteral("SELECT RPSSERIE, RPSNUMERO FROM RPS WHERE FATCODIGO = ? AND NUCCODIGO = ? LIMIT 1"),
+            {pFatCodigo, pNucCodigo});
     if (!existente.isEmpty() || f.value(6).toInt() == 1) {
         pRetorno = existente.isEmpty() ? QStringLiteral("A fatura %1 já tem RPS.").arg(nome)
                                        : QStringLiteral("A fatura %1 já tem o RPS %2 da série %3.")
@@ -182,8 +182,8 @@ bool GerarRPS(MethodCall& c, int pNucCodigo, int pFatCodigo, QString& pRetorno)
         descricao = QStringLiteral("Fatura %1").arg(nome);
 
     // The ISS at the núcleo's rate of the city (none: not computed).
-    const QVariant aliquota = d.scalar(
-        QStringLiteral("SELECT ISS FROM CIDADEISS WHERE NUCCODIGO = ? AND MUNIBGE = ?"), {pNucCodigo, ibge});
+    const QVariant aliquota
+        = d.scalar(QStringLiteral("SELECT ISS FROM CIDADEISS WHERE NUCCODIGO = ? AND MUNIBGE = ?"), {pNucCodigo, ibge});
     qint64 iss = 0;
     if (!aliquota.isNull())
         iss = Decimal(valor, 2)
@@ -203,13 +203,13 @@ bool GerarRPS(MethodCall& c, int pNucCodigo, int pFatCodigo, QString& pRetorno)
                "RPSVALORLIQUIDONFSE, RPSSERVICO, RPSCODIGOTRIBMUNICIPIO, RPSDESCRICAO, RPSNATUREZAOPERACAO, "
                "RPSTIPOTOMADOR, FINMOVTO, FATCODIGO) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, ?, 0, ?, 0, ?)"),
-        {pNucCodigo, numero, serie, empresa, ibge, agora(c), valor, aliquota, iss, retemISS ? 1 : 0,
-            retemISS ? 1 : 0, retemISS ? iss : 0, taxa(p.value(0)), taxa(p.value(1)), taxa(p.value(2)),
-            taxa(p.value(3)), taxa(p.value(4)), marcado(p.value(5)) ? 1 : 0, marcado(p.value(6)) ? 1 : 0,
-            marcado(p.value(7)) ? 1 : 0, marcado(p.value(8)) ? 1 : 0, marcado(p.value(9)) ? 1 : 0,
-            marcado(p.value(10)) ? 1 : 0, marcado(p.value(11)) ? 1 : 0, marcado(p.value(12)) ? 1 : 0,
-            marcado(p.value(13)) ? 1 : 0, marcado(p.value(14)) ? 1 : 0, valor, liquido,
-            servico.isEmpty() ? QVariant() : QVariant(servico), tributacao, descricao.left(2000),
+        {pNucCodigo, numero, serie, empresa, ibge, agora(c), valor, aliquota, iss, retemISS ? 1 : 0, retemISS ? 1 : 0,
+            retemISS ? iss : 0, taxa(p.value(0)), taxa(p.value(1)), taxa(p.value(2)), taxa(p.value(3)),
+            taxa(p.value(4)), marcado(p.value(5)) ? 1 : 0, marcado(p.value(6)) ? 1 : 0, marcado(p.value(7)) ? 1 : 0,
+            marcado(p.value(8)) ? 1 : 0, marcado(p.value(9)) ? 1 : 0, marcado(p.value(10)) ? 1 : 0,
+            marcado(p.value(11)) ? 1 : 0, marcado(p.value(12)) ? 1 : 0, marcado(p.value(13)) ? 1 : 0,
+            marcado(p.value(14)) ? 1 : 0, valor, liquido, servico.isEmpty() ? QVariant() : QVariant(servico),
+            tributacao, descricao.left(2000),
             soDigitos(e.value(5).toString()).size() == 11 ? QStringLiteral("F") : QStringLiteral("J"), pFatCodigo});
     d.exec(QStringLiteral("UPDATE FATFINANCEIRO SET FATNOTAFISCAL = 1 WHERE FATCODIGO = ?"), {pFatCodigo});
     tx.commit();
@@ -267,7 +267,7 @@ bool GerarTituloPorFaturamento(MethodCall& c, int pProCodigo, int pCliCodigo, in
     const QVariant despesa = f.value(14).isNull() ? f.value(13) : f.value(14);
     const QVariant vencimento = f.value(15).isNull() ? despesa : f.value(15);
     const QString numero = f.value(3).toString().trimmed().isEmpty() ? QStringLiteral("FAT %1").arg(pFatCodigo)
-                                                                      : f.value(3).toString().trimmed();
+                                                                     : f.value(3).toString().trimmed();
 
     Transaction tx(d);
     const qint64 titulo = nextKey(d, QStringLiteral("FINLANCAMENTO"), QStringLiteral("LANCODIGO"));
@@ -283,8 +283,8 @@ bool GerarTituloPorFaturamento(MethodCall& c, int pProCodigo, int pCliCodigo, in
     if (!f.value(12).isNull())
         d.exec(QStringLiteral("INSERT INTO FINLANCAMENTOCENTROCUSTO (LCCCODIGO, LANCODIGO, CCUCODIGO, LCCPERCENTUAL, "
                               "ASSINA) VALUES (?, ?, ?, 1000000, ?)"),
-            {nextKey(d, QStringLiteral("FINLANCAMENTOCENTROCUSTO"), QStringLiteral("LCCCODIGO")), titulo,
-                f.value(12), pAssina});
+            {nextKey(d, QStringLiteral("FINLANCAMENTOCENTROCUSTO"), QStringLiteral("LCCCODIGO")), titulo, f.value(12),
+                pAssina});
     registraLog(c, titulo, QStringLiteral("Título gerado pela fatura %1").arg(nome));
     d.exec(QStringLiteral("UPDATE FATFINANCEIRO SET FATFINANCEIRO = 1 WHERE FATCODIGO = ?"), {pFatCodigo});
     tx.commit();
@@ -309,7 +309,8 @@ RowVerdict faturamento(const RowChange& c)
     if (c.status != QLatin1String("deleted"))
         return {};
     const QVariant codigo = c.original.value(QStringLiteral("FATCODIGO"));
-    const qint64 rps = c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM RPS WHERE FATCODIGO = ?"), {codigo}).toLongLong();
+    const qint64 rps
+        = c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM RPS WHERE FATCODIGO = ?"), {codigo}).toLongLong();
     const qint64 titulos
         = c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM FINLANCAMENTO WHERE FATCODIGO = ?"), {codigo}).toLongLong();
     const auto flags = c.db.query(QStringLiteral("SELECT COALESCE(FATNOTAFISCAL, 0), COALESCE(FATFINANCEIRO, 0), "
@@ -319,11 +320,10 @@ RowVerdict faturamento(const RowChange& c)
         && (flags[0].value(0).toInt() == 1 || flags[0].value(1).toInt() == 1 || flags[0].value(2).toInt() == 1);
     if (rps == 0 && titulos == 0 && !marcada)
         return {};
-    return RowVerdict::refuse(
-        QStringLiteral("A fatura %1 já tem RPS, título ou boleto gerado e não pode ser excluída.")
-            .arg(c.original.value(QStringLiteral("FATDOCUMENTO")).toString().trimmed().isEmpty()
-                    ? codigo.toString()
-                    : c.original.value(QStringLiteral("FATDOCUMENTO")).toString().trimmed()));
+    return RowVerdict::refuse(QStringLiteral("A fatura %1 já tem RPS, título ou boleto gerado e não pode ser excluída.")
+                                  .arg(c.original.value(QStringLiteral("FATDOCUMENTO")).toString().trimmed().isEmpty()
+                                          ? codigo.toString()
+                                          : c.original.value(QStringLiteral("FATDOCUMENTO")).toString().trimmed()));
 }
 
 } // namespace
