@@ -336,35 +336,32 @@ void TfrmFinFaturamento::btnGerarNFsClick()
 {
     if (!lista()->Active())
         return;
-    QStringList relatorio;
-    bool vazio = false;
+    QList<Marcada> escolhidas;
     {
-        const auto fim = qScopeGuard([this] { aposGerar(); });
-        QList<Marcada> escolhidas;
-        {
-            Desligada desligada;
-            SoMarcados marcados;
-            escolhidas = marcadas();
-        }
-        if (escolhidas.isEmpty()) {
-            vazio = true;
-        } else {
-            qv::finance::CursorPesquisa cursor(Qt::BusyCursor);
-            TsmFinanceiroClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-            for (const Marcada& m : escolhidas) {
-                if (m.nota)
-                    continue;
-                QString retorno;
-                if (!proxy.GerarRPS(Sessao.NucCodigo, m.fatura, retorno))
-                    relatorio << QStringLiteral("RPS da empresa ") + m.empresa
-                            + QStringLiteral(" ocorreu um problema. ") + retorno;
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            }
-        }
+        Desligada desligada;
+        SoMarcados marcados;
+        escolhidas = marcadas();
+        lista()->First();
     }
-    if (vazio) {
+    if (escolhidas.isEmpty()) {
         MensagemErro(QStringLiteral("Não existem documentos para gerar o RPS!"), kAtencao);
         return;
+    }
+    QStringList relatorio;
+    {
+        const auto fim = qScopeGuard([this] { aposGerar(); });
+        qv::finance::CursorPesquisa cursor(Qt::BusyCursor);
+        TsmFinanceiroClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        // Billings that already have their NFS-e are skipped.
+        for (const Marcada& m : escolhidas) {
+            if (m.nota)
+                continue;
+            QString retorno;
+            if (!proxy.GerarRPS(Sessao.NucCodigo, m.fatura, retorno))
+                relatorio << QStringLiteral("RPS da empresa ") + m.empresa + QStringLiteral(" ocorreu um problema. ")
+                        + retorno;
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     }
     if (!relatorio.isEmpty())
         MensagemErro(

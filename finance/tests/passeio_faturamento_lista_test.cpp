@@ -414,6 +414,19 @@ TEST_F(PasseioFaturamentoLista, GerarTitulo)
         EXPECT_EQ(flags(32205), QStringLiteral("010"));
         EXPECT_EQ(marcadas(g), 0);
         EXPECT_EQ(g->Valor(linha(g, 32205), QStringLiteral("FATFINANCEIRO")).toInt(), 1);
+
+        // A call naming another customer is refused, and writes nothing.
+        QString retorno;
+        int titulo = -1;
+        try {
+            TsmFinanceiroClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+            EXPECT_FALSE(proxy.GerarTituloPorFaturamento(
+                0, Sessao.CliCodigo + 1, Sessao.NucCodigo, 32201, QString(), retorno, titulo));
+        } catch (const std::exception& e) {
+            retorno = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(retorno, QStringLiteral("O cliente %1 não é o do usuário desta sessão.").arg(Sessao.CliCodigo + 1));
+        EXPECT_EQ(flags(32201), QStringLiteral("000"));
     });
 }
 
