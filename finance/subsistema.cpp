@@ -15,6 +15,7 @@
 #include "finance/exportacao/exportamovimentos.h"
 #include "finance/exportacao/exportapessoas.h"
 #include "finance/faturamento/ajustefatfixo.h"
+#include "finance/faturamento/finfaturamento.h"
 #include "finance/faturamento/registro.h"
 #include "finance/nfse/emissao/emissaonota.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
@@ -67,6 +68,10 @@ void RegistraSubsistema()
 
     // The CRM: the pre-client register of the menu ("Cadastros > Pré-Clientes").
     qv::core::RegistraTela<TfrmCadClienteCRM>();
+
+    // "Operações > Faturamento": the billing list, turning billings into RPS,
+    // titles and boletos.
+    qv::core::RegistraTela<TfrmFinFaturamento>();
 
     // The bank's files (remittance and return) and the manual settlement.
     qv::core::RegistraTela<TfrmFinArquivoRemessa>();

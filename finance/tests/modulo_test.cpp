@@ -32,6 +32,8 @@ protected:
             "DELETE FROM FINLANCAMENTO WHERE LANCODIGO BETWEEN 28500 AND 28999")); // the titles register's
         executa(QStringLiteral(
             "DELETE FROM FINLANCAMENTO WHERE LANCODIGO BETWEEN 29000 AND 29499")); // the bank files' and settlement's
+        executa(
+            QStringLiteral("DELETE FROM FINLANCAMENTO WHERE LANCODIGO BETWEEN 32200 AND 32299")); // the billing list's
     }
     // A title of the session's customer and núcleo 1, written as the server keeps it.
     void titulo(

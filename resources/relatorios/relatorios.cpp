@@ -94,6 +94,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"EtqFuncionario.fr3", "Etiquetas de Funcionários"},
         {"RelTituloFin.fr3", "Títulos de Contas a Pagar/Receber"},
         {"RPSNotas.fr3", "Relatório de RPS/Notas"},
+        {"RelFaturamento.fr3", "Relação de Faturamento"},
         {"AcoesVendedor.fr3", "Ações por Vendedor"},
         {"TecDocumento.fr3", "Documentos Vencidos"},
         // The walk-in receipts: the receipt and the list of the issued ones.

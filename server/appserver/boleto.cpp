@@ -5,6 +5,7 @@
 // number once drawn is never drawn again, even after the counter was lowered.
 // Payables, titles of accounts that do not issue boletos and titles of other
 // customers or núcleos are refused; the step is written to the title's log.
+// Asked with the title's billing, the billing gets its boleto flag (FATBOLETO).
 #include "server/appserver/appserver.h"
 #include "server/appserver/sequence.h"
 #include "server/appserver/sessaoempresa.h"
@@ -68,6 +69,8 @@ bool GerarBoleto(MethodCall& c, int pCliCodigo, int pNucCodigo, int pLanCodigo, 
     }
     const qint64 existente = t.value(2).toLongLong();
     if (existente > 0) {
+        if (pFatCodigo > 0)
+            d.exec(QStringLiteral("UPDATE FATFINANCEIRO SET FATBOLETO = 1 WHERE FATCODIGO = ?"), {pFatCodigo});
         pRetorno = QStringLiteral("O título %1 já tem o boleto %2.").arg(numero).arg(existente);
         return true;
     }
@@ -134,6 +137,10 @@ bool GerarBoleto(MethodCall& c, int pCliCodigo, int pNucCodigo, int pLanCodigo, 
         {nextKey(d, QStringLiteral("FINTITULOLOG"), QStringLiteral("LLGCODIGO")), pLanCodigo,
             QStringLiteral("Boleto gerado: nosso número %1 (%2)").arg(proximo).arg(descricao).left(100),
             c.server.now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))});
+    // The billing of the title has its boleto.
+    if (pFatCodigo > 0)
+        d.exec(QStringLiteral("UPDATE FATFINANCEIRO SET FATBOLETO = 1, FATNOSSONUMERO = ? WHERE FATCODIGO = ?"),
+            {QString::number(proximo), pFatCodigo});
     tx.commit();
     pRetorno = QStringLiteral("Boleto %1 gerado para o título %2.").arg(proximo).arg(numero);
     return true;

@@ -32,7 +32,7 @@ const char* const kScreens[] = {
     "03002002", "03002003", "03002005", // the company billing: invoices, previews, control
     "07004002", // the titles register's menu entry
     "07003001", "07003002", "07004001", // the remittance, the return and the manual settlement
-    "07002001", // the exports to the external accounting system
+    "07002001", // the exports to the external accounting system and the billing list
     "03001008", "03001021", "03001022", // the client registry's recurring billing, billing groups and sellers
     "07002002", // the NFS-e issuing screen
 };

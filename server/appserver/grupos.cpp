@@ -61,6 +61,8 @@ void registerFinanceiroMovimentoGuards(ProviderEngine& engine);
 void registerFinanceiroTituloMethods(MethodRegistry& r);
 void registerRPSMethods(MethodRegistry& r);
 void registerRPSGuards(ProviderEngine& engine);
+void registerFaturamentoListaMethods(MethodRegistry& r);
+void registerFaturamentoListaGuards(ProviderEngine& engine);
 void registerReciboMethods(MethodRegistry& r);
 void registerContabilExternaGuards(ProviderEngine& engine);
 void registerTerceiroFaturamentoMethods(MethodRegistry& r);
@@ -132,6 +134,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"financeirotitulo",   "TsmFinanceiro",    S::Financeiro, registerFinanceiroTituloMethods,  nullptr},
     // RPS: the series' next number, the RPS rows, the ISS cities and the service groups.
     {"rps",                "TsmFinanceiro",    S::Financeiro, registerRPSMethods,               registerRPSGuards},
+    // The billing list: a billing's RPS and title, and the billings' own guard.
+    {"faturamentolista",   "TsmFinanceiro",    S::Financeiro, registerFaturamentoListaMethods,  registerFaturamentoListaGuards},
     // Walk-in receipts: numbered per núcleo, the exams marked.
     {"recibos",            "TsmCadastro",      S::Financeiro, registerReciboMethods,            nullptr},
     // The external accounting system's tables: the switch that refuses a row.
@@ -146,8 +150,6 @@ const std::vector<GrupoDeMetodos> kGrupos = {
 const Subsistema kEmConstrucao[] = {S::Financeiro};
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
-    {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
     {S::Financeiro, "TsmComercial",         "InserirAcao"},
     {S::Financeiro, "TsmComercial",         "EncerrarAcao"},
     {S::Financeiro, "TsmComercial",         "AtualizarRevisao"},
