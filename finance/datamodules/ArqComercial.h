@@ -28,6 +28,7 @@
 namespace qv::catalog {
 class Catalog;
 }
+class TListaNucleo;
 
 class TdmArqComercial : public TModuloDados {
     Q_OBJECT
@@ -100,6 +101,18 @@ public:
     // less every instalment (negative when the instalments pass it).
     bool CalcularValorRestanteServicos(int pNumeroOrcamento, int pAno, int pRevisao, int pNucCodigo,
         qv::data::Decimal& pValorRestante, QString& pRetorno);
+
+    // One TNucleo per núcleo of pNucleos in which a company with the
+    // pre-client's CNPJ is registered (NucCodigo the núcleo, CliCodigo the
+    // company). False with the reason on a failure.
+    bool RetornaEmpresasPorNucleo(int pCepCodigo, const QString& pNucleos, TListaNucleo& pListaNucleos,
+        QString& pRetorno);
+    // Attaches the quote's seller (pVendedor when above 0, otherwise the quote's
+    // own seller row) to every company of the quote's pre-client in the núcleos
+    // pNucleos ("1,3"): one VENDEDORCLIENTE row per company (commission 0), none
+    // where that seller is attached already. False with the reason.
+    bool IncluiVendedorCliente(int pNumeroOrcamento, int pNucCodigo, int pRevisao, int pAno, int pVendedor,
+        const QString& pNucleos, QString& pRetorno);
 
     // A snapshot of a dataset's rows (cdsCloneContato of cdsCadClienteContato).
     static void CopiaDados(qv::data::TClientDataSet* origem, qv::data::TClientDataSet* copia);
