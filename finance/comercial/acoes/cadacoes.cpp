@@ -36,10 +36,10 @@ TfrmCadAcoes::TfrmCadAcoes(QWidget* parent) : TfrmPadraoCadastro(parent)
     };
 
     auto& campos = CamposManutencao(4);
-    campos.Campo({CposAcao::CEACODIGO, QStringLiteral("Código"), 8})
-        .Campo({CposAcao::CEADESCRICAO, QStringLiteral("Descrição"), 50}, 3)
+    campos.Campo({CposAcao::CEACODIGO, QStringLiteral("Código"), 8, {}, TipoCampo::Texto})
+        .Campo({CposAcao::CEADESCRICAO, QStringLiteral("Descrição"), 50, {}, TipoCampo::Texto}, 3)
         .Quebra()
-        .Campo({CposAcao::CEAPCFECHAMENTO, QStringLiteral("% Fechamento"), 6})
+        .Campo({CposAcao::CEAPCFECHAMENTO, QStringLiteral("% Fechamento"), 6, {}, TipoCampo::Texto})
         .Campo({CposAcao::CEAFINALIZA, QStringLiteral("Finalizadora"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}})
         .Campo({CposAcao::CEAATIVO, QStringLiteral("Ativa"), 0, {}, TipoCampo::Marca,

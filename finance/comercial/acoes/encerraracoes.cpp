@@ -16,7 +16,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -30,6 +32,16 @@ namespace {
 TClientDataSet* tiposAcaoAtivos()
 {
     return dmArqComercial->cdsCadAcoes;
+}
+
+// The focus back on a box that is being left: once the focus change is over (a
+// box that takes the focus while it is left would not tell its next leaving).
+void voltaAoCampo(QWidget* campo)
+{
+    QTimer::singleShot(0, campo, [c = QPointer<QWidget>(campo)] {
+        if (c)
+            c->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QLabel* rotuloEncerrar(const QString& texto, QWidget* pai)
@@ -173,17 +185,17 @@ bool TfrmEncerrarAcoes::confereFinalizadora()
         recusa = QStringLiteral("Não é possível lançar uma Ação Finalizadora, os dados do pré-cliente não puderam "
                                 "ser validados: ")
             + FFalhaValidacao;
-    else if (percentual == 100 && FTipoEmpresa == QLatin1String("NÃO ATRIBUIDO"))
+    else if (percentual == 100 && FTipoEmpresa == QStringLiteral("NÃO ATRIBUIDO"))
         recusa = QStringLiteral("Não é possível lançar uma Ação Finalizadora, tipo de empresa não informado no "
                                 "cadastro do pré-cliente");
-    else if (percentual == 100 && FMensalOuMensalPerCapta && FTipoEmpresa != QLatin1String("ADMINISTRADA"))
+    else if (percentual == 100 && FMensalOuMensalPerCapta && FTipoEmpresa != QStringLiteral("ADMINISTRADA"))
         recusa = QStringLiteral("Não é possível lançar uma Ação Finalizadora, existem serviços Mensal ou Mensal Per "
                                 "Capta e o tipo de empresa não é administrada!");
     if (recusa.isEmpty())
         return true;
     MsgInformacao(recusa);
     limpaEscolha();
-    qv::finance::Foca(cbxProximaAcao);
+    voltaAoCampo(cbxProximaAcao);
     return false;
 }
 
@@ -206,12 +218,15 @@ void TfrmEncerrarAcoes::dteAgendamentoExit()
 {
     if (!dteAgendamento->isEnabled())
         return;
-    // An empty date counts as before today.
+    // A blank box is let go ("Confirmar" asks for the date): refused on leaving,
+    // it would hold the focus and speak whenever the focus only passed through it.
+    if (dteAgendamento->IsBlank())
+        return;
     const QDate data = dteAgendamento->Date();
     if (!data.isValid() || data < qv::sys::Clock::today()) {
         MsgInformacao(QStringLiteral("Não é possível Agendar uma ação com data retroativa!"));
         dteAgendamento->Clear();
-        qv::finance::Foca(dteAgendamento);
+        voltaAoCampo(dteAgendamento);
     }
 }
 
@@ -221,7 +236,7 @@ void TfrmEncerrarAcoes::dteRealizacaoExit()
     if (data.isValid() && data > qv::sys::Clock::today()) {
         MsgInformacao(QStringLiteral("Não é possível realizar uma Ação com data futura à atual!"));
         dteRealizacao->Clear();
-        qv::finance::Foca(dteRealizacao);
+        voltaAoCampo(dteRealizacao);
     }
 }
 
