@@ -4,11 +4,15 @@
 // with success or a loss), what it refuses, the facts of a finalising action,
 // and the seller attached to the pre-client's companies of the returned núcleos.
 #include "core/datamodules/ArqMain.h"
+#include "core/main/subsistema.h"
 #include "core/registro/modulos.h"
 #include "core/remote/proxies/TsmComercialClient.h"
 #include "core/session/sessao.h"
 #include "finance/comercial/acoes/acaocrm.h"
+#include "finance/comercial/acoes/fechamento.h"
 #include "finance/datamodules/ArqComercial.h"
+#include "finance/subsistema.h"
+#include "platform/remote/proxybase.h"
 #include "platform/remote/wire.h"
 #include "platform/testing/testing.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
@@ -20,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <functional>
 #include <mutex>
@@ -74,6 +79,9 @@ protected:
         server->control().setNow(kAgora);
         static bool registrado = false;
         if (!registrado) {
+            // The report datasets the quote document binds are the subsystems'.
+            qv::core::RegistraSubsistema();
+            qv::finance::RegistraSubsistema();
             RegistraModuloDados<TdmArqComercial>(QStringLiteral("Teste Ações"), QStringLiteral("TdmArqComercial"),
                 QStringLiteral("dmArqComercial"), &dmArqComercial, false);
             registrado = true;
@@ -297,4 +305,41 @@ TEST_F(AcoesCRM, TheSellerIsAttachedToEachCompanyOfTheReturnedNucleosOnce)
     // A quote that does not exist.
     EXPECT_FALSE(dmArqComercial->IncluiVendedorCliente(32599, 1, 0, 26, 0, QStringLiteral("1"), retorno));
     EXPECT_EQ(retorno, QStringLiteral("Orçamento 32599/26 não encontrado."));
+}
+
+TEST_F(AcoesCRM, AtACloseEachFailureIsShownAndTheOtherStepStillRuns)
+{
+    qv::ScopedMessageRecorder caixas;
+    // Every upload refused: the companies are named, the seller is still attached.
+    {
+        qv::remote::TTransferProgressScope recusa([](qint64, qint64) { return false; });
+        const int limite = qv::remote::StreamInlineLimit();
+        qv::remote::SetStreamInlineLimit(0);
+        const auto restaura = qScopeGuard([limite] { qv::remote::SetStreamInlineLimit(limite); });
+        qv::finance::ArquivaOrcamentoFechado(32501, 1, 0, 26, 0, QStringLiteral("1,32501"));
+    }
+    ASSERT_FALSE(caixas.shown().isEmpty());
+    EXPECT_EQ(caixas.last().text, QStringLiteral("O orçamento não foi anexado nas empresas: Metalúrgica Aço Forte Ltda, "
+                                                 "Metalúrgica Aço Forte Ltda"));
+    EXPECT_EQ(caixas.last().caption, QStringLiteral("Atenção"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPARQUIVO WHERE EMPCODIGO IN (32501, 32502)")).toInt(), 0);
+    EXPECT_EQ(banco(QStringLiteral("SELECT group_concat(EMPCODIGO || ':' || USUVENDCODIGO, ' ') FROM (SELECT * FROM "
+                                   "VENDEDORCLIENTE WHERE EMPCODIGO IN (32501, 32502) ORDER BY EMPCODIGO)"))
+                  .toString(),
+        QStringLiteral("32501:24001 32502:24001"));
+    // Both steps failing (a quote that does not exist): two boxes, in order.
+    caixas.clear();
+    qv::finance::ArquivaOrcamentoFechado(32599, 1, 0, 26, 0, QStringLiteral("1"));
+    EXPECT_EQ(caixas.texts(),
+        (QStringList{QStringLiteral("Orçamento não encontrado."), QStringLiteral("Orçamento 32599/26 não encontrado.")}));
+    for (const auto& c : caixas.shown())
+        EXPECT_EQ(c.caption, QStringLiteral("Atenção"));
+    // Filed with success: one document row per company, nothing shown.
+    caixas.clear();
+    qv::finance::ArquivaOrcamentoFechado(32501, 1, 0, 26, 0, QStringLiteral("1,32501"));
+    EXPECT_TRUE(caixas.texts().isEmpty()) << caixas.texts().join('|').toStdString();
+    EXPECT_EQ(banco(QStringLiteral("SELECT group_concat(EMPCODIGO, ' ') FROM (SELECT * FROM EMPARQUIVO WHERE EMPCODIGO "
+                                   "IN (32501, 32502) ORDER BY EMPCODIGO)"))
+                  .toString(),
+        QStringLiteral("32501 32502"));
 }

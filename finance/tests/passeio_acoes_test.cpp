@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 using namespace qvtest;
 using qv::data::DataSetState;
@@ -50,6 +51,13 @@ public:
         }
         feito = true;
     }
+    // The stored files (the quote filed in the companies at a close).
+    void Configura(qv::appserver::Config& c) override
+    {
+        PasseioPrograma::Configura(c);
+        c.fileStoreDir = armazenamento.path();
+    }
+    QTemporaryDir armazenamento;
     void TearDown() override
     {
         // The commercial module is kept across logoffs: the next test's program makes its own.
@@ -612,5 +620,13 @@ TEST_F(PasseioAcoes, FechamentoComSucessoVinculaOVendedorAsEmpresas)
                                    "|| AEVCOMISSAO, ' ') FROM (SELECT * FROM VENDEDORCLIENTE WHERE EMPCODIGO IN "
                                    "(32501, 32502) ORDER BY EMPCODIGO)")),
         QStringLiteral("32501:24001:1:0.0 32502:24001:32501:0.0"));
+    // The quote's document filed in each of those companies, under its own GUID.
+    EXPECT_EQ(texto(QStringLiteral("SELECT group_concat(EMPCODIGO || ':' || NUCCODIGO || ':' || ARQNOME || ':' || "
+                                   "ARQTIPODOCUMENTO, ' ') FROM (SELECT * FROM EMPARQUIVO WHERE EMPCODIGO IN "
+                                   "(32501, 32502) ORDER BY EMPCODIGO)")),
+        QStringLiteral("32501:1:Orcamento_32501_26_0.PDF:6 32502:32501:Orcamento_32501_26_0.PDF:6"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(DISTINCT ARQGUID) FROM EMPARQUIVO WHERE EMPCODIGO IN (32501, 32502)"))
+                  .toInt(),
+        2);
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }

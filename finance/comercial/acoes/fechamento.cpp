@@ -11,11 +11,15 @@ void ArquivaOrcamentoFechado(
     int pNumeroOrcamento, int pNucCodigo, int pRevisao, int pAno, int pVendedor, const QString& pNucleos)
 {
     QString retorno;
+    bool arquivou = false;
     {
         CursorPesquisa cursor(Qt::BusyCursor);
-        retorno = QStringLiteral("O arquivamento do orçamento nas empresas não está disponível nesta versão.");
+        arquivou = dmArqComercial->AnexaOrcamentoEmpresas(
+            pNumeroOrcamento, pNucCodigo, pRevisao, pAno, PastaTemporaria(), pNucleos, retorno);
     }
-    MensagemErro(retorno, QStringLiteral("Atenção"));
+    // True with a text: the companies whose copy could not be stored are named.
+    if (!arquivou || !retorno.isEmpty())
+        MensagemErro(retorno, QStringLiteral("Atenção"));
     retorno.clear();
     bool vinculou = false;
     {
