@@ -66,9 +66,13 @@ TfrmEncerrarAcoes::TfrmEncerrarAcoes(QWidget* parent) : TfrmPadrao(parent)
     cbxProximaAcao = new qv::ui::TComboBox(this);
     cbxProximaAcao->setObjectName(QStringLiteral("cbxProximaAcao"));
     cbxProximaAcao->SetStyleList(true);
+    // Wide enough for the action types' descriptions; the percentage beside it is short.
+    cbxProximaAcao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    cbxProximaAcao->setMinimumWidth(320);
     edtPcFechamento = new qv::ui::TEdit(this);
     edtPcFechamento->setObjectName(QStringLiteral("edtPcFechamento"));
     edtPcFechamento->setReadOnly(true);
+    edtPcFechamento->setMaximumWidth(140);
     dteAgendamento = new qv::ui::TDateEdit(this);
     dteAgendamento->setObjectName(QStringLiteral("dteAgendamento"));
     dteRealizacao = new qv::ui::TDateEdit(this);
