@@ -4,10 +4,10 @@
 #include "core/session/sessao.h"
 #include "finance/catalog/ArqComercial.h"
 #include "platform/data/applyguard.h"
+#include "platform/sys/clock.h"
 #include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/nucleo/nucleo.h"
-#include "platform/sys/clock.h"
 
 #include <QScopeGuard>
 
@@ -444,8 +444,8 @@ bool TdmArqComercial::CalcularValorRestanteServicos(
 
 // --- the seller of a quote closed with success --------------------------------------
 
-bool TdmArqComercial::IncluiVendedorCliente(int pNumeroOrcamento, int pNucCodigo, int pRevisao, int pAno,
-    int pVendedor, const QString& pNucleos, QString& pRetorno)
+bool TdmArqComercial::IncluiVendedorCliente(int pNumeroOrcamento, int pNucCodigo, int pRevisao, int pAno, int pVendedor,
+    const QString& pNucleos, QString& pRetorno)
 {
     try {
         const ncm::cdsOrcamento o(cdsOrcamento);

@@ -156,8 +156,7 @@ TEST_F(AcoesCRM, TheStandInRefusesWhatBreaksTheChainAndChangesNothing)
             "Não é possível Agendar uma ação com data retroativa!"},
         {"an inactive type", [](TAcaoCRM* a) { a->SetCodigoAcao(32504); },
             "A ação 32504 - Visita cancelada está inativa."},
-        {"another customer's or no type", [](TAcaoCRM* a) { a->SetCodigoAcao(99999); },
-            "Ação 99999 não encontrada."},
+        {"another customer's or no type", [](TAcaoCRM* a) { a->SetCodigoAcao(99999); }, "Ação 99999 não encontrada."},
         {"a quote that does not exist", [](TAcaoCRM* a) { a->SetCodigoOrcamento(32599); },
             "Orçamento 32599/26 não encontrado."},
         {"a pending row of another quote",
@@ -199,8 +198,8 @@ TEST_F(AcoesCRM, TheStandInRefusesWhatBreaksTheChainAndChangesNothing)
         EXPECT_EQ(retorno, QString::fromUtf8(c.recusa));
         EXPECT_TRUE(nucleos.isEmpty());
     }
-    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) || '/' || COUNT(COHDTREALIZACAO) FROM COMORCAMENTOHISTORICO"))
-                  .toString(),
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT COUNT(*) || '/' || COUNT(COHDTREALIZACAO) FROM COMORCAMENTOHISTORICO")).toString(),
         antes);
     // Not the protocol's object: an error of the call.
     TsmComercialClient p(main->sqlDataSnap.DBXConnection());
@@ -319,8 +318,9 @@ TEST_F(AcoesCRM, AtACloseEachFailureIsShownAndTheOtherStepStillRuns)
         qv::finance::ArquivaOrcamentoFechado(32501, 1, 0, 26, 0, QStringLiteral("1,32501"));
     }
     ASSERT_FALSE(caixas.shown().isEmpty());
-    EXPECT_EQ(caixas.last().text, QStringLiteral("O orçamento não foi anexado nas empresas: Metalúrgica Aço Forte Ltda, "
-                                                 "Metalúrgica Aço Forte Ltda"));
+    EXPECT_EQ(caixas.last().text,
+        QStringLiteral("O orçamento não foi anexado nas empresas: Metalúrgica Aço Forte Ltda, "
+                       "Metalúrgica Aço Forte Ltda"));
     EXPECT_EQ(caixas.last().caption, QStringLiteral("Atenção"));
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPARQUIVO WHERE EMPCODIGO IN (32501, 32502)")).toInt(), 0);
     EXPECT_EQ(banco(QStringLiteral("SELECT group_concat(EMPCODIGO || ':' || USUVENDCODIGO, ' ') FROM (SELECT * FROM "
@@ -331,7 +331,8 @@ TEST_F(AcoesCRM, AtACloseEachFailureIsShownAndTheOtherStepStillRuns)
     caixas.clear();
     qv::finance::ArquivaOrcamentoFechado(32599, 1, 0, 26, 0, QStringLiteral("1"));
     EXPECT_EQ(caixas.texts(),
-        (QStringList{QStringLiteral("Orçamento não encontrado."), QStringLiteral("Orçamento 32599/26 não encontrado.")}));
+        (QStringList{
+            QStringLiteral("Orçamento não encontrado."), QStringLiteral("Orçamento 32599/26 não encontrado.")}));
     for (const auto& c : caixas.shown())
         EXPECT_EQ(c.caption, QStringLiteral("Atenção"));
     // Filed with success: one document row per company, nothing shown.

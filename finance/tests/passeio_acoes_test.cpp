@@ -242,8 +242,9 @@ TEST_F(PasseioAcoes, CadastroDeAcoesPercentuaisDescricaoInativasGuardaEExclusao)
         caixas.clear();
         caixas.answer(qv::No);
         EXPECT_FALSE(f->pcDadosGerais->SelectPageByUser(f->tsCadastro));
-        EXPECT_EQ(ultima(), QStringLiteral("Você está editando os dados e se trocar\rde guia irá perder todas as "
-                                           "alterações, deseja trocar de guia?"));
+        EXPECT_EQ(ultima(),
+            QStringLiteral("Você está editando os dados e se trocar\rde guia irá perder todas as "
+                           "alterações, deseja trocar de guia?"));
         EXPECT_EQ(f->cdsCadAcoes->State(), DataSetState::Edit);
         caixas.answer(qv::Yes);
         EXPECT_TRUE(f->pcDadosGerais->SelectPageByUser(f->tsCadastro));
@@ -406,8 +407,9 @@ TEST_F(PasseioAcoes, LancarNovaAcaoComAsVerificacoesDoDialogo)
             escolheItem(d->cbxProximaAcao, QStringLiteral("Fechamento do contrato"));
             EXPECT_EQ(d->edtPcFechamento->text(), QStringLiteral("100"));
             tab();
-            EXPECT_EQ(ultima(), QStringLiteral("Não é possível lançar uma Ação Finalizadora, o valor restante não está "
-                                               "zerado!"));
+            EXPECT_EQ(ultima(),
+                QStringLiteral("Não é possível lançar uma Ação Finalizadora, o valor restante não está "
+                               "zerado!"));
             EXPECT_EQ(d->cbxProximaAcao->currentIndex(), -1);
             EXPECT_TRUE(d->edtPcFechamento->text().isEmpty());
             // Inactive types are not offered.
@@ -442,8 +444,9 @@ TEST_F(PasseioAcoes, LancarNovaAcaoComAsVerificacoesDoDialogo)
             caixas.clear();
             escolheItem(d->cbxProximaAcao, QStringLiteral("Fechamento do contrato"));
             tab();
-            EXPECT_EQ(ultima(), QStringLiteral("Não é possível lançar uma Ação Finalizadora, existem serviços Mensal ou "
-                                               "Mensal Per Capta e o tipo de empresa não é administrada!"));
+            EXPECT_EQ(ultima(),
+                QStringLiteral("Não é possível lançar uma Ação Finalizadora, existem serviços Mensal ou "
+                               "Mensal Per Capta e o tipo de empresa não é administrada!"));
             escolheItem(d->cbxProximaAcao, QStringLiteral("Ligação de acompanhamento"));
             tab();
             EXPECT_TRUE(d->dteAgendamento->isEnabled());
@@ -464,7 +467,8 @@ TEST_F(PasseioAcoes, LancarNovaAcaoComAsVerificacoesDoDialogo)
             ASSERT_TRUE(d->isVisible());
             cancela(d);
         });
-        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTOHISTORICO WHERE CDONUMERO = 32503")).toInt(), 1);
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTOHISTORICO WHERE CDONUMERO = 32503")).toInt(), 1);
 
         // Quote 32504: a pre-client without a company type.
         lanca(f, 32504, [&](TfrmEncerrarAcoes* d) {
@@ -472,8 +476,9 @@ TEST_F(PasseioAcoes, LancarNovaAcaoComAsVerificacoesDoDialogo)
             caixas.clear();
             escolheItem(d->cbxProximaAcao, QStringLiteral("Fechamento do contrato"));
             tab();
-            EXPECT_EQ(ultima(), QStringLiteral("Não é possível lançar uma Ação Finalizadora, tipo de empresa não "
-                                               "informado no cadastro do pré-cliente"));
+            EXPECT_EQ(ultima(),
+                QStringLiteral("Não é possível lançar uma Ação Finalizadora, tipo de empresa não "
+                               "informado no cadastro do pré-cliente"));
             cancela(d);
         });
 
@@ -484,8 +489,9 @@ TEST_F(PasseioAcoes, LancarNovaAcaoComAsVerificacoesDoDialogo)
             caixas.clear();
             escolheItem(d->cbxProximaAcao, QStringLiteral("Fechamento do contrato"));
             tab();
-            EXPECT_EQ(ultima(), QStringLiteral("Não é possível lançar uma Ação Finalizadora, os dados do pré-cliente "
-                                               "não puderam ser validados: Pré-Cliente 0 não encontrado."));
+            EXPECT_EQ(ultima(),
+                QStringLiteral("Não é possível lançar uma Ação Finalizadora, os dados do pré-cliente "
+                               "não puderam ser validados: Pré-Cliente 0 não encontrado."));
             EXPECT_EQ(d->cbxProximaAcao->currentIndex(), -1);
             // "Confirmar" without a type.
             caixas.clear();
@@ -524,8 +530,8 @@ TEST_F(PasseioAcoes, LancarNovaAcaoComAsVerificacoesDoDialogo)
             70);
         // Scheduled after the day searched: off the agenda.
         EXPECT_EQ(coluna(f->grdAcoes, QStringLiteral("CDONUMERO")),
-            (QStringList{QStringLiteral("32503"), QStringLiteral("32501"), QStringLiteral("32504"),
-                QStringLiteral("32505")}));
+            (QStringList{
+                QStringLiteral("32503"), QStringLiteral("32501"), QStringLiteral("32504"), QStringLiteral("32505")}));
     });
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }
@@ -564,8 +570,9 @@ TEST_F(PasseioAcoes, PrimeiraAcaoDeUmOrcamentoPeloDialogo)
     EXPECT_TRUE(ok) << retorno.toStdString();
     EXPECT_TRUE(gravada);
     EXPECT_TRUE(nucleos.isEmpty());
-    EXPECT_EQ(texto(QStringLiteral("SELECT CEACODIGO || '/' || COHDTAGENDAMENTO || '/' || COALESCE(COHDTREALIZACAO, '-') "
-                                   "|| '/' || COHOBSERVACAO FROM COMORCAMENTOHISTORICO WHERE CDONUMERO = 32506")),
+    EXPECT_EQ(
+        texto(QStringLiteral("SELECT CEACODIGO || '/' || COHDTAGENDAMENTO || '/' || COALESCE(COHDTREALIZACAO, '-') "
+                             "|| '/' || COHOBSERVACAO FROM COMORCAMENTOHISTORICO WHERE CDONUMERO = 32506")),
         QStringLiteral("32501/2026-12-11T00:00:00/-/Apresentar a proposta ao comprador."));
     // A second first action of that quote: the server's refusal comes back.
     QuandoModal(QStringLiteral("frmEncerrarAcoes"), [&](QWidget* w) {
@@ -581,8 +588,9 @@ TEST_F(PasseioAcoes, PrimeiraAcaoDeUmOrcamentoPeloDialogo)
         QStringLiteral("Metalúrgica Aço Forte Ltda"), 0, nucleos, retorno, &gravada, principal.get());
     EXPECT_FALSE(ok);
     EXPECT_FALSE(gravada);
-    EXPECT_EQ(retorno, QStringLiteral("O orçamento 32506/26 já possui ações: lance a próxima pelo encerramento da ação "
-                                      "pendente."));
+    EXPECT_EQ(retorno,
+        QStringLiteral("O orçamento 32506/26 já possui ações: lance a próxima pelo encerramento da ação "
+                       "pendente."));
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }
 
@@ -609,8 +617,8 @@ TEST_F(PasseioAcoes, FechamentoComSucessoVinculaOVendedorAsEmpresas)
         clica(f->btnLancarAcaoHist);
         EXPECT_EQ(f->pcAgenda->ActivePage(), f->tsAcoes);
         // The history shown is the closed quote's, with its finalising action.
-        EXPECT_EQ(coluna(f->grdHistorico, QStringLiteral("CEADESCRICAO")).value(0),
-            QStringLiteral("Fechamento do contrato"));
+        EXPECT_EQ(
+            coluna(f->grdHistorico, QStringLiteral("CEADESCRICAO")).value(0), QStringLiteral("Fechamento do contrato"));
     });
     EXPECT_EQ(texto(QStringLiteral("SELECT CDOPCFECHAMENTO || '/' || CDOFECHOUCONTRATO FROM COMORCAMENTO WHERE "
                                    "CDONUMERO = 32501")),

@@ -57,7 +57,8 @@ int inteiroDe(const QJsonObject& f, const char* nome)
     const double d = v.toDouble(std::numeric_limits<double>::quiet_NaN());
     if (!v.isDouble() || d != std::floor(d) || d < std::numeric_limits<int>::min()
         || d > std::numeric_limits<int>::max())
-        throw MethodError(QStringLiteral("Ação inválida: o campo %1 não é um número inteiro.").arg(QLatin1String(nome)));
+        throw MethodError(
+            QStringLiteral("Ação inválida: o campo %1 não é um número inteiro.").arg(QLatin1String(nome)));
     return int(d);
 }
 
@@ -191,8 +192,8 @@ QString confere(MethodCall& c, const Acao& a, const Orcamento& o, const Tipo& t)
     return QString();
 }
 
-void novaLinha(MethodCall& c, const Acao& a, const QString& ano, const QDateTime& agendamento,
-    const QDateTime& realizacao)
+void novaLinha(
+    MethodCall& c, const Acao& a, const QString& ano, const QDateTime& agendamento, const QDateTime& realizacao)
 {
     Database& d = c.server.db();
     const qint64 codigo = nextKey(d, QStringLiteral("COMORCAMENTOHISTORICO"), QStringLiteral("COHCODIGO"));
@@ -237,7 +238,7 @@ bool InserirAcao(MethodCall& c, const QJsonValue& pObjAcao, QString& pNucleos, Q
     if (o.existe
         && d.scalar(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTOHISTORICO WHERE CDONUMERO = ? AND NUCCODIGO = ? "
                                    "AND CDOANO = ?"),
-               {a.orcamento, a.nucleo, ano})
+                {a.orcamento, a.nucleo, ano})
                 .toLongLong()
             > 0) {
         pRetorno = QStringLiteral("O orçamento %1/%2 já possui ações: lance a próxima pelo encerramento da ação "
@@ -276,7 +277,8 @@ bool EncerrarAcao(MethodCall& c, const QJsonValue& pObjAcao, QString& pNucleos, 
         {a.historico});
     if (pendente.isEmpty() || pendente[0].value(0).toInt() != a.orcamento || pendente[0].value(1).toInt() != a.nucleo
         || pendente[0].value(2).toString() != ano) {
-        pRetorno = QStringLiteral("A ação pendente %1 não é do orçamento %2/%3.").arg(a.historico).arg(a.orcamento).arg(ano);
+        pRetorno
+            = QStringLiteral("A ação pendente %1 não é do orçamento %2/%3.").arg(a.historico).arg(a.orcamento).arg(ano);
         return false;
     }
     if (!pendente[0].value(3).isNull()) {
@@ -340,8 +342,9 @@ bool RetornaDadosValidacaoAcao(MethodCall& c, int pCepCodigo, int pNumeroOrcamen
     pTipoEmpresa.clear();
     pContemServicoMensal = false;
     const QString ano = anoTexto(pAno);
-    const auto cliente = d.query(
-        QStringLiteral("SELECT CEPTPEEMPRESA FROM COMCLIENTE WHERE CEPCODIGO = ? AND NUCCODIGO = ?"), {pCepCodigo, pNucCodigo});
+    const auto cliente
+        = d.query(QStringLiteral("SELECT CEPTPEEMPRESA FROM COMCLIENTE WHERE CEPCODIGO = ? AND NUCCODIGO = ?"),
+            {pCepCodigo, pNucCodigo});
     if (cliente.isEmpty()) {
         pRetorno = QStringLiteral("Pré-Cliente %1 não encontrado.").arg(pCepCodigo);
         return false;
@@ -358,7 +361,7 @@ bool RetornaDadosValidacaoAcao(MethodCall& c, int pCepCodigo, int pNumeroOrcamen
     pContemServicoMensal = d.scalar(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTOSERVICO WHERE CDONUMERO = ? AND "
                                                    "CDOANO = ? AND CDOREVISAO = ? AND NUCCODIGO = ? "
                                                    "AND COSFATTIPO IN (1, 2)"),
-                               {pNumeroOrcamento, ano, o.revisao, pNucCodigo})
+                                {pNumeroOrcamento, ano, o.revisao, pNucCodigo})
                                .toLongLong()
         > 0;
     pRetorno.clear();

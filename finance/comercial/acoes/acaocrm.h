@@ -79,10 +79,7 @@ public:
     // The list owns the item from now on.
     void Add(T* item) { FItens.emplace_back(item); }
     int Count() const { return int(FItens.size()); }
-    T* Items(int indice) const
-    {
-        return indice >= 0 && indice < Count() ? FItens[size_t(indice)].get() : nullptr;
-    }
+    T* Items(int indice) const { return indice >= 0 && indice < Count() ? FItens[size_t(indice)].get() : nullptr; }
     // Replaces (and frees) the item at a position inside the list; the list owns the new one.
     void SetItems(int indice, T* item)
     {

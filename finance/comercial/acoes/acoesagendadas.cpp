@@ -66,7 +66,8 @@ TfrmAcoesAgendadas::TfrmAcoesAgendadas(QWidget* parent) : TfrmPadrao(parent)
     cbxVendedor->setMinimumWidth(280);
     dteAteData = new qv::ui::TDateEdit(filtro);
     dteAteData->setObjectName(QStringLiteral("dteAteData"));
-    btnPesquisar = Botao(filtro, "btnPesquisar", QStringLiteral("Pesquisar"), 1, &TfrmAcoesAgendadas::btnPesquisarClick);
+    btnPesquisar
+        = Botao(filtro, "btnPesquisar", QStringLiteral("Pesquisar"), 1, &TfrmAcoesAgendadas::btnPesquisarClick);
     lf->addWidget(new QLabel(QStringLiteral("Vendedor"), filtro));
     lf->addWidget(cbxVendedor);
     lf->addSpacing(12);
@@ -90,12 +91,16 @@ TfrmAcoesAgendadas::TfrmAcoesAgendadas(QWidget* parent) : TfrmPadrao(parent)
     grdAcoes = new qv::ui::TDBGrid(tsAcoes);
     grdAcoes->setObjectName(QStringLiteral("grdAcoes"));
     grdAcoes->SetDataSource(dmArqComercial->dsAcoesAgendadas);
-    grdAcoes->AddColumns({{CposAgenda::CDONUMERO, QStringLiteral("Nº Orçamento"), 95}, {CposAgenda::CDOREVISAO, QStringLiteral("Revisão"), 65},
-        {CposAgenda::CEPRAZAOSOCIAL, QStringLiteral("Razão Social"), 230}, {CposAgenda::CEADESCRICAO, QStringLiteral("Ação"), 170},
+    grdAcoes->AddColumns({{CposAgenda::CDONUMERO, QStringLiteral("Nº Orçamento"), 95},
+        {CposAgenda::CDOREVISAO, QStringLiteral("Revisão"), 65},
+        {CposAgenda::CEPRAZAOSOCIAL, QStringLiteral("Razão Social"), 230},
+        {CposAgenda::CEADESCRICAO, QStringLiteral("Ação"), 170},
         {CposAgenda::COHDTAGENDAMENTO, QStringLiteral("Data de Agendamento"), 140},
-        {CposAgenda::CEAPCFECHAMENTO, QStringLiteral("% de Fechamento"), 110}, {CposAgenda::USUNOME, QStringLiteral("Vendedor"), 170},
+        {CposAgenda::CEAPCFECHAMENTO, QStringLiteral("% de Fechamento"), 110},
+        {CposAgenda::USUNOME, QStringLiteral("Vendedor"), 170},
         {CposAgenda::CEPREPRESENTANTEJURIDICO, QStringLiteral("Representante Jurídico"), 170},
-        {CposAgenda::CEPEMAIL, QStringLiteral("E-Mail"), 190}, {CposAgenda::CEPTELEFONE, QStringLiteral("Telefone"), 90}});
+        {CposAgenda::CEPEMAIL, QStringLiteral("E-Mail"), 190},
+        {CposAgenda::CEPTELEFONE, QStringLiteral("Telefone"), 90}});
     la->addWidget(grdAcoes, 1);
     auto* ba = new QHBoxLayout;
     btnLancarAcao = Botao(tsAcoes, "btnLancarAcao", QStringLiteral("Lançar Nova Ação"), 1,
@@ -116,7 +121,8 @@ TfrmAcoesAgendadas::TfrmAcoesAgendadas(QWidget* parent) : TfrmPadrao(parent)
     grdHistorico->SetDataSource(dmArqComercial->dsAcoesOrcamento);
     grdHistorico->AddColumns({{CposHistAgenda::CEADESCRICAO, QStringLiteral("Descrição"), 220},
         {CposHistAgenda::CEAPCFECHAMENTO, QStringLiteral("% de Fechamento"), 110},
-        {CposHistAgenda::USUNOME, QStringLiteral("Usuário de Inclusão"), 180}, {CposHistAgenda::COHDTINCLUSAO, QStringLiteral("Data de Inclusão "), 120},
+        {CposHistAgenda::USUNOME, QStringLiteral("Usuário de Inclusão"), 180},
+        {CposHistAgenda::COHDTINCLUSAO, QStringLiteral("Data de Inclusão "), 120},
         {CposHistAgenda::COHDTAGENDAMENTO, QStringLiteral("Data de Agendamento"), 140},
         {CposHistAgenda::COHDTREALIZACAO, QStringLiteral("Data de Realização"), 140},
         {CposHistAgenda::COHHORAREALIZACAO, QStringLiteral("Hora de Realização"), 120}});
@@ -257,7 +263,8 @@ void TfrmAcoesAgendadas::EncerrarAcaoAgendada()
     bool calculou = false;
     {
         qv::finance::CursorPesquisa cursor(Qt::BusyCursor);
-        calculou = dmArqComercial->CalcularValorRestanteServicos(numero, ano, revisao, Sessao.NucCodigo, restante, retorno);
+        calculou
+            = dmArqComercial->CalcularValorRestanteServicos(numero, ano, revisao, Sessao.NucCodigo, restante, retorno);
     }
     if (!calculou) {
         MensagemErro(retorno, QStringLiteral("Atenção"));

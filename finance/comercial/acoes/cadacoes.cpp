@@ -28,8 +28,10 @@ TfrmCadAcoes::TfrmCadAcoes(QWidget* parent) : TfrmPadraoCadastro(parent)
     cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
     cbxTipoPesquisa->SetItemIndex(Descricao);
     cxGridDados->AddColumns({{CposAcao::CEACODIGO, QStringLiteral("Código"), 70},
-        {CposAcao::CEADESCRICAO, QStringLiteral("Descrição"), 340}, {CposAcao::CEAPCFECHAMENTO, QStringLiteral("% de Fechamento"), 120},
-        {CposAcao::Finalizadora, QStringLiteral("Finalizadora"), 100}, {CposAcao::Status, QStringLiteral("Status"), 80}});
+        {CposAcao::CEADESCRICAO, QStringLiteral("Descrição"), 340},
+        {CposAcao::CEAPCFECHAMENTO, QStringLiteral("% de Fechamento"), 120},
+        {CposAcao::Finalizadora, QStringLiteral("Finalizadora"), 100},
+        {CposAcao::Status, QStringLiteral("Status"), 80}});
     // Inactive types in red, the others in black.
     cxGridDados->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int linha, int, QColor&, QColor& texto) {
         texto = g->Valor(linha, CposAcao::CEAATIVO).toInt() == 0 ? QColor(Qt::red) : QColor(Qt::black);
@@ -120,7 +122,8 @@ void TfrmCadAcoes::btnGravarClick(QObject* sender)
         }
         // A blank percentage is no percentage either.
         if (a.CEAPCFECHAMENTO()->IsNull() || !PercentualValido(a.CEAPCFECHAMENTO()->AsInteger())) {
-            MensagemErro(QStringLiteral("É necessário informar uma % de Fechamento válida!"), QStringLiteral("Atenção"));
+            MensagemErro(
+                QStringLiteral("É necessário informar uma % de Fechamento válida!"), QStringLiteral("Atenção"));
             qv::finance::Foca(edtPcFechamento);
             return;
         }
@@ -134,8 +137,8 @@ void TfrmCadAcoes::pcDadosGeraisPageChanging(QObject*, bool& allowChange)
     if (pcDadosGerais->ChangingTo() == tsCadastro) {
         if (!qv::data::Editando(cdsCadAcoes))
             return;
-        if (!MsgConfirma(QStringLiteral(
-                "Você está editando os dados e se trocar\rde guia irá perder todas as alterações, deseja trocar de guia?"))) {
+        if (!MsgConfirma(QStringLiteral("Você está editando os dados e se trocar\rde guia irá perder todas as "
+                                        "alterações, deseja trocar de guia?"))) {
             allowChange = false;
             return;
         }

@@ -33,14 +33,13 @@ TfrmEditaHistoricoModal::TfrmEditaHistoricoModal(QWidget* parent)
 bool TfrmEditaHistoricoModal::Valida()
 {
     const QDateTime data = ncm::cdsAcoesOrcamento(Linha()).COHDTAGENDAMENTO()->AsDateTime();
-    const auto dia = [](const QDateTime& d) {
-        return d.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    };
+    const auto dia
+        = [](const QDateTime& d) { return d.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString(); };
     const bool mudou = dia(data) != dia(FDataAgendada);
     // A blank date would take the action off the agenda: it counts as before today.
     const bool antes = !data.isValid() || data.date() < qv::sys::Clock::today();
-    return Confere({{mudou && antes, QStringLiteral("A Data de Agendamento não pode ser inferior à Hoje!"),
-        dteAgendamento}});
+    return Confere(
+        {{mudou && antes, QStringLiteral("A Data de Agendamento não pode ser inferior à Hoje!"), dteAgendamento}});
 }
 
 void TfrmEditaHistoricoModal::DepoisDeAplicar(bool novo)

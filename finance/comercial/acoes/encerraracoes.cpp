@@ -97,8 +97,8 @@ TfrmEncerrarAcoes::TfrmEncerrarAcoes(QWidget* parent) : TfrmPadrao(parent)
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch(1);
-    btnConfirmar = Botao(this, "btnConfirmar", QStringLiteral("Confirmar"), 1, &TfrmEncerrarAcoes::btnConfirmarClick,
-        CorBotaoGravar());
+    btnConfirmar = Botao(
+        this, "btnConfirmar", QStringLiteral("Confirmar"), 1, &TfrmEncerrarAcoes::btnConfirmarClick, CorBotaoGravar());
     btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmEncerrarAcoes::btnCancelarClick);
     botoes->addWidget(btnConfirmar);
     botoes->addWidget(btnCancelar);
@@ -131,7 +131,8 @@ void TfrmEncerrarAcoes::FormShow(QObject* sender)
     tipos_.clear();
     for (t->First(); !t->Eof(); t->Next()) {
         nomes << a.CEADESCRICAO()->AsString();
-        tipos_.append({a.CEACODIGO()->AsInteger(), a.CEAPCFECHAMENTO()->AsInteger(), a.CEAFINALIZA()->AsInteger() == 1});
+        tipos_.append(
+            {a.CEACODIGO()->AsInteger(), a.CEAPCFECHAMENTO()->AsInteger(), a.CEAFINALIZA()->AsInteger() == 1});
     }
     t->First();
     cbxProximaAcao->SetItems(nomes);
@@ -192,7 +193,8 @@ bool TfrmEncerrarAcoes::confereFinalizadora()
     else if (percentual == 100 && FTipoEmpresa == QStringLiteral("NÃO ATRIBUIDO"))
         recusa = QStringLiteral("Não é possível lançar uma Ação Finalizadora, tipo de empresa não informado no "
                                 "cadastro do pré-cliente");
-    else if (percentual == 100 && FMensalOuMensalPerCapta && FTipoEmpresa != QStringLiteral("ADMINISTRADA"))
+    else if (percentual == 100 && FMensalOuMensalPerCapta
+        && FTipoEmpresa.compare(QStringLiteral("Administrada"), Qt::CaseInsensitive) != 0)
         recusa = QStringLiteral("Não é possível lançar uma Ação Finalizadora, existem serviços Mensal ou Mensal Per "
                                 "Capta e o tipo de empresa não é administrada!");
     if (recusa.isEmpty())

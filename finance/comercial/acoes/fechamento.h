@@ -8,7 +8,7 @@
 
 namespace qv::finance {
 
-void ArquivaOrcamentoFechado(int pNumeroOrcamento, int pNucCodigo, int pRevisao, int pAno, int pVendedor,
-    const QString& pNucleos);
+void ArquivaOrcamentoFechado(
+    int pNumeroOrcamento, int pNucCodigo, int pRevisao, int pAno, int pVendedor, const QString& pNucleos);
 
 } // namespace qv::finance
