@@ -12,6 +12,7 @@
 #include "finance/comercial/acoes/fechamento.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/subsistema.h"
+#include "finance/tests/acoes_empresas.h"
 #include "platform/remote/proxybase.h"
 #include "platform/remote/wire.h"
 #include "platform/testing/testing.h"
@@ -77,6 +78,11 @@ protected:
         if (HasFatalFailure())
             return;
         server->control().setNow(kAgora);
+        {
+            std::lock_guard<std::recursive_mutex> trava(server->dbMutex());
+            for (const QString& sql : EmpresasDasAcoes())
+                server->db().exec(sql);
+        }
         static bool registrado = false;
         if (!registrado) {
             // The report datasets the quote document binds are the subsystems'.

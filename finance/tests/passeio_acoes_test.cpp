@@ -17,6 +17,7 @@
 #include "finance/comercial/acoes/encerraracoes.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/subsistema.h"
+#include "finance/tests/acoes_empresas.h"
 #include "platform/data/dataset.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+
+#include <mutex>
 
 using namespace qvtest;
 using qv::data::DataSetState;
@@ -43,6 +46,11 @@ public:
     {
         // The day of the walks: the login sets the program's clock to the server's.
         app->control().setNow(kAgora);
+        {
+            std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
+            for (const QString& sql : EmpresasDasAcoes())
+                app->db().exec(sql);
+        }
         static bool feito = false;
         if (!feito) {
             qv::core::RegistraSubsistema();
