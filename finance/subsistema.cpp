@@ -9,6 +9,8 @@
 #include "finance/cadastros/simples.h"
 #include "finance/cnab/arquivoremessa.h"
 #include "finance/cnab/arquivoretorno.h"
+#include "finance/comercial/acoes/acoesagendadas.h"
+#include "finance/comercial/acoes/cadacoes.h"
 #include "finance/comercial/cadclientecrm.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/datamodules/ArqFinanceiro.h"
@@ -68,6 +70,8 @@ void RegistraSubsistema()
 
     // The CRM: the pre-client register of the menu ("Cadastros > Pré-Clientes").
     qv::core::RegistraTela<TfrmCadClienteCRM>();
+    qv::core::RegistraTela<TfrmCadAcoes>();
+    qv::core::RegistraTela<TfrmAcoesAgendadas>();
 
     // "Operações > Faturamento": the billing list, turning billings into RPS,
     // titles and boletos.

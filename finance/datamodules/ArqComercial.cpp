@@ -3,7 +3,11 @@
 #include "core/datamodules/ArqMain.h"
 #include "core/session/sessao.h"
 #include "finance/catalog/ArqComercial.h"
+#include "platform/data/applyguard.h"
 #include "platform/sys/clock.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/nucleo/nucleo.h"
 
 #include <QScopeGuard>
 
@@ -12,6 +16,7 @@
 TdmArqComercial* dmArqComercial = nullptr;
 
 namespace ncm = catalogo::ArqComercial;
+namespace ncadEmp = catalogo::ArqAdmCadEmpresa;
 using qv::data::Decimal;
 using qv::data::RoundingMode;
 using qv::data::TClientDataSet;
@@ -433,6 +438,67 @@ bool TdmArqComercial::CalcularValorRestanteServicos(
         return true;
     } catch (const std::exception& e) {
         pRetorno = QStringLiteral("Houve um erro para calcular o valor restante: ") + QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+// --- the seller of a quote closed with success --------------------------------------
+
+bool TdmArqComercial::IncluiVendedorCliente(int pNumeroOrcamento, int pNucCodigo, int pRevisao, int pAno, int pVendedor,
+    const QString& pNucleos, QString& pRetorno)
+{
+    try {
+        const ncm::cdsOrcamento o(cdsOrcamento);
+        const bool noOrcamento = o->Active() && !o->IsEmpty() && o.CDONUMERO()->AsInteger() == pNumeroOrcamento
+            && o.NUCCODIGO()->AsInteger() == pNucCodigo && o.CDOREVISAO()->AsInteger() == pRevisao
+            && o.CDOANO()->AsString() == AnoOrcamento(pAno);
+        if (!noOrcamento) {
+            MontaSQLOrcamento(pNumeroOrcamento, pNucCodigo, pAno, pRevisao, QString(), QString(), QString());
+            o->Open();
+        }
+        if (o->IsEmpty()) {
+            pRetorno = QStringLiteral("Orçamento %1/%2 não encontrado.").arg(pNumeroOrcamento).arg(AnoOrcamento(pAno));
+            return false;
+        }
+        int vendedor = pVendedor;
+        if (vendedor <= 0) {
+            MontaSQLVendOrcamento(pNumeroOrcamento, pNucCodigo, pAno);
+            cdsVendOrcamento->Open();
+            vendedor = ncm::cdsVendOrcamento(cdsVendOrcamento).USUVENDCODIGO()->AsInteger();
+        }
+        if (vendedor <= 0) {
+            pRetorno = QStringLiteral("O orçamento não tem vendedor.");
+            return false;
+        }
+        TListaNucleo empresas;
+        QString falha;
+        if (!RetornaEmpresasPorNucleo(o.CEPCODIGO()->AsInteger(), pNucleos, empresas, falha)) {
+            pRetorno = QStringLiteral("Erro ao pesquisar as empresas geradas: ") + falha;
+            return false;
+        }
+        const ncadEmp::cdsVendedorCliente v(dmArqAdmCadEmpresa->cdsVendedorCliente);
+        for (int i = 0; i < empresas.Count(); ++i) {
+            const TNucleo* e = empresas.Nucleos(i);
+            v->Close();
+            v.Params().EMPCODIGO().SetAsString(QString::number(e->CliCodigo()));
+            v.Params().NUCCODIGO().SetAsString(QString::number(e->NucCodigo()));
+            v->Open();
+            if (v->Locate(ncadEmp::cdsVendedorCliente::Campo::USUVENDCODIGO, vendedor))
+                continue;
+            qv::data::ApplyGuard gravacao(v.get());
+            v->Append();
+            v.EMPCODIGO()->SetAsInteger(e->CliCodigo());
+            v.USUVENDCODIGO()->SetAsInteger(vendedor);
+            v.AEVCOMISSAO()->SetAsFloat(0);
+            v.NUCCODIGO()->SetAsInteger(e->NucCodigo());
+            if (!gravacao.apply(v.get())) {
+                pRetorno = QStringLiteral("Não foi possível vincular o vendedor à empresa %1.").arg(e->CliCodigo());
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        pRetorno = QString::fromUtf8(e.what());
         return false;
     }
 }

@@ -28,6 +28,11 @@
 namespace qv::catalog {
 class Catalog;
 }
+namespace qv::report {
+class Report;
+}
+class TListaNucleo;
+class TdmArqRelatorioFast;
 
 class TdmArqComercial : public TModuloDados {
     Q_OBJECT
@@ -100,6 +105,48 @@ public:
     // less every instalment (negative when the instalments pass it).
     bool CalcularValorRestanteServicos(int pNumeroOrcamento, int pAno, int pRevisao, int pNucCodigo,
         qv::data::Decimal& pValorRestante, QString& pRetorno);
+
+    // --- the quote document (finance/datamodules/ArqComercialDocumento.cpp) ---
+    // The template of the quote document.
+    static const QString kModeloOrcamento; // "OrcamentoNovo.fr3"
+    // "Orcamento_57_21_0": the base of the document's PDF (.pdf) and archive (.zip).
+    static QString NomeArquivoOrcamento(int pNumero, int pAno, int pRevisao);
+    // Opens the document's sets for the current row of cdsOrcamento (lines,
+    // instalments, the núcleo record, the pre-client) and builds the totals.
+    // On a failure: false and the reason in pRetorno.
+    bool AbrirDataSetsImpressao(QString& pRetorno);
+    // Empties cdsTotaisOrcamento: at most one row per charging and service kind.
+    void CriaTotaisOrcamento();
+    // The amount in words of the totals (rounded to the cent first): "Um real",
+    // "cem reais", "Um Mil, Um reais", "um centavo", "zero".
+    static QString valorPorExtenso(const qv::data::Decimal& vlr);
+    // The document's variables: Usuario, Revisao ("" for revision 0, otherwise
+    // "Revisão: " and the number) and Assinatura.
+    static void VariaveisOrcamento(qv::report::Report& pRelatorio, int pRevisao);
+    // Loads the template into the report module's frxReport, opens the sets and
+    // writes the PDF pPasta / pArquivo (no questions). False with the reason.
+    bool ExportaPdfOrcamento(
+        TdmArqRelatorioFast& pModulo, const QString& pPasta, const QString& pArquivo, QString& pRetorno);
+    // Renders the quote (number, núcleo, revision and year; cdsOrcamento is
+    // reopened on it when it is not its current row) and files it in every
+    // company of its pre-client in the núcleos pNucleos ("1,3"): one upload of
+    // the zipped PDF per company, under its own GUID, and one document row.
+    // False with the reason when the document or the companies cannot be read;
+    // true otherwise, pRetorno then naming the companies whose upload failed
+    // (empty when every company got its copy). Temporary files go in pCaminhoTemp.
+    bool AnexaOrcamentoEmpresas(int pNumeroOrcamento, int pNucCodigo, int pRevisao, int pAno,
+        const QString& pCaminhoTemp, const QString& pNucleos, QString& pRetorno);
+    // One TNucleo per núcleo of pNucleos in which a company with the
+    // pre-client's CNPJ is registered (NucCodigo the núcleo, CliCodigo the
+    // company). False with the reason on a failure.
+    bool RetornaEmpresasPorNucleo(
+        int pCepCodigo, const QString& pNucleos, TListaNucleo& pListaNucleos, QString& pRetorno);
+    // Attaches the quote's seller (pVendedor when above 0, otherwise the quote's
+    // own seller row) to every company of the quote's pre-client in the núcleos
+    // pNucleos ("1,3"): one VENDEDORCLIENTE row per company (commission 0), none
+    // where that seller is attached already. False with the reason.
+    bool IncluiVendedorCliente(int pNumeroOrcamento, int pNucCodigo, int pRevisao, int pAno, int pVendedor,
+        const QString& pNucleos, QString& pRetorno);
 
     // A snapshot of a dataset's rows (cdsCloneContato of cdsCadClienteContato).
     static void CopiaDados(qv::data::TClientDataSet* origem, qv::data::TClientDataSet* copia);

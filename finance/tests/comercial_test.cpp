@@ -39,6 +39,17 @@ protected:
                 QStringLiteral("dmArqComercial"), &dmArqComercial, false);
             registrado = true;
         }
+        // The lists below are the pre-clients' demo; the sales actions' demo rows
+        // (codes 32500 to 32599, walked in their own tests) are left aside.
+        {
+            std::lock_guard<std::recursive_mutex> trava(server->dbMutex());
+            for (const char* t : {"COMORCAMENTOHISTORICO", "COMORCAMENTOPAGAMENTO", "COMORCAMENTOEXAME",
+                     "COMORCAMENTOSERVICO", "COMVENDORCAMENTO", "COMORCAMENTO"})
+                server->db().exec(
+                    QStringLiteral("DELETE FROM %1 WHERE CDONUMERO BETWEEN 32500 AND 32599").arg(QLatin1String(t)));
+            server->db().exec(QStringLiteral("DELETE FROM COMACOES WHERE CEACODIGO BETWEEN 32500 AND 32599"));
+            server->db().exec(QStringLiteral("DELETE FROM COMCLIENTE WHERE CEPCODIGO BETWEEN 32500 AND 32599"));
+        }
         Sessao.NucCodigo = 1;
         qv::core::CriaModulos(QStringLiteral("Teste Comercial"));
         ASSERT_NE(dmArqComercial, nullptr);

@@ -77,6 +77,8 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"DadosEmpresa.fr3", "Dados da Empresa"},
         // The CRM: the pre-client sheet.
         {"DadosPreCliente.fr3", "Ficha do Pré-Cliente"},
+        // The quote document (printing, revisions and the filing into the companies).
+        {"OrcamentoNovo.fr3", "Orçamento"},
         // The NFS-e.
         {"DANFSE.fr3", "DANFSe - Documento Auxiliar da NFS-e"},
         // The pending exams with their quote and referrals, the annual exams, the audiometries.

@@ -6,8 +6,9 @@
 // service, an exam and a destination núcleo are the quote's customer's; a line's
 // quantity is not negative and its discount lies between 0 and 100; an
 // instalment is not negative. A contact and an action type have a name, and a
-// pre-client's main contact is one of its own. The commercial screens check the
-// same; a client that skips them meets the same refusals here.
+// pre-client's main contact is one of its own. A realised action is not edited,
+// and an action type the history uses is not deleted. The commercial screens
+// check the same; a client that skips them meets the same refusals here.
 #include "server/appserver/providers.h"
 
 namespace qv::appserver {
@@ -118,6 +119,9 @@ RowVerdict acaoOrcamento(const RowChange& c)
 {
     if (c.status == kComExcluido)
         return {};
+    // A realised action is history: only the pending one is edited.
+    if (c.status != kComInserido && !vazioComercial(c.original.value(QStringLiteral("COHDTREALIZACAO"))))
+        return RowVerdict::refuse(QStringLiteral("Não é possível editar Ações Realizadas!"));
     if (!orcamentoExiste(c, false))
         return RowVerdict::refuse(QStringLiteral("Orçamento não encontrado."));
     const QVariant cliente = clienteDoNucleo(c, c.value(QStringLiteral("NUCCODIGO")));
@@ -212,12 +216,22 @@ RowVerdict preCliente(const RowChange& c)
 
 RowVerdict tipoAcao(const RowChange& c)
 {
-    if (c.status == kComExcluido)
+    if (c.status == kComExcluido) {
+        // The history names its types: a type in use stays (its rows would vanish from the history).
+        const qint64 usos = conta(c,
+            QStringLiteral("SELECT COUNT(DISTINCT CDONUMERO || '/' || CDOANO || '/' || NUCCODIGO) FROM "
+                           "COMORCAMENTOHISTORICO WHERE CEACODIGO = ?"),
+            {c.original.value(QStringLiteral("CEACODIGO"))});
+        if (usos > 0)
+            return RowVerdict::refuse(
+                QStringLiteral("Ação em uso no histórico de %1 orçamento(s), não pode ser excluída.").arg(usos));
         return {};
+    }
     if (vazioComercial(c.value(QStringLiteral("CEADESCRICAO"))))
         return RowVerdict::refuse(QStringLiteral("Descrição da ação inválida."));
-    if (!entre(c.value(QStringLiteral("CEAPCFECHAMENTO")), 0, 100))
-        return RowVerdict::refuse(QStringLiteral("Percentual de fechamento inválido."));
+    // -1 is a type of its own (as the quotes' closing, -1 to 100).
+    if (!entre(c.value(QStringLiteral("CEAPCFECHAMENTO")), -1, 100))
+        return RowVerdict::refuse(QStringLiteral("É necessário informar uma % de Fechamento válida!"));
     return {};
 }
 

@@ -53,6 +53,7 @@ void registerRelatorioGuards(ProviderEngine& engine);
 void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
 void registerPreClienteMethods(MethodRegistry& r);
+void registerAcoesCRMMethods(MethodRegistry& r);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
 void registerRemessaMethods(MethodRegistry& r);
@@ -121,6 +122,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"comercial",          "TsmComercial",     S::Financeiro, nullptr,                          registerComercialGuards},
     // The pre-clients: their promotion to client companies and their deletion.
     {"precliente",         "TsmComercial",     S::Financeiro, registerPreClienteMethods,        nullptr},
+    // The sales actions of a quote: the first one, each close, and the checks of a finalising one.
+    {"acoescrm",           "TsmComercial",     S::Financeiro, registerAcoesCRMMethods,          nullptr},
     // The finance registers' checks, parents and deletes of rows in use.
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
     // Boletos: the nosso número of a receivable title.
@@ -150,12 +153,9 @@ const std::vector<GrupoDeMetodos> kGrupos = {
 const Subsistema kEmConstrucao[] = {S::Financeiro};
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::Financeiro, "TsmComercial",         "InserirAcao"},
-    {S::Financeiro, "TsmComercial",         "EncerrarAcao"},
     {S::Financeiro, "TsmComercial",         "AtualizarRevisao"},
     {S::Financeiro, "TsmComercial",         "ExcluirOrcamento"},
     {S::Financeiro, "TsmComercial",         "RetornaTipoEmpresa"},
-    {S::Financeiro, "TsmComercial",         "RetornaDadosValidacaoAcao"},
     {S::Financeiro, "TsmComercial",         "AtualizaOrcamento"},
 };
 // clang-format on

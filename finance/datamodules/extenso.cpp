@@ -1,4 +1,4 @@
-#include "finance/comum/extenso.h"
+#include "finance/datamodules/extenso.h"
 
 #include <QStringList>
 
@@ -27,10 +27,10 @@ QString dezenas(int n)
 }
 
 // 1 to 999 in words.
-QString grupo(int n)
+QString grupo(int n, MaiusculasExtenso estilo)
 {
     if (n == 100)
-        return QStringLiteral("Cem");
+        return estilo == MaiusculasExtenso::Orcamento ? QStringLiteral("cem") : QStringLiteral("Cem");
     QString t = QString::fromUtf8(kCentenas[n / 100]);
     if (n % 100) {
         if (!t.isEmpty())
@@ -43,6 +43,11 @@ QString grupo(int n)
 } // namespace
 
 QString ValorPorExtenso(const qv::data::Decimal& valor)
+{
+    return ValorPorExtenso(valor, MaiusculasExtenso::Recibo);
+}
+
+QString ValorPorExtenso(const qv::data::Decimal& valor, MaiusculasExtenso estilo)
 {
     const qv::data::Decimal centavos = valor.rescaled(2);
     qint64 total = centavos.mantissa() < 0 ? -centavos.mantissa() : centavos.mantissa();
@@ -62,7 +67,7 @@ QString ValorPorExtenso(const qv::data::Decimal& valor)
         const int g = grupos[i];
         if (g == 0)
             continue;
-        QString t = grupo(g);
+        QString t = grupo(g, estilo);
         if (i > 0)
             t += QLatin1Char(' ') + QString::fromUtf8(g == 1 ? kSingular[i] : kPlural[i]);
         partes << t;
@@ -79,7 +84,11 @@ QString ValorPorExtenso(const qv::data::Decimal& valor)
     if (cents != 0) {
         if (!texto.isEmpty())
             texto += QStringLiteral(" e ");
-        texto += cents == 1 ? QStringLiteral("Um centavo") : dezenas(cents) + QStringLiteral(" centavos");
+        if (cents == 1)
+            texto
+                += estilo == MaiusculasExtenso::Orcamento ? QStringLiteral("um centavo") : QStringLiteral("Um centavo");
+        else
+            texto += dezenas(cents) + QStringLiteral(" centavos");
     }
     return texto;
 }

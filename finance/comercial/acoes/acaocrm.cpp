@@ -1,0 +1,3 @@
+#include "finance/comercial/acoes/acaocrm.h"
+
+#include "moc_acaocrm.cpp"

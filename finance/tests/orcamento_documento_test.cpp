@@ -1,0 +1,376 @@
+// The quote document against the stand-in: the amounts in words, the sets and
+// totals of a quote revision, and the filing of its PDF into the companies of
+// the pre-client in the núcleos asked (companies in some núcleos only, one
+// upload refused, a list that is not one of núcleos); each stored copy is read
+// back from the storage and its PDF read with pdftotext.
+#include "core/arquivos/armazenamento.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/main/subsistema.h"
+#include "core/registro/modulos.h"
+#include "core/session/sessao.h"
+#include "core/util/arquivos.h"
+#include "core/util/mensagens.h"
+#include "finance/catalog/ArqComercial.h"
+#include "finance/datamodules/ArqComercial.h"
+#include "finance/subsistema.h"
+#include "platform/data/decimal.h"
+#include "platform/remote/proxybase.h"
+#include "platform/testing/testing.h"
+#include "registry/nucleo/nucleo.h"
+#include "registry/testing/servidor.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using qv::data::Decimal;
+namespace nc = catalogo::ArqComercial;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+QString textoPdf(const QString& arquivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void pngDoPdf(const QString& arquivo, const QString& base)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), arquivo,
+            qv::testing::outputDir(QStringLiteral("finance/orcamento")) + QLatin1Char('/') + base});
+    p.waitForFinished(30000);
+}
+
+class OrcamentoDocumento : public registrotest::Servidor {
+protected:
+    void SetUp() override
+    {
+        registrotest::Servidor::SetUp();
+        if (HasFatalFailure())
+            return;
+        static bool registrado = false;
+        if (!registrado) {
+            // The report datasets the document binds are the subsystems'.
+            qv::core::RegistraSubsistema();
+            qv::finance::RegistraSubsistema();
+            RegistraModuloDados<TdmArqComercial>(QStringLiteral("Teste Orçamento"), QStringLiteral("TdmArqComercial"),
+                QStringLiteral("dmArqComercial"), &dmArqComercial, false);
+            registrado = true;
+        }
+        Sessao.NucCodigo = 1;
+        qv::core::CriaModulos(QStringLiteral("Teste Orçamento"));
+        ASSERT_NE(dmArqComercial, nullptr);
+        com = dmArqComercial;
+        ASSERT_TRUE(pasta.isValid());
+        orcamentoDeTeste();
+        jaGuardados = objetos();
+    }
+    void TearDown() override
+    {
+        delete dmArqComercial;
+        dmArqComercial = nullptr;
+        com = nullptr;
+        registrotest::Servidor::TearDown();
+    }
+    QVariant banco(const QString& sql, const QVariantList& v = {})
+    {
+        std::lock_guard<std::recursive_mutex> trava(server->dbMutex());
+        return server->db().scalar(sql, v);
+    }
+    void executa(const QString& sql, const QVariantList& v = {})
+    {
+        std::lock_guard<std::recursive_mutex> trava(server->dbMutex());
+        server->db().exec(sql, v);
+    }
+
+    // Quote 32400/26 of the demo pre-client 24001 in revision 2 (and its
+    // revision 0), with services of three kinds (two lines of one kind), an exam
+    // and two instalments; services of each kind; a second núcleo of the customer.
+    void orcamentoDeTeste()
+    {
+        executa(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL, NUCATIVO) "
+                               "VALUES (32400, 1, 'Núcleo Norte - Demonstração', 1), "
+                               "(32401, 1, 'Núcleo Sul - Demonstração', 1)"));
+        executa(QStringLiteral(
+            "INSERT INTO SERVICO (NUCCODIGO, GRSCODIGO, SERCODIGO, SERNOMEINTERNO, SERNOMECOMERCIAL, SERVALOR, "
+            "SERTIPOSERVICO) VALUES (1, 1, 32400, 'Assessoria SST', 'Assessoria em Segurança do Trabalho', 100000, 2), "
+            "(1, 1, 32401, 'Laudo ergonômico', 'Análise Ergonômica do Trabalho', 100100, 2), "
+            "(1, 2, 32402, 'Gestão PCMSO', 'Gestão do PCMSO por vida', 2000, 1), "
+            "(1, 2, 32403, 'Prontuário', 'Prontuário eletrônico por vida', 1000, 1)"));
+        for (int revisao : {0, 2})
+            executa(QStringLiteral(
+                        "INSERT INTO COMORCAMENTO (CDONUMERO, CDOANO, CDOREVISAO, NUCCODIGO, CEPCODIGO, USUCODIGO, "
+                        "CDOSTATUS, CDODETALHE, CDOFORMAPAGAMENTO, CDOPARCELAS, COMVALIDADE, CDODATAINCLUSAO, "
+                        "CDOPCFECHAMENTO, CDODESCRICAO) VALUES (32400, '26', ?, 1, 24001, 1, 1, 0, 'Boleto', 2, 30, "
+                        "'2026-11-20T00:00:00', 50, 'Assessoria e PCMSO da padaria')"),
+                {revisao});
+        executa(QStringLiteral(
+            "INSERT INTO COMORCAMENTOSERVICO (CDONUMERO, CDOANO, CDOREVISAO, NUCCODIGO, GRSCODIGO, SERCODIGO, "
+            "COSQUANTIDADE, COSVALOR, COSDESCONTO, COSFATTIPO, COSDESCCOBRANCA, NUCCODIGODESTINO) VALUES "
+            "(32400, '26', 2, 1, 1, 32400, 1, 100000, 0, 2, 'Mensal', 1), "
+            "(32400, '26', 2, 1, 1, 32401, 1, 100100, 0, 3, 'Unidade', 1), "
+            "(32400, '26', 2, 1, 2, 32402, 10, 2000, 0, 1, 'Per Capta Mês', 1), "
+            "(32400, '26', 2, 1, 2, 32403, 5, 1000, 10, 1, 'Per Capta Mês', 1)"));
+        executa(QStringLiteral(
+            "INSERT INTO COMORCAMENTOEXAME (CDONUMERO, CDOANO, CDOREVISAO, NUCCODIGO, EXACODIGO, COEVALOR, "
+            "COEQUANTIDADE, COEDESCONTO, COETIPOCOBRANCA, NUCCODIGODESTINO) VALUES "
+            "(32400, '26', 2, 1, 506, 4850, 10, 0, 'Por exame', 1)"));
+        executa(
+            QStringLiteral("INSERT INTO COMORCAMENTOPAGAMENTO (OCPCODIGO, CDONUMERO, CDOANO, CDOREVISAO, NUCCODIGO, "
+                           "COSTIPOCOBRANCA, OCPPARCELA, OCPVALOR, OCPFORMAPAGAMENTO) VALUES "
+                           "(32400, 32400, '26', 2, 1, 'Única', 1, 50050, '2026-12-28T00:00:00'), "
+                           "(32401, 32400, '26', 2, 1, 'Única', 2, 50050, '2027-01-28T00:00:00')"));
+        // The pre-client's CNPJ is a company of núcleo 1 and of núcleo 32401, not of 32400.
+        executa(QStringLiteral(
+            "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, EMPFANTASIA, EMPCNPJ, EMPATIVA) "
+            "VALUES (32400, 1, 1, 'Padaria Pão Dourado Ltda', 'Pão Dourado', '12345678000195', 1), "
+            "(32401, 32401, 1, 'Padaria Pão Dourado Ltda - Sul', 'Pão Dourado Sul', '12345678000195', 1), "
+            "(32402, 32400, 1, 'Outra Padaria Ltda', 'Outra', '99888777000166', 1)"));
+    }
+
+    // Positions cdsOrcamento on the quote revision.
+    void abreOrcamento(int revisao)
+    {
+        com->MontaSQLOrcamento(32400, 1, 26, revisao, QString(), QString(), QString());
+        com->cdsOrcamento->Open();
+        const nc::cdsOrcamento o(com->cdsOrcamento);
+        for (o->First(); !o->Eof(); o->Next())
+            if (o.CDOREVISAO()->AsInteger() == revisao)
+                return;
+        FAIL() << "revisão " << revisao << " não encontrada";
+    }
+
+    // The objects stored since the set-up (the storage's files without their companions).
+    QStringList objetos() const
+    {
+        QStringList r;
+        QDirIterator it(temp.filePath(QStringLiteral("armazenamento")), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (!f.endsWith(QStringLiteral(".meta")) && !jaGuardados.contains(f))
+                r << f;
+        }
+        return r;
+    }
+
+    // The stored object of a GUID unpacked, and its PDF's text.
+    QString textoDoObjeto(const QString& guid, const QString& nomePdf, const QString& png = QString())
+    {
+        const QString chave = guid.mid(1, guid.size() - 2).toLower();
+        QString objeto;
+        for (const QString& o : objetos())
+            if (QFileInfo(o).fileName() == chave)
+                objeto = o;
+        if (objeto.isEmpty())
+            return QStringLiteral("<sem objeto>");
+        QTemporaryDir destino;
+        const QString zip = destino.filePath(QStringLiteral("copia.zip"));
+        QFile::copy(objeto, zip);
+        DescompactaArquivo(zip, destino.path() + QLatin1Char('/'));
+        const QString pdf = destino.filePath(nomePdf);
+        if (!QFile::exists(pdf))
+            return QStringLiteral("<sem pdf>");
+        if (!png.isEmpty())
+            pngDoPdf(pdf, png);
+        return textoPdf(pdf);
+    }
+
+    TdmArqComercial* com = nullptr;
+    QTemporaryDir pasta;
+    QStringList jaGuardados;
+    qv::ScopedMessageRecorder caixas;
+};
+
+} // namespace
+
+TEST(OrcamentoExtenso, TheQuotesAmountsInWords)
+{
+    const struct {
+        const char* valor;
+        const char* texto;
+    } casos[] = {{"1", "Um real"}, {"2", "Dois reais"}, {"100", "cem reais"}, {"101", "Cento e Um reais"},
+        {"1000", "Um Mil reais"}, {"1001", "Um Mil, Um reais"}, {"2001", "Dois Mil, Um reais"},
+        {"1234.56", "Um Mil, Duzentos e Trinta e Quatro reais e Cinquenta e Seis centavos"},
+        {"1000000", "Um Milhão de reais"}, {"2000000", "Dois Milhões de reais"}, {"0.01", "um centavo"},
+        {"2.01", "Dois reais e um centavo"}, {"0.50", "Cinquenta centavos"}, {"0", "zero"},
+        {"100.01", "cem reais e um centavo"}, {"1100", "Um Mil, cem reais"},
+        {"89.999", "Noventa reais"}, // rounded to the cent first: no hundred-cent case
+        {"1000000000000000", "Erro: valor superior a 999 trilhões."},
+        {"999999999999999.99",
+            "Novecentos e Noventa e Nove Trilhões, Novecentos e Noventa e Nove Bilhões, Novecentos e Noventa e Nove "
+            "Milhões, Novecentos e Noventa e Nove Mil, Novecentos e Noventa e Nove reais e Noventa e Nove centavos"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TdmArqComercial::valorPorExtenso(Decimal::fromString(QString::fromLatin1(c.valor))),
+            QString::fromUtf8(c.texto))
+            << c.valor;
+    EXPECT_EQ(TdmArqComercial::NomeArquivoOrcamento(57, 2021, 0), QStringLiteral("Orcamento_57_21_0"));
+    EXPECT_EQ(TdmArqComercial::NomeArquivoOrcamento(3, 26, 12), QStringLiteral("Orcamento_3_26_12"));
+}
+
+TEST_F(OrcamentoDocumento, TheDocumentsSetsAndTotalsByKindInTheOrderOfTheirTexts)
+{
+    abreOrcamento(2);
+    QString retorno;
+    ASSERT_TRUE(com->AbrirDataSetsImpressao(retorno)) << retorno.toStdString();
+    const nc::cdsTotaisOrcamento t(com->cdsTotaisOrcamento);
+    QStringList totais;
+    for (t->First(); !t->Eof(); t->Next())
+        totais << QStringLiteral("%1|%2|%3|%4")
+                      .arg(t.ID()->AsInteger())
+                      .arg(
+                          t.TOTALIZADOR()->AsString(), t.VALOR()->AsDecimal().toString(), t.VALOREXTENSO()->AsString());
+    EXPECT_EQ(totais,
+        QStringList({QStringLiteral(
+                         "1|Valor referente à assessoria mensal em Segurança do Trabalho: |1000.00|Um Mil reais"),
+            QStringLiteral("4|Valor referente à assessoria mensal per capta em Medicina Ocupacional: |245.00|Duzentos "
+                           "e Quarenta e Cinco reais"),
+            QStringLiteral(
+                "5|Valor referente à prestação de serviço em Segurança do Trabalho: |1001.00|Um Mil, Um reais")}));
+    EXPECT_EQ(com->cdsServicosOrcamentoRelatorio->RecordCount(), 4);
+    EXPECT_EQ(com->cdsExamesOrcamentoRelatorio->RecordCount(), 1);
+    EXPECT_EQ(com->cdsParcelaOrcamentoRelatorio->RecordCount(), 2);
+    EXPECT_EQ(nc::cdsCadCliente(com->cdsCadCliente).CEPCODIGO()->AsInteger(), 24001);
+    EXPECT_EQ(dmArqCadastroGeral->cdsConsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger(), 1);
+
+    // Revision 0 has no lines: an empty totals list.
+    abreOrcamento(0);
+    ASSERT_TRUE(com->AbrirDataSetsImpressao(retorno)) << retorno.toStdString();
+    EXPECT_TRUE(com->cdsTotaisOrcamento->IsEmpty());
+    EXPECT_TRUE(com->cdsServicosOrcamentoRelatorio->IsEmpty());
+
+    // Without a quote: false and why.
+    com->cdsOrcamento->Close();
+    EXPECT_FALSE(com->AbrirDataSetsImpressao(retorno));
+    EXPECT_EQ(retorno, QStringLiteral("Nenhum orçamento selecionado."));
+}
+
+TEST_F(OrcamentoDocumento, CompaniesOfThePreClientInTheNucleosAsked)
+{
+    struct Caso {
+        int preCliente;
+        const char* nucleos;
+        bool ok;
+        const char* achados; // núcleo:empresa ...
+        const char* retorno;
+    } casos[] = {{24001, "1,32400,32401", true, "1:32400 32401:32401", ""},
+        {24001, " 32401 , ,1", true, "32401:32401 1:32400", ""}, {24001, "32400", true, "", ""},
+        {24001, "", true, "", ""}, {24002, "1,32400,32401", true, "", ""},
+        {24001, "1;32401", false, "", "Núcleo inválido na lista de núcleos: 1;32401"},
+        {24001, "1,-3", false, "", "Núcleo inválido na lista de núcleos: -3"},
+        {99999, "1", false, "", "Pré-cliente não encontrado."}};
+    for (const Caso& c : casos) {
+        TListaNucleo lista;
+        QString retorno;
+        EXPECT_EQ(com->RetornaEmpresasPorNucleo(c.preCliente, QString::fromLatin1(c.nucleos), lista, retorno), c.ok)
+            << c.nucleos;
+        QStringList achados;
+        for (int i = 0; i < lista.Count(); ++i)
+            achados << QStringLiteral("%1:%2").arg(lista.Nucleos(i)->NucCodigo()).arg(lista.Nucleos(i)->CliCodigo());
+        EXPECT_EQ(achados.join(QLatin1Char(' ')), QString::fromLatin1(c.achados)) << c.nucleos;
+        EXPECT_EQ(retorno, QString::fromUtf8(c.retorno)) << c.nucleos;
+    }
+}
+
+TEST_F(OrcamentoDocumento, TheFilingPutsOneCopyInEachCompanyOfThePreClient)
+{
+    const QString base = QStringLiteral("Orcamento_32400_26_2");
+    QString retorno;
+    // The quote is not the current row: it is reopened on the arguments.
+    ASSERT_TRUE(com->AnexaOrcamentoEmpresas(32400, 1, 2, 26, pasta.path(), QStringLiteral("1,32400,32401"), retorno))
+        << retorno.toStdString();
+    EXPECT_EQ(retorno, QString());
+    EXPECT_EQ(nc::cdsOrcamento(com->cdsOrcamento).CDOREVISAO()->AsInteger(), 2);
+    // One row per company with a copy under its own GUID; nothing left behind.
+    const QString linhas = banco(
+        QStringLiteral(
+            "SELECT GROUP_CONCAT(EMPCODIGO || '/' || NUCCODIGO || '/' || ARQDESCRICAO || '/' || ARQNOME || '/' || "
+            "ARQTIPODOCUMENTO || '/' || ARQWEB, ' ') FROM (SELECT * FROM EMPARQUIVO WHERE EMPCODIGO >= 32400 "
+            "ORDER BY EMPCODIGO)"))
+                               .toString();
+    EXPECT_EQ(linhas, QStringLiteral("32400/1/%1/%1.PDF/6/0 32401/32401/%1/%1.PDF/6/0").arg(base));
+    const QStringList guids = banco(QStringLiteral("SELECT GROUP_CONCAT(ARQGUID, ' ') FROM (SELECT ARQGUID FROM "
+                                                   "EMPARQUIVO WHERE EMPCODIGO >= 32400 ORDER BY EMPCODIGO)"))
+                                  .toString()
+                                  .split(QLatin1Char(' '));
+    ASSERT_EQ(guids.size(), 2);
+    EXPECT_NE(guids[0], guids[1]);
+    EXPECT_EQ(objetos().size(), 2);
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty())
+        << QDir(pasta.path()).entryList().join(' ').toStdString();
+
+    // Each copy is the document: lines, totals in the order of their texts, words, revision.
+    const QString texto = textoDoObjeto(guids[0], base + QStringLiteral(".pdf"), QStringLiteral("anexado"));
+    EXPECT_EQ(texto, textoDoObjeto(guids[1], base + QStringLiteral(".pdf")));
+    const QString simples = texto.simplified();
+    for (const char* esperado : {"Orçamento Nº 32400/26", "Revisão: 2", "Padaria Pão Dourado Ltda",
+             "Assessoria em Segurança do Trabalho", "Análise Ergonômica do Trabalho", "Gestão do PCMSO por vida",
+             "1.001,00", "Valor referente à assessoria mensal em Segurança do Trabalho:", "R$ 1.000,00",
+             "(Um Mil reais)", "(Duzentos e Quarenta e Cinco reais)", "(Um Mil, Um reais)", "500,50", "28/12/2026"})
+        EXPECT_TRUE(simples.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    const qsizetype mensal = simples.indexOf(QStringLiteral("assessoria mensal em"));
+    const qsizetype perCapta = simples.indexOf(QStringLiteral("assessoria mensal per capta"));
+    const qsizetype unica = simples.indexOf(QStringLiteral("prestação de serviço em"));
+    EXPECT_TRUE(mensal >= 0 && mensal < perCapta && perCapta < unica) << mensal << " " << perCapta << " " << unica;
+    EXPECT_TRUE(caixas.texts().isEmpty()) << caixas.texts().join('|').toStdString();
+
+    // Filing in núcleos without a company of the pre-client stores nothing and succeeds.
+    ASSERT_TRUE(com->AnexaOrcamentoEmpresas(32400, 1, 2, 26, pasta.path(), QStringLiteral("32400"), retorno));
+    EXPECT_EQ(retorno, QString());
+    EXPECT_EQ(objetos().size(), 2);
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPARQUIVO WHERE EMPCODIGO >= 32400")).toInt(), 2);
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(OrcamentoDocumento, AFailedUploadSkipsThatCompanyAndIsNamed)
+{
+    // The second upload is stopped once the first is stored.
+    qv::remote::TTransferProgressScope recusa([this](qint64, qint64) { return objetos().isEmpty(); });
+    const int limite = qv::remote::StreamInlineLimit();
+    qv::remote::SetStreamInlineLimit(0);
+    const auto restaura = qScopeGuard([limite] { qv::remote::SetStreamInlineLimit(limite); });
+    QString retorno;
+    ASSERT_TRUE(com->AnexaOrcamentoEmpresas(32400, 1, 2, 26, pasta.path(), QStringLiteral("1,32401"), retorno))
+        << retorno.toStdString();
+    EXPECT_EQ(retorno, QStringLiteral("O orçamento não foi anexado nas empresas: Padaria Pão Dourado Ltda - Sul"));
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT GROUP_CONCAT(EMPCODIGO) FROM EMPARQUIVO WHERE EMPCODIGO >= 32400")).toString(),
+        QStringLiteral("32400"));
+    EXPECT_EQ(objetos().size(), 1);
+    EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Envio do arquivo cancelado. Nada foi gravado.")});
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(OrcamentoDocumento, TheFilingFailsWithItsReasonWhenTheQuoteOrTheCompaniesCannotBeRead)
+{
+    QString retorno;
+    EXPECT_FALSE(com->AnexaOrcamentoEmpresas(32499, 1, 0, 26, pasta.path(), QStringLiteral("1"), retorno));
+    EXPECT_EQ(retorno, QStringLiteral("Orçamento não encontrado."));
+    EXPECT_FALSE(com->AnexaOrcamentoEmpresas(32400, 1, 2, 26, pasta.path(), QStringLiteral("1,x"), retorno));
+    EXPECT_EQ(retorno, QStringLiteral("Erro ao pesquisar as empresas geradas: Núcleo inválido na lista de núcleos: x"));
+    // A lost connection while the sets open.
+    server->control().setFault(qv::appserver::Fault::Close, 3);
+    EXPECT_FALSE(com->AnexaOrcamentoEmpresas(32400, 1, 2, 26, pasta.path(), QStringLiteral("1"), retorno));
+    server->control().setFault(qv::appserver::Fault::None);
+    EXPECT_FALSE(retorno.isEmpty());
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPARQUIVO WHERE EMPCODIGO >= 32400")).toInt(), 0);
+    EXPECT_TRUE(objetos().isEmpty());
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+}
