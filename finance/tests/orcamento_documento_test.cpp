@@ -7,21 +7,28 @@
 #include "core/datamodules/ArqMain.h"
 #include "core/main/subsistema.h"
 #include "core/registro/modulos.h"
+#include "core/remote/proxies/TsmComercialClient.h"
+#include "core/report/dmarqrelatoriofast.h"
 #include "core/session/sessao.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
 #include "finance/catalog/ArqComercial.h"
+#include "finance/comercial/orcamento/documentoorcamento.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/subsistema.h"
 #include "platform/data/decimal.h"
 #include "platform/remote/proxybase.h"
+#include "platform/report/preview.h"
+#include "platform/sys/desktop/desktop.h"
 #include "platform/testing/testing.h"
 #include "registry/nucleo/nucleo.h"
 #include "registry/testing/servidor.h"
+#include "server/storage-standin/storage_standin.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -373,4 +380,228 @@ TEST_F(OrcamentoDocumento, TheFilingFailsWithItsReasonWhenTheQuoteOrTheCompanies
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPARQUIVO WHERE EMPCODIGO >= 32400")).toInt(), 0);
     EXPECT_TRUE(objetos().isEmpty());
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+}
+
+namespace {
+
+// The desktop that opens nothing and keeps what it was asked to open.
+class DesktopOrcamento : public qv::sys::Desktop {
+public:
+    bool openDocument(const QString& p) override
+    {
+        abertos << p;
+        return true;
+    }
+    bool startProgram(const QString&, const QStringList&, const QString&) override { return true; }
+    QString defaultPrinterName() override { return {}; }
+    QString pickFolder(const QString&, QWidget*) override { return {}; }
+    QStringList abertos;
+};
+
+class RevisaoOrcamento : public OrcamentoDocumento {
+protected:
+    void SetUp() override
+    {
+        OrcamentoDocumento::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The previews: the prepared report's variables kept and its PDF written.
+        qv::report::setPreviewHook([this](qv::report::PreviewWindow& w) {
+            if (w.preparing())
+                return;
+            const QString pdf = pasta.filePath(QStringLiteral("previa-%1.pdf").arg(previas.size() + 1));
+            w.exportPdfTo(pdf);
+            previas << textoPdf(pdf);
+            pngDoPdf(pdf, QStringLiteral("previa-%1").arg(previas.size()));
+            w.accept();
+        });
+    }
+    void TearDown() override
+    {
+        qv::report::setPreviewHook(nullptr);
+        OrcamentoDocumento::TearDown();
+    }
+    QString temporario(const QString& nome) const { return QDir(PastaTemporaria()).filePath(nome); }
+    QString revisoes() const
+    {
+        return const_cast<RevisaoOrcamento*>(this)
+            ->banco(
+                QStringLiteral("SELECT GROUP_CONCAT(CDOREVISAO || ':' || CORNOMEARQUIVO || ':' || CORUSUCODIGO, ' ') "
+                               "FROM (SELECT * FROM COMORCAMENTOREVISAO WHERE CDONUMERO = 32400 ORDER BY "
+                               "CDOREVISAO)"))
+            .toString();
+    }
+    int revisaoAtual()
+    {
+        return banco(QStringLiteral("SELECT MAX(CDOREVISAO) FROM COMORCAMENTO WHERE CDONUMERO = 32400")).toInt();
+    }
+    QStringList previas;
+};
+
+} // namespace
+
+TEST_F(RevisaoOrcamento, PrintingPreviewsTheQuoteWithItsRevisionText)
+{
+    // Nothing listed: nothing to print.
+    qv::finance::comercial::ImprimirOrcamento();
+    EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Não existem dados para imprimir o Orçamento!")});
+    caixas.clear();
+
+    abreOrcamento(2);
+    qv::finance::comercial::ImprimirOrcamento();
+    abreOrcamento(0);
+    qv::finance::comercial::ImprimirOrcamento();
+    ASSERT_EQ(previas.size(), 2) << caixas.texts().join('|').toStdString();
+    EXPECT_TRUE(caixas.texts().isEmpty()) << caixas.texts().join('|').toStdString();
+    EXPECT_TRUE(previas[0].contains(QStringLiteral("Revisão: 2"))) << previas[0].toStdString();
+    EXPECT_TRUE(previas[0].contains(QStringLiteral("(Um Mil, Um reais)")));
+    EXPECT_FALSE(previas[1].contains(QStringLiteral("Revisão"))) << previas[1].toStdString();
+    EXPECT_FALSE(previas[1].contains(QStringLiteral("Serviços")));
+    EXPECT_FALSE(previas[1].contains(QStringLiteral("Valor referente")));
+    EXPECT_TRUE(previas[1].contains(QStringLiteral("Orçamento Nº 32400/26")));
+    EXPECT_EQ(dmArqRelatorioFast, nullptr);
+
+    // The sets cannot be opened: told, nothing printed.
+    TdmArqCadastroGeral* cadastroGeral = dmArqCadastroGeral;
+    dmArqCadastroGeral = nullptr;
+    qv::finance::comercial::ImprimirOrcamento();
+    dmArqCadastroGeral = cadastroGeral;
+    EXPECT_EQ(previas.size(), 2);
+    EXPECT_EQ(caixas.texts(),
+        QStringList{QStringLiteral("Houve um erro ao abrir os DataSets da impresão do orçamento: "
+                                   "O módulo de cadastros gerais não está disponível.")});
+    EXPECT_EQ(dmArqRelatorioFast, nullptr);
+}
+
+TEST_F(RevisaoOrcamento, ARevisionArchivesTheCurrentDocumentAndMovesTheQuoteOn)
+{
+    abreOrcamento(2);
+    const int depoisDoTemplate = int(objetos().size());
+    caixas.answer(qv::No);
+    EXPECT_FALSE(qv::finance::comercial::GerarRevisaoOrcamento());
+    EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Deseja gerar uma Revisão para o Orçamento?")});
+    EXPECT_EQ(revisaoAtual(), 2);
+    caixas.clear();
+
+    caixas.answer(qv::Yes);
+    ASSERT_TRUE(qv::finance::comercial::GerarRevisaoOrcamento()) << caixas.texts().join('|').toStdString();
+    EXPECT_EQ(caixas.texts(),
+        QStringList({QStringLiteral("Deseja gerar uma Revisão para o Orçamento?"),
+            QStringLiteral("Revisão gerada com sucesso!")}));
+    // The row of revision 2 with its file; the quote now in revision 3 with the
+    // lines, the exam and the instalments (new codes) of revision 2.
+    EXPECT_EQ(revisoes(), QStringLiteral("2:Orcamento_32400_26_2.zip:1"));
+    EXPECT_EQ(revisaoAtual(), 3);
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTOSERVICO WHERE CDONUMERO = 32400 AND "
+                                   "CDOREVISAO = 3"))
+                  .toInt(),
+        4);
+    EXPECT_EQ(banco(QStringLiteral("SELECT GROUP_CONCAT(OCPPARCELA || '/' || OCPVALOR || '/' || (OCPCODIGO > 32401)) "
+                                   "FROM COMORCAMENTOPAGAMENTO WHERE CDONUMERO = 32400 AND CDOREVISAO = 3"))
+                  .toString(),
+        QStringLiteral("1/50050/1,2/50050/1"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTOEXAME WHERE CDONUMERO = 32400 AND CDOREVISAO = 3"))
+                  .toInt(),
+        1);
+    EXPECT_EQ(nc::cdsOrcamento(com->cdsOrcamento).CDOREVISAO()->AsInteger(), 3);
+    EXPECT_EQ(com->cdsArquivoRevisao->RecordCount(), 1);
+    // One archive with one PDF, the document of revision 2; no temporary file left.
+    ASSERT_EQ(int(objetos().size()), depoisDoTemplate + 1);
+    const QString guid = nc::cdsArquivoRevisao(com->cdsArquivoRevisao).CORGUID()->AsString();
+    const QString texto = textoDoObjeto(guid, QStringLiteral("Orcamento_32400_26_2.pdf"), QStringLiteral("revisao"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Revisão: 2"))) << texto.toStdString();
+    EXPECT_FALSE(QFile::exists(temporario(QStringLiteral("Orcamento_32400_26_2.pdf"))));
+    EXPECT_FALSE(QFile::exists(temporario(QStringLiteral("Orcamento_32400_26_2.zip"))));
+
+    // "Visualizar Arquivo": the revision's PDF downloaded and opened.
+    qv::standin::StorageStandin storage(
+        temp.filePath(QStringLiteral("armazenamento")), temp.filePath(QStringLiteral("empresas")));
+    ASSERT_GT(storage.start(), 0);
+    DefineEnderecosArmazenamento({storage.mainUrl(), storage.companyUrl()});
+    const auto semEnderecos = qScopeGuard([] { DefineEnderecosArmazenamento({}); });
+    DesktopOrcamento desktop;
+    qv::sys::ScopedDesktop usa(desktop);
+    caixas.clear();
+    ASSERT_TRUE(qv::finance::comercial::VisualizarArquivoRevisao()) << caixas.texts().join('|').toStdString();
+    ASSERT_EQ(desktop.abertos.size(), 1);
+    EXPECT_EQ(QFileInfo(desktop.abertos[0]).fileName(), QStringLiteral("Orcamento_32400_26_2.pdf"));
+    EXPECT_TRUE(textoPdf(desktop.abertos[0]).contains(QStringLiteral("Revisão: 2")));
+    QFile::remove(desktop.abertos[0]);
+    com->cdsArquivoRevisao->Close();
+    EXPECT_FALSE(qv::finance::comercial::VisualizarArquivoRevisao());
+    EXPECT_EQ(caixas.texts().last(), QStringLiteral("Não existe arquivos para baixar!"));
+
+    // A finalised quote is not revised.
+    executa(
+        QStringLiteral("UPDATE COMORCAMENTO SET CDODATAFINALIZACAO = '2026-12-01T00:00:00' WHERE CDONUMERO = 32400"));
+    abreOrcamento(3);
+    caixas.clear();
+    EXPECT_FALSE(qv::finance::comercial::GerarRevisaoOrcamento());
+    EXPECT_EQ(
+        caixas.texts(), QStringList{QStringLiteral("Não é possível gerar revisão para um Orçamento Finalizado!")});
+    EXPECT_EQ(revisaoAtual(), 3);
+}
+
+TEST_F(RevisaoOrcamento, AFailedUploadOrARefusedNumberLeaveTheQuoteWhereItWas)
+{
+    abreOrcamento(2);
+    {
+        // The upload is stopped: no row, no new revision, both files kept.
+        qv::remote::TTransferProgressScope recusa([](qint64, qint64) { return false; });
+        const int limite = qv::remote::StreamInlineLimit();
+        qv::remote::SetStreamInlineLimit(0);
+        const auto restaura = qScopeGuard([limite] { qv::remote::SetStreamInlineLimit(limite); });
+        caixas.answer(qv::Yes);
+        EXPECT_FALSE(qv::finance::comercial::GerarRevisaoOrcamento());
+    }
+    EXPECT_EQ(caixas.texts().last(), QStringLiteral("Envio do arquivo cancelado. Nada foi gravado."));
+    EXPECT_EQ(revisoes(), QString());
+    EXPECT_EQ(revisaoAtual(), 2);
+    EXPECT_TRUE(QFile::exists(temporario(QStringLiteral("Orcamento_32400_26_2.pdf"))));
+    EXPECT_TRUE(QFile::exists(temporario(QStringLiteral("Orcamento_32400_26_2.zip"))));
+    QFile::remove(temporario(QStringLiteral("Orcamento_32400_26_2.pdf")));
+    QFile::remove(temporario(QStringLiteral("Orcamento_32400_26_2.zip")));
+
+    // Another user generated revision 3 meanwhile: the server refuses 3 again.
+    executa(QStringLiteral("INSERT INTO COMORCAMENTO (CDONUMERO, CDOANO, CDOREVISAO, NUCCODIGO, CEPCODIGO, USUCODIGO) "
+                           "VALUES (32400, '26', 3, 1, 24001, 1)"));
+    caixas.clear();
+    caixas.answer(qv::Yes);
+    EXPECT_FALSE(qv::finance::comercial::GerarRevisaoOrcamento());
+    EXPECT_EQ(caixas.texts().last(), QStringLiteral("Não foi possível atualizar o Número da Revisão"));
+    EXPECT_EQ(revisaoAtual(), 3);
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTOSERVICO WHERE CDONUMERO = 32400 AND "
+                                   "CDOREVISAO = 3"))
+                  .toInt(),
+        0);
+
+    // The server's own answers.
+    TsmComercialClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    QString retorno;
+    EXPECT_FALSE(proxy.AtualizarRevisao(32400, 26, 1, 5, retorno));
+    EXPECT_EQ(retorno, QStringLiteral("O orçamento 32400/26 está na revisão 3: a revisão 5 não é a seguinte."));
+    EXPECT_FALSE(proxy.AtualizarRevisao(32499, 26, 1, 1, retorno));
+    EXPECT_EQ(retorno, QStringLiteral("Orçamento 32499/26 não encontrado."));
+    EXPECT_ANY_THROW(proxy.AtualizarRevisao(32400, 26, 99999, 4, retorno));
+}
+
+TEST_F(OrcamentoDocumento, TheNextRevisionCarriesTheInstalmentsDescriptions)
+{
+    executa(QStringLiteral("INSERT INTO COMORCAMENTODESCRICAOPAGAMENTO (ODPCODIGO, NUCCODIGO, ODPDESCRICAO, OCPCODIGO) "
+                           "VALUES (32400, 1, 'Entrada do Centro', 32400), (32401, 32401, 'Entrada do Sul', 32400)"));
+    TsmComercialClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    QString retorno;
+    ASSERT_TRUE(proxy.AtualizarRevisao(32400, 2026, 1, 3, retorno)) << retorno.toStdString();
+    EXPECT_EQ(retorno, QStringLiteral("Revisão 3 do orçamento 32400/26 gerada."));
+    EXPECT_EQ(
+        banco(QStringLiteral(
+                  "SELECT GROUP_CONCAT(d.NUCCODIGO || '/' || d.ODPDESCRICAO || '/' || (d.ODPCODIGO > 32401), ' ') "
+                  "FROM COMORCAMENTODESCRICAOPAGAMENTO d JOIN COMORCAMENTOPAGAMENTO p ON p.OCPCODIGO = d.OCPCODIGO "
+                  "WHERE p.CDONUMERO = 32400 AND p.CDOREVISAO = 3"))
+            .toString(),
+        QStringLiteral("1/Entrada do Centro/1 32401/Entrada do Sul/1"));
+    // Revision 2 keeps its own.
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTODESCRICAOPAGAMENTO WHERE OCPCODIGO = 32400")).toInt(),
+        2);
 }

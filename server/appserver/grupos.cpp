@@ -53,6 +53,7 @@ void registerRelatorioGuards(ProviderEngine& engine);
 void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
 void registerPreClienteMethods(MethodRegistry& r);
+void registerOrcamentoRevisaoMethods(MethodRegistry& r);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
 void registerRemessaMethods(MethodRegistry& r);
@@ -119,6 +120,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"comercial",          "TsmComercial",     S::Financeiro, nullptr,                          registerComercialGuards},
     // The pre-clients: their promotion to client companies and their deletion.
     {"precliente",         "TsmComercial",     S::Financeiro, registerPreClienteMethods,        nullptr},
+    // The quotes: a revision's lines and instalments carried to the next revision.
+    {"orcamentorevisao",   "TsmComercial",     S::Financeiro, registerOrcamentoRevisaoMethods,  nullptr},
     // The finance registers' checks, parents and deletes of rows in use.
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
     // Boletos: the nosso número of a receivable title.
@@ -150,7 +153,6 @@ const std::vector<MetodoPorConstruir> kPorConstruir = {
     {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
     {S::Financeiro, "TsmComercial",         "InserirAcao"},
     {S::Financeiro, "TsmComercial",         "EncerrarAcao"},
-    {S::Financeiro, "TsmComercial",         "AtualizarRevisao"},
     {S::Financeiro, "TsmComercial",         "ExcluirOrcamento"},
     {S::Financeiro, "TsmComercial",         "RetornaTipoEmpresa"},
     {S::Financeiro, "TsmComercial",         "RetornaDadosValidacaoAcao"},
