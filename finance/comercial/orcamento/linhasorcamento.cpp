@@ -629,7 +629,7 @@ void TfrmOrcamentoServico::btnConfirmarClick()
         return recusa(semTipo, rgTipoCobranca);
     if (l.NUCCODIGODESTINO()->AsInteger() <= 0)
         return recusa(QStringLiteral("É necessário informar um Núcleo Destino!"), cbNucleo);
-    if ((tipo == 1 || tipo == 2) && FTipoEmpresa != QLatin1String("ADMINISTRADA"))
+    if ((tipo == 1 || tipo == 2) && FTipoEmpresa.compare(QStringLiteral("Administrada"), Qt::CaseInsensitive) != 0)
         return recusa(QStringLiteral("Não é possível inserir serviços como Mensal ou Mensal Per Capta, o tipo de "
                                      "empresa do pré-cliente é diferente de administrada!"),
             rgTipoCobranca);
@@ -652,7 +652,7 @@ bool TfrmOrcamentoServico::ModalServicoOrcamento(int pNumeroOrcamento, int pAno,
 {
     chaves(ncm::cdsOrcamentoServico(servicos()), pNumeroOrcamento, pAno, pRevisao, pNucCodigo);
     TfrmOrcamentoServico f(parent);
-    f.FTipoEmpresa = pTipoEmpresa.trimmed().toUpper();
+    f.FTipoEmpresa = pTipoEmpresa.trimmed();
     f.FQtdParcelas = pQtdParcelas;
     return executa(
         f,
