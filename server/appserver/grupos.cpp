@@ -54,6 +54,7 @@ void registerFinanceiroMethods(MethodRegistry& r);
 void registerComercialGuards(ProviderEngine& engine);
 void registerPreClienteMethods(MethodRegistry& r);
 void registerAcoesCRMMethods(MethodRegistry& r);
+void registerOrcamentoRevisaoMethods(MethodRegistry& r);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
 void registerRemessaMethods(MethodRegistry& r);
@@ -124,6 +125,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"precliente",         "TsmComercial",     S::Financeiro, registerPreClienteMethods,        nullptr},
     // The sales actions of a quote: the first one, each close, and the checks of a finalising one.
     {"acoescrm",           "TsmComercial",     S::Financeiro, registerAcoesCRMMethods,          nullptr},
+    // The quotes: a revision's lines and instalments carried to the next revision.
+    {"orcamentorevisao",   "TsmComercial",     S::Financeiro, registerOrcamentoRevisaoMethods,  nullptr},
     // The finance registers' checks, parents and deletes of rows in use.
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
     // Boletos: the nosso número of a receivable title.
@@ -153,7 +156,6 @@ const std::vector<GrupoDeMetodos> kGrupos = {
 const Subsistema kEmConstrucao[] = {S::Financeiro};
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::Financeiro, "TsmComercial",         "AtualizarRevisao"},
     {S::Financeiro, "TsmComercial",         "ExcluirOrcamento"},
     {S::Financeiro, "TsmComercial",         "RetornaTipoEmpresa"},
     {S::Financeiro, "TsmComercial",         "AtualizaOrcamento"},

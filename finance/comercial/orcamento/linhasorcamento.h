@@ -1,0 +1,154 @@
+#pragma once
+// The line dialogs of a quote revision, for the quote screen: the exam line
+// (TfrmExameOrcamento), the service line (TfrmOrcamentoServico), the instalment
+// of the one-off services with its per-núcleo descriptions
+// (TfrmParcelaOrcamentoServico) and the general discount over every exam line
+// (TfrmDescontoGeral). The screen has put the line into insert or edit in
+// dmArqComercial (and, for an insert, copied the existing lines to cdsClone, the
+// instalments to cdsCloneParcelaServico); each dialog edits that row in place,
+// saves it on "Confirmar" and discards it on "Cancelar". A discount may not pass
+// the session user's limit (USUVENDLIMITEDESCONTO; equal is allowed).
+//
+// Each class operation returns false with the failure's text in pRetorno when
+// saving raised, true otherwise (also after "Cancelar").
+#include "core/forms/padrao.h"
+#include "platform/data/decimal.h"
+
+#include <QString>
+
+namespace qv::data {
+class TDataSource;
+}
+namespace qv::ui {
+class TcxButton;
+class TDBComboBox;
+class TDBDateEdit;
+class TDBEdit;
+class TDBGrid;
+class TDBLookupComboBox;
+class TDBMemo;
+class TDBRadioGroup;
+class TEdit;
+} // namespace qv::ui
+
+// What the dialogs share: the seller's discount limit and its message.
+class TfrmLinhaOrcamento : public TfrmPadrao {
+    Q_OBJECT
+public:
+    explicit TfrmLinhaOrcamento(QWidget* parent = nullptr);
+    // The session user's limit, read when the dialog shows.
+    double LimiteDesconto() const;
+    // "O limite de Desconto para esse Usuário é de: 10%" (as the field writes it).
+    QString MensagemLimite() const;
+
+protected:
+    void AbreLimite();
+    // The focus back on a field whose exit refused its value.
+    void voltaFoco(QWidget* campo);
+    bool FDevolvendo = false;
+    // A text as the user typed it, as a number ("10,5" and "10.5"); ok false when it is none.
+    static double Numero(const QString& texto, bool* ok = nullptr);
+};
+
+class TfrmExameOrcamento : public TfrmLinhaOrcamento {
+    Q_OBJECT
+public:
+    explicit TfrmExameOrcamento(QWidget* parent = nullptr);
+    static bool ModalExameOrcamento(
+        int pNumeroOrcamento, int pAno, int pRevisao, int pNucCodigo, QString& pRetorno, QWidget* parent = nullptr);
+
+    qv::ui::TDBLookupComboBox *cbExame = nullptr, *cbNucleo = nullptr;
+    qv::ui::TDBEdit *edtValor = nullptr, *edtQuantidade = nullptr, *edtDesconto = nullptr, *edtDescCobranca = nullptr;
+    qv::ui::TDBComboBox* cbTipoCobranca = nullptr;
+    qv::ui::TEdit* edtTotal = nullptr;
+    qv::ui::TDBMemo* mmDetalhe = nullptr;
+    qv::ui::TcxButton *btnConfirmar = nullptr, *btnCancelar = nullptr;
+
+    void FormShow(QObject* sender) override;
+    void cbExameExit();
+    void edtQuantidadeExit();
+    void edtValorExit();
+    void edtDescontoExit();
+    void btnConfirmarClick();
+    void btnCancelarClick();
+
+private:
+    void Recalcula();
+};
+
+class TfrmOrcamentoServico : public TfrmLinhaOrcamento {
+    Q_OBJECT
+public:
+    explicit TfrmOrcamentoServico(QWidget* parent = nullptr);
+    static bool ModalServicoOrcamento(int pNumeroOrcamento, int pAno, int pRevisao, int pNucCodigo, int pQtdParcelas,
+        const QString& pTipoEmpresa, QString& pRetorno, QWidget* parent = nullptr);
+
+    qv::ui::TDBLookupComboBox *cbGrupo = nullptr, *cbServico = nullptr, *cbNucleo = nullptr;
+    qv::ui::TDBEdit *edtQuantidade = nullptr, *edtValor = nullptr, *edtDesconto = nullptr;
+    qv::ui::TDBComboBox* cbDescCobranca = nullptr;
+    qv::ui::TDBRadioGroup* rgTipoCobranca = nullptr;
+    qv::ui::TEdit* edtTotal = nullptr;
+    qv::ui::TDBMemo* mmDetalhe = nullptr;
+    qv::ui::TcxButton *btnDetalhe = nullptr, *btnConfirmar = nullptr, *btnCancelar = nullptr;
+    QString FTipoEmpresa;
+    int FQtdParcelas = 0;
+
+    void FormShow(QObject* sender) override;
+    void cbGrupoChange();
+    void cbServicoExit();
+    void btnDetalheClick();
+    void edtQuantidadeExit();
+    void edtValorExit();
+    void edtDescontoExit();
+    void rgTipoCobrancaChange();
+    void btnConfirmarClick();
+    void btnCancelarClick();
+
+protected:
+    bool EnterMoveFoco(QWidget* focused) const override;
+
+private:
+    void Recalcula();
+    bool trocandoTipo_ = false;
+};
+
+class TfrmParcelaOrcamentoServico : public TfrmLinhaOrcamento {
+    Q_OBJECT
+public:
+    explicit TfrmParcelaOrcamentoServico(QWidget* parent = nullptr);
+    static bool ModalParcelaServico(int pNumeroOrcamento, int pAno, int pRevisao, int pNucCodigo,
+        const qv::data::Decimal& pValorRestante, QString& pRetorno, QWidget* parent = nullptr);
+
+    qv::ui::TDBEdit *edtParcela = nullptr, *edtValor = nullptr, *edtDescricao = nullptr;
+    qv::ui::TDBDateEdit* deDataPagamento = nullptr;
+    qv::ui::TDBGrid* grdDescricoes = nullptr;
+    qv::ui::TcxButton *btnConfirmar = nullptr, *btnCancelar = nullptr;
+    qv::data::Decimal FValorRestante;
+    int FNumeroOrcamento = 0, FAno = 0, FRevisao = 0, FNucCodigo = 0;
+
+    void FormShow(QObject* sender) override;
+    void edtParcelaExit();
+    void edtValorExit();
+    void deDataPagamentoExit();
+    void btnConfirmarClick();
+    void btnCancelarClick();
+    // Saves the instalment and its descriptions (after "Confirmar").
+    void Grava();
+};
+
+class TfrmDescontoGeral : public TfrmLinhaOrcamento {
+    Q_OBJECT
+public:
+    explicit TfrmDescontoGeral(QWidget* parent = nullptr);
+    static bool DescontoExames(
+        int pNumeroOrcamento, int pAno, int pRevisao, int pNucCodigo, QString& pRetorno, QWidget* parent = nullptr);
+
+    qv::ui::TEdit* edtDesconto = nullptr;
+    qv::ui::TcxButton *btnConfirmar = nullptr, *btnCancelar = nullptr;
+
+    void FormShow(QObject* sender) override;
+    void FormKeyPress(QObject* sender, QChar& key) override;
+    void edtDescontoExit();
+    void btnConfirmarClick();
+    void btnCancelarClick();
+};
