@@ -109,8 +109,7 @@ TfrmAnaProfissional::TfrmAnaProfissional(QWidget* parent) : TfrmPadraoManut(pare
     auto* menu = new QMenu(btnOpcoes);
     menu->setObjectName(QStringLiteral("pmOpcoes"));
     actRelacionarProfissionais = menu->addAction(QStringLiteral("Relacionar Profissionais utilizados pela empresa"));
-    connect(actRelacionarProfissionais, &QAction::triggered, this,
-        [this] { Protegido([&] { RelacionarProfissionaisClick(); }); });
+    LigaAcao(actRelacionarProfissionais, this, &TfrmAnaProfissional::RelacionarProfissionaisClick);
     btnOpcoes->setMenu(menu);
     static_cast<QHBoxLayout*>(Panel1->layout())->insertWidget(0, btnOpcoes);
     btnOpcoes->hide();
@@ -269,7 +268,7 @@ TfrmAnaliseRiscoPCMSOProfUtilizado::TfrmAnaliseRiscoPCMSOProfUtilizado(QWidget* 
     lay->addWidget(grdProfissional, 1);
     chkSelecionarTodos = new QCheckBox(QStringLiteral("Selecionar Todos"), Panel2);
     chkSelecionarTodos->setObjectName(QStringLiteral("chkSelecionarTodos"));
-    connect(chkSelecionarTodos, &QCheckBox::clicked, this, [this] { Protegido([&] { chkSelecionarTodosClick(); }); });
+    LigaBotao(chkSelecionarTodos, this, &TfrmAnaliseRiscoPCMSOProfUtilizado::chkSelecionarTodosClick);
     lay->addWidget(chkSelecionarTodos);
 }
 
