@@ -15,7 +15,9 @@
 #                   around Protegido(...)
 #                   instead of Botao/LigaBotao
 #   fora-da-base    row dialogs (classes that stand on TfrmPadraoManut) that do
-#                   not stand on the row-dialog base TfrmPadraoFilho
+#                   not stand on the row-dialog base TfrmPadraoFilho (pick lists
+#                   that save nothing stand on TfrmPadraoEscolha and are not
+#                   row dialogs)
 #   sem-passeio     screens registered with RegistraTela<T>() that no walk
 #                   (a test on qvtest::PasseioPrograma) opens by name
 #   pastas          includes inside a subsystem that go up its folder order:
@@ -80,10 +82,10 @@ count_off_base() { # files of one subsystem
     END {
       n = split(classes, c, "\n"); total = 0
       for (i = 1; i <= n; i++) {
-        k = c[i]; if (k == "" || k == "TfrmPadraoFilho" || k == "TfrmPadraoManut") continue
+        k = c[i]; if (k == "" || k == "TfrmPadraoFilho" || k == "TfrmPadraoManut" || k == "TfrmPadraoEscolha") continue
         manut = 0; filho = 0; depth = 0
         for (x = base[k]; x != "" && depth < 32; x = base[x]) {
-          if (x == "TfrmPadraoFilho") filho = 1
+          if (x == "TfrmPadraoFilho" || x == "TfrmPadraoEscolha") filho = 1
           if (x == "TfrmPadraoManut") manut = 1
           depth++
         }
