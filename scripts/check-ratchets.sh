@@ -15,7 +15,9 @@
 #                   around Protegido(...)
 #                   instead of Botao/LigaBotao
 #   fora-da-base    row dialogs (classes that stand on TfrmPadraoManut) that do
-#                   not stand on the row-dialog base TfrmPadraoFilho
+#                   not stand on the row-dialog base TfrmPadraoFilho (pick lists
+#                   that save nothing stand on TfrmPadraoEscolha and are not
+#                   row dialogs)
 #   sem-passeio     screens registered with RegistraTela<T>() that no walk
 #                   (a test on qvtest::PasseioPrograma) opens by name
 #   pastas          includes inside a subsystem that go up its folder order:
@@ -170,10 +172,10 @@ done < <(
         s = subs[i]
         for (j = 1; j <= ndef[s]; j++) {
           k = def[s, j]
-          if (k == "TfrmPadraoFilho" || k == "TfrmPadraoManut") continue
+          if (k == "TfrmPadraoFilho" || k == "TfrmPadraoManut" || k == "TfrmPadraoEscolha") continue
           manut = 0; filho = 0; depth = 0
           for (y = base[k]; y != "" && depth < 32; y = base[y]) {
-            if (y == "TfrmPadraoFilho") filho = 1
+            if (y == "TfrmPadraoFilho" || y == "TfrmPadraoEscolha") filho = 1
             if (y == "TfrmPadraoManut") manut = 1
             depth++
           }

@@ -129,8 +129,31 @@ public:
     {
         QObject::connect(acao, &QAction::triggered, dono, [acao, dono, handler] { Dispara(acao, dono, handler); });
     }
+    // Any other signal of `emissor` (a calendar's click, a grid's): `handler`
+    // of `dono` through Protegido each time it is emitted, its arguments left.
+    template <class E, class S, class T, class H> static void LigaSinal(E* emissor, S sinal, T* dono, H T::*handler)
+    {
+        QObject::connect(emissor, sinal, dono, [emissor, dono, handler] { Dispara(emissor, dono, handler); });
+    }
+    // A step that is no handler of `dono` (a handler given arguments of its
+    // own, a step of a helper's): `passo` through Protegido on each click or
+    // trigger; the connection ends with `dono`.
+    template <class F, std::enable_if_t<std::is_invocable_v<F&>, int> = 0>
+    static void LigaBotao(QAbstractButton* botao, QObject* dono, F passo)
+    {
+        QObject::connect(botao, &QAbstractButton::clicked, dono, [passo = std::move(passo)] { DisparaPasso(passo); });
+    }
+    template <class F, std::enable_if_t<std::is_invocable_v<F&>, int> = 0>
+    static void LigaAcao(QAction* acao, QObject* dono, F passo)
+    {
+        QObject::connect(acao, &QAction::triggered, dono, [passo = std::move(passo)] { DisparaPasso(passo); });
+    }
 
 private:
+    template <class F> static void DisparaPasso(const F& passo)
+    {
+        Protegido([&] { passo(); });
+    }
     // `handler` of `dono` through Protegido, with `origem` as the sender when it takes one.
     template <class T, class H> static void Dispara(QObject* origem, T* dono, H T::*handler)
     {

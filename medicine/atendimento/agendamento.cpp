@@ -153,7 +153,7 @@ TfrmAtendimentoCadastro::TfrmAtendimentoCadastro(QWidget* parent) : TfrmPadrao(p
     chkReferencia->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     chkReferencia->SetDataSource(dsAtendimento);
     chkReferencia->SetDataField(QStringLiteral("ATEREFERENCIA"));
-    connect(chkReferencia, &QCheckBox::clicked, this, [this] { Protegido([this] { chkReferenciaClick(); }); });
+    LigaBotao(chkReferencia, this, &TfrmAtendimentoCadastro::chkReferenciaClick);
     g2->addWidget(rotuloDe(this, QStringLiteral("Data"), edtAteData), 0, 0);
     g2->addWidget(edtAteData, 0, 1);
     g2->addWidget(rotuloDe(this, QStringLiteral("Hora"), edtAteHora), 0, 2);

@@ -110,8 +110,8 @@ TfrmAtendimentoFuncionario::TfrmAtendimentoFuncionario(QWidget* parent) : TfrmPa
     rbFila->setChecked(true);
     lf->addWidget(rbFila);
     lf->addWidget(rbAtendidos);
-    connect(rbFila, &QRadioButton::clicked, this, [this] { Protegido([this] { rbFilaClick(); }); });
-    connect(rbAtendidos, &QRadioButton::clicked, this, [this] { Protegido([this] { rbAtendidosClick(); }); });
+    LigaBotao(rbFila, this, &TfrmAtendimentoFuncionario::rbFilaClick);
+    LigaBotao(rbAtendidos, this, &TfrmAtendimentoFuncionario::rbAtendidosClick);
     topo->addWidget(filtro);
     topo->addStretch(1);
     lay->addLayout(topo);

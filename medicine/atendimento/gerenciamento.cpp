@@ -174,8 +174,8 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     mcData->setGridVisible(true);
     mcData->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     mcData->setToolTip(QStringLiteral("Dê um duplo clique para agendar nesta data"));
-    connect(mcData, &QCalendarWidget::clicked, this, [this] { Protegido([this] { mcDataClick(); }); });
-    connect(mcData, &QCalendarWidget::activated, this, [this] { Protegido([this] { mcDataDblClick(); }); });
+    LigaSinal(mcData, &QCalendarWidget::clicked, this, &TfrmGerenciamentoAtendimento::mcDataClick);
+    LigaSinal(mcData, &QCalendarWidget::activated, this, &TfrmGerenciamentoAtendimento::mcDataDblClick);
     esquerda->addWidget(mcData);
     btnImprimir = BotaoPadrao(tsAgendamentos, "btnImprimir", QStringLiteral("Imprimir"), 1);
     btnImprimir->SetDropDownMenu(new QMenu(btnImprimir));
@@ -212,11 +212,9 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     LerAssinatura1->setObjectName(QStringLiteral("LerAssinatura1"));
     mmLiberarAtendimento = pmAtendimento->addAction(QStringLiteral("Liberar Atendimento"));
     mmLiberarAtendimento->setObjectName(QStringLiteral("mmLiberarAtendimento"));
-    connect(Cancelaragendamento1, &QAction::triggered, this,
-        [this] { Protegido([this] { Cancelaragendamento1Click(); }); });
-    connect(LerAssinatura1, &QAction::triggered, this, [this] { Protegido([this] { LerAssinatura1Click(); }); });
-    connect(mmLiberarAtendimento, &QAction::triggered, this,
-        [this] { Protegido([this] { mmLiberarAtendimentoClick(); }); });
+    LigaAcao(Cancelaragendamento1, this, &TfrmGerenciamentoAtendimento::Cancelaragendamento1Click);
+    LigaAcao(LerAssinatura1, this, &TfrmGerenciamentoAtendimento::LerAssinatura1Click);
+    LigaAcao(mmLiberarAtendimento, this, &TfrmGerenciamentoAtendimento::mmLiberarAtendimentoClick);
     dbgAtendimento->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbgAtendimento, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& p) { pmAtendimento->popup(dbgAtendimento->viewport()->mapToGlobal(p)); });
@@ -375,9 +373,8 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     Cancelaratendimento1->setObjectName(QStringLiteral("Cancelaratendimento1"));
     LerAssinatura2 = pmFila->addAction(QStringLiteral("Ler Assinatura"));
     LerAssinatura2->setObjectName(QStringLiteral("LerAssinatura2"));
-    connect(Cancelaratendimento1, &QAction::triggered, this,
-        [this] { Protegido([this] { Cancelaratendimento1Click(); }); });
-    connect(LerAssinatura2, &QAction::triggered, this, [this] { Protegido([this] { LerAssinatura2Click(); }); });
+    LigaAcao(Cancelaratendimento1, this, &TfrmGerenciamentoAtendimento::Cancelaratendimento1Click);
+    LigaAcao(LerAssinatura2, this, &TfrmGerenciamentoAtendimento::LerAssinatura2Click);
     dbgFilaAtendimento->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbgFilaAtendimento, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& p) { pmFila->popup(dbgFilaAtendimento->viewport()->mapToGlobal(p)); });

@@ -138,7 +138,7 @@ void TfrmGerenciamentoAtendimento::criaAcoes()
     auto acao = [this](QMenu* m, const char* nome, const QString& titulo, auto handler) {
         QAction* a = m->addAction(titulo);
         a->setObjectName(QString::fromLatin1(nome));
-        connect(a, &QAction::triggered, this, [this, handler] { Protegido([&] { handler(); }); });
+        LigaAcao(a, this, handler);
         return a;
     };
     mmAtendimentos = acao(menu, "mmAtendimentos", QStringLiteral("Atendimentos"), [this] { AtendimentosClick(); });

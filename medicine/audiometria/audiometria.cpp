@@ -436,11 +436,9 @@ void TfrmFunExaAudiometria::montaAudiometria()
                                                           : QStringLiteral("Mascaramento"));
                     marcas.insert(c + s, k);
                     gl->addWidget(k, linhaMarca++, i, Qt::AlignLeft);
-                    connect(k, &QAbstractButton::clicked, this, [this, ouvido, k] {
-                        TfrmPadrao::Protegido([this, ouvido, k] {
-                            k->DataLink().UpdateRecord();
-                            desenhaOuvido(ouvido, true);
-                        });
+                    TfrmPadrao::LigaBotao(k, this, [this, ouvido, k] {
+                        k->DataLink().UpdateRecord();
+                        desenhaOuvido(ouvido, true);
                     });
                 }
                 connect(e, &qv::ui::TEdit::OnExit, this,

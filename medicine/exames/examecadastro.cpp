@@ -168,7 +168,7 @@ TfrmExameCadastro::TfrmExameCadastro(QWidget* parent) : TfrmPadraoCadastro(paren
 
     for (TDBEdit* e : {edtCustoOperacao, edtQtdPorte, edtFilmeValor})
         connect(e, &QLineEdit::textEdited, this, [this] { Protegido([this] { CalculaValor(); }); });
-    connect(chkFilme, &QAbstractButton::clicked, this, [this] { Protegido([this] { chkFilmeClick(); }); });
+    LigaBotao(chkFilme, this, &TfrmExameCadastro::chkFilmeClick);
 }
 
 TfrmExameCadastro::~TfrmExameCadastro()

@@ -54,7 +54,7 @@ TfrmPesqExame::TfrmPesqExame(QWidget* parent, bool pSelecionarVarios)
     lblSelecionados->setVisible(FSelecionarVarios);
     if (auto* lay = qobject_cast<QVBoxLayout*>(layout()))
         lay->insertWidget(lay->indexOf(pnlBottom), lblSelecionados);
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(); }); });
+    LigaBotao(btnPesquisar, this, &TfrmPesqExame::btnPesquisarClick);
     ds.SELECIONADO()->OnChange = [this](qv::data::TField*) { SelecionadoAlterado(); };
 }
 

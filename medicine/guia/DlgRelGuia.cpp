@@ -313,10 +313,10 @@ TfrmDlgRelGuia::TfrmDlgRelGuia(QWidget* parent) : TfrmPadrao(parent)
     baixo->addWidget(btnImprimir);
     v->addLayout(baixo);
 
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Protegido([this] { btnAdicionarClick(); }); });
-    connect(btnExtras, &QPushButton::clicked, this, [this] { Protegido([this] { btnExtrasClick(); }); });
-    connect(btnExcluir, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcluirClick(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { Protegido([this] { btnImprimirClick(); }); });
+    LigaBotao(btnAdicionar, this, &TfrmDlgRelGuia::btnAdicionarClick);
+    LigaBotao(btnExtras, this, &TfrmDlgRelGuia::btnExtrasClick);
+    LigaBotao(btnExcluir, this, &TfrmDlgRelGuia::btnExcluirClick);
+    LigaBotao(btnImprimir, this, &TfrmDlgRelGuia::btnImprimirClick);
     connect(cbxMedico, &QComboBox::activated, this, [this](int) { cbxMedicoChange(); });
     // Always enabled: no access rule guards them.
     for (auto* b : findChildren<qv::ui::TcxButton*>())
@@ -756,8 +756,8 @@ TfrmDlgRelGuiaExtra::TfrmDlgRelGuiaExtra(TfrmDlgRelGuia* guia, QWidget* parent) 
     botoes->addStretch();
     botoes->addWidget(btnConfirmar);
     v->addLayout(botoes);
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(); }); });
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Protegido([this] { btnAdicionarClick(); }); });
+    LigaBotao(btnPesquisar, this, &TfrmDlgRelGuiaExtra::btnPesquisarClick);
+    LigaBotao(btnAdicionar, this, &TfrmDlgRelGuiaExtra::btnAdicionarClick);
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { Close(); });
     // Always enabled: no access rule guards them.
     for (auto* b : findChildren<qv::ui::TcxButton*>())

@@ -417,12 +417,11 @@ TfrmDlgImpAudiometriaGrafico::TfrmDlgImpAudiometriaGrafico(QWidget* parent) : Tf
     botoes->addWidget(btnFechar);
     v->addLayout(botoes);
 
-    connect(btnTodos, &QPushButton::clicked, this, [this] { Protegido([this] { btnTodosClick(); }); });
-    connect(btnNenhum, &QPushButton::clicked, this, [this] { Protegido([this] { btnNenhumClick(); }); });
+    LigaBotao(btnTodos, this, &TfrmDlgImpAudiometriaGrafico::btnTodosClick);
+    LigaBotao(btnNenhum, this, &TfrmDlgImpAudiometriaGrafico::btnNenhumClick);
     connect(btnFechar, &QPushButton::clicked, this, [this] { Close(); });
-    connect(btnCaminho, &QPushButton::clicked, this, [this] { Protegido([this] { btnCaminhoClick(); }); });
-    connect(btnGerarAudiometria, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnGerarAudiometriaClick(); }); });
+    LigaBotao(btnCaminho, this, &TfrmDlgImpAudiometriaGrafico::btnCaminhoClick);
+    LigaBotao(btnGerarAudiometria, this, &TfrmDlgImpAudiometriaGrafico::btnGerarAudiometriaClick);
     // Always enabled: no access rule guards them.
     for (auto* b : findChildren<qv::ui::TcxButton*>())
         qv::ui::SetTag(b, 1);

@@ -108,7 +108,7 @@ TfrmLiberacao::TfrmLiberacao(QWidget* parent) : TfrmPadrao(parent)
     mcData->setObjectName(QStringLiteral("mcData"));
     mcData->setGridVisible(true);
     mcData->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    connect(mcData, &QCalendarWidget::clicked, this, [this] { Protegido([this] { mcDataClick(); }); });
+    LigaSinal(mcData, &QCalendarWidget::clicked, this, &TfrmLiberacao::mcDataClick);
     esquerda->addWidget(mcData);
     btnLiberar = Botao(tsLiberacao, "btnLiberar", QStringLiteral("Liberar Funcionário"), kTelaLiberacao,
         &TfrmLiberacao::btnLiberarClick);
@@ -137,7 +137,7 @@ TfrmLiberacao::TfrmLiberacao(QWidget* parent) : TfrmPadrao(parent)
     pmLiberacao->setObjectName(QStringLiteral("pmLiberacao"));
     LerAssinatura1 = pmLiberacao->addAction(QStringLiteral("Ler Assinatura"));
     LerAssinatura1->setObjectName(QStringLiteral("LerAssinatura1"));
-    connect(LerAssinatura1, &QAction::triggered, this, [this] { Protegido([this] { LerAssinatura1Click(); }); });
+    LigaAcao(LerAssinatura1, this, &TfrmLiberacao::LerAssinatura1Click);
     dbgLiberacao->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbgLiberacao, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& p) { pmLiberacao->popup(dbgLiberacao->viewport()->mapToGlobal(p)); });

@@ -139,8 +139,7 @@ TfrmImpressaoASOPeriodo::TfrmImpressaoASOPeriodo(QWidget* parent)
 
     chkSelecionarTodos = new qv::ui::TCheckBox(QStringLiteral("Selecionar Todos"), this);
     chkSelecionarTodos->setObjectName(QStringLiteral("chkSelecionarTodos"));
-    connect(
-        chkSelecionarTodos, &QCheckBox::clicked, this, [this] { Protegido([this] { chkSelecionarTodosClick(); }); });
+    LigaBotao(chkSelecionarTodos, this, &TfrmImpressaoASOPeriodo::chkSelecionarTodosClick);
     raiz->addWidget(chkSelecionarTodos);
 
     // What to make of the chosen rows.

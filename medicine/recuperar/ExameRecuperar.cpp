@@ -10,12 +10,11 @@
 
 namespace nc = catalogo::ArqClinico;
 
-TfrmExameRecuperar::TfrmExameRecuperar(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmExameRecuperar::TfrmExameRecuperar(QWidget* parent) : TfrmPadraoEscolha(parent)
 {
     setObjectName(QStringLiteral("frmExameRecuperar"));
     SetCaption(QStringLiteral("Exames Complementares - Recuperar Exames Anteriores"));
     resize(560, 360);
-    btnGravar->setText(QStringLiteral("OK"));
     auto* v = new QVBoxLayout(Panel2);
     v->setContentsMargins(8, 8, 8, 4);
     grdExames = new qv::ui::TDBGrid(Panel2);
@@ -39,7 +38,7 @@ TfrmExameRecuperar::TfrmExameRecuperar(QWidget* parent) : TfrmPadraoManut(parent
 
 void TfrmExameRecuperar::btnGravarClick(QObject* sender)
 {
-    TfrmPadraoManut::btnGravarClick(sender);
+    TfrmPadraoEscolha::btnGravarClick(sender);
     // The ticks are the dialog's own column: the server takes them and stores nothing.
     qv::data::TClientDataSet* disponiveis = dmArqClinico->cdsExamesDisponiveis;
     if (disponiveis->Active()) {

@@ -1,9 +1,10 @@
 #pragma once
 // "Exames Complementares - Recuperar Exames Anteriores": the earlier exams of
 // the employee still valid (dmArqClinico.cdsExamesDisponiveis, opened by
-// ExamesDisponiveis), each ticked to count for the current ASO. "OK" keeps
-// the ticks and closes with OK; RecuperarExamesRetroativos takes the ticked ones.
-#include "core/forms/padraomanut.h"
+// ExamesDisponiveis), each ticked to count for the current ASO: a pick list
+// that saves nothing. "OK" keeps the ticks and closes with OK;
+// RecuperarExamesRetroativos takes the ticked ones.
+#include "core/forms/padraoescolha.h"
 
 namespace qv::data {
 class TClientDataSet;
@@ -12,7 +13,7 @@ namespace qv::ui {
 class TDBGrid;
 }
 
-class TfrmExameRecuperar : public TfrmPadraoManut {
+class TfrmExameRecuperar : public TfrmPadraoEscolha {
     Q_OBJECT
 public:
     explicit TfrmExameRecuperar(QWidget* parent = nullptr);

@@ -45,7 +45,7 @@ qv::ui::TcxButton* Botao(
         if (qstrncmp(nome, "btnPesq", 7) == 0)
             b->setToolTip(QStringLiteral("Pesquisar"));
     }
-    QObject::connect(b, &QPushButton::clicked, b, [clique] { TfrmPadrao::Protegido(clique); });
+    TfrmPadrao::LigaBotao(b, b, std::move(clique));
     return b;
 }
 

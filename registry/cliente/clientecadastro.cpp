@@ -432,13 +432,11 @@ void TfrmClienteCadastro::montaEnderecos()
             if (s == QLatin1String("COR")) {
                 edtEndCEPCor = cep;
                 btnIncEnderecoCor = copia;
-                connect(copia, &QPushButton::clicked, this,
-                    [this] { Protegido([this] { btnIncEnderecoCorClick(btnIncEnderecoCor); }); });
+                LigaBotao(copia, this, &TfrmClienteCadastro::btnIncEnderecoCorClick);
             } else {
                 edtEndCEPCob = cep;
                 btnIncEndCobranca = copia;
-                connect(copia, &QPushButton::clicked, this,
-                    [this] { Protegido([this] { btnIncEndCobrancaClick(btnIncEndCobranca); }); });
+                LigaBotao(copia, this, &TfrmClienteCadastro::btnIncEndCobrancaClick);
             }
         }
         if (cep)
@@ -496,15 +494,12 @@ void TfrmClienteCadastro::montaDadosFinanceiro()
         m->SetDataField(QLatin1String(c));
         m->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         lf->addWidget(m);
-        connect(m, &QCheckBox::clicked, this,
-            [this] { Protegido([this] { chkBloqFaturamentoClick(chkBloqFaturamento); }); });
+        LigaBotao(m, this, [this] { chkBloqFaturamentoClick(chkBloqFaturamento); });
     }
     lay->addWidget(f);
     lay->addStretch(1);
-    connect(chkBloqFaturamento, &QCheckBox::clicked, this,
-        [this] { Protegido([this] { chkBloqFaturamentoClick(chkBloqFaturamento); }); });
-    connect(chkBloqueioGeral, &QCheckBox::clicked, this,
-        [this] { Protegido([this] { chkBloqueioGeralClick(chkBloqueioGeral); }); });
+    LigaBotao(chkBloqFaturamento, this, &TfrmClienteCadastro::chkBloqFaturamentoClick);
+    LigaBotao(chkBloqueioGeral, this, &TfrmClienteCadastro::chkBloqueioGeralClick);
 }
 
 void TfrmClienteCadastro::montaMovimentacao()

@@ -614,8 +614,8 @@ void TAbasFaturamentoCliente::montaFaturamentoFixo()
     ll->addWidget(new QLabel(QStringLiteral("Faturamento recorrente ativo"), legenda));
     ll->addStretch(1);
     lay->addWidget(legenda);
-    connect(Reajustarfaturamentorecorrente1, &QAction::triggered, this,
-        [this] { TfrmPadrao::Protegido([this] { Reajustarfaturamentorecorrente1Click(); }); });
+    TfrmPadrao::LigaAcao(
+        Reajustarfaturamentorecorrente1, this, &TAbasFaturamentoCliente::Reajustarfaturamentorecorrente1Click);
 }
 
 void TAbasFaturamentoCliente::tsFaturamentoFixoShow()

@@ -27,9 +27,9 @@ TImportacaoClienteMenu::TImportacaoClienteMenu(TfrmPadraoCadastro* form) : QObje
     ImportarExamesnaEmpresaSelecionadoa1 = menu->addAction(QStringLiteral("Importar Exames na Cliente selecionado"));
     ImportarExamesnaEmpresaSelecionadoa1->setObjectName(QStringLiteral("mnuImportarExames"));
     form->btnIncluir->SetDropDownMenu(menu);
-    connect(mnuImportar, &QAction::triggered, this, [this] { TfrmPadrao::Protegido([this] { mnuImportarClick(); }); });
-    connect(ImportarExamesnaEmpresaSelecionadoa1, &QAction::triggered, this,
-        [this] { TfrmPadrao::Protegido([this] { ImportarExamesnaEmpresaSelecionadoa1Click(); }); });
+    TfrmPadrao::LigaAcao(mnuImportar, this, &TImportacaoClienteMenu::mnuImportarClick);
+    TfrmPadrao::LigaAcao(
+        ImportarExamesnaEmpresaSelecionadoa1, this, &TImportacaoClienteMenu::ImportarExamesnaEmpresaSelecionadoa1Click);
     EscolhePlanilha = [] { return qv::registry::importacao::EscolhePlanilha(); };
     AbreLog = [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
 }

@@ -231,11 +231,9 @@ TClientePostos::TClientePostos(TContextoCliente* form, qv::ui::TTabSheet* tsPost
     TfrmPadrao::LigaBotao(btnIncPostoTrabalho, this, &TClientePostos::btnIncPostoTrabalhoClick);
     TfrmPadrao::LigaBotao(btnAltPostoTrabalho, this, &TClientePostos::btnAltPostoTrabalhoClick);
     TfrmPadrao::LigaBotao(btnExcPostoTrabalho, this, &TClientePostos::btnExcPostoTrabalhoClick);
-    connect(btnLerAssinaPostoTrabalho, &QPushButton::clicked, this, [] {
-        TfrmPadrao::Protegido([] {
-            if (TemLinhas(postosTrabalho()))
-                MostraAssinatura(postosTrabalho().ASSINA()->AsString());
-        });
+    TfrmPadrao::LigaBotao(btnLerAssinaPostoTrabalho, this, [] {
+        if (TemLinhas(postosTrabalho()))
+            MostraAssinatura(postosTrabalho().ASSINA()->AsString());
     });
     AoMostrar(form, tsPostoTrabalho, &p, [this] { tsPostoTrabalhoShow(); });
 
@@ -251,11 +249,9 @@ TClientePostos::TClientePostos(TContextoCliente* form, qv::ui::TTabSheet* tsPost
     TfrmPadrao::LigaBotao(btnIncCargo, this, &TClientePostos::btnIncCargoClick);
     TfrmPadrao::LigaBotao(btnAltCargo, this, &TClientePostos::btnAltCargoClick);
     TfrmPadrao::LigaBotao(btnExcCargo, this, &TClientePostos::btnExcCargoClick);
-    connect(btnLerAssinaCargos, &QPushButton::clicked, this, [] {
-        TfrmPadrao::Protegido([] {
-            if (TemLinhas(cargos()))
-                MostraAssinatura(cargos().ASSINA()->AsString());
-        });
+    TfrmPadrao::LigaBotao(btnLerAssinaCargos, this, [] {
+        if (TemLinhas(cargos()))
+            MostraAssinatura(cargos().ASSINA()->AsString());
     });
     AoMostrar(form, tsCargo, &c, [this] { tsCargoShow(); });
 }

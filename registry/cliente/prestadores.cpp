@@ -276,11 +276,9 @@ TClientePrestadores::TClientePrestadores(TContextoCliente* form, qv::ui::TTabShe
     auto assinatura = [](const TAbaLista& aba, const char* nome, TClientDataSet* ds) {
         auto* b = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, nome, QStringLiteral("Assinatura"), 1);
         aba.botoes->insertWidget(0, b);
-        QObject::connect(b, &QPushButton::clicked, b, [ds] {
-            TfrmPadrao::Protegido([ds] {
-                if (TemLinhas(ds))
-                    MostraAssinatura(AssinaturaDaLinha(ds));
-            });
+        TfrmPadrao::LigaBotao(b, b, [ds] {
+            if (TemLinhas(ds))
+                MostraAssinatura(AssinaturaDaLinha(ds));
         });
         return b;
     };

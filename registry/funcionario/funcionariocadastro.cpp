@@ -261,8 +261,7 @@ void TfrmFuncionarioCadastro::montaFuncionario()
     g->addWidget(new QLabel(QStringLiteral("Foto"), pnlFundo), 0, 4);
     g->addWidget(imgFoto, 1, 4, 7, 1, Qt::AlignTop);
     g->setRowStretch(8, 1);
-    connect(actImportarFuncionario, &QAction::triggered, this,
-        [this] { Protegido([this] { importa<qv::contratos::cadastro::ImportacaoFuncionarios>(); }); });
+    LigaAcao(actImportarFuncionario, this, [this] { importa<qv::contratos::cadastro::ImportacaoFuncionarios>(); });
 }
 
 void TfrmFuncionarioCadastro::montaLocacao()
@@ -295,8 +294,7 @@ void TfrmFuncionarioCadastro::montaLocacao()
             texto = Qt::white;
         }
     };
-    connect(actImportarLocacao, &QAction::triggered, this,
-        [this] { Protegido([this] { importa<qv::contratos::cadastro::ImportacaoLocacao>(); }); });
+    LigaAcao(actImportarLocacao, this, [this] { importa<qv::contratos::cadastro::ImportacaoLocacao>(); });
 }
 
 // ---------------------------------------------------------------- state

@@ -244,8 +244,7 @@ void TFuncionarioExames::montaExames()
         return t;
     };
     auto ligaAssinatura = [this](qv::ui::TcxButton* b, const char* conjunto) {
-        connect(b, &QPushButton::clicked, this,
-            [this, conjunto] { TfrmPadrao::Protegido([conjunto] { mostraAssinaturaExame(Clinico(conjunto)); }); });
+        TfrmPadrao::LigaBotao(b, this, [conjunto] { mostraAssinaturaExame(Clinico(conjunto)); });
     };
     using F = TFuncionarioExames;
 
@@ -269,8 +268,7 @@ void TFuncionarioExames::montaExames()
     grdExaClinico->AddColumn(QStringLiteral("FEADATA"), QStringLiteral("Data Cadastro"), 110);
     grdExaClinico->AddColumn(QStringLiteral("FEADATAREALIZADO"), QStringLiteral("Data Realizado"), 110);
     grdExaClinico->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 180);
-    connect(
-        actASORapido, &QAction::triggered, this, [this] { TfrmPadrao::Protegido([this] { actASORapidoClick(); }); });
+    TfrmPadrao::LigaAcao(actASORapido, this, &TFuncionarioExames::actASORapidoClick);
     connect(grdExaClinico, &qv::ui::TDBGrid::OnCellClick, this,
         [this](int, int) { TfrmPadrao::Protegido([this] { RegraExclusao(true); }); });
 
@@ -422,8 +420,7 @@ void TFuncionarioExames::montaOpcoes()
     pmOpcoes->setObjectName(QStringLiteral("pmOpcoes"));
     auto item = [this](QMenu* m, const QString& texto) {
         QAction* a = m->addAction(texto);
-        connect(a, &QAction::triggered, this,
-            [this, texto] { TfrmPadrao::Protegido([this, texto] { OpcaoClinico(texto); }); });
+        TfrmPadrao::LigaAcao(a, this, [this, texto] { OpcaoClinico(texto); });
     };
     item(pmOpcoes, QStringLiteral("Imprimir ASO"));
     QMenu* grafica = pmOpcoes->addMenu(QStringLiteral("Imprimir ASO Gráfica"));

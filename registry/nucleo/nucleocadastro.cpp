@@ -488,8 +488,7 @@ void TfrmNucleoCadastro::montaFinanceiro()
         *pa.botao = BotaoPadrao(grpXML, pa.nomeBotao, QStringLiteral("..."), 1, {}, false);
         lx->addWidget(new QLabel(QString::fromUtf8(pa.rotulo), grpXML), linha / 2 * 2, linha % 2);
         lx->addWidget(ComBotao(grpXML, *pa.edit, *pa.botao), linha / 2 * 2 + 1, linha % 2);
-        connect(
-            *pa.botao, &QPushButton::clicked, this, [this, campo] { Protegido([this, campo] { pastaPara(campo); }); });
+        LigaBotao(*pa.botao, this, [this, campo] { pastaPara(campo); });
         ++linha;
     }
 

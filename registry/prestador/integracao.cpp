@@ -262,7 +262,8 @@ void TfrmIntegracaoGerenciar::btnEditarClick()
 
 // --- TfrmIntegracaoManut --------------------------------------------------------------------
 
-TfrmIntegracaoManut::TfrmIntegracaoManut(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmIntegracaoManut::TfrmIntegracaoManut(QWidget* parent)
+    : TfrmPadraoFilho(parent, integracoes(), nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmIntegracaoManut"));
     setWindowTitle(QStringLiteral("Manutenção de Integrações"));
@@ -281,11 +282,15 @@ TfrmIntegracaoManut::TfrmIntegracaoManut(QWidget* parent) : TfrmPadraoManut(pare
     lay->addRow(QString(), chkAtivo);
     TfrmPadrao::LigaBotao(edtEmpresa->btnPesquisa, this, &TfrmIntegracaoManut::btnPesqEmpresaClick);
     TfrmPadrao::LigaBotao(edtDestino->btnPesquisa, this, &TfrmIntegracaoManut::btnPesqDestinoClick);
+    // The rows are sent one by one in AntesDeAplicar: a refused one stays
+    // pending for the next send and the dialog closes; its caller drops what
+    // a cancelled edit left.
+    SemAplicar();
 }
 
 void TfrmIntegracaoManut::FormShow(QObject* sender)
 {
-    TfrmPadraoManut::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     // A stored integration keeps its company.
     edtEmpresa->btnPesquisa->setEnabled(integracoes()->State() != qv::data::DataSetState::Edit);
 }
@@ -324,18 +329,16 @@ void TfrmIntegracaoManut::btnPesqDestinoClick()
         focusNextChild();
 }
 
-void TfrmIntegracaoManut::btnGravarClick(QObject*)
+bool TfrmIntegracaoManut::Valida()
 {
-    if (edtEmpresa->Texto().trimmed().isEmpty()) {
-        MsgInformacao(QStringLiteral("Selecione a Empresa que deseja integrar."));
-        edtEmpresa->btnPesquisa->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (edtDestino->Texto().trimmed().isEmpty()) {
-        MsgInformacao(QStringLiteral("Selecione o Destino da integração."));
-        edtDestino->btnPesquisa->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    return Confere({{edtEmpresa->Texto().trimmed().isEmpty(),
+                        QStringLiteral("Selecione a Empresa que deseja integrar."), edtEmpresa->btnPesquisa},
+        {edtDestino->Texto().trimmed().isEmpty(), QStringLiteral("Selecione o Destino da integração."),
+            edtDestino->btnPesquisa}});
+}
+
+bool TfrmIntegracaoManut::AntesDeAplicar()
+{
     const cadastroIntegracao::cdsIntegraCliente ds(integracoes());
     const consultaIntegracao::cdsEmpresa e(empresas());
     const int status = chkAtivo->isChecked() ? 1 : 0;
@@ -367,5 +370,5 @@ void TfrmIntegracaoManut::btnGravarClick(QObject*)
         e->EnableControls();
         e->CancelUpdates();
     }
-    SetModalResult(mrOk);
+    return true;
 }

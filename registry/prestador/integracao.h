@@ -1,10 +1,11 @@
 #pragma once
 // Integrations with providers that run the system: each row names a client
 // company of the customer and the provider's own customer code as destination.
-// TfrmIntegracaoGerenciar lists and filters them; TfrmIntegracaoManut creates one
-// row per marked company or edits one row.
+// TfrmIntegracaoGerenciar lists and filters them; TfrmIntegracaoManut, a row
+// dialog that sends its rows itself, creates one row per marked company or
+// edits one row.
 #include "core/forms/padrao.h"
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 class QLabel;
 namespace qv::data {
@@ -53,7 +54,7 @@ public:
     void btnEditarClick();
 };
 
-class TfrmIntegracaoManut : public TfrmPadraoManut {
+class TfrmIntegracaoManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmIntegracaoManut(QWidget* parent = nullptr);
@@ -64,7 +65,9 @@ public:
     void FormShow(QObject* sender) override;
     void btnPesqEmpresaClick();
     void btnPesqDestinoClick();
-    void btnGravarClick(QObject* sender) override;
+    bool Valida() override;
+    // The row edited, or one row per marked company, each sent at once.
+    bool AntesDeAplicar() override;
 };
 
 namespace qv::registry {

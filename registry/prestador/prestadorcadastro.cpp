@@ -98,7 +98,7 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
     auto* menu = new QMenu(btnIncluir);
     QAction* importar = menu->addAction(QStringLiteral("Importar"));
     importar->setObjectName(QStringLiteral("mnuImportar"));
-    connect(importar, &QAction::triggered, this, [this] { Protegido([this] { btnImportarClick(nullptr); }); });
+    LigaAcao(importar, this, [this] { btnImportarClick(nullptr); });
     btnIncluir->SetDropDownMenu(menu);
 
     dsProRegistro = fonte(this, cadastro("cdsProRegistro"));

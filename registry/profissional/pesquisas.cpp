@@ -56,7 +56,7 @@ void regraCombo(TClientDataSet* ds, const QString& item, const QString& texto)
 
 void ligaPesquisar(TfrmPadraoPesquisa* f, const std::function<void()>& h)
 {
-    QObject::connect(f->btnPesquisar, &QPushButton::clicked, f, [h] { TfrmPadrao::Protegido(h); });
+    TfrmPadrao::LigaBotao(f->btnPesquisar, f, h);
 }
 
 } // namespace

@@ -41,15 +41,6 @@ TClientDataSet* linksPro()
     return dmArqAnaliseRisco->cdsAnaProfissional;
 }
 
-void descartaPro(TClientDataSet* ds)
-{
-    if (!ds->Active())
-        return;
-    ds->Cancel();
-    if (ds->ChangeCount() > 0)
-        ds->CancelUpdates();
-}
-
 QVariant zeroSeVazioPro(qv::data::TField* f)
 {
     return f->IsNull() ? QVariant(0) : f->Value();
@@ -59,12 +50,12 @@ QVariant zeroSeVazioPro(qv::data::TField* f)
 
 // --- TfrmAnaProfissional -------------------------------------------------------------------
 
-TfrmAnaProfissional::TfrmAnaProfissional(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmAnaProfissional::TfrmAnaProfissional(QWidget* parent) : TfrmPadraoFilho(parent, linksPro())
 {
     setObjectName(QStringLiteral("frmAnaProfissional"));
     SetCaption(QStringLiteral("Cadastro de Profissional"));
     resize(620, 200);
-    dsAnaProfissional = new TDataSource(linksPro(), this);
+    dsAnaProfissional = dsLinha;
     auto* g = new QGridLayout(Panel2);
     g->addWidget(new QLabel(QStringLiteral("Código do Profissional"), Panel2), 0, 0);
     g->addWidget(new QLabel(QStringLiteral("Nome"), Panel2), 0, 2);
@@ -109,8 +100,7 @@ TfrmAnaProfissional::TfrmAnaProfissional(QWidget* parent) : TfrmPadraoManut(pare
     auto* menu = new QMenu(btnOpcoes);
     menu->setObjectName(QStringLiteral("pmOpcoes"));
     actRelacionarProfissionais = menu->addAction(QStringLiteral("Relacionar Profissionais utilizados pela empresa"));
-    connect(actRelacionarProfissionais, &QAction::triggered, this,
-        [this] { Protegido([&] { RelacionarProfissionaisClick(); }); });
+    LigaAcao(actRelacionarProfissionais, this, &TfrmAnaProfissional::RelacionarProfissionaisClick);
     btnOpcoes->setMenu(menu);
     static_cast<QHBoxLayout*>(Panel1->layout())->insertWidget(0, btnOpcoes);
     btnOpcoes->hide();
@@ -123,12 +113,12 @@ bool TfrmAnaProfissional::eventFilter(QObject* o, QEvent* e)
         if (k == Qt::Key_Return || k == Qt::Key_Enter)
             Protegido([&] { edtProCodigoEnter(); });
     }
-    return TfrmPadraoManut::eventFilter(o, e);
+    return TfrmPadraoFilho::eventFilter(o, e);
 }
 
 void TfrmAnaProfissional::FormShow(QObject* sender)
 {
-    TfrmPadraoManut::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     if (linksPro()->State() == qv::data::DataSetState::Edit) {
         edtProCodigo->setText(nar::cdsAnaProfissional(linksPro()).PROCODIGO()->AsString());
         edtProCodigo->setEnabled(false);
@@ -188,15 +178,16 @@ void TfrmAnaProfissional::RelacionarProfissionaisClick()
         mostraLista();
 }
 
-void TfrmAnaProfissional::btnGravarClick(QObject*)
+bool TfrmAnaProfissional::Valida()
 {
-    NormalizaEdits();
     const nar::cdsAnaProfissional ds(linksPro());
-    if (edtProCodigo->text().trimmed().isEmpty() || ds.PRONOME()->AsString().trimmed().isEmpty()) {
-        MensagemErro(QStringLiteral("Profissional inválido!"), QStringLiteral("Atenção"));
-        edtProCodigo->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    return Confere({{edtProCodigo->text().trimmed().isEmpty() || ds.PRONOME()->AsString().trimmed().isEmpty(),
+        QStringLiteral("Profissional inválido!"), edtProCodigo}});
+}
+
+bool TfrmAnaProfissional::AntesDeAplicar()
+{
+    const nar::cdsAnaProfissional ds(linksPro());
     if (ds->State() == qv::data::DataSetState::Insert) {
         const QVariant ppra = ds.APRPPRA()->Value();
         const QVariant laudo = ds.APRLAUDO()->Value();
@@ -227,35 +218,19 @@ void TfrmAnaProfissional::btnGravarClick(QObject*)
             ds.TPPDESCRICAO()->SetAsString(p.TppDescricao());
             ds->Post();
         }
-    } else if (qv::data::Editando(ds)) {
-        ds->Post();
     }
-    if (ds->ChangeCount() > 0 && ds->ApplyUpdates(0) > 0)
-        return; // refused: the module showed why; the links stay to be corrected or cancelled
-    SetModalResult(qv::ui::mrOk);
-}
-
-void TfrmAnaProfissional::btnCancelarClick(QObject* sender)
-{
-    descartaPro(linksPro());
-    TfrmPadraoManut::btnCancelarClick(sender);
-}
-
-void TfrmAnaProfissional::FormClose(QObject* sender)
-{
-    if (ModalResult() != qv::ui::mrOk)
-        descartaPro(linksPro());
-    TfrmPadraoManut::FormClose(sender);
+    // The base posts an edited link and sends them; a refusal keeps them to be
+    // corrected or cancelled.
+    return true;
 }
 
 // --- TfrmAnaliseRiscoPCMSOProfUtilizado ----------------------------------------------------
 
-TfrmAnaliseRiscoPCMSOProfUtilizado::TfrmAnaliseRiscoPCMSOProfUtilizado(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmAnaliseRiscoPCMSOProfUtilizado::TfrmAnaliseRiscoPCMSOProfUtilizado(QWidget* parent) : TfrmPadraoEscolha(parent)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoPCMSOProfUtilizado"));
     SetCaption(QStringLiteral("Profissionais utilizados no último ano"));
     resize(560, 380);
-    btnGravar->setText(QStringLiteral("OK"));
     dsProfUtilizado = new TDataSource(dmArqPCMSO->cdsProfUtilizado, this);
     auto* lay = new QVBoxLayout(Panel2);
     grdProfissional = new qv::ui::TDBGrid(Panel2);
@@ -269,7 +244,7 @@ TfrmAnaliseRiscoPCMSOProfUtilizado::TfrmAnaliseRiscoPCMSOProfUtilizado(QWidget* 
     lay->addWidget(grdProfissional, 1);
     chkSelecionarTodos = new QCheckBox(QStringLiteral("Selecionar Todos"), Panel2);
     chkSelecionarTodos->setObjectName(QStringLiteral("chkSelecionarTodos"));
-    connect(chkSelecionarTodos, &QCheckBox::clicked, this, [this] { Protegido([&] { chkSelecionarTodosClick(); }); });
+    LigaBotao(chkSelecionarTodos, this, &TfrmAnaliseRiscoPCMSOProfUtilizado::chkSelecionarTodosClick);
     lay->addWidget(chkSelecionarTodos);
 }
 
@@ -314,7 +289,8 @@ bool TfrmAnaliseRiscoPCMSOProfUtilizado::SelecionarProfissional(QList<TProfissio
 
 // --- TfrmCadMedPCMSO -----------------------------------------------------------------------
 
-TfrmCadMedPCMSO::TfrmCadMedPCMSO(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmCadMedPCMSO::TfrmCadMedPCMSO(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsCadMedPCMSO, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmCadMedPCMSO"));
     SetCaption(QStringLiteral("Cadastro de Médico Coordenador - PCMSO"));
@@ -332,9 +308,11 @@ TfrmCadMedPCMSO::TfrmCadMedPCMSO(QWidget* parent) : TfrmPadraoManut(parent)
     g->addWidget(edtNome, 1, 1);
     g->setColumnStretch(1, 1);
     g->setRowStretch(2, 1);
+    // Refused (the module showed why): the row goes back into edit.
+    ReeditaNaRecusa(true);
 }
 
-void TfrmCadMedPCMSO::btnGravarClick(QObject*)
+bool TfrmCadMedPCMSO::Valida()
 {
     auto aviso = [](const QString& texto, QWidget* w) {
         qv::MessageRequest r;
@@ -343,44 +321,35 @@ void TfrmCadMedPCMSO::btnGravarClick(QObject*)
         r.text = texto;
         qv::showMessage(r);
         w->setFocus(Qt::OtherFocusReason);
+        return false;
     };
     if (edtDocumento->text().trimmed().isEmpty())
         return aviso(QStringLiteral("Preencha o CRM do médico"), edtDocumento);
     if (edtNome->text().trimmed().isEmpty())
         return aviso(QStringLiteral("Preencha o nome do médico"), edtNome);
+    return true;
+}
+
+bool TfrmCadMedPCMSO::AntesDeAplicar()
+{
     const nar::cdsCadMedPCMSO ds(dmArqAnaliseRisco->cdsCadMedPCMSO);
+    if (!qv::data::Editando(ds))
+        ds->Edit();
+    ds.PRRNUMERO()->SetAsString(edtDocumento->text().trimmed());
+    ds.PRONOME()->SetAsString(edtNome->text().trimmed());
+    ds.TPPDESCRICAO()->SetAsString(QStringLiteral("Médico(a) do Trabalho"));
+    ds.APRPCMSO()->SetAsInteger(1);
+    return true;
+}
+
+void TfrmCadMedPCMSO::btnGravarClick(QObject* sender)
+{
     try {
-        if (!qv::data::Editando(ds))
-            ds->Edit();
-        ds.PRRNUMERO()->SetAsString(edtDocumento->text().trimmed());
-        ds.PRONOME()->SetAsString(edtNome->text().trimmed());
-        ds.TPPDESCRICAO()->SetAsString(QStringLiteral("Médico(a) do Trabalho"));
-        ds.APRPCMSO()->SetAsInteger(1);
-        ds->Post();
-        if (ds->ApplyUpdates(0) > 0) {
-            // Refused (the module showed why): the row goes back into edit.
-            ds->Edit();
-            return;
-        }
+        TfrmPadraoFilho::btnGravarClick(sender);
     } catch (const std::exception& e) {
         const auto* erro = dynamic_cast<const qv::sys::Error*>(&e);
         MsgInformacao(QStringLiteral("Erro ao cadastrar ") + (erro ? erro->message() : QString::fromUtf8(e.what())));
-        return;
     }
-    SetModalResult(qv::ui::mrOk);
-}
-
-void TfrmCadMedPCMSO::btnCancelarClick(QObject* sender)
-{
-    descartaPro(dmArqAnaliseRisco->cdsCadMedPCMSO);
-    TfrmPadraoManut::btnCancelarClick(sender);
-}
-
-void TfrmCadMedPCMSO::FormClose(QObject* sender)
-{
-    if (ModalResult() != qv::ui::mrOk)
-        descartaPro(dmArqAnaliseRisco->cdsCadMedPCMSO);
-    TfrmPadraoManut::FormClose(sender);
 }
 
 #include "moc_anaprofissional.cpp"

@@ -7,8 +7,11 @@
 //   ano"): the professionals the company used, ticked to be linked;
 // - TfrmCadMedPCMSO ("Cadastro de Médico Coordenador - PCMSO"): an evaluator
 //   physician entered for the PCMSO of one analysis (cdsCadMedPCMSO).
-// Each sends its own changes; a refused send keeps it open.
-#include "core/forms/padraomanut.h"
+// The two that write rows are row dialogs (TfrmPadraoFilho) and a refused send
+// keeps them open; the list of the professionals used is a pick list
+// (TfrmPadraoEscolha) that saves nothing.
+#include "core/forms/padraoescolha.h"
+#include "core/forms/padraofilho.h"
 #include "registry/profissional/infprofissional.h"
 
 #include <QList>
@@ -27,7 +30,7 @@ class TEdit;
 } // namespace qv::ui
 class QCheckBox;
 
-class TfrmAnaProfissional : public TfrmPadraoManut {
+class TfrmAnaProfissional : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaProfissional(QWidget* parent = nullptr);
@@ -47,9 +50,9 @@ public:
     void edtProCodigoEnter();
     void btnPesquisarClick();
     void RelacionarProfissionaisClick();
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-    void FormClose(QObject* sender) override;
+    bool Valida() override;
+    // A new link: one link for each professional of the list.
+    bool AntesDeAplicar() override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -58,7 +61,7 @@ private:
     void mostraLista();
 };
 
-class TfrmAnaliseRiscoPCMSOProfUtilizado : public TfrmPadraoManut {
+class TfrmAnaliseRiscoPCMSOProfUtilizado : public TfrmPadraoEscolha {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoPCMSOProfUtilizado(QWidget* parent = nullptr);
@@ -73,13 +76,15 @@ public:
     void chkSelecionarTodosClick();
 };
 
-class TfrmCadMedPCMSO : public TfrmPadraoManut {
+class TfrmCadMedPCMSO : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmCadMedPCMSO(QWidget* parent = nullptr);
 
     qv::ui::TEdit *edtDocumento = nullptr, *edtNome = nullptr;
+    // A failure of the send is told as "Erro ao cadastrar ..." and the dialog stays.
     void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-    void FormClose(QObject* sender) override;
+    bool Valida() override;
+    // The boxes into the row.
+    bool AntesDeAplicar() override;
 };

@@ -51,7 +51,7 @@ TfrmAnaStatusCometario::TfrmAnaStatusCometario(QWidget* parent) : TfrmPadrao(par
         c->setObjectName(QLatin1String(nome));
         c->setGeometry(left, top, c->sizeHint().width(), 19);
         c->hide();
-        connect(c, &QCheckBox::clicked, this, [this, c] { Protegido([&] { chkFraseClick(c); }); });
+        LigaBotao(c, this, &TfrmAnaStatusCometario::chkFraseClick);
         return c;
     };
     chkIncFuncao = frase("chkIncFuncao", "Incluir Funções e Descrições", 8, 27);

@@ -31,7 +31,7 @@ TAnaliseDocumentos::TAnaliseDocumentos(TContextoAnalise* form, TTabSheet* tsDocu
         c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         c->SetDataSource(ds);
         c->SetDataField(QLatin1String(campo));
-        connect(c, &QCheckBox::clicked, this, [this] { TfrmPadrao::Protegido([&] { AjustaDocumentos(); }); });
+        TfrmPadrao::LigaBotao(c, this, &TAnaliseDocumentos::AjustaDocumentos);
         return c;
     };
     auto modelo = [&](const char* nome, const char* campo, const char* conjunto) {
@@ -90,8 +90,7 @@ TAnaliseDocumentos::TAnaliseDocumentos(TContextoAnalise* form, TTabSheet* tsDocu
     hn->addWidget(edtLevantamento, 1);
     lg->addLayout(hn);
     lay->addWidget(grpPCMSO);
-    connect(
-        chkLevantamento, &QCheckBox::clicked, this, [this] { TfrmPadrao::Protegido([&] { chkLevantamentoClick(); }); });
+    TfrmPadrao::LigaBotao(chkLevantamento, this, &TAnaliseDocumentos::chkLevantamentoClick);
 
     auto* ha = new QHBoxLayout;
     ha->addStretch(1);

@@ -245,10 +245,8 @@ TfrmCopiaAnaliseRisco::TfrmCopiaAnaliseRisco(QWidget* parent) : TfrmPadrao(paren
     rodape->addWidget(btnOpeOK);
     lay->addLayout(rodape);
 
-    connect(rbCopiaAnaliseRisco, &QRadioButton::clicked, this,
-        [this] { Protegido([this] { rbCopiaAnaliseRiscoClick(); }); });
-    connect(rbCopiaAnaliseRiscoExtena, &QRadioButton::clicked, this,
-        [this] { Protegido([this] { rbCopiaAnaliseRiscoExtenaClick(); }); });
+    LigaBotao(rbCopiaAnaliseRisco, this, &TfrmCopiaAnaliseRisco::rbCopiaAnaliseRiscoClick);
+    LigaBotao(rbCopiaAnaliseRiscoExtena, this, &TfrmCopiaAnaliseRisco::rbCopiaAnaliseRiscoExtenaClick);
 }
 
 void TfrmCopiaAnaliseRisco::FormShow(QObject* sender)

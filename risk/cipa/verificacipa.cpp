@@ -119,8 +119,8 @@ TfrmEmpVerificaCipa::TfrmEmpVerificaCipa(QWidget* parent) : TfrmPadrao(parent)
     lblQtdeEfetivos = rotulo("lblQtdeEfetivos", QString(), 80, 296, 140);
     lblQtdeSuplentes = rotulo("lblQtdeSuplentes", QString(), 260, 296, 140);
 
-    connect(rbEmpresa, &QRadioButton::clicked, this, [this] { Protegido([this] { rbEmpresaClick(); }); });
-    connect(rbCNAE, &QRadioButton::clicked, this, [this] { Protegido([this] { rbCNAEClick(); }); });
+    LigaBotao(rbEmpresa, this, &TfrmEmpVerificaCipa::rbEmpresaClick);
+    LigaBotao(rbCNAE, this, &TfrmEmpVerificaCipa::rbCNAEClick);
 }
 
 void TfrmEmpVerificaCipa::FormShow(QObject* sender)

@@ -278,7 +278,7 @@ TfrmAnaliseRiscoCadastro::TfrmAnaliseRiscoCadastro(QWidget* parent) : TfrmPadrao
     LerAssinatura1->setObjectName(QStringLiteral("LerAssinatura1"));
     dbgAnaliseRisco->addAction(LerAssinatura1);
     dbgAnaliseRisco->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(LerAssinatura1, &QAction::triggered, this, [this] { Protegido([this] { LerAssinatura1Click(); }); });
+    LigaAcao(LerAssinatura1, this, &TfrmAnaliseRiscoCadastro::LerAssinatura1Click);
     lt->addWidget(dbgAnaliseRisco, 1);
 
     // The legend: each panel filters by its meaning.
@@ -320,7 +320,7 @@ TfrmAnaliseRiscoCadastro::TfrmAnaliseRiscoCadastro(QWidget* parent) : TfrmPadrao
         QAction* a = m->addAction(texto);
         a->setObjectName(QLatin1String(nome));
         if (h)
-            connect(a, &QAction::triggered, this, [this, h] { Protegido([this, h] { (this->*h)(); }); });
+            LigaAcao(a, this, h);
         return a;
     };
     AnalisedeRisco1 = item(menuEditar, "AnalisedeRisco1", QStringLiteral("Analise de Risco"),

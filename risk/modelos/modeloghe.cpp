@@ -550,7 +550,7 @@ TfrmCadExameModeloGHE::TfrmCadExameModeloGHE(QWidget* parent) : TfrmPadrao(paren
     lcbRisco->setEnabled(false);
     linhaRisco->addWidget(lcbRisco, 1);
     lay->addLayout(linhaRisco);
-    connect(chkRisco, &QCheckBox::clicked, this, [this] { Protegido([this] { chkRiscoClick(); }); });
+    LigaBotao(chkRisco, this, &TfrmCadExameModeloGHE::chkRiscoClick);
 
     QHBoxLayout* rodape = rodapeModelo(lay);
     btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmCadExameModeloGHE::btnCancelarClick);

@@ -171,13 +171,6 @@ struct RiscoAtualEx {
     }
 };
 
-void focaInvalidoEx(const QString& texto, QWidget* w)
-{
-    MsgInformacao(texto);
-    if (w)
-        w->setFocus(Qt::OtherFocusReason);
-}
-
 bool vazioEx(QWidget* w)
 {
     if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -273,12 +266,13 @@ const QStringList& ItensExaRealiza()
 
 // --- TfrmAnaliseRiscoPCMSOGHEExaCadastro ---------------------------------------------------
 
-TfrmAnaliseRiscoPCMSOGHEExaCadastro::TfrmAnaliseRiscoPCMSOGHEExaCadastro(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmAnaliseRiscoPCMSOGHEExaCadastro::TfrmAnaliseRiscoPCMSOGHEExaCadastro(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqPCMSO->dsGHEExame, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoPCMSOGHEExaCadastro"));
     SetCaption(QStringLiteral("Cadastro de Exames no GHE"));
     resize(760, 520);
-    TDataSource* fonte = dmArqPCMSO->dsGHEExame;
+    TDataSource* fonte = dsLinha;
     auto* g = new QGridLayout(Panel2);
     g->addWidget(new QLabel(QStringLiteral("Código"), Panel2), 0, 0);
     g->addWidget(new QLabel(QStringLiteral("Nome"), Panel2), 0, 1, 1, 3);
@@ -314,6 +308,7 @@ TfrmAnaliseRiscoPCMSOGHEExaCadastro::TfrmAnaliseRiscoPCMSOGHEExaCadastro(QWidget
     g->setColumnStretch(3, 1);
     g->setRowStretch(6, 1);
     edtExaCodigo->installEventFilter(this);
+    SemNormalizar();
     LigaBotao(ComoBotao(btnPesqExame), this, &TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnPesqExameClick);
     connect(
         edtPeriodicidade, &QLineEdit::editingFinished, this, [this] { Protegido([&] { edtPeriodicidadeExit(); }); });
@@ -323,12 +318,12 @@ bool TfrmAnaliseRiscoPCMSOGHEExaCadastro::eventFilter(QObject* o, QEvent* e)
 {
     if (o == edtExaCodigo && ehEnterEx(e))
         Protegido([&] { edtExaCodigoEnter(); });
-    return TfrmPadraoManut::eventFilter(o, e);
+    return TfrmPadraoFilho::eventFilter(o, e);
 }
 
 void TfrmAnaliseRiscoPCMSOGHEExaCadastro::FormShow(QObject* sender)
 {
-    TfrmPadraoManut::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     if (gheExameEx()->State() == qv::data::DataSetState::Edit) {
         edtExaCodigo->setText(npc::cdsGHEExame(gheExameEx()).EXACODIGO()->AsString());
         edtExaCodigo->setEnabled(false);
@@ -370,22 +365,25 @@ void TfrmAnaliseRiscoPCMSOGHEExaCadastro::edtPeriodicidadeExit()
         adm->SetAsInteger(padrao);
 }
 
-void TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnGravarClick(QObject*)
+bool TfrmAnaliseRiscoPCMSOGHEExaCadastro::Valida()
 {
+    // The boxes tidied as shown; a new exam's values are taken from the row as
+    // typed (SemNormalizar: the tidied text reaches the row only with a post).
     NormalizaEdits();
     const npc::cdsGHEExame ds(gheExameEx());
-    if (vazioEx(edtExaCodigo) || ds.EXANOMECOMERCIAL()->AsString().trimmed().isEmpty())
-        return focaInvalidoEx(QStringLiteral("Exame Inválido!"), edtExaCodigo);
-    if (ds.EXAPERIODICIDADE()->AsString().trimmed().isEmpty())
-        return focaInvalidoEx(QStringLiteral("Periodicidade inválida!"), edtPeriodicidade);
-    if (ds.EXAMOTIVO()->AsString().trimmed().isEmpty())
-        return focaInvalidoEx(QStringLiteral("Motivo inválido!"), edtMotivo);
-    if (ds->State() != qv::data::DataSetState::Insert) {
-        if (!TAbaLista::Aplica(ds))
-            return; // refused: the module showed why; the edit stays to be corrected
-        SetModalResult(qv::ui::mrOk);
-        return;
-    }
+    return Confere({{vazioEx(edtExaCodigo) || ds.EXANOMECOMERCIAL()->AsString().trimmed().isEmpty(),
+                        QStringLiteral("Exame Inválido!"), edtExaCodigo},
+        {ds.EXAPERIODICIDADE()->AsString().trimmed().isEmpty(), QStringLiteral("Periodicidade inválida!"),
+            edtPeriodicidade},
+        {ds.EXAMOTIVO()->AsString().trimmed().isEmpty(), QStringLiteral("Motivo inválido!"), edtMotivo}});
+}
+
+bool TfrmAnaliseRiscoPCMSOGHEExaCadastro::AntesDeAplicar()
+{
+    const npc::cdsGHEExame ds(gheExameEx());
+    // An exam of the GHE edited: the base posts and sends it.
+    if (ds->State() != qv::data::DataSetState::Insert)
+        return true;
     const ValoresExameEx valores = ValoresExameEx::De(ds, true);
     const QVariant ghe = qv::data::ValorAtual(dmArqPCMSO->cdsGHE, QLatin1String("GHECODIGO"));
     const QString nomes = ds.EXANOMECOMERCIAL()->AsString();
@@ -409,23 +407,18 @@ void TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnGravarClick(QObject*)
             ds.GHECODIGO()->SetValue(ghe);
             ds.EXANOMECOMERCIAL()->SetAsString(nomes);
             valores.Escreve(ds, true);
-            return;
+            return false;
         }
     }
-    SetModalResult(qv::ui::mrOk);
-}
-
-void TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnCancelarClick(QObject* sender)
-{
-    descartaEx(gheExameEx());
-    TfrmPadraoManut::btnCancelarClick(sender);
+    return true;
 }
 
 void TfrmAnaliseRiscoPCMSOGHEExaCadastro::FormClose(QObject* sender)
 {
-    descartaEx(gheExameEx());
+    // The GHE's exams are read for this dialog only.
+    Descarta();
     gheExameEx()->Close();
-    TfrmPadraoManut::FormClose(sender);
+    TfrmPadraoFilho::FormClose(sender);
 }
 
 // --- TfrmAnaliseRiscoExameCadastro ---------------------------------------------------------
@@ -435,7 +428,8 @@ QString TfrmAnaliseRiscoExameCadastro::TextoEncontrado(int uniCodigo, const QStr
     return uniCodigo == 1 ? valor : valor + QLatin1Char(' ') + unidade;
 }
 
-TfrmAnaliseRiscoExameCadastro::TfrmAnaliseRiscoExameCadastro(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmAnaliseRiscoExameCadastro::TfrmAnaliseRiscoExameCadastro(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqPCMSO->dsGHERisExame, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoExameCadastro"));
     SetCaption(QStringLiteral("Cadastro - Exames da Analise de Risco"));
@@ -467,7 +461,7 @@ TfrmAnaliseRiscoExameCadastro::TfrmAnaliseRiscoExameCadastro(QWidget* parent) : 
     auto* grpExames = new QGroupBox(QStringLiteral("Exames Cadastrados"), Panel2);
     grpExames->setObjectName(QStringLiteral("grpExames"));
     auto* le = new QVBoxLayout(grpExames);
-    TDataSource* fonte = dmArqPCMSO->dsGHERisExame;
+    TDataSource* fonte = dsLinha;
     grdExames = new qv::ui::TDBGrid(grpExames);
     grdExames->setObjectName(QStringLiteral("grdExames"));
     grdExames->SetDataSource(fonte);
@@ -577,35 +571,15 @@ void TfrmAnaliseRiscoExameCadastro::btnExcluirClick()
     TAbaLista::ExcluiLinha(risExameEx(), {}, QStringLiteral("Confirma a exclusão do Exame?"), risExameEx());
 }
 
-void TfrmAnaliseRiscoExameCadastro::btnGravarClick(QObject*)
-{
-    NormalizaEdits();
-    if (!TAbaLista::Aplica(risExameEx()))
-        return; // refused: the module showed why; the changes stay to be corrected
-    SetModalResult(qv::ui::mrOk);
-}
-
-void TfrmAnaliseRiscoExameCadastro::btnCancelarClick(QObject* sender)
-{
-    descartaEx(risExameEx());
-    TfrmPadraoManut::btnCancelarClick(sender);
-}
-
-void TfrmAnaliseRiscoExameCadastro::FormClose(QObject* sender)
-{
-    if (ModalResult() != qv::ui::mrOk)
-        descartaEx(risExameEx());
-    TfrmPadraoManut::FormClose(sender);
-}
-
 // --- TfrmAnaliseRiscoPCMSOExaCadastro ------------------------------------------------------
 
-TfrmAnaliseRiscoPCMSOExaCadastro::TfrmAnaliseRiscoPCMSOExaCadastro(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmAnaliseRiscoPCMSOExaCadastro::TfrmAnaliseRiscoPCMSOExaCadastro(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqPCMSO->dsGHERisExame, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoPCMSOExaCadastro"));
     SetCaption(QStringLiteral("Cadastro de Exames - PCMSO"));
     resize(640, 260);
-    TDataSource* fonte = dmArqPCMSO->dsGHERisExame;
+    TDataSource* fonte = dsLinha;
     auto* g = new QGridLayout(Panel2);
     g->addWidget(new QLabel(QStringLiteral("Código"), Panel2), 0, 0);
     g->addWidget(new QLabel(QStringLiteral("Nome"), Panel2), 0, 1, 1, 3);
@@ -634,6 +608,7 @@ TfrmAnaliseRiscoPCMSOExaCadastro::TfrmAnaliseRiscoPCMSOExaCadastro(QWidget* pare
     g->setColumnStretch(3, 1);
     g->setRowStretch(6, 1);
     edtExaCodigo->installEventFilter(this);
+    SemNormalizar();
     LigaBotao(ComoBotao(btnPesqExame), this, &TfrmAnaliseRiscoPCMSOExaCadastro::btnPesqExameClick);
     connect(chkAdm, &QCheckBox::toggled, this, [this] { ajustaAdmissional(); });
     ajustaAdmissional();
@@ -648,7 +623,7 @@ bool TfrmAnaliseRiscoPCMSOExaCadastro::eventFilter(QObject* o, QEvent* e)
 {
     if (o == edtExaCodigo && ehEnterEx(e))
         Protegido([&] { edtExaCodigoEnter(); });
-    return TfrmPadraoManut::eventFilter(o, e);
+    return TfrmPadraoFilho::eventFilter(o, e);
 }
 
 void TfrmAnaliseRiscoPCMSOExaCadastro::mostraLista()
@@ -674,14 +649,20 @@ void TfrmAnaliseRiscoPCMSOExaCadastro::btnPesqExameClick()
         mostraLista();
 }
 
-void TfrmAnaliseRiscoPCMSOExaCadastro::btnGravarClick(QObject*)
+bool TfrmAnaliseRiscoPCMSOExaCadastro::Valida()
 {
+    // As in the GHE's exam dialog: the list's values are taken from the row as typed.
     NormalizaEdits();
     const npc::cdsGHERisExame ds(risExameEx());
-    if (vazioEx(edtExaCodigo) || ds.EXANOMECOMERCIAL()->AsString().trimmed().isEmpty())
-        return focaInvalidoEx(QStringLiteral("Exame Inválido!"), edtExaCodigo);
-    if (ds.EXAPERIODICIDADE()->AsString().trimmed().isEmpty())
-        return focaInvalidoEx(QStringLiteral("Periodicidade inválida!"), edtPeriodicidade);
+    return Confere({{vazioEx(edtExaCodigo) || ds.EXANOMECOMERCIAL()->AsString().trimmed().isEmpty(),
+                        QStringLiteral("Exame Inválido!"), edtExaCodigo},
+        {ds.EXAPERIODICIDADE()->AsString().trimmed().isEmpty(), QStringLiteral("Periodicidade inválida!"),
+            edtPeriodicidade}});
+}
+
+bool TfrmAnaliseRiscoPCMSOExaCadastro::AntesDeAplicar()
+{
+    const npc::cdsGHERisExame ds(risExameEx());
     const ValoresExameEx valores = ValoresExameEx::De(ds, false);
     const QString nomes = ds.EXANOMECOMERCIAL()->AsString();
     const RiscoAtualEx risco = RiscoAtualEx::De(dmArqPCMSO->cdsGHERisco);
@@ -696,8 +677,10 @@ void TfrmAnaliseRiscoPCMSOExaCadastro::btnGravarClick(QObject*)
         ds.EXANOMECOMERCIAL()->SetAsString(nomes);
         valores.Escreve(ds, false);
     };
-    if (ds->ChangeCount() > 0 && ds->ApplyUpdates(0) > 0)
-        return reabreNaRecusa();
+    if (ds->ChangeCount() > 0 && ds->ApplyUpdates(0) > 0) {
+        reabreNaRecusa();
+        return false;
+    }
     risco.Reabre();
     for (const TExame& exame : std::as_const(objLista)) {
         if (ds->Locate(QStringLiteral("EXACODIGO"), exame.ExaCodigo))
@@ -710,27 +693,22 @@ void TfrmAnaliseRiscoPCMSOExaCadastro::btnGravarClick(QObject*)
         valores.Escreve(ds, false);
         ds->Post();
     }
-    if (ds->ApplyUpdates(0) > 0)
-        return reabreNaRecusa();
-    SetModalResult(qv::ui::mrOk);
+    if (ds->ApplyUpdates(0) > 0) {
+        reabreNaRecusa();
+        return false;
+    }
+    return true;
 }
 
-void TfrmAnaliseRiscoPCMSOExaCadastro::btnCancelarClick(QObject* sender)
+void TfrmAnaliseRiscoPCMSOExaCadastro::Descarta()
 {
     risExameEx()->Cancel();
-    TfrmPadraoManut::btnCancelarClick(sender);
-}
-
-void TfrmAnaliseRiscoPCMSOExaCadastro::FormClose(QObject* sender)
-{
-    if (ModalResult() != qv::ui::mrOk)
-        risExameEx()->Cancel();
-    TfrmPadraoManut::FormClose(sender);
 }
 
 // --- TfrmAnaliseRiscoPCMSOTempExame --------------------------------------------------------
 
-TfrmAnaliseRiscoPCMSOTempExame::TfrmAnaliseRiscoPCMSOTempExame(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmAnaliseRiscoPCMSOTempExame::TfrmAnaliseRiscoPCMSOTempExame(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqPCMSO->cdsGHEExame, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoPCMSOTempExame"));
     SetCaption(QStringLiteral("Exames Copiados"));
@@ -747,9 +725,8 @@ TfrmAnaliseRiscoPCMSOTempExame::TfrmAnaliseRiscoPCMSOTempExame(QWidget* parent) 
     lay->addWidget(grdTempExame);
 }
 
-void TfrmAnaliseRiscoPCMSOTempExame::btnGravarClick(QObject*)
+bool TfrmAnaliseRiscoPCMSOTempExame::AntesDeAplicar()
 {
-    TClientDataSet* temp = dmArqPCMSO->cdsTempExame;
     const npc::cdsGHEExame ds(gheExameEx());
     const QVariant ghe = qv::data::ValorAtual(dmArqPCMSO->cdsGHE, QLatin1String("GHECODIGO"));
     const QList<int> linhas = grdTempExame->SelectedRows();
@@ -778,20 +755,25 @@ void TfrmAnaliseRiscoPCMSOTempExame::btnGravarClick(QObject*)
                 ds->CancelUpdates();
         }
     }
-    temp->First();
+    return true;
+}
+
+void TfrmAnaliseRiscoPCMSOTempExame::DepoisDeAplicar(bool)
+{
+    dmArqPCMSO->cdsTempExame->First();
     if (dmArqPCMSO->cdsExame->Active())
         dmArqPCMSO->cdsExame->Refresh();
-    SetModalResult(qv::ui::mrOk);
 }
 
 // --- TfrmAnaliseRiscoPCMSOGHECadastro ------------------------------------------------------
 
-TfrmAnaliseRiscoPCMSOGHECadastro::TfrmAnaliseRiscoPCMSOGHECadastro(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmAnaliseRiscoPCMSOGHECadastro::TfrmAnaliseRiscoPCMSOGHECadastro(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqPCMSO->dsGHE, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoPCMSOGHECadastro"));
     SetCaption(QStringLiteral("Manutenção - Periodicidade"));
     resize(560, 260);
-    TDataSource* fonte = dmArqPCMSO->dsGHE;
+    TDataSource* fonte = dsLinha;
     auto* g = new QGridLayout(Panel2);
     auto* nome = edicaoEx(Panel2, fonte, "GHENOME", "edtGHENOME");
     auto* jornada = edicaoEx(Panel2, fonte, "GHEJORNADA", "edtGHEJORNADA");
@@ -825,27 +807,6 @@ TfrmAnaliseRiscoPCMSOGHECadastro::TfrmAnaliseRiscoPCMSOGHECadastro(QWidget* pare
                      QStringLiteral("Exibir Clínico no ASO")),
         5, 0, 1, 3);
     g->setRowStretch(6, 1);
-}
-
-void TfrmAnaliseRiscoPCMSOGHECadastro::btnGravarClick(QObject*)
-{
-    NormalizaEdits();
-    if (!TAbaLista::Aplica(dmArqPCMSO->cdsGHE))
-        return; // refused: the module showed why; the edit stays to be corrected
-    SetModalResult(qv::ui::mrOk);
-}
-
-void TfrmAnaliseRiscoPCMSOGHECadastro::btnCancelarClick(QObject* sender)
-{
-    TAbaLista::Descarta(dmArqPCMSO->cdsGHE);
-    TfrmPadraoManut::btnCancelarClick(sender);
-}
-
-void TfrmAnaliseRiscoPCMSOGHECadastro::FormClose(QObject* sender)
-{
-    if (ModalResult() != qv::ui::mrOk)
-        TAbaLista::Descarta(dmArqPCMSO->cdsGHE);
-    TfrmPadraoManut::FormClose(sender);
 }
 
 #include "moc_pcmsoexames.cpp"

@@ -11,9 +11,11 @@
 //   the current GHE;
 // - TfrmAnaliseRiscoPCMSOGHECadastro ("Manutenção - Periodicidade"): the clinical
 //   exam's periodicities of the current GHE.
-// A refused send keeps the dialog open with what was typed.
+// Each is a row dialog (TfrmPadraoFilho); the several-exam ones write their rows
+// themselves before the apply (AntesDeAplicar). A refused send keeps the dialog
+// open with what was typed.
 #include "core/contratos/medicina.h"
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 #include <QList>
 #include <QString>
@@ -58,7 +60,7 @@ const QStringList& ItensExaRealiza();
 
 } // namespace qv::risk
 
-class TfrmAnaliseRiscoPCMSOGHEExaCadastro : public TfrmPadraoManut {
+class TfrmAnaliseRiscoPCMSOGHEExaCadastro : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoPCMSOGHEExaCadastro(QWidget* parent = nullptr);
@@ -76,8 +78,9 @@ public:
     void edtExaCodigoEnter();
     void btnPesqExameClick();
     void edtPeriodicidadeExit();
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
+    bool Valida() override;
+    // A new row: one row for each exam of the list, each sent at once.
+    bool AntesDeAplicar() override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -86,7 +89,7 @@ private:
     void mostraLista();
 };
 
-class TfrmAnaliseRiscoExameCadastro : public TfrmPadraoManut {
+class TfrmAnaliseRiscoExameCadastro : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoExameCadastro(QWidget* parent = nullptr);
@@ -107,15 +110,12 @@ public:
     void grdSugestaoDblClick();
     void btnNovoClick();
     void btnExcluirClick();
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-    void FormClose(QObject* sender) override;
 
 private:
     void ajustaAdmissional();
 };
 
-class TfrmAnaliseRiscoPCMSOExaCadastro : public TfrmPadraoManut {
+class TfrmAnaliseRiscoPCMSOExaCadastro : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoPCMSOExaCadastro(QWidget* parent = nullptr);
@@ -128,9 +128,12 @@ public:
 
     void edtExaCodigoEnter();
     void btnPesqExameClick();
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-    void FormClose(QObject* sender) override;
+    bool Valida() override;
+    // The list's exams written into the risk's and sent with what the
+    // calling dialog added.
+    bool AntesDeAplicar() override;
+    // Only the row's edit: what the calling dialog added stays pending there.
+    void Descarta() override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -140,7 +143,7 @@ private:
     void ajustaAdmissional();
 };
 
-class TfrmAnaliseRiscoPCMSOTempExame : public TfrmPadraoManut {
+class TfrmAnaliseRiscoPCMSOTempExame : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoPCMSOTempExame(QWidget* parent = nullptr);
@@ -148,16 +151,14 @@ public:
     qv::data::TDataSource* dsTempExame = nullptr;
     qv::ui::TDBGrid* grdTempExame = nullptr;
 
-    // "Colar": the selected copied exams into the current GHE.
-    void btnGravarClick(QObject* sender) override;
+    // "Colar": the selected copied exams into the current GHE, one row each,
+    // a refused one left out.
+    bool AntesDeAplicar() override;
+    void DepoisDeAplicar(bool novo) override;
 };
 
-class TfrmAnaliseRiscoPCMSOGHECadastro : public TfrmPadraoManut {
+class TfrmAnaliseRiscoPCMSOGHECadastro : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoPCMSOGHECadastro(QWidget* parent = nullptr);
-
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-    void FormClose(QObject* sender) override;
 };

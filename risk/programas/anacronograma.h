@@ -2,8 +2,9 @@
 // TfrmAnaliseRiscoAnaCronograma ("Manutençao - Cronograma"): one item of an
 // analysis's action schedule, the current row of cdsAnaCronograma that its
 // caller put in insert or edit; its texts may be taken from a recommendation.
-// "Gravar" sends the schedule's changes and ends with OK.
-#include "core/forms/padraomanut.h"
+// "Gravar" sends the schedule's changes and ends with OK; a refused send puts
+// the item back into edit.
+#include "core/forms/padraofilho.h"
 
 class QLabel;
 namespace qv::data {
@@ -15,7 +16,7 @@ class TDBEdit;
 class TDBMemo;
 } // namespace qv::ui
 
-class TfrmAnaliseRiscoAnaCronograma : public TfrmPadraoManut {
+class TfrmAnaliseRiscoAnaCronograma : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoAnaCronograma(QWidget* parent = nullptr);
@@ -30,9 +31,4 @@ public:
     qv::ui::TcxButton* btnPesquisar = nullptr;
 
     void btnPesquisarClick();
-    void btnGravarClick(QObject* sender) override;
-    void FormClose(QObject* sender) override;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
 };

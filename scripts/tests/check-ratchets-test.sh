@@ -48,6 +48,8 @@ cases=(
   "risk/forms/outra.h|class TfrmOutra : public TfrmPadraoManut {};|risk fora-da-base: 1, above its ceiling 0"
   "risk/forms/outra.h|class TfrmBaseParalela : public TfrmPadraoManut {};\nclass TfrmOutra : public TfrmBaseParalela {};|risk fora-da-base: 2, above its ceiling 0"
   "risk/forms/outra.h|class TfrmOutra final : public TfrmPadraoFilho {};|ok"
+  "risk/forms/outra.h|class TfrmPadraoEscolha : public TfrmPadraoManut {};\nclass TfrmEscolha : public TfrmPadraoEscolha {};|ok"
+  "risk/forms/outra.h|class TfrmPadraoEscolha : public TfrmPadraoManut {};\nclass TfrmOutra : public TfrmPadraoManut {};|risk fora-da-base: 1, above its ceiling 0"
   "risk/subsistema.cpp|void h() { RegistraTela<TfrmNaoAndada>(); }|risk sem-passeio: 1, above its ceiling 0"
   "risk/subsistema.cpp|void h() { RegistraTela<qv::risco::TfrmTela>(); }|ok"
   "risk/datamodules/modulo.cpp|#include \"risk/forms/tela.h\"|risk pastas: 1, above its ceiling 0"
