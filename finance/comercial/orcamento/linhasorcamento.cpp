@@ -177,6 +177,58 @@ QString TfrmLinhaOrcamento::MensagemLimite() const
     return QStringLiteral("O limite de Desconto para esse Usuário é de: ") + limite + QLatin1Char('%');
 }
 
+void TfrmLinhaOrcamento::SaiQuantidade(
+    QWidget* caixa, qv::data::TField* item, qv::data::TField* quantidade, const QString& oQue)
+{
+    if (FDevolvendo)
+        return;
+    gravaControle(caixa);
+    if (item->IsNull()) {
+        MsgInformacao(QStringLiteral("É necessário informar %1 antes de colocar a Quantidade!").arg(oQue));
+        return;
+    }
+    if (quantidade->AsInteger() > 0) {
+        Recalcula();
+        return;
+    }
+    MsgInformacao(QStringLiteral("É necessário informar uma Quantidade Válida!"));
+    quantidade->Clear();
+    voltaFoco(caixa);
+}
+
+void TfrmLinhaOrcamento::SaiValor(QWidget* caixa, qv::data::TField* item, const QString& oQue)
+{
+    if (FDevolvendo)
+        return;
+    gravaControle(caixa);
+    if (item->IsNull()) {
+        MsgInformacao(QStringLiteral("É necessário informar %1 antes de colocar o Valor!").arg(oQue));
+        return;
+    }
+    Recalcula();
+}
+
+void TfrmLinhaOrcamento::SaiDesconto(
+    QWidget* caixa, qv::data::TField* item, qv::data::TField* desconto, const QString& oQue)
+{
+    if (FDevolvendo)
+        return;
+    gravaControle(caixa);
+    if (item->IsNull()) {
+        MsgInformacao(QStringLiteral("É necessário informar %1 antes de colocar o Desconto!").arg(oQue));
+        return;
+    }
+    if (desconto->AsFloat() <= LimiteDesconto()) {
+        if (desconto->IsNull())
+            desconto->SetAsFloat(0);
+        Recalcula();
+        return;
+    }
+    MsgInformacao(MensagemLimite());
+    desconto->Clear();
+    voltaFoco(caixa);
+}
+
 double TfrmLinhaOrcamento::Numero(const QString& texto, bool* ok)
 {
     QString t = texto.trimmed();
@@ -285,54 +337,19 @@ void TfrmExameOrcamento::cbExameExit()
 
 void TfrmExameOrcamento::edtQuantidadeExit()
 {
-    if (FDevolvendo)
-        return;
-    gravaControle(edtQuantidade);
     const ncm::cdsOrcamentoExame l(exames());
-    if (l.EXACODIGO()->IsNull()) {
-        MsgInformacao(QStringLiteral("É necessário informar um Exame antes de colocar a Quantidade!"));
-        return;
-    }
-    if (l.COEQUANTIDADE()->AsInteger() > 0) {
-        Recalcula();
-        return;
-    }
-    MsgInformacao(QStringLiteral("É necessário informar uma Quantidade Válida!"));
-    l.COEQUANTIDADE()->Clear();
-    voltaFoco(edtQuantidade);
+    SaiQuantidade(edtQuantidade, l.EXACODIGO(), l.COEQUANTIDADE(), QStringLiteral("um Exame"));
 }
 
 void TfrmExameOrcamento::edtValorExit()
 {
-    if (FDevolvendo)
-        return;
-    gravaControle(edtValor);
-    if (ncm::cdsOrcamentoExame(exames()).EXACODIGO()->IsNull()) {
-        MsgInformacao(QStringLiteral("É necessário informar um Exame antes de colocar o Valor!"));
-        return;
-    }
-    Recalcula();
+    SaiValor(edtValor, ncm::cdsOrcamentoExame(exames()).EXACODIGO(), QStringLiteral("um Exame"));
 }
 
 void TfrmExameOrcamento::edtDescontoExit()
 {
-    if (FDevolvendo)
-        return;
-    gravaControle(edtDesconto);
     const ncm::cdsOrcamentoExame l(exames());
-    if (l.EXACODIGO()->IsNull()) {
-        MsgInformacao(QStringLiteral("É necessário informar um Exame antes de colocar o Desconto!"));
-        return;
-    }
-    if (l.COEDESCONTO()->AsFloat() <= LimiteDesconto()) {
-        if (l.COEDESCONTO()->IsNull())
-            l.COEDESCONTO()->SetAsFloat(0);
-        Recalcula();
-        return;
-    }
-    MsgInformacao(MensagemLimite());
-    l.COEDESCONTO()->Clear();
-    voltaFoco(edtDesconto);
+    SaiDesconto(edtDesconto, l.EXACODIGO(), l.COEDESCONTO(), QStringLiteral("um Exame"));
 }
 
 void TfrmExameOrcamento::btnConfirmarClick()
@@ -540,54 +557,19 @@ void TfrmOrcamentoServico::btnDetalheClick()
 
 void TfrmOrcamentoServico::edtQuantidadeExit()
 {
-    if (FDevolvendo)
-        return;
-    gravaControle(edtQuantidade);
     const ncm::cdsOrcamentoServico l(servicos());
-    if (l.SERCODIGO()->IsNull()) {
-        MsgInformacao(QStringLiteral("É necessário informar um Serviço antes de colocar a Quantidade!"));
-        return;
-    }
-    if (l.COSQUANTIDADE()->AsInteger() > 0) {
-        Recalcula();
-        return;
-    }
-    MsgInformacao(QStringLiteral("É necessário informar uma Quantidade Válida!"));
-    l.COSQUANTIDADE()->Clear();
-    voltaFoco(edtQuantidade);
+    SaiQuantidade(edtQuantidade, l.SERCODIGO(), l.COSQUANTIDADE(), QStringLiteral("um Serviço"));
 }
 
 void TfrmOrcamentoServico::edtValorExit()
 {
-    if (FDevolvendo)
-        return;
-    gravaControle(edtValor);
-    if (ncm::cdsOrcamentoServico(servicos()).SERCODIGO()->IsNull()) {
-        MsgInformacao(QStringLiteral("É necessário informar um Serviço antes de colocar o Valor!"));
-        return;
-    }
-    Recalcula();
+    SaiValor(edtValor, ncm::cdsOrcamentoServico(servicos()).SERCODIGO(), QStringLiteral("um Serviço"));
 }
 
 void TfrmOrcamentoServico::edtDescontoExit()
 {
-    if (FDevolvendo)
-        return;
-    gravaControle(edtDesconto);
     const ncm::cdsOrcamentoServico l(servicos());
-    if (l.SERCODIGO()->IsNull()) {
-        MsgInformacao(QStringLiteral("É necessário informar um Serviço antes de colocar o Desconto!"));
-        return;
-    }
-    if (l.COSDESCONTO()->AsFloat() <= LimiteDesconto()) {
-        if (l.COSDESCONTO()->IsNull())
-            l.COSDESCONTO()->SetAsFloat(0);
-        Recalcula();
-        return;
-    }
-    MsgInformacao(MensagemLimite());
-    l.COSDESCONTO()->Clear();
-    voltaFoco(edtDesconto);
+    SaiDesconto(edtDesconto, l.SERCODIGO(), l.COSDESCONTO(), QStringLiteral("um Serviço"));
 }
 
 void TfrmOrcamentoServico::rgTipoCobrancaChange()

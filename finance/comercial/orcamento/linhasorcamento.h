@@ -18,7 +18,8 @@
 
 namespace qv::data {
 class TDataSource;
-}
+class TField;
+} // namespace qv::data
 namespace qv::ui {
 class TcxButton;
 class TDBComboBox;
@@ -46,6 +47,16 @@ protected:
     // The focus back on a field whose exit refused its value.
     void voltaFoco(QWidget* campo);
     bool FDevolvendo = false;
+    // The exits of a line's quantity, value and discount, alike for exam and
+    // service lines: `item` is the line's exam or service, `oQue` how the
+    // messages name it ("um Exame", "um Serviço"). A value that holds
+    // recalculates the line; a refused one is cleared and its box gets the
+    // focus back.
+    void SaiQuantidade(QWidget* caixa, qv::data::TField* item, qv::data::TField* quantidade, const QString& oQue);
+    void SaiValor(QWidget* caixa, qv::data::TField* item, const QString& oQue);
+    void SaiDesconto(QWidget* caixa, qv::data::TField* item, qv::data::TField* desconto, const QString& oQue);
+    // The line's total after a change (exam and service lines).
+    virtual void Recalcula() { }
     // A text as the user typed it, as a number ("10,5" and "10.5"); ok false when it is none.
     static double Numero(const QString& texto, bool* ok = nullptr);
 };
@@ -73,7 +84,7 @@ public:
     void btnCancelarClick();
 
 private:
-    void Recalcula();
+    void Recalcula() override;
 };
 
 class TfrmOrcamentoServico : public TfrmLinhaOrcamento {
@@ -108,7 +119,7 @@ protected:
     bool EnterMoveFoco(QWidget* focused) const override;
 
 private:
-    void Recalcula();
+    void Recalcula() override;
     bool trocandoTipo_ = false;
 };
 
