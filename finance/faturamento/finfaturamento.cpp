@@ -187,11 +187,11 @@ TfrmFinFaturamento::TfrmFinFaturamento(QWidget* parent) : TfrmPadrao(parent)
     grdFaturamento->setObjectName(QStringLiteral("grdFaturamento"));
     grdFaturamento->AddCheckColumn(QString(C::SELECIONADO), QStringLiteral(" "));
     grdFaturamento->AddColumns({{QString(C::FATDOCUMENTO), QStringLiteral("Fatura"), 105},
-        {QString(C::DescOrigem), QStringLiteral("Tipo"), 65}, {QString(C::SACADONOME), QStringLiteral("Empresa"), 210},
+        {QString(C::DescOrigem), QStringLiteral("Tipo"), 65}, {QString(C::SACADONOME), QStringLiteral("Empresa"), 200},
         {QString(C::FATDATA), QStringLiteral("Data"), 80}, {QString(C::FATBRUTO), QStringLiteral("$ Bruto"), 85},
         {QString(C::FATLIQUIDO), QStringLiteral("$ Liquido"), 85},
-        {QString(C::CCODESCRICAO), QStringLiteral("Conta Corrente"), 155},
-        {QString(C::CP_DESCRICAO), QStringLiteral("Condição de Pagamento"), 145}});
+        {QString(C::CCODESCRICAO), QStringLiteral("Conta Corrente"), 145},
+        {QString(C::CP_DESCRICAO), QStringLiteral("Condição de Pagamento"), 140}});
     for (const auto& [campo, titulo] :
         {std::pair{C::FATNOTAFISCAL, QStringLiteral("NFSe")}, std::pair{C::FATFINANCEIRO, QStringLiteral("Titulo")},
             std::pair{C::FATBOLETO, QStringLiteral("Boleto")}}) {
