@@ -108,11 +108,12 @@ TfrmEmpExameManut::TfrmEmpExameManut(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmEmpExameManut"));
     SetCaption(QStringLiteral("Manutenção - Exames de Empresas"));
-    resize(720, 470);
+    resize(720, 420);
     ReeditaNaRecusa(true);
 
     // The exam: its code with the search, CBHPM, name and table value.
     auto* pnlExame = new QWidget(Panel2);
+    pnlExame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // labels right above their boxes
     auto* ge = new QGridLayout(pnlExame);
     ge->setContentsMargins(0, 0, 0, 0);
     edtEXACODIGO = Campos().Liga<qv::ui::TDBEdit>("edtEXACODIGO", CamposExame::EXACODIGO.data(), pnlExame);
@@ -150,6 +151,7 @@ TfrmEmpExameManut::TfrmEmpExameManut(QWidget* parent)
         {QStringLiteral("Valor tabelado"), QStringLiteral("Valor fixo")}, {kExameTabelado, kExameFixo},
         CamposExame::TIPODESC.data());
     rgTipoDesc->SetColumns(2);
+    rgTipoDesc->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(rgTipoDesc, &qv::ui::TRadioGroup::OnClick, this, [this] { Protegido([this] { rgTipoDescClick(); }); });
 
     // The client values and discounts, a row per kind.
