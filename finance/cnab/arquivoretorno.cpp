@@ -19,8 +19,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QVBoxLayout>
