@@ -2,9 +2,10 @@
 // --size=N titles (5,000 by default), each a copy of a demo boleto of the Banco
 // do Brasil account under keys of its own, liquidated in one CNAB 240 return of
 // the bank stand-in: the account and the type chosen, "Processar" times the
-// file read, every record matched to its title (FaturaExiste, then
-// GetDadosTitulo) and the table listed in the grid (A), beside the same N
-// GetDadosTitulo calls made directly on the same connection (B), in
+// file read, every record matched to its title (FaturaExiste, whose answer
+// carries the title's packet, the one GetDadosTitulo gives) and the table
+// listed in the grid (A), beside the same N GetDadosTitulo calls made directly
+// on the same connection (B), in
 // interleaved pairs in the same run (target: at most 1.3 times the baseline).
 // Nothing is written: "Processar" only reads. A run whose table lists other
 // than N matched titles, each ticked for settlement, prints "FAILED" and exits
@@ -163,7 +164,7 @@ int main(int argc, char** argv)
     };
 
     TsmFinanceiroClient proxy(demo.main.sqlDataSnap.DBXConnection());
-    // B: the title's packet of every record, the call the screen makes second.
+    // B: the title's packet of every record, as GetDadosTitulo gives it.
     auto dadosTitulos = [&] {
         int achados = 0;
         const double t0 = qvbench::now();
@@ -191,8 +192,8 @@ int main(int argc, char** argv)
         dadosTitulos, qvbench::pairCount(5));
     std::printf("titles generated: %ld, return records: %d\n", total, tela.Tabela()->RecordCount());
     const bool ok = qvbench::report("Processar (read, matched, listed) / GetDadosTitulo", r, 1.3);
-    // For reference, what the screen's path cannot do without: both calls of
-    // every record (the match, then the packet) made directly, beside B.
+    // For reference, what the screen's path cannot do without: the one call of
+    // every record (the match with the packet) made directly, beside B.
     const qvbench::Ratios chamadas = qvbench::interleaveMeasured(
         [&] {
             int achados = 0;
@@ -202,19 +203,19 @@ int main(int argc, char** argv)
                 QString texto;
                 if (proxy.FaturaExiste(Sessao.NucCodigo, QString::number(kPrimeiro + i),
                         QString::number(kPrimeiroBoleto + i), categoria, conta, centro, texto)
-                    && proxy.GetDadosTitulo(Sessao.CliCodigo, kPrimeiro + i, texto))
+                    && !texto.isEmpty())
                     ++achados;
             }
             const double t = qvbench::now() - t0;
             if (achados != total) {
-                std::printf("FAILED: FaturaExiste and GetDadosTitulo found %d of %ld titles\n", achados, total);
+                std::printf("FAILED: FaturaExiste found %d of %ld titles with their packets\n", achados, total);
                 ++errados;
             }
             return t;
         },
         dadosTitulos, qvbench::pairCount(5));
-    qvbench::note("FaturaExiste + GetDadosTitulo / GetDadosTitulo", chamadas);
-    std::printf("Processar / its two calls made directly: %.2fx\n", r.medianA / chamadas.medianA);
+    qvbench::note("FaturaExiste (with the packet) / GetDadosTitulo", chamadas);
+    std::printf("Processar / its calls made directly: %.2fx\n", r.medianA / chamadas.medianA);
     tela.close();
     DefineContextoAssinatura({});
     dmArqFinanceiro = nullptr;

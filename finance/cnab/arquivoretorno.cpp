@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -287,7 +288,14 @@ bool TfrmFinArquivoRetorno::LerArquivoRetorno()
     TsmFinanceiroClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     TClientDataSet dados;
     const nf::cdsFinBaixaLancamento titulo(&dados);
-    auto campo = [t](QLatin1String nome) { return t->FieldByName(nome); };
+    // The table's fields, looked up once: they live as long as the table.
+    QHash<QLatin1String, qv::data::TField*> campos;
+    auto campo = [t, &campos](QLatin1String nome) {
+        qv::data::TField*& f = campos[nome];
+        if (!f)
+            f = t->FieldByName(nome);
+        return f;
+    };
     for (const auto& r : titulos) {
         t->Append();
         campo(R::SacadoNome)->SetAsString(r->Sacado().NomeSacado());
@@ -317,7 +325,8 @@ bool TfrmFinArquivoRetorno::LerArquivoRetorno()
         campo(R::DataCredito)
             ->SetAsDateTime(comoDataHoraRetorno(r->DataCredito().isValid() ? r->DataCredito() : r->DataOcorrencia()));
         campo(kSelecionadoRetorno)->SetAsString(QStringLiteral("N"));
-        // The title of both numbers, with what the settlement needs.
+        // The title of both numbers, with what the settlement needs and the
+        // title's packet, in one round trip.
         int categoria = 0, contaTitulo = 0, centro = 0;
         QString texto;
         bool achou = proxy.FaturaExiste(Sessao.NucCodigo, seu, r->NossoNumero(), categoria, contaTitulo, centro, texto);
@@ -325,9 +334,7 @@ bool TfrmFinArquivoRetorno::LerArquivoRetorno()
             achou = false;
             texto = QStringLiteral("Título de outra conta corrente.");
         }
-        bool numerico = false;
-        const int codigo = seu.toInt(&numerico);
-        if (achou && proxy.GetDadosTitulo(Sessao.CliCodigo, numerico ? codigo : -1, texto)) {
+        if (achou) {
             dados.SetXMLData(texto);
             const Decimal aberto = titulo.LANVALOR()->AsDecimal() - titulo.LANVALORPAGO()->AsDecimal();
             const QString status = StatusTitulo(aberto.toDouble(), titulo.LANDATAVENCIMENTO()->AsDateTime().date());

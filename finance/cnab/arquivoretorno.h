@@ -2,7 +2,8 @@
 // "Financeiro - Processar Arquivo de Retorno": the bank's return file of one
 // account read into a table of the screen, one row per record, each matched to
 // its title by the seu número and the nosso número together (FaturaExiste,
-// which also gives the account, category and cost centre); "Confirmar" logs
+// which also gives the account, category, cost centre and the title's
+// packet, one call per record); "Confirmar" logs
 // every found row and settles those the bank reports as liquidated, with the
 // amount paid and the credit date the bank reports. A record already posted
 // (same title, occurrence and credit date, told by the title's log) and a

@@ -469,11 +469,13 @@ QVariant dataDoBanco(const QString& texto)
     return n.isEmpty() ? QVariant() : QVariant(QDateTime::fromString(n, Qt::ISODateWithMs));
 }
 
-bool GetDadosTitulo(MethodCall& c, int pCliCodigo, int pLanCodigo, QString& pRetorno)
+} // namespace
+
+// The title's packet (GetDadosTitulo's answer, FaturaExiste's on a match): the
+// customer's title whose núcleo is the customer's too, or the reason.
+bool pacoteDoTitulo(Database& d, qint64 pLanCodigo, qint64 pCliCodigo, QString& pRetorno)
 {
-    std::optional<Titulo> achado;
-    if (clienteDaSessao(c, pCliCodigo))
-        achado = leTitulo(c.server.db(), pLanCodigo, pCliCodigo);
+    const std::optional<Titulo> achado = leTitulo(d, pLanCodigo, pCliCodigo);
     if (!achado) {
         pRetorno = QStringLiteral("Título %1 não encontrado.").arg(pLanCodigo);
         return false;
@@ -505,6 +507,17 @@ bool GetDadosTitulo(MethodCall& c, int pCliCodigo, int pLanCodigo, QString& pRet
     p.rows.push_back(std::move(r));
     pRetorno = qv::data::toXmlPacket(p);
     return true;
+}
+
+namespace {
+
+bool GetDadosTitulo(MethodCall& c, int pCliCodigo, int pLanCodigo, QString& pRetorno)
+{
+    if (!clienteDaSessao(c, pCliCodigo)) {
+        pRetorno = QStringLiteral("Título %1 não encontrado.").arg(pLanCodigo);
+        return false;
+    }
+    return pacoteDoTitulo(c.server.db(), pLanCodigo, pCliCodigo, pRetorno);
 }
 
 // --- The titles' provider: what only the server writes.

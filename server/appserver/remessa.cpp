@@ -4,7 +4,8 @@
 // FaturaExiste matches the seu número (the title's code) and the nosso número
 // together, within the session's customer and the núcleo, and gives the
 // settlement what it lacks: the title's category, account and cost centre
-// (the largest share of its split).
+// (the largest share of its split), and in pRetorno the title's packet (the
+// one GetDadosTitulo gives), so that a return record costs one round trip.
 //
 // RegistrarRemessa, once the file is written, in one transaction: every title
 // of the remittance marked as sent (LANSTATUSREMESSA 1), the account's
@@ -37,7 +38,8 @@ bool FaturaExiste(MethodCall& c, int pNucCodigo, const QString& pSeuNumero, cons
         return false;
     }
     QString sql = QStringLiteral(
-        "SELECT t.LANCODIGO, COALESCE(t.CATCODIGO, 0), COALESCE(t.CCOCODIGO, 0), COALESCE(t.LANNUMEROBOLETO, 0) "
+        "SELECT t.LANCODIGO, COALESCE(t.CATCODIGO, 0), COALESCE(t.CCOCODIGO, 0), COALESCE(t.LANNUMEROBOLETO, 0), "
+        "t.CLICODIGO "
         "FROM FINLANCAMENTO t JOIN NUCLEO n ON n.NUCCODIGO = t.NUCCODIGO "
         "WHERE t.LANCODIGO = ? AND t.NUCCODIGO = ? AND t.LANTIPO = 'R'");
     QVariantList v{codigo, pNucCodigo};
@@ -57,13 +59,14 @@ bool FaturaExiste(MethodCall& c, int pNucCodigo, const QString& pSeuNumero, cons
             = QStringLiteral("Nosso número %1 não é o do título %2.").arg(pNossoNumero.trimmed().left(20)).arg(codigo);
         return false;
     }
+    if (!pacoteDoTitulo(c.server.db(), codigo, t.value(4).toLongLong(), pRetorno))
+        return false;
     pCatCodigo = t.value(1).toInt();
     pCcoCodigo = t.value(2).toInt();
     const auto cc = c.server.db().query(QStringLiteral("SELECT CCUCODIGO FROM FINLANCAMENTOCENTROCUSTO "
                                                        "WHERE LANCODIGO = ? ORDER BY LCCPERCENTUAL DESC, LCCCODIGO"),
         {codigo});
     pCcuCodigo = cc.isEmpty() ? 0 : cc.first().value(0).toInt();
-    pRetorno.clear();
     return true;
 }
 

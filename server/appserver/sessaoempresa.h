@@ -124,4 +124,8 @@ inline QString soDigitos(const QString& s)
     return d;
 }
 
+// The packet of the customer's title whose núcleo is the customer's too (the
+// answer of GetDadosTitulo, and of FaturaExiste on a match), or the reason.
+bool pacoteDoTitulo(Database& d, qint64 pLanCodigo, qint64 pCliCodigo, QString& pRetorno);
+
 } // namespace qv::appserver
