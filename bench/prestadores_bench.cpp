@@ -9,6 +9,7 @@
 // stored payables are taken away again, untimed. A run that stored another
 // number of payables, or payables whose items do not add up to them, prints
 // "FAILED" and exits 1. QUILVANE_BENCH_PAIRS sets the number of pairs.
+#include "copiademo.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/main/subsistema.h"
@@ -39,27 +40,8 @@ using qv::data::Decimal;
 constexpr int kModelo = 30000; // the demo provider copied
 constexpr int kPrimeiro = 50000; // the first generated provider
 
-class DesktopCalado : public qv::sys::Desktop {
-public:
-    bool openDocument(const QString&) override { return true; }
-    bool startProgram(const QString&, const QStringList&, const QString&) override { return true; }
-    QString defaultPrinterName() override { return {}; }
-    QString pickFolder(const QString&, QWidget*) override { return {}; }
-};
-
-// The rows of `tabela` that `onde` picks copied, the columns of `troca` given
-// the expressions there (over the copied row's columns).
-void copia(qv::appserver::Database& db, const QString& tabela, const QString& onde, const QMap<QString, QString>& troca)
-{
-    QStringList colunas, valores;
-    for (const QVariantList& c : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(tabela))) {
-        const QString nome = c.value(1).toString();
-        colunas << nome;
-        valores << troca.value(nome.toUpper(), nome);
-    }
-    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4")
-                .arg(tabela, colunas.join(QLatin1Char(',')), valores.join(QLatin1Char(',')), onde));
-}
+using qvbench::copia;
+using qvbench::DesktopCalado;
 
 // `total` providers, each a copy of the model with its rows under keys of its
 // own.
