@@ -53,16 +53,16 @@ bool TemLinha(const qv::data::TClientDataSet* ds)
     return ds && ds->Active() && !ds->IsEmpty();
 }
 
-QVariant ValorCampo(qv::data::TClientDataSet* ds, const char* campo)
+QVariant ValorCampo(qv::data::TClientDataSet* ds, NomeCampo campo)
 {
-    return ds->FieldByName(QLatin1String(campo))->Value();
+    return ds->FieldByName(campo.nome)->Value();
 }
 
 void CopiaCampos(
-    qv::data::TClientDataSet* destino, qv::data::TClientDataSet* origem, std::initializer_list<const char*> campos)
+    qv::data::TClientDataSet* destino, qv::data::TClientDataSet* origem, std::initializer_list<NomeCampo> campos)
 {
-    for (const char* campo : campos)
-        destino->FieldByName(QLatin1String(campo))->SetValue(ValorCampo(origem, campo));
+    for (const NomeCampo campo : campos)
+        destino->FieldByName(campo.nome)->SetValue(ValorCampo(origem, campo));
 }
 
 void DescartaAlteracoes(qv::data::TClientDataSet* ds)

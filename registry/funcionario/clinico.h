@@ -2,6 +2,7 @@
 // The clinical data module as the registry's employee screens reach it: by its
 // component name (the module belongs to occupational medicine, which builds on
 // the registry), with a clear error when it was not created.
+#include <QLatin1String>
 #include <QString>
 #include <QVariant>
 
@@ -30,13 +31,19 @@ template <typename T> T Clinico()
     return T(Clinico(T::Nome.data()));
 }
 qv::data::TDataSource* FonteClinico(const char* nome);
+// A field's name: the catalog's typed one (cdsFuncionario::Campo::FUNCODIGO) or a literal.
+struct NomeCampo {
+    NomeCampo(QLatin1String n) : nome(n) { }
+    NomeCampo(const char* n) : nome(n) { }
+    QLatin1String nome;
+};
 // Whether a dataset is open and has a row.
 bool TemLinha(const qv::data::TClientDataSet* ds);
 // The value of a field of the current row.
-QVariant ValorCampo(qv::data::TClientDataSet* ds, const char* campo);
+QVariant ValorCampo(qv::data::TClientDataSet* ds, NomeCampo campo);
 // Copies the named fields of the current row of `origem` into `destino`'s.
 void CopiaCampos(
-    qv::data::TClientDataSet* destino, qv::data::TClientDataSet* origem, std::initializer_list<const char*> campos);
+    qv::data::TClientDataSet* destino, qv::data::TClientDataSet* origem, std::initializer_list<NomeCampo> campos);
 // Drops what the dataset holds unsent: the row being edited and the changes logged.
 void DescartaAlteracoes(qv::data::TClientDataSet* ds);
 

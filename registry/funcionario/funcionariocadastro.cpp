@@ -228,36 +228,37 @@ void TfrmFuncionarioCadastro::montaFuncionario()
     lay->addWidget(pnlFundo, 1);
     auto* g = new QGridLayout(pnlFundo);
     qv::data::TDataSource* fonte = FonteClinico("dsFuncionario");
-    auto campo = [&](const char* nome, const QString& rotulo, int linha, int coluna, int ocupa = 1) {
+    using C = clinicoCadastro::cdsFuncionario::Campo;
+    auto campo = [&](QLatin1String nome, const QString& rotulo, int linha, int coluna, int ocupa = 1) {
         auto* l = new QLabel(rotulo, pnlFundo);
         auto* e = new qv::ui::TDBEdit(pnlFundo);
-        e->setObjectName(QStringLiteral("edt") + QLatin1String(nome));
+        e->setObjectName(QStringLiteral("edt") + nome);
         e->SetDataSource(fonte);
-        e->SetDataField(QLatin1String(nome));
+        e->SetDataField(nome);
         e->setReadOnly(true);
         g->addWidget(l, linha * 2, coluna, 1, ocupa);
         g->addWidget(e, linha * 2 + 1, coluna, 1, ocupa);
         return e;
     };
-    campo("FUNCODIGO", QStringLiteral("Código"), 0, 0);
-    campo("FUNNOME", QStringLiteral("Nome"), 0, 1, 3);
-    campo("FUNNASCIMENTO", QStringLiteral("Nascimento"), 1, 0);
-    campo("FUNDTINICIAL", QStringLiteral("Início"), 1, 1);
-    campo("FUNADMISSAO", QStringLiteral("Admissão"), 1, 2);
-    campo("FUNDEMISSAO", QStringLiteral("Demissão"), 1, 3);
-    campo("FUNDESCSEXO", QStringLiteral("Sexo"), 2, 0);
-    campo("ESTDESCRICAO", QStringLiteral("Estado Civil"), 2, 1);
-    campo("FUNRG", QStringLiteral("RG"), 2, 2);
-    campo("FUNCPF", QStringLiteral("CPF"), 2, 3);
-    campo("FUNCTPS", QStringLiteral("CTPS"), 3, 0);
-    campo("FUNNIT", QStringLiteral("NIT"), 3, 1);
-    campo("FUNTPDEFDESC", QStringLiteral("Tipo Beneficiário"), 3, 2, 2);
+    campo(C::FUNCODIGO, QStringLiteral("Código"), 0, 0);
+    campo(C::FUNNOME, QStringLiteral("Nome"), 0, 1, 3);
+    campo(C::FUNNASCIMENTO, QStringLiteral("Nascimento"), 1, 0);
+    campo(C::FUNDTINICIAL, QStringLiteral("Início"), 1, 1);
+    campo(C::FUNADMISSAO, QStringLiteral("Admissão"), 1, 2);
+    campo(C::FUNDEMISSAO, QStringLiteral("Demissão"), 1, 3);
+    campo(C::FUNDESCSEXO, QStringLiteral("Sexo"), 2, 0);
+    campo(C::ESTDESCRICAO, QStringLiteral("Estado Civil"), 2, 1);
+    campo(C::FUNRG, QStringLiteral("RG"), 2, 2);
+    campo(C::FUNCPF, QStringLiteral("CPF"), 2, 3);
+    campo(C::FUNCTPS, QStringLiteral("CTPS"), 3, 0);
+    campo(C::FUNNIT, QStringLiteral("NIT"), 3, 1);
+    campo(C::FUNTPDEFDESC, QStringLiteral("Tipo Beneficiário"), 3, 2, 2);
     imgFoto = new qv::ui::TDBImage(pnlFundo);
     imgFoto->setObjectName(QStringLiteral("imgFoto"));
     imgFoto->setFixedSize(120, 140);
     imgFoto->setFrameShape(QFrame::StyledPanel);
     imgFoto->SetDataSource(fonte);
-    imgFoto->SetDataField(QStringLiteral("FUNFOTO"));
+    imgFoto->SetDataField(C::FUNFOTO);
     g->addWidget(new QLabel(QStringLiteral("Foto"), pnlFundo), 0, 4);
     g->addWidget(imgFoto, 1, 4, 7, 1, Qt::AlignTop);
     g->setRowStretch(8, 1);
@@ -266,6 +267,7 @@ void TfrmFuncionarioCadastro::montaFuncionario()
 
 void TfrmFuncionarioCadastro::montaLocacao()
 {
+    using C = clinicoCadastro::cdsFunProfissiografia::Campo;
     TAbaLista lista(tsLocacao, FonteClinico("dsFunProfissiografia"), "grdLocacao", listaFuncionario());
     btnIncLocacao = lista.Botao("btnIncLocacao", QStringLiteral("Novo"), kTelaLocacao, this,
         &TfrmFuncionarioCadastro::btnIncLocacaoClick, {}, 0);
@@ -281,15 +283,15 @@ void TfrmFuncionarioCadastro::montaLocacao()
     lista.botoes->addWidget(legendaFuncionario(lista.pnlBotoes, QStringLiteral("Função Ativa"), kVerdeAtivo));
     lista.botoes->addWidget(new QLabel(QStringLiteral("Função Ativa"), lista.pnlBotoes));
     grdLocacao = lista.grade;
-    grdLocacao->AddColumn(QStringLiteral("SETNOME"), QStringLiteral("Setor"), 200);
-    grdLocacao->AddColumn(QStringLiteral("FCONOME"), QStringLiteral("Função"), 200);
-    grdLocacao->AddColumn(QStringLiteral("CGONOME"), QStringLiteral("Cargo"), 180);
-    grdLocacao->AddColumn(QStringLiteral("GHENOME"), QStringLiteral("GHE"), 180);
-    grdLocacao->AddColumn(QStringLiteral("FUNDTINICIO"), QStringLiteral("Data Inicio"), 100);
-    grdLocacao->AddColumn(QStringLiteral("FUNDTFIM"), QStringLiteral("Data Fim"), 100);
+    grdLocacao->AddColumn(C::SETNOME, QStringLiteral("Setor"), 200);
+    grdLocacao->AddColumn(C::FCONOME, QStringLiteral("Função"), 200);
+    grdLocacao->AddColumn(C::CGONOME, QStringLiteral("Cargo"), 180);
+    grdLocacao->AddColumn(C::GHENOME, QStringLiteral("GHE"), 180);
+    grdLocacao->AddColumn(C::FUNDTINICIO, QStringLiteral("Data Inicio"), 100);
+    grdLocacao->AddColumn(C::FUNDTFIM, QStringLiteral("Data Fim"), 100);
     grdLocacao->TitleClickOrders = true;
     grdLocacao->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        if (g->Valor(row, QStringLiteral("FUNATIVO")).toInt() == 1) {
+        if (g->Valor(row, C::FUNATIVO).toInt() == 1) {
             fundo = kVerdeAtivo;
             texto = Qt::white;
         }
@@ -328,7 +330,8 @@ QString TfrmFuncionarioCadastro::ValidaModulo(const QString& modulo)
 
 void TfrmFuncionarioCadastro::AbreFuncionario(int codigo)
 {
-    Reabre(cdsFuncionario, {{"FUNCODIGO", codigo}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
+    using P = clinicoCadastro::cdsFuncionario::Param;
+    Reabre(cdsFuncionario, {{P::FUNCODIGO, codigo}, {P::FEADATA, QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
     lblEmpresa->setText(Funcionario().EMPRAZAOSOCIAL()->AsString());
     const QString fone = Funcionario().EMPDESCFONE()->AsString();
     lblContato->setText(TemLinha(cdsFuncionario) ? QStringLiteral("Contato: ") + fone : QString());
@@ -472,7 +475,7 @@ void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
             // job history get its first row.
             codigo = Funcionario().FUNCODIGO()->AsInteger();
             if (codigo > 0 && cdsFuncionario->ChangeCount() == 0) {
-                Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
+                Reabre(cdsFunProfissiografia, {{clinicoCadastro::cdsFunProfissiografia::Param::FUNCODIGO, codigo}});
                 acrescentaLocacaoFuncionario(cdsFunProfissiografia, codigo, empresa());
                 auto hist = std::make_unique<TfrmManutProfissiografia>(nullptr);
                 hist->ShowModal();
@@ -557,7 +560,8 @@ void TfrmFuncionarioCadastro::btnVisAssinaturaFunClick(QObject*)
 void TfrmFuncionarioCadastro::tsLocacaoShow()
 {
     if (cdsFuncionario->Active() && !cdsFuncionario->IsEmpty()) {
-        Reabre(cdsFunProfissiografia, {{"FUNCODIGO", Funcionario().FUNCODIGO()->AsInteger()}});
+        Reabre(cdsFunProfissiografia,
+            {{clinicoCadastro::cdsFunProfissiografia::Param::FUNCODIGO, Funcionario().FUNCODIGO()->AsInteger()}});
         return;
     }
     if (cdsFuncionario->Active())
@@ -581,7 +585,7 @@ void TfrmFuncionarioCadastro::btnIncLocacaoClick(QObject*)
     }
     const int codigo = Funcionario().FUNCODIGO()->AsInteger();
     if (!cdsFunProfissiografia->Active())
-        Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
+        Reabre(cdsFunProfissiografia, {{clinicoCadastro::cdsFunProfissiografia::Param::FUNCODIGO, codigo}});
     acrescentaLocacaoFuncionario(cdsFunProfissiografia, codigo, empresa());
     auto dlg = std::make_unique<TfrmManutProfissiografia>(nullptr);
     dlg->ShowModal();

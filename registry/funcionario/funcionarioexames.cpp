@@ -238,6 +238,9 @@ bool TFuncionarioExames::faturado(const QVariant& data)
 
 void TFuncionarioExames::montaExames()
 {
+    using K = clinicoExames::cdsExaClinico::Campo;
+    using A = consultaExames::cdsAteFuncionario::Campo;
+    using R = nmn::cdsNucArquivos::Campo;
     auto aba = [this](const char* nome, const QString& titulo) {
         auto* t = new qv::ui::TTabSheet(pcExames, titulo);
         t->setObjectName(QLatin1String(nome));
@@ -264,10 +267,10 @@ void TFuncionarioExames::montaExames()
         btnImpExaClinico = lista.NovoBotao("btnImpExaClinico", QStringLiteral("Opções"), kTelaExaClinico);
         grdExaClinico = lista.grade;
     }
-    grdExaClinico->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Médico"), 240);
-    grdExaClinico->AddColumn(QStringLiteral("FEADATA"), QStringLiteral("Data Cadastro"), 110);
-    grdExaClinico->AddColumn(QStringLiteral("FEADATAREALIZADO"), QStringLiteral("Data Realizado"), 110);
-    grdExaClinico->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 180);
+    grdExaClinico->AddColumn(K::PRONOME, QStringLiteral("Médico"), 240);
+    grdExaClinico->AddColumn(K::FEADATA, QStringLiteral("Data Cadastro"), 110);
+    grdExaClinico->AddColumn(K::FEADATAREALIZADO, QStringLiteral("Data Realizado"), 110);
+    grdExaClinico->AddColumn(K::FEATPEXDESC, QStringLiteral("Tipo de Exame"), 180);
     TfrmPadrao::LigaAcao(actASORapido, this, &TFuncionarioExames::actASORapidoClick);
     connect(grdExaClinico, &qv::ui::TDBGrid::OnCellClick, this,
         [this](int, int) { TfrmPadrao::Protegido([this] { RegraExclusao(true); }); });
@@ -276,6 +279,7 @@ void TFuncionarioExames::montaExames()
     tsExaComplementar = aba("tsExaComplementar", QStringLiteral("Exames Complementares"));
     form_->MontaNaPrimeiraVez({tsExaComplementar}, [this, ligaAssinatura] {
         using F = TFuncionarioExames;
+        using C = clinicoExames::cdsExaComplementar::Campo;
         {
             TAbaLista lista(tsExaComplementar, FonteClinico("dsExaComplementar"), "grdExaComplementar", listaExames());
             btnIncExaComplementar = lista.Botao("btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar,
@@ -292,15 +296,15 @@ void TFuncionarioExames::montaExames()
         }
         grdExaComplementar->setToolTip(QStringLiteral("Dê um duplo clique para marcar o exame como realizado"));
         grdExaComplementar->SetMultiSelect(true);
-        grdExaComplementar->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 240);
-        grdExaComplementar->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 160);
-        grdExaComplementar->AddColumn(QStringLiteral("FEADTENCAMINHADO"), QStringLiteral("Data de Cadastro"), 110);
-        grdExaComplementar->AddColumn(QStringLiteral("FEADTREALIZADO"), QStringLiteral("Data Realizado"), 110);
-        grdExaComplementar->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 220);
+        grdExaComplementar->AddColumn(C::EXANOMECOMERCIAL, QStringLiteral("Exame"), 240);
+        grdExaComplementar->AddColumn(C::FEATPEXDESC, QStringLiteral("Tipo de Exame"), 160);
+        grdExaComplementar->AddColumn(C::FEADTENCAMINHADO, QStringLiteral("Data de Cadastro"), 110);
+        grdExaComplementar->AddColumn(C::FEADTREALIZADO, QStringLiteral("Data Realizado"), 110);
+        grdExaComplementar->AddColumn(C::PRONOME, QStringLiteral("Prestador"), 220);
         grdExaComplementar->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-            if (g->Valor(row, QStringLiteral("FEAREALIZADO")).toInt() == 0)
+            if (g->Valor(row, C::FEAREALIZADO).toInt() == 0)
                 fundo = QColor(0xFF, 0xCC, 0xBC); // $BCCCFF
-            if (g->Valor(row, QStringLiteral("FEARESULTADOENTREGUE")).toInt() == 1)
+            if (g->Valor(row, C::FEARESULTADOENTREGUE).toInt() == 1)
                 texto = QColor(0x2E, 0x7D, 0x32); // $20327D2E, its colour part
         };
         {
@@ -327,6 +331,7 @@ void TFuncionarioExames::montaExames()
     tsCat = aba("tsCat", QStringLiteral("CAT"));
     form_->MontaNaPrimeiraVez({tsCat}, [this, ligaAssinatura] {
         using F = TFuncionarioExames;
+        using C = clinicoExames::cdsFunCat::Campo;
         {
             TAbaLista lista(tsCat, FonteClinico("dsFunCat"), "grdCat", listaExames());
             btnIncCat = lista.Botao("btnIncCat", QStringLiteral("Novo"), kTelaCat, this, &F::btnIncCatClick, {}, 0);
@@ -335,9 +340,9 @@ void TFuncionarioExames::montaExames()
             btnVisAssinaturaCAT = lista.NovoBotao("btnVisAssinaturaCAT", QStringLiteral("Assinatura"), kTelaCat);
             grdCat = lista.grade;
         }
-        grdCat->AddColumn(QStringLiteral("CATNUMERO"), QStringLiteral("Número"), 140);
-        grdCat->AddColumn(QStringLiteral("CATDATA"), QStringLiteral("Data"), 110);
-        grdCat->AddColumn(QStringLiteral("CATDESCRICAO"), QStringLiteral("Descrição"), 500);
+        grdCat->AddColumn(C::CATNUMERO, QStringLiteral("Número"), 140);
+        grdCat->AddColumn(C::CATDATA, QStringLiteral("Data"), 110);
+        grdCat->AddColumn(C::CATDESCRICAO, QStringLiteral("Descrição"), 500);
         ligaAssinatura(btnVisAssinaturaCAT, "cdsFunCat");
     });
 
@@ -345,6 +350,7 @@ void TFuncionarioExames::montaExames()
     tsAfastamento = aba("tsAfastamento", QStringLiteral("Afastamento"));
     form_->MontaNaPrimeiraVez({tsAfastamento}, [this, ligaAssinatura] {
         using F = TFuncionarioExames;
+        using C = clinicoExames::cdsFunAfastamento::Campo;
         {
             TAbaLista lista(tsAfastamento, FonteClinico("dsFunAfastamento"), "grdAfastamento", listaExames());
             btnIncAfastamento = lista.Botao(
@@ -356,9 +362,9 @@ void TFuncionarioExames::montaExames()
             btnVisAfastamento = lista.NovoBotao("btnVisAfastamento", QStringLiteral("Assinatura"), kTelaAfastamento);
             grdAfastamento = lista.grade;
         }
-        grdAfastamento->AddColumn(QStringLiteral("MOADESCRICAO"), QStringLiteral("Motivo"), 420);
-        grdAfastamento->AddColumn(QStringLiteral("AFADATAINI"), QStringLiteral("Data Inicial"), 110);
-        grdAfastamento->AddColumn(QStringLiteral("AFADATAFIM"), QStringLiteral("Data Final"), 110);
+        grdAfastamento->AddColumn(C::MOADESCRICAO, QStringLiteral("Motivo"), 420);
+        grdAfastamento->AddColumn(C::AFADATAINI, QStringLiteral("Data Inicial"), 110);
+        grdAfastamento->AddColumn(C::AFADATAFIM, QStringLiteral("Data Final"), 110);
         ligaAssinatura(btnVisAfastamento, "cdsFunAfastamento");
     });
 
@@ -368,6 +374,7 @@ void TFuncionarioExames::montaExames()
     tsAtestado->SetTag(kTelaAtestado);
     form_->MontaNaPrimeiraVez({tsAtestado}, [this, ligaAssinatura] {
         using F = TFuncionarioExames;
+        using C = clinicoExames::cdsFunAtestado::Campo;
         {
             TAbaLista lista(tsAtestado, FonteClinico("dsFunAtestado"), "grdAtestado", listaExames());
             btnIncAtestado = lista.Botao(
@@ -379,10 +386,10 @@ void TFuncionarioExames::montaExames()
             btnOpeAtestado = lista.NovoBotao("btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
             grdAtestado = lista.grade;
         }
-        grdAtestado->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
-        grdAtestado->AddColumn(QStringLiteral("ATSMEDICO"), QStringLiteral("Médico"), 260);
-        grdAtestado->AddColumn(QStringLiteral("ATSCRM"), QStringLiteral("CRM"), 100);
-        grdAtestado->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 110);
+        grdAtestado->AddColumn(C::ATSCID, QStringLiteral("CID"), 90);
+        grdAtestado->AddColumn(C::ATSMEDICO, QStringLiteral("Médico"), 260);
+        grdAtestado->AddColumn(C::ATSCRM, QStringLiteral("CRM"), 100);
+        grdAtestado->AddColumn(C::ATSDATA, QStringLiteral("Data"), 110);
         ligaAssinatura(btnOpeAtestado, "cdsFunAtestado");
     });
 
@@ -396,8 +403,8 @@ void TFuncionarioExames::montaExames()
         s->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")));
         grdAtendimentos->SetDataSource(s);
     }
-    grdAtendimentos->AddColumn(QStringLiteral("ATEDATA"), QStringLiteral("Data do Atendimento"), 160);
-    grdAtendimentos->AddColumn(QStringLiteral("ATEHORA"), QStringLiteral("Hora do Atendimento"), 160);
+    grdAtendimentos->AddColumn(A::ATEDATA, QStringLiteral("Data do Atendimento"), 160);
+    grdAtendimentos->AddColumn(A::ATEHORA, QStringLiteral("Hora do Atendimento"), 160);
     tsAtendimentos->layout()->addWidget(grdAtendimentos);
     tsArquivos = aba("tsArquivos", QStringLiteral("Arquivos"));
     new QVBoxLayout(tsArquivos);
@@ -408,7 +415,7 @@ void TFuncionarioExames::montaExames()
         s->SetDataSet(dmArqMain->cdsNucArquivos);
         grdArquivos->SetDataSource(s);
     }
-    grdArquivos->AddColumn(QStringLiteral("ARQDESCRICAO"), QStringLiteral("Arquivo"), 500);
+    grdArquivos->AddColumn(R::ARQDESCRICAO, QStringLiteral("Arquivo"), 500);
     tsArquivos->layout()->addWidget(grdArquivos);
     connect(grdArquivos, &qv::ui::TDBGrid::OnDblClick, this,
         [this] { TfrmPadrao::Protegido([this] { grdArquivosDblClick(); }); });
@@ -451,12 +458,14 @@ void TFuncionarioExames::pcExamesChange()
         return;
     const int codigo = Funcionario().FUNCODIGO()->AsInteger();
     if (pcExames->ActivePage() == tsAtendimentos) {
-        Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")), {{"FUNCODIGO", codigo}});
+        Reabre(consultaExames::cdsAteFuncionario::De(dmArqConsulta),
+            {{consultaExames::cdsAteFuncionario::Param::FUNCODIGO, codigo}});
     } else if (pcExames->ActivePage() == tsArquivos) {
+        using P = nmn::cdsNucArquivos::Param;
         Reabre(dmArqMain->cdsNucArquivos,
-            {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo},
-                {"ARQTABELA", QStringLiteral("ADMFUNCIONARIO")}, {"CHAVE1", codigo}, {"ARQLOCALIZADOR", QString()},
-                {"TP", 2}});
+            {{P::NUCCODIGO, Sessao.NucCodigo}, {P::CLICODIGO, Sessao.CliCodigo},
+                {P::ARQTABELA, QStringLiteral("ADMFUNCIONARIO")}, {P::CHAVE1, codigo}, {P::ARQLOCALIZADOR, QString()},
+                {P::TP, 2}});
     }
 }
 
@@ -545,11 +554,11 @@ void TFuncionarioExames::btnIncExaClinicoClick(QObject*)
             proUsuario = f->AsInteger();
     if (proUsuario > 0) {
         const auto pro = consultaExames::cdsEmpProfissional::De(dmArqConsulta);
-        Reabre(pro, {{"EMPCODIGO", empresa()}});
+        Reabre(pro, {{consultaExames::cdsEmpProfissional::Param::EMPCODIGO, empresa()}});
         pro->SetFilter(QStringLiteral("PROCODIGO=") + QString::number(proUsuario));
         pro->SetFiltered(true);
         if (!pro->IsEmpty())
-            CopiaCampos(exames, pro, {"PROCODIGO", "PRONOME", "PROREGISTRO"});
+            CopiaCampos(exames, pro, {H::PROCODIGO, H::PRONOME, H::PROREGISTRO});
         pro->SetFiltered(false);
     }
     MostraTela(form);
@@ -596,7 +605,7 @@ void TFuncionarioExames::btnExcExaClinicoClick(QObject*)
             QStringLiteral("Data do Exame Clínico incompatível com o último faturamento!"), QStringLiteral("Atenção"));
     } else if (MsgConfirma(QStringLiteral("Confirma a exclusão do Exame Clínico?"))) {
         // The server calls may have let the grid move the cursor: back to the exam.
-        if (exames->Locate(QStringLiteral("FEACODIGO"), codigo))
+        if (exames->Locate(clinicoExames::cdsExaClinico::Campo::FEACODIGO, codigo))
             exames->Delete();
         form_->AplicaFuncionario();
     }
@@ -707,8 +716,9 @@ void TFuncionarioExames::gerarKit()
     QStringList codigos;
     if (TClientDataSet* achado = qv::registry::ModuloClinico()->AchaDataSet(QStringLiteral("cdsFunAso"))) {
         const clinicoExames::cdsFunAso funAso(achado);
+        using P = clinicoExames::cdsFunAso::Param;
         Reabre(funAso,
-            {{"FUNCODIGO", Funcionario().FUNCODIGO()->Value()}, {"FEACODIGOCLINICO", exames.FEACODIGO()->Value()}});
+            {{P::FUNCODIGO, Funcionario().FUNCODIGO()->Value()}, {P::FEACODIGOCLINICO, exames.FEACODIGO()->Value()}});
         for (funAso->First(); !funAso->Eof(); funAso->Next())
             codigos << funAso.FEACODIGOCOMPL()->AsString();
     }
@@ -750,7 +760,8 @@ void TFuncionarioExames::btnIncExaComplementarClick(QObject*)
     const QString form = QStringLiteral("TfrmFunExaComplementarManut");
     if (!TelaDisponivel(form))
         return;
-    Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsProfExame")), {{"EMPCODIGO", empresa()}});
+    Reabre(
+        consultaExames::cdsProfExame::De(dmArqConsulta), {{consultaExames::cdsProfExame::Param::EMPCODIGO, empresa()}});
     MostraTela(form);
 }
 
@@ -795,7 +806,7 @@ void TFuncionarioExames::btnExcExameComplementarClick(QObject*)
         if (detalhe && localizaRealizacaoExame(detalhe, realizado))
             detalhe->Delete();
         // Editing a sibling detail may move this one's cursor: back to the exam.
-        if (exames->Locate(QStringLiteral("FEACODIGO"), codigo))
+        if (exames->Locate(clinicoExames::cdsExaComplementar::Campo::FEACODIGO, codigo))
             exames->Delete();
         form_->AplicaFuncionario();
     } else {
@@ -816,12 +827,10 @@ void TFuncionarioExames::btnOpeVisuExameClick(QObject*)
     }
     // The current user's own row (his professional code and access group).
     const auto usuario = cadastroExames::cdsUsuario::De(dmArqCadastroGeral);
-    usuario->Close();
-    qv::registry::DefineParametro(usuario, "TIPOPARAMETRO", 3);
-    qv::registry::DefineParametro(usuario, "NUCCODIGO", Sessao.NucCodigo);
-    qv::registry::DefineParametro(usuario, "TIPOPARAMETRO2", 2);
-    qv::registry::DefineParametro(usuario, "USUCODIGO", Sessao.UsuCodigo);
-    usuario->Open();
+    using P = cadastroExames::cdsUsuario::Param;
+    Reabre(usuario,
+        {{P::TIPOPARAMETRO, 3}, {P::NUCCODIGO, Sessao.NucCodigo}, {P::TIPOPARAMETRO2, 2},
+            {P::USUCODIGO, Sessao.UsuCodigo}});
     const QVariant proUsuario = TemLinha(usuario) ? usuario.PROCODIGO()->Value() : QVariant();
     const bool mesmoProfissional = temValor(proUsuario) && proUsuario.toInt() == exames.PROCODIGO()->Value().toInt();
     const QVariant realizado = exames.FEADTREALIZADO()->Value();
@@ -842,7 +851,8 @@ void TFuncionarioExames::btnOpeVisuExameClick(QObject*)
         } else {
             aud->Append();
             aud.FEACODIGO()->SetAsInteger(0);
-            CopiaCampos(aud, exames, {"PROCODIGO", "PRONOME"});
+            using A = clinicoExames::cdsExaAudiometrico::Campo;
+            CopiaCampos(aud, exames, {A::PROCODIGO, A::PRONOME});
             aud.FEADATA()->SetValue(realizado);
             edita = true;
         }
@@ -867,7 +877,7 @@ void TFuncionarioExames::btnOpeVisuExameClick(QObject*)
             acu->Append();
             acu.FEACODIGO()->SetAsInteger(0);
             acu.FEADATA()->SetValue(realizado);
-            CopiaCampos(acu, exames, {"FEATIPOEXAME"});
+            CopiaCampos(acu, exames, {clinicoExames::cdsExaAcuVisual::Campo::FEATIPOEXAME});
             acu.FEAPOSOPTOOELIM()->SetAsInteger(200);
             acu.FEAPOSOPTOODLIM()->SetAsInteger(200);
         }
@@ -921,11 +931,12 @@ void TFuncionarioExames::btnImpGuiaClick(QObject*)
         return;
     QStringList codigos;
     bool umaAudiometria = false;
+    using C = clinicoExames::cdsExaComplementar::Campo;
     grdExaComplementar->setUpdatesEnabled(false);
     for (int linha : linhas)
-        codigos << grdExaComplementar->Valor(linha, QStringLiteral("FEACODIGO")).toString();
+        codigos << grdExaComplementar->Valor(linha, C::FEACODIGO).toString();
     if (linhas.size() == 1)
-        umaAudiometria = grdExaComplementar->Valor(linhas.first(), QStringLiteral("EXAATETIPO")).toInt() == 2;
+        umaAudiometria = grdExaComplementar->Valor(linhas.first(), C::EXAATETIPO).toInt() == 2;
     grdExaComplementar->setUpdatesEnabled(true);
     if (!disponivel<medicina::ImprimirGuiaEncaminhamento>())
         return;

@@ -91,14 +91,15 @@ qv::ui::TcxButton* comoPesquisaFuncionarioManut(qv::ui::TcxButton* b)
 // The sectors of the job-history row's company, read again.
 TClientDataSet* setoresProfissiografia(TClientDataSet* historico)
 {
+    using P = consultaManut::cdsSetor::Param;
     const auto setores = consultaManut::cdsSetor::De(dmArqConsulta);
-    Reabre(setores, {{"EMPCODIGO", clinicoManut::cdsFunProfissiografia(historico).EMPCODIGO()->AsInteger()}});
+    Reabre(setores, {{P::EMPCODIGO, clinicoManut::cdsFunProfissiografia(historico).EMPCODIGO()->AsInteger()}});
     return setores;
 }
 
 // The code typed into a field of the job-history row; invalid when the row is
 // not being edited or the field is empty.
-QVariant codigoDigitadoProfissiografia(TClientDataSet* historico, const char* campo)
+QVariant codigoDigitadoProfissiografia(TClientDataSet* historico, QLatin1String campo)
 {
     if (!EmEdicao(historico))
         return {};
@@ -165,10 +166,11 @@ void TfrmFuncionarioInputRG::btnCancelarClick(QObject*)
 
 void PesquisarRG(const QString& rg)
 {
+    using P = consultaManut::cdsConsFuncionario::Param;
     const auto achados = consultaManut::cdsConsFuncionario::De(dmArqConsulta);
     Reabre(achados,
-        {{"CLICODIGO", Sessao.CliCodigo}, {"USUCODIGO", Sessao.UsuCodigo}, {"NUCCODIGO", Sessao.NucCodigo},
-            {"DEMITIDO", 3}, {"TIPOPARAMETRO", 4}, {"FUNRG", rg}});
+        {{P::CLICODIGO, Sessao.CliCodigo}, {P::USUCODIGO, Sessao.UsuCodigo}, {P::NUCCODIGO, Sessao.NucCodigo},
+            {P::DEMITIDO, 3}, {P::TIPOPARAMETRO, 4}, {P::FUNRG, rg}});
 }
 
 int InformarRGFuncionario(QString& rg, bool& encontrado)
@@ -186,6 +188,8 @@ int InformarRGFuncionario(QString& rg, bool& encontrado)
 
 TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoFilho(parent, FonteClinico("dsFuncionario"))
 {
+    using C = clinicoManut::cdsFuncionario::Campo;
+    using L = consultaManut::cdsEstadoCivil::Campo;
     setObjectName(QStringLiteral("frmFuncionarioManut"));
     frmFuncionarioManut = this;
     SetCaption(QStringLiteral("Manutenção - Cadastro de Funcionários"));
@@ -211,7 +215,7 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoFilho(pa
     chkAfastado = new qv::ui::TDBCheckBox(QStringLiteral("Afastado"), pg);
     chkAfastado->setObjectName(QStringLiteral("chkAfastado"));
     chkAfastado->SetDataSource(fonte);
-    chkAfastado->SetDataField(QStringLiteral("FUNSTATUS"));
+    chkAfastado->SetDataField(C::FUNSTATUS);
     chkAfastado->SetValues(QStringLiteral("0"), QStringLiteral("1"));
     rgSexo = new qv::ui::TDBRadioGroup(QStringLiteral(" Sexo "), pg);
     rgSexo->setObjectName(QStringLiteral("rgSexo"));
@@ -219,7 +223,7 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoFilho(pa
     rgSexo->SetValues({QStringLiteral("1"), QStringLiteral("2")});
     rgSexo->SetColumns(2);
     rgSexo->SetDataSource(fonte);
-    rgSexo->SetDataField(QStringLiteral("FUNSEXO"));
+    rgSexo->SetDataField(C::FUNSEXO);
     cbxEstadoCivil = new qv::ui::TDBLookupComboBox(pg);
     cbxEstadoCivil->setObjectName(QStringLiteral("cbxEstadoCivil"));
     {
@@ -227,48 +231,44 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoFilho(pa
         s->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsEstadoCivil")));
         cbxEstadoCivil->SetListSource(s);
     }
-    cbxEstadoCivil->SetKeyField(QStringLiteral("ESTCODIGO"));
-    cbxEstadoCivil->SetListField(QStringLiteral("ESTDESCRICAO"));
+    cbxEstadoCivil->SetKeyField(L::ESTCODIGO);
+    cbxEstadoCivil->SetListField(L::ESTDESCRICAO);
     cbxEstadoCivil->SetDataSource(fonte);
-    cbxEstadoCivil->SetDataField(QStringLiteral("ESTCODIGO"));
+    cbxEstadoCivil->SetDataField(C::ESTCODIGO);
     auto* p = new TPainelCampos(pg, fonte, 4);
-    p->Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Código de Empresa"), 9})
+    p->Campo({C::EMPCODIGO, QStringLiteral("Código de Empresa"), 9})
         .Widget(QString(), btnPesqEmpresa)
-        .Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Empresa"), 60}, 2)
+        .Campo({C::EMPRAZAOSOCIAL, QStringLiteral("Empresa"), 60}, 2)
         .Quebra()
-        .Campo({QStringLiteral("FUNCODIGO"), QStringLiteral("Código"), 9})
-        .Campo({QStringLiteral("FUNNOME"), QStringLiteral("Nome"), 60}, 2)
+        .Campo({C::FUNCODIGO, QStringLiteral("Código"), 9})
+        .Campo({C::FUNNOME, QStringLiteral("Nome"), 60}, 2)
         .Widget(QString(), chkAfastado)
-        .Campo({QStringLiteral("FUNNASCIMENTO"), QStringLiteral("Nascimento"), 10, QStringLiteral("!99/99/9999;1; "),
-            TipoCampo::Data})
-        .Campo({QStringLiteral("FUNDTINICIAL"), QStringLiteral("Inicio"), 10, QStringLiteral("!99/99/9999;1; "),
-            TipoCampo::Data})
-        .Campo({QStringLiteral("FUNADMISSAO"), QStringLiteral("Admissão"), 10, QStringLiteral("!99/99/9999;1; "),
-            TipoCampo::Data})
-        .Campo({QStringLiteral("FUNDEMISSAO"), QStringLiteral("Demissão"), 10, QStringLiteral("!99/99/9999;1; "),
-            TipoCampo::Data})
+        .Campo({C::FUNNASCIMENTO, QStringLiteral("Nascimento"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Campo({C::FUNDTINICIAL, QStringLiteral("Inicio"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Campo({C::FUNADMISSAO, QStringLiteral("Admissão"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Campo({C::FUNDEMISSAO, QStringLiteral("Demissão"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
         .Widget(QString(), rgSexo, 2)
         .Widget(QStringLiteral("Estado Civil"), cbxEstadoCivil, 2)
-        .Campo({QStringLiteral("FUNRG"), QStringLiteral("RG"), 12})
-        .Campo({QStringLiteral("FUNCPF"), QStringLiteral("CPF"), 14, QStringLiteral("999.999.999-99;0; ")})
-        .Campo({QStringLiteral("FUNMATRICULA"), QStringLiteral("Matricula"), 15})
-        .Campo({QStringLiteral("FUNCTPS"), QStringLiteral("CTPS"), 15})
-        .Campo({QStringLiteral("FUNNIT"), QStringLiteral("NIT"), 15});
+        .Campo({C::FUNRG, QStringLiteral("RG"), 12})
+        .Campo({C::FUNCPF, QStringLiteral("CPF"), 14, QStringLiteral("999.999.999-99;0; ")})
+        .Campo({C::FUNMATRICULA, QStringLiteral("Matricula"), 15})
+        .Campo({C::FUNCTPS, QStringLiteral("CTPS"), 15})
+        .Campo({C::FUNNIT, QStringLiteral("NIT"), 15});
     p->Monta();
-    edtEmpCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPCODIGO"));
-    edtEmpRazaoSocial = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPRAZAOSOCIAL"));
+    edtEmpCodigo = p->Controle<qv::ui::TDBEdit>(C::EMPCODIGO);
+    edtEmpRazaoSocial = p->Controle<qv::ui::TDBEdit>(C::EMPRAZAOSOCIAL);
     edtEmpRazaoSocial->setReadOnly(true);
-    edtFunCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FUNCODIGO"));
+    edtFunCodigo = p->Controle<qv::ui::TDBEdit>(C::FUNCODIGO);
     edtFunCodigo->setReadOnly(true);
-    edtFunNome = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FUNNOME"));
-    edtRG = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FUNRG"));
-    edtCPF = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FUNCPF"));
-    deNascimento = p->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNNASCIMENTO"));
-    deInicio = p->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDTINICIAL"));
-    deAdmissao = p->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNADMISSAO"));
-    deDemissao = p->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDEMISSAO"));
-    lblInicio = p->Rotulo(QStringLiteral("FUNDTINICIAL"));
-    lblDemissao = p->Rotulo(QStringLiteral("FUNDEMISSAO"));
+    edtFunNome = p->Controle<qv::ui::TDBEdit>(C::FUNNOME);
+    edtRG = p->Controle<qv::ui::TDBEdit>(C::FUNRG);
+    edtCPF = p->Controle<qv::ui::TDBEdit>(C::FUNCPF);
+    deNascimento = p->Controle<qv::ui::TDBDateEdit>(C::FUNNASCIMENTO);
+    deInicio = p->Controle<qv::ui::TDBDateEdit>(C::FUNDTINICIAL);
+    deAdmissao = p->Controle<qv::ui::TDBDateEdit>(C::FUNADMISSAO);
+    deDemissao = p->Controle<qv::ui::TDBDateEdit>(C::FUNDEMISSAO);
+    lblInicio = p->Rotulo(C::FUNDTINICIAL);
+    lblDemissao = p->Rotulo(C::FUNDEMISSAO);
     edtEmpCodigo->installEventFilter(this);
     connect(
         edtEmpCodigo, &qv::ui::TEdit::OnExit, this, [this] { Protegido([this] { edtEmpCodigoExit(edtEmpCodigo); }); });
@@ -277,35 +277,34 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoFilho(pa
 
     // Contact.
     QWidget* pc = paginaFuncionarioManut(tsContato);
-    auto listaDe = [](const char* ds, const char* campo) {
+    auto listaDe = [](const char* ds, QLatin1String campo) {
         QStringList itens;
         TClientDataSet* d = dmArqConsulta->DataSet(QLatin1String(ds));
         if (!d->Active())
             d->Open();
         for (d->First(); !d->Eof(); d->Next())
-            itens << d->FieldByName(QLatin1String(campo))->AsString();
+            itens << d->FieldByName(campo)->AsString();
         return itens;
     };
-    const QStringList telefones = listaDe("cdsTipoTelefone", "TELDESCRICAO");
+    const QStringList telefones = listaDe("cdsTipoTelefone", consultaManut::cdsTipoTelefone::Campo::TELDESCRICAO);
     auto* c = new TPainelCampos(pc, fonte, 4);
-    c->Campo({QStringLiteral("FUNTIPOEND"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista,
-                 listaDe("cdsTipoEndereco", "ENDDESCRICAO")})
-        .Campo({QStringLiteral("FUNENDERECO"), QStringLiteral("Endereço"), 60}, 2)
-        .Campo({QStringLiteral("FUNENDERECONUM"), QStringLiteral("Número"), 10})
-        .Campo({QStringLiteral("FUNENDERECOCOMPLEMENTO"), QStringLiteral("Complemento"), 25})
-        .Campo({QStringLiteral("FUNBAIRRO"), QStringLiteral("Bairro"), 25})
-        .Campo({QStringLiteral("FUNCIDADE"), QStringLiteral("Cidade"), 30})
-        .Campo({QStringLiteral("FUNESTADO"), QStringLiteral("Estado"), 2, {}, TipoCampo::Lista,
-            qv::registry::UnidadesFederacao()})
-        .Campo({QStringLiteral("FUNCEP"), QStringLiteral("CEP"), 9, QStringLiteral("99999-999;0; ")})
+    c->Campo({C::FUNTIPOEND, QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista,
+                 listaDe("cdsTipoEndereco", consultaManut::cdsTipoEndereco::Campo::ENDDESCRICAO)})
+        .Campo({C::FUNENDERECO, QStringLiteral("Endereço"), 60}, 2)
+        .Campo({C::FUNENDERECONUM, QStringLiteral("Número"), 10})
+        .Campo({C::FUNENDERECOCOMPLEMENTO, QStringLiteral("Complemento"), 25})
+        .Campo({C::FUNBAIRRO, QStringLiteral("Bairro"), 25})
+        .Campo({C::FUNCIDADE, QStringLiteral("Cidade"), 30})
+        .Campo({C::FUNESTADO, QStringLiteral("Estado"), 2, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
+        .Campo({C::FUNCEP, QStringLiteral("CEP"), 9, QStringLiteral("99999-999;0; ")})
         .Quebra()
-        .Campo({QStringLiteral("FUNTIPOTEL1"), QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista, telefones})
-        .Campo({QStringLiteral("FUNDDD1"), QStringLiteral("DDD"), 2})
-        .Campo({QStringLiteral("FUNFONE1"), QStringLiteral("Telefone"), 9})
+        .Campo({C::FUNTIPOTEL1, QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista, telefones})
+        .Campo({C::FUNDDD1, QStringLiteral("DDD"), 2})
+        .Campo({C::FUNFONE1, QStringLiteral("Telefone"), 9})
         .Quebra()
-        .Campo({QStringLiteral("FUNTIPOTEL2"), QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista, telefones})
-        .Campo({QStringLiteral("FUNDDD2"), QStringLiteral("DDD"), 2})
-        .Campo({QStringLiteral("FUNFONE2"), QStringLiteral("Telefone"), 9});
+        .Campo({C::FUNTIPOTEL2, QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista, telefones})
+        .Campo({C::FUNDDD2, QStringLiteral("DDD"), 2})
+        .Campo({C::FUNFONE2, QStringLiteral("Telefone"), 9});
     c->Monta();
 
     // Disability.
@@ -317,17 +316,17 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoFilho(pa
     rgDeficiencia->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     rgDeficiencia->SetColumns(3);
     rgDeficiencia->SetDataSource(fonte);
-    rgDeficiencia->SetDataField(QStringLiteral("FUNTPDEF"));
+    rgDeficiencia->SetDataField(C::FUNTPDEF);
     btnDeficiencia = comoPesquisaFuncionarioManut(BotaoPadrao(pp, "btnDeficiencia", QString(), 1, {}, false));
     auto* d = new TPainelCampos(pp, fonte, 4);
     d->Widget(QString(), rgDeficiencia, 4)
-        .Campo({QStringLiteral("FUNDEFGRAU"), QStringLiteral("Grau de Deficiência"), 5})
-        .Campo({QStringLiteral("DEFCODIGO"), QStringLiteral("Deficiência"), 9})
+        .Campo({C::FUNDEFGRAU, QStringLiteral("Grau de Deficiência"), 5})
+        .Campo({C::DEFCODIGO, QStringLiteral("Deficiência"), 9})
         .Widget(QString(), btnDeficiencia)
-        .Campo({QStringLiteral("DEFDESCRICAO"), QStringLiteral("Nome Deficiência"), 60}, 4);
+        .Campo({C::DEFDESCRICAO, QStringLiteral("Nome Deficiência"), 60}, 4);
     d->Monta();
-    d->Controle<qv::ui::TDBEdit>(QStringLiteral("DEFCODIGO"))->setReadOnly(true);
-    if (auto* w = d->Controle(QStringLiteral("DEFDESCRICAO")))
+    d->Controle<qv::ui::TDBEdit>(C::DEFCODIGO)->setReadOnly(true);
+    if (auto* w = d->Controle(C::DEFDESCRICAO))
         w->setEnabled(false);
 
     TfrmPadrao::LigaBotao(btnPesqEmpresa, this, &TfrmFuncionarioManut::btnPesqEmpresaClick);
@@ -377,7 +376,8 @@ void TfrmFuncionarioManut::criacao()
     if (MsgConfirma(QStringLiteral("O Funcionário selecionado é o que seria cadastrado?"))) {
         const int codigo = achados.FUNCODIGO()->AsInteger();
         funcionario()->Cancel();
-        Reabre(funcionario(), {{"FUNCODIGO", codigo}, {"FEADATA", hoje()}});
+        using P = clinicoManut::cdsFuncionario::Param;
+        Reabre(funcionario(), {{P::FUNCODIGO, codigo}, {P::FEADATA, hoje()}});
         bRecuperaCadastro = true;
         resultadoCriacao_ = mrCancel;
         return;
@@ -427,22 +427,23 @@ bool TfrmFuncionarioManut::Valida()
         f->Edit();
     const int empresa = f.EMPCODIGO()->Value().toInt();
     // A required field left empty: its message, and the focus on its control.
-    auto falta = [&](const char* campo, const QString& texto, QWidget* foco) {
+    using C = clinicoManut::cdsFuncionario::Campo;
+    auto falta = [&](QLatin1String campo, const QString& texto, QWidget* foco) {
         return vazio(ValorCampo(f, campo)) && !falha(texto, foco);
     };
-    if (falta("EMPRAZAOSOCIAL", QStringLiteral("Selecione a Empresa!"), edtEmpCodigo)
-        || falta("FUNNOME", QStringLiteral("Nome de Funcionario inválido!"), edtFunNome)
-        || falta("FUNSEXO", QStringLiteral("Selecione o Sexo!!"), rgSexo)
-        || falta("FUNRG", QStringLiteral("Rg do funcionário Inválido!"), edtRG))
+    if (falta(C::EMPRAZAOSOCIAL, QStringLiteral("Selecione a Empresa!"), edtEmpCodigo)
+        || falta(C::FUNNOME, QStringLiteral("Nome de Funcionario inválido!"), edtFunNome)
+        || falta(C::FUNSEXO, QStringLiteral("Selecione o Sexo!!"), rgSexo)
+        || falta(C::FUNRG, QStringLiteral("Rg do funcionário Inválido!"), edtRG))
         return false;
     const QString cpf = f.FUNCPF()->Value().toString().trimmed();
     if ((novo || !cpf.isEmpty()) && !ValidaCPF(cpf)) {
         falha(QStringLiteral("CPF inválido!"), edtCPF, false, true);
         return false;
     }
-    if (falta("FUNADMISSAO", QStringLiteral("Data de Admissão inválida!"), nullptr)
-        || falta("FUNDTINICIAL", QStringLiteral("Data de Admissão inválida!"), deInicio)
-        || falta("FUNNASCIMENTO", QStringLiteral("Data de Nascimento inválida!"), deNascimento))
+    if (falta(C::FUNADMISSAO, QStringLiteral("Data de Admissão inválida!"), nullptr)
+        || falta(C::FUNDTINICIAL, QStringLiteral("Data de Admissão inválida!"), deInicio)
+        || falta(C::FUNNASCIMENTO, QStringLiteral("Data de Nascimento inválida!"), deNascimento))
         return false;
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     if (novo) {
@@ -530,13 +531,14 @@ void TfrmFuncionarioManut::edtEmpCodigoExit(QObject*)
 
 void TfrmFuncionarioManut::btnDeficienciaClick(QObject*)
 {
+    using C = clinicoManut::cdsFuncionario::Campo;
     const QString tela = QStringLiteral("TfrmDeficienciaCadastro");
     if (!qv::registry::TelaDisponivel(tela))
         return;
     MostraTela(tela);
     const auto def = cadastroManut::cdsDeficiencia::De(dmArqCadastroGeral);
     if (TemLinha(def))
-        CopiaCampos(funcionario(), def, {"DEFCODIGO", "DEFDESCRICAO"});
+        CopiaCampos(funcionario(), def, {C::DEFCODIGO, C::DEFDESCRICAO});
 }
 
 void TfrmFuncionarioManut::lblInicioDblClick(QObject*)
@@ -558,8 +560,9 @@ void TfrmFuncionarioManut::reabreData(bool demissao)
     const auto f = funcionario();
     const int empresa = f.EMPCODIGO()->Value().toInt();
     const int mestre = Sessao.MestreCodigo.toInt();
+    using P = cadastroManut::cdsMovimentacao::Param;
     const auto mov = cadastroManut::cdsMovimentacao::De(dmArqCadastroGeral);
-    Reabre(mov, {{"EMPCODIGO", empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
+    Reabre(mov, {{P::EMPCODIGO, empresa}, {P::USUCODIGO, Sessao.UsuCodigo}});
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     const QString descricao = (demissao ? QStringLiteral("Alterada a data de Demissão do Funcionário, ")
                                         : QStringLiteral("Alterada a data de Admissão do Funcionário, "))
@@ -592,6 +595,7 @@ void TfrmFuncionarioManut::reabreData(bool demissao)
 TfrmManutProfissiografia::TfrmManutProfissiografia(QWidget* parent)
     : TfrmPadraoFilho(parent, FonteClinico("dsFunProfissiografia"), nullptr, Aviso::Informacao)
 {
+    using C = clinicoManut::cdsFunProfissiografia::Campo;
     setObjectName(QStringLiteral("frmManutProfissiografia"));
     frmManutProfissiografia = this;
     SetCaption(QStringLiteral("Mantenção - Profissiografia"));
@@ -607,22 +611,22 @@ TfrmManutProfissiografia::TfrmManutProfissiografia(QWidget* parent)
     btnPesqFuncao = comoPesquisaFuncionarioManut(BotaoPadrao(pnlFuncao, "btnPesqFuncao", QString(), 1, {}, false));
     btnPesqCargo = comoPesquisaFuncionarioManut(BotaoPadrao(pnlFuncao, "btnPesqCargo", QString(), 1, {}, false));
     auto* p = new TPainelCampos(pnlFuncao, fonte, 3);
-    p->Campo({QStringLiteral("SETCODIGO"), QStringLiteral("Setor"), 9})
+    p->Campo({C::SETCODIGO, QStringLiteral("Setor"), 9})
         .Widget(QString(), btnPesqSetor)
-        .Campo({QStringLiteral("SETNOME"), QStringLiteral("Nome do Setor"), 50})
-        .Campo({QStringLiteral("FCOCODIGO"), QStringLiteral("Função"), 9})
+        .Campo({C::SETNOME, QStringLiteral("Nome do Setor"), 50})
+        .Campo({C::FCOCODIGO, QStringLiteral("Função"), 9})
         .Widget(QString(), btnPesqFuncao)
-        .Campo({QStringLiteral("FCONOME"), QStringLiteral("Nome da Função"), 50})
-        .Campo({QStringLiteral("CGOCODIGO"), QStringLiteral("Cargo"), 9})
+        .Campo({C::FCONOME, QStringLiteral("Nome da Função"), 50})
+        .Campo({C::CGOCODIGO, QStringLiteral("Cargo"), 9})
         .Widget(QString(), btnPesqCargo)
-        .Campo({QStringLiteral("CGONOME"), QStringLiteral("Nome do Cargo"), 50});
+        .Campo({C::CGONOME, QStringLiteral("Nome do Cargo"), 50});
     p->Monta();
-    edtSetCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("SETCODIGO"));
-    edtSetNome = p->Controle<qv::ui::TDBEdit>(QStringLiteral("SETNOME"));
-    edtFcoCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FCOCODIGO"));
-    edtFcoNome = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FCONOME"));
-    edtCgoCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("CGOCODIGO"));
-    edtCgoNome = p->Controle<qv::ui::TDBEdit>(QStringLiteral("CGONOME"));
+    edtSetCodigo = p->Controle<qv::ui::TDBEdit>(C::SETCODIGO);
+    edtSetNome = p->Controle<qv::ui::TDBEdit>(C::SETNOME);
+    edtFcoCodigo = p->Controle<qv::ui::TDBEdit>(C::FCOCODIGO);
+    edtFcoNome = p->Controle<qv::ui::TDBEdit>(C::FCONOME);
+    edtCgoCodigo = p->Controle<qv::ui::TDBEdit>(C::CGOCODIGO);
+    edtCgoNome = p->Controle<qv::ui::TDBEdit>(C::CGONOME);
     for (auto* e : {edtSetNome, edtFcoNome, edtCgoNome})
         e->setReadOnly(true);
     for (auto* e : {edtSetCodigo, edtFcoCodigo, edtCgoCodigo}) {
@@ -634,17 +638,15 @@ TfrmManutProfissiografia::TfrmManutProfissiografia(QWidget* parent)
     chkFuncaoAtiva = new qv::ui::TDBCheckBox(QStringLiteral("Função Ativa"), datas);
     chkFuncaoAtiva->setObjectName(QStringLiteral("chkFuncaoAtiva"));
     chkFuncaoAtiva->SetDataSource(fonte);
-    chkFuncaoAtiva->SetDataField(QStringLiteral("FUNATIVO"));
+    chkFuncaoAtiva->SetDataField(C::FUNATIVO);
     chkFuncaoAtiva->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     auto* d = new TPainelCampos(datas, fonte, 3);
-    d->Campo({QStringLiteral("FUNDTINICIO"), QStringLiteral("Data Inicio"), 10, QStringLiteral("!99/99/9999;1; "),
-                 TipoCampo::Data})
-        .Campo({QStringLiteral("FUNDTFIM"), QStringLiteral("Data Fim"), 10, QStringLiteral("!99/99/9999;1; "),
-            TipoCampo::Data})
+    d->Campo({C::FUNDTINICIO, QStringLiteral("Data Inicio"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Campo({C::FUNDTFIM, QStringLiteral("Data Fim"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
         .Widget(QString(), chkFuncaoAtiva);
     d->Monta();
-    deDataInicio = d->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDTINICIO"));
-    deDataFim = d->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDTFIM"));
+    deDataInicio = d->Controle<qv::ui::TDBDateEdit>(C::FUNDTINICIO);
+    deDataFim = d->Controle<qv::ui::TDBDateEdit>(C::FUNDTFIM);
     lay->addStretch(1);
     TfrmPadrao::LigaBotao(btnPesqSetor, this, &TfrmManutProfissiografia::btnPesqSetorClick);
     TfrmPadrao::LigaBotao(btnPesqFuncao, this, &TfrmManutProfissiografia::btnPesqSetorClick);
@@ -687,12 +689,13 @@ void TfrmManutProfissiografia::FormShow(QObject* sender)
 
 void TfrmManutProfissiografia::copiaFuncao(TClientDataSet* cdsGheFuncao)
 {
+    using H = clinicoManut::cdsFunProfissiografia::Campo;
     const consultaManut::cdsGheFuncao funcoes(cdsGheFuncao);
     const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
     const int empresa = h.EMPCODIGO()->AsInteger();
-    CopiaCampos(h, funcoes, {"FCOCODIGO", "FCONOME", "GHECODIGO", "GHENOME"});
+    CopiaCampos(h, funcoes, {H::FCOCODIGO, H::FCONOME, H::GHECODIGO, H::GHENOME});
     if (!vazio(funcoes.CGOCODIGO()->Value())) {
-        CopiaCampos(h, funcoes, {"CGOCODIGO", "CGONOME"});
+        CopiaCampos(h, funcoes, {H::CGOCODIGO, H::CGONOME});
     } else {
         // The job title named after the function (the server creates it when missing).
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
@@ -712,11 +715,12 @@ void TfrmManutProfissiografia::btnPesqSetorClick(QObject*)
 
 void TfrmManutProfissiografia::SetorDigitadoDe(TClientDataSet* cdsSetor)
 {
+    using H = clinicoManut::cdsFunProfissiografia::Campo;
     const consultaManut::cdsSetor setores(cdsSetor);
     const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
-    CopiaCampos(h, setores, {"EMPCODIGO", "SETCODIGO"});
+    CopiaCampos(h, setores, {H::EMPCODIGO, H::SETCODIGO});
     h.SETNOME()->SetValue(setores.SETOR()->Value());
-    CopiaCampos(h, setores, {"ANACODIGO"});
+    CopiaCampos(h, setores, {H::ANACODIGO});
     if (auto* nested = setores->FindField(consultaManut::cdsSetor::Campo::sdsGheFuncao); nested) {
         TClientDataSet* funcoes = dmArqConsulta->AchaDataSet(QStringLiteral("cdsGheFuncao"));
         if (TemLinha(funcoes))
@@ -726,12 +730,14 @@ void TfrmManutProfissiografia::SetorDigitadoDe(TClientDataSet* cdsSetor)
 
 void TfrmManutProfissiografia::SetorDigitado()
 {
+    using H = clinicoManut::cdsFunProfissiografia::Campo;
+    using S = consultaManut::cdsSetor::Campo;
     const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
-    const QVariant codigo = codigoDigitadoProfissiografia(h, "SETCODIGO");
+    const QVariant codigo = codigoDigitadoProfissiografia(h, H::SETCODIGO);
     if (!codigo.isValid())
         return;
     TClientDataSet* setores = setoresProfissiografia(h);
-    if (setores->Locate(QStringLiteral("SETCODIGO"), codigo.toInt()))
+    if (setores->Locate(S::SETCODIGO, codigo.toInt()))
         SetorDigitadoDe(setores);
     else
         h.SETNOME()->Clear();
@@ -739,18 +745,21 @@ void TfrmManutProfissiografia::SetorDigitado()
 
 void TfrmManutProfissiografia::FuncaoDigitada()
 {
+    using H = clinicoManut::cdsFunProfissiografia::Campo;
+    using S = consultaManut::cdsSetor::Campo;
+    using G = consultaManut::cdsGheFuncao::Campo;
     const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
-    const QVariant codigo = codigoDigitadoProfissiografia(h, "FCOCODIGO");
+    const QVariant codigo = codigoDigitadoProfissiografia(h, H::FCOCODIGO);
     if (!codigo.isValid() || vazio(h.SETCODIGO()->Value()))
         return;
     const int setor = h.SETCODIGO()->Value().toInt();
     const auto setores = consultaManut::cdsSetor::De(dmArqConsulta);
-    if (!setores->Active() || !setores->Locate(QStringLiteral("SETCODIGO"), setor)) {
-        if (!setoresProfissiografia(h)->Locate(QStringLiteral("SETCODIGO"), setor))
+    if (!setores->Active() || !setores->Locate(S::SETCODIGO, setor)) {
+        if (!setoresProfissiografia(h)->Locate(S::SETCODIGO, setor))
             return;
     }
     TClientDataSet* funcoes = dmArqConsulta->AchaDataSet(QStringLiteral("cdsGheFuncao"));
-    if (funcoes && TemLinha(funcoes) && funcoes->Locate(QStringLiteral("FCOCODIGO"), codigo.toInt()))
+    if (funcoes && TemLinha(funcoes) && funcoes->Locate(G::FCOCODIGO, codigo.toInt()))
         copiaFuncao(funcoes);
     else
         h.FCONOME()->Clear();
@@ -758,44 +767,48 @@ void TfrmManutProfissiografia::FuncaoDigitada()
 
 void TfrmManutProfissiografia::CargoDigitado()
 {
+    using H = clinicoManut::cdsFunProfissiografia::Campo;
+    using P = consultaManut::cdsCargo::Param;
     const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
-    const QVariant codigo = codigoDigitadoProfissiografia(h, "CGOCODIGO");
+    const QVariant codigo = codigoDigitadoProfissiografia(h, H::CGOCODIGO);
     if (!codigo.isValid())
         return;
     const auto cargos = consultaManut::cdsCargo::De(dmArqConsulta);
-    Reabre(cargos, {{"TIPOPARAMETRO", 1}, {"CGOCODIGO", codigo.toInt()}});
+    Reabre(cargos, {{P::TIPOPARAMETRO, 1}, {P::CGOCODIGO, codigo.toInt()}});
     if (TemLinha(cargos))
-        CopiaCampos(h, cargos, {"CGONOME"});
+        CopiaCampos(h, cargos, {H::CGONOME});
     else
         h.CGONOME()->Clear();
 }
 
 void TfrmManutProfissiografia::btnPesqCargoClick(QObject*)
 {
+    using H = clinicoManut::cdsFunProfissiografia::Campo;
     const int mr = MostraTela(QStringLiteral("TfrmCargoPesquisa"));
     const auto cargos = consultaManut::cdsCargo::De(dmArqConsulta);
     if ((mr != mrOk && mr != QDialog::Accepted) || !TemLinha(cargos))
         return;
-    CopiaCampos(Clinico<clinicoManut::cdsFunProfissiografia>(), cargos, {"CGOCODIGO", "CGONOME"});
+    CopiaCampos(Clinico<clinicoManut::cdsFunProfissiografia>(), cargos, {H::CGOCODIGO, H::CGONOME});
 }
 
 bool TfrmManutProfissiografia::Valida()
 {
+    using H = clinicoManut::cdsFunProfissiografia::Campo;
     const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
     // The checks in order: the first field left empty is reported and takes the focus.
     struct Exigido {
-        const char *codigo, *nome;
+        QLatin1String codigo, nome;
         const char* texto;
         QWidget* foco;
     };
     const Exigido exigidos[] = {
-        {"SETCODIGO", "SETNOME", "Setor inválido", edtSetCodigo},
-        {"FCOCODIGO", "FCONOME", "Função inválida", edtFcoCodigo},
-        {"CGOCODIGO", "CGONOME", "Cargo inválido", edtCgoCodigo},
-        {"FUNDTINICIO", nullptr, "Data Inicial inválida!", deDataInicio},
+        {H::SETCODIGO, H::SETNOME, "Setor inválido", edtSetCodigo},
+        {H::FCOCODIGO, H::FCONOME, "Função inválida", edtFcoCodigo},
+        {H::CGOCODIGO, H::CGONOME, "Cargo inválido", edtCgoCodigo},
+        {H::FUNDTINICIO, QLatin1String(), "Data Inicial inválida!", deDataInicio},
     };
     for (const Exigido& e : exigidos) {
-        if (vazio(ValorCampo(h, e.codigo)) || (e.nome && vazio(ValorCampo(h, e.nome)))) {
+        if (vazio(ValorCampo(h, e.codigo)) || (!e.nome.isNull() && vazio(ValorCampo(h, e.nome)))) {
             MsgInformacao(QString::fromUtf8(e.texto));
             e.foco->setFocus();
             return false;

@@ -38,6 +38,7 @@ void foco(TPainelCampos& p, const QString& campo)
 
 TfrmCnaeCadastro::TfrmCnaeCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
+    using C = nomesGeral::cdsCNAE::Campo;
     setObjectName(QStringLiteral("frmCnaeCadastro"));
     setWindowTitle(QStringLiteral("Cadastro - Classificação Nacional de Atividades Econômicas"));
     for (QWidget* b :
@@ -46,14 +47,14 @@ TfrmCnaeCadastro::TfrmCnaeCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
     cdsCNAE = nomesGeral::cdsCNAE::De(dmArqCadastroGeral);
     dsDados->SetDataSet(cdsCNAE);
     cbxTipoPesquisa->setVisible(false);
-    cxGridDados->AddColumn(QStringLiteral("CNACODIGO"), QStringLiteral("CNAE"), 110);
-    cxGridDados->AddColumn(QStringLiteral("CNADESCRICAO"), QStringLiteral("Descrição"), 520);
-    cxGridDados->AddColumn(QStringLiteral("CNAGRAURISCO"), QStringLiteral("Grau de Risco"), 100);
+    cxGridDados->AddColumn(C::CNACODIGO, QStringLiteral("CNAE"), 110);
+    cxGridDados->AddColumn(C::CNADESCRICAO, QStringLiteral("Descrição"), 520);
+    cxGridDados->AddColumn(C::CNAGRAURISCO, QStringLiteral("Grau de Risco"), 100);
     CamposManutencao(2)
-        .Campo({QStringLiteral("CNACODIGO"), QStringLiteral("CNAE"), 12})
-        .Campo({QStringLiteral("CNAGRAURISCO"), QStringLiteral("Grau de Risco"), 4})
+        .Campo({C::CNACODIGO, QStringLiteral("CNAE"), 12})
+        .Campo({C::CNAGRAURISCO, QStringLiteral("Grau de Risco"), 4})
         .Quebra()
-        .Campo({QStringLiteral("CNADESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 2);
+        .Campo({C::CNADESCRICAO, QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 2);
     CamposManutencao().Monta();
 }
 
@@ -74,17 +75,18 @@ void TfrmCnaeCadastro::btnIncluirClick(QObject* sender)
 
 void TfrmCnaeCadastro::btnGravarClick(QObject* sender)
 {
+    using C = nomesGeral::cdsCNAE::Campo;
     if (qv::registry::EmEdicao(cdsCNAE)) {
         NormalizaEdits();
         dsDados->updateData();
         if (nomesGeral::cdsCNAE(cdsCNAE).CNACODIGO()->AsString().trimmed().isEmpty()) {
             MsgInformacao(QStringLiteral("Informe um CNAE válido"));
-            foco(CamposManutencao(), QStringLiteral("CNACODIGO"));
+            foco(CamposManutencao(), C::CNACODIGO);
             return;
         }
         if (nomesGeral::cdsCNAE(cdsCNAE).CNADESCRICAO()->AsString().trimmed().isEmpty()) {
             MsgInformacao(QStringLiteral("Informe uma Descrição válida"));
-            foco(CamposManutencao(), QStringLiteral("CNADESCRICAO"));
+            foco(CamposManutencao(), C::CNADESCRICAO);
             return;
         }
     }
@@ -114,6 +116,8 @@ bool TfrmCnaeCadastro::CriarCNAE(QString& pCnae)
 
 TfrmOcupacaoCadastro::TfrmOcupacaoCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
+    using C = nomesGeral::cdsOcupacao::Campo;
+    using P = nomesGeral::cdsPerfilOcupacional::Campo;
     setObjectName(QStringLiteral("frmOcupacaoCadastro"));
     setWindowTitle(QStringLiteral("Cadastro - Ocupações"));
     for (QWidget* b :
@@ -128,11 +132,9 @@ TfrmOcupacaoCadastro::TfrmOcupacaoCadastro(QWidget* parent) : TfrmPadraoCadastro
     dsPerfil_ = new qv::data::TDataSource(cdsPerfilOcupacional, this);
     cbxTipoPesquisa->SetItems({QStringLiteral("CBO"), QStringLiteral("Título")});
     cbxTipoPesquisa->SetItemIndex(0);
-    cxGridDados->AddColumn(QStringLiteral("OCUCBO"), QStringLiteral("CBO"), 110);
-    cxGridDados->AddColumn(QStringLiteral("OCUTITULO"), QStringLiteral("Título"), 560);
-    CamposManutencao(2)
-        .Campo({QStringLiteral("OCUCBO"), QStringLiteral("CBO"), 12})
-        .Campo({QStringLiteral("OCUTITULO"), QStringLiteral("Título")});
+    cxGridDados->AddColumn(C::OCUCBO, QStringLiteral("CBO"), 110);
+    cxGridDados->AddColumn(C::OCUTITULO, QStringLiteral("Título"), 560);
+    CamposManutencao(2).Campo({C::OCUCBO, QStringLiteral("CBO"), 12}).Campo({C::OCUTITULO, QStringLiteral("Título")});
     CamposManutencao().Monta();
     auto* extra = new QWidget(pnlManutencao);
     extra->setObjectName(QStringLiteral("pnlPerfil"));
@@ -141,8 +143,7 @@ TfrmOcupacaoCadastro::TfrmOcupacaoCadastro(QWidget* parent) : TfrmPadraoCadastro
     if (auto* l = qobject_cast<QBoxLayout*>(pnlManutencao->layout()))
         l->addWidget(extra, 1);
     perfil_ = std::make_unique<TPainelCampos>(extra, dsPerfil_, 1);
-    perfil_->Campo(
-        {QStringLiteral("POCDESCRICAO"), QStringLiteral("Descrição das Atividades"), 0, {}, TipoCampo::Memo});
+    perfil_->Campo({P::POCDESCRICAO, QStringLiteral("Descrição das Atividades"), 0, {}, TipoCampo::Memo});
     perfil_->Monta();
 }
 
@@ -202,6 +203,8 @@ void TfrmOcupacaoCadastro::btnCancelarClick(QObject* sender)
 
 void TfrmOcupacaoCadastro::btnGravarClick(QObject* sender)
 {
+    using C = nomesGeral::cdsOcupacao::Campo;
+    using P = nomesGeral::cdsPerfilOcupacional::Campo;
     NormalizaEdits();
     dsDados->updateData();
     dsPerfil_->updateData();
@@ -210,14 +213,12 @@ void TfrmOcupacaoCadastro::btnGravarClick(QObject* sender)
         foco(p, campo);
     };
     if (nomesGeral::cdsOcupacao(cdsOcupacao).OCUCBO()->AsString().trimmed().isEmpty())
-        return falha(QStringLiteral("Código CBO inválido. Verifique!"), CamposManutencao(), QStringLiteral("OCUCBO"));
+        return falha(QStringLiteral("Código CBO inválido. Verifique!"), CamposManutencao(), C::OCUCBO);
     if (nomesGeral::cdsOcupacao(cdsOcupacao).OCUTITULO()->AsString().trimmed().isEmpty())
-        return falha(
-            QStringLiteral("Título de Ocupação inválido. Verifique!"), CamposManutencao(), QStringLiteral("OCUTITULO"));
+        return falha(QStringLiteral("Título de Ocupação inválido. Verifique!"), CamposManutencao(), C::OCUTITULO);
     if (!cdsPerfilOcupacional->Active()
         || nomesGeral::cdsPerfilOcupacional(cdsPerfilOcupacional).POCDESCRICAO()->AsString().trimmed().isEmpty())
-        return falha(
-            QStringLiteral("Descrição de atividade inválido. Verifique!"), *perfil_, QStringLiteral("POCDESCRICAO"));
+        return falha(QStringLiteral("Descrição de atividade inválido. Verifique!"), *perfil_, P::POCDESCRICAO);
     if (!qv::registry::EmEdicao(cdsPerfilOcupacional))
         cdsPerfilOcupacional->Edit();
     nomesGeral::cdsPerfilOcupacional(cdsPerfilOcupacional)

@@ -73,6 +73,7 @@ std::function<QString(QWidget*, const QString&, const QString&)>& TfrmNucleoCada
 
 TfrmNucleoCadastro::TfrmNucleoCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
+    using C = nomesGeral::cdsNucleo::Campo;
     setObjectName(QStringLiteral("frmNucleoCadastro"));
     setWindowTitle(QStringLiteral("Cadastro - Núcleo de Serviços"));
     SetTag(kTagNucleo);
@@ -109,9 +110,9 @@ TfrmNucleoCadastro::TfrmNucleoCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     dsTipoEndereco_ = fonte(nomesGeral::cdsTipoEndereco::De(m), "dsTipoEndereco");
 
     // The list: code, razão social and trade name; no search panel.
-    cxGridDados->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 70);
-    cxGridDados->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Razão Social"), 380);
-    cxGridDados->AddColumn(QStringLiteral("NUCFANTASIA"), QStringLiteral("Nome Fantasia"), 300);
+    cxGridDados->AddColumn(C::NUCCODIGO, QStringLiteral("Código"), 70);
+    cxGridDados->AddColumn(C::NUCRAZAOSOCIAL, QStringLiteral("Razão Social"), 380);
+    cxGridDados->AddColumn(C::NUCFANTASIA, QStringLiteral("Nome Fantasia"), 300);
     pnlPesquisa->setVisible(false);
     pnlPesquisa->setEnabled(false);
 
@@ -172,6 +173,9 @@ void TfrmNucleoCadastro::Edita()
 
 void TfrmNucleoCadastro::montaDadosCadastrais()
 {
+    using C = nomesGeral::cdsNucleo::Campo;
+    using T = nomesGeral::cdsTipoTelefone::Campo;
+    using E = nomesGeral::cdsTipoEndereco::Campo;
     auto* l = new QVBoxLayout(tsDadosCadastrais);
     QWidget* p = painel(tsDadosCadastrais, "pnlDadosCadastrais");
     l->addWidget(p);
@@ -179,7 +183,7 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
     auto painelCampos = std::make_unique<TPainelCampos>(p, dsDados, 4);
     TPainelCampos& c = *painelCampos;
 
-    edtSenhaMaster = EditDoCampo(p, dsDados, QStringLiteral("NUCSENHAMASTER"));
+    edtSenhaMaster = EditDoCampo(p, dsDados, C::NUCSENHAMASTER);
     edtSenhaMaster->setEchoMode(QLineEdit::Password);
     edtSenhaMaster->SetCharCase(TEditCharCase::ecUpperCase);
     qv::ui::SetTag(edtSenhaMaster, 1); // never tidied
@@ -188,66 +192,62 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
     grpSenha->setObjectName(QStringLiteral("grpSenhaMaster"));
     (new QVBoxLayout(grpSenha))->addWidget(edtSenhaMaster);
 
-    edtMedico = EditDoCampo(p, dsDados, QStringLiteral("PRONOME"));
+    edtMedico = EditDoCampo(p, dsDados, C::PRONOME);
     edtMedico->setReadOnly(true);
     btnMedico = Botao(p, "btnMedico", QStringLiteral("..."), 1, &TfrmNucleoCadastro::btnMedicoClick, {}, false);
     btnMedico->setIcon(imgPadrao16(1));
-    edtExame = EditDoCampo(p, dsDados, QStringLiteral("EXANOMECLINICO"));
+    edtExame = EditDoCampo(p, dsDados, C::EXANOMECLINICO);
     edtExame->setReadOnly(true);
     btnExame = Botao(p, "btnExame", QStringLiteral("..."), 1, &TfrmNucleoCadastro::btnExameClick, {}, false);
     btnExame->setIcon(imgPadrao16(1));
 
-    auto tel = [&](const QString& campo) {
-        return ListaDoCampo(p, dsDados, campo, dsTipoTelefone_, QStringLiteral("TELDESCRICAO"));
-    };
-    c.Campo({QStringLiteral("NUCCODIGO"), QStringLiteral("Código")})
-        .Campo({QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Razão Social")}, 2)
-        .Campo({QStringLiteral("NUCATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
-            {QStringLiteral("1"), QStringLiteral("0")}})
-        .Campo({QStringLiteral("NUCFANTASIA"), QStringLiteral("Nome Fantasia")}, 2)
-        .Campo({QStringLiteral("NUCCNPJ"), QStringLiteral("CNPJ"), 20, QStringLiteral("99.999.999/9999-99;0;_")})
-        .Campo({QStringLiteral("NUCCNES"), QStringLiteral("CNES"), 9})
-        .Widget(QStringLiteral("Tipo de Telefone"), tel(QStringLiteral("NUCTIPOTELEFONE1")))
-        .Campo({QStringLiteral("NUCDDD1"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
-        .Campo({QStringLiteral("NUCTELEFONE1"), QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
+    auto tel = [&](const QString& campo) { return ListaDoCampo(p, dsDados, campo, dsTipoTelefone_, T::TELDESCRICAO); };
+    c.Campo({C::NUCCODIGO, QStringLiteral("Código")})
+        .Campo({C::NUCRAZAOSOCIAL, QStringLiteral("Razão Social")}, 2)
+        .Campo(
+            {C::NUCATIVO, QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}})
+        .Campo({C::NUCFANTASIA, QStringLiteral("Nome Fantasia")}, 2)
+        .Campo({C::NUCCNPJ, QStringLiteral("CNPJ"), 20, QStringLiteral("99.999.999/9999-99;0;_")})
+        .Campo({C::NUCCNES, QStringLiteral("CNES"), 9})
+        .Widget(QStringLiteral("Tipo de Telefone"), tel(C::NUCTIPOTELEFONE1))
+        .Campo({C::NUCDDD1, QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Campo({C::NUCTELEFONE1, QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
         .Quebra()
-        .Widget(QStringLiteral("Tipo de Telefone"), tel(QStringLiteral("NUCTIPOTELEFONE2")))
-        .Campo({QStringLiteral("NUCDDD2"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
-        .Campo({QStringLiteral("NUCTELEFONE2"), QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
+        .Widget(QStringLiteral("Tipo de Telefone"), tel(C::NUCTIPOTELEFONE2))
+        .Campo({C::NUCDDD2, QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Campo({C::NUCTELEFONE2, QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
         .Quebra()
-        .Campo({QStringLiteral("NUCINSCESTADUAL"), QStringLiteral("Insc. Estadual")})
-        .Campo({QStringLiteral("NUCINSCMUNICIPAL"), QStringLiteral("Insc. Municipal")})
-        .Campo({QStringLiteral("NUCCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
+        .Campo({C::NUCINSCESTADUAL, QStringLiteral("Insc. Estadual")})
+        .Campo({C::NUCINSCMUNICIPAL, QStringLiteral("Insc. Municipal")})
+        .Campo({C::NUCCEP, QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Quebra()
         .Widget(QStringLiteral("Tipo de Endereço"),
-            ListaDoCampo(
-                p, dsDados, QStringLiteral("NUCTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
-        .Campo({QStringLiteral("NUCENDERECO"), QStringLiteral("Endereço")}, 2)
-        .Campo({QStringLiteral("NUCENDERECONUMERO"), QStringLiteral("Número")})
-        .Campo({QStringLiteral("NUCCOMPLEMENTO"), QStringLiteral("Complemento")})
-        .Campo({QStringLiteral("NUCBAIRRO"), QStringLiteral("Bairro")})
-        .Campo({QStringLiteral("NUCCIDADE"), QStringLiteral("Cidade")})
-        .Campo({QStringLiteral("NUCESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista,
-            qv::registry::UnidadesFederacao()})
-        .Campo({QStringLiteral("NUCCONTATO"), QStringLiteral("Contato")}, 2)
-        .Campo({QStringLiteral("NUCCONTATODDD"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
-        .Campo({QStringLiteral("NUCCONTATOTELEFONE"), QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
-        .Campo({QStringLiteral("NUCEMAIL"), QStringLiteral("Email")}, 2)
-        .Campo({QStringLiteral("NUCSITE"), QStringLiteral("Site")}, 2)
+            ListaDoCampo(p, dsDados, C::NUCTIPOENDERECO, dsTipoEndereco_, E::ENDDESCRICAO))
+        .Campo({C::NUCENDERECO, QStringLiteral("Endereço")}, 2)
+        .Campo({C::NUCENDERECONUMERO, QStringLiteral("Número")})
+        .Campo({C::NUCCOMPLEMENTO, QStringLiteral("Complemento")})
+        .Campo({C::NUCBAIRRO, QStringLiteral("Bairro")})
+        .Campo({C::NUCCIDADE, QStringLiteral("Cidade")})
+        .Campo({C::NUCESTADO, QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
+        .Campo({C::NUCCONTATO, QStringLiteral("Contato")}, 2)
+        .Campo({C::NUCCONTATODDD, QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Campo({C::NUCCONTATOTELEFONE, QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
+        .Campo({C::NUCEMAIL, QStringLiteral("Email")}, 2)
+        .Campo({C::NUCSITE, QStringLiteral("Site")}, 2)
         .Widget(QString(), grpSenha)
         .Quebra()
         .Widget(QStringLiteral("Médico Coordenador do ASO/e-Social"), ComBotao(p, edtMedico, btnMedico), 2)
         .Widget(QStringLiteral("Exame Clínico padrão(e-Social)"), ComBotao(p, edtExame, btnExame), 2);
     c.Monta();
-    edtRazaoSocial = c.Controle<TDBEdit>(QStringLiteral("NUCRAZAOSOCIAL"));
-    edtCNPJ = c.Controle<TDBEdit>(QStringLiteral("NUCCNPJ"));
-    edtInscEstadual = c.Controle<TDBEdit>(QStringLiteral("NUCINSCESTADUAL"));
-    edtSite = c.Controle<TDBEdit>(QStringLiteral("NUCSITE"));
+    edtRazaoSocial = c.Controle<TDBEdit>(C::NUCRAZAOSOCIAL);
+    edtCNPJ = c.Controle<TDBEdit>(C::NUCCNPJ);
+    edtInscEstadual = c.Controle<TDBEdit>(C::NUCINSCESTADUAL);
+    edtSite = c.Controle<TDBEdit>(C::NUCSITE);
     qv::ui::SetTag(edtSite, 1);
-    cbxEstado = c.Controle<TDBComboBox>(QStringLiteral("NUCESTADO"));
+    cbxEstado = c.Controle<TDBComboBox>(C::NUCESTADO);
     cbxEstado->SetStyleList(true);
     cbxEstado->DataLink().Reset();
-    if (auto* cod = c.Controle<TDBEdit>(QStringLiteral("NUCCODIGO")))
+    if (auto* cod = c.Controle<TDBEdit>(C::NUCCODIGO))
         cod->setReadOnly(true);
     paineis_.push_back(std::move(painelCampos));
     if (!qv::registry::PesquisaDisponivel(QStringLiteral("TfrmPrestadorPesquisa")))
@@ -259,6 +259,7 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
 
 void TfrmNucleoCadastro::montaConfiguracoes()
 {
+    using C = nomesGeral::cdsNucleo::Campo;
     auto* l = new QHBoxLayout(tsConfiguracoes);
     // The logo.
     const qv::registry::GrupoLogo logo = qv::registry::MontaGrupoLogo(
@@ -279,7 +280,7 @@ void TfrmNucleoCadastro::montaConfiguracoes()
     rchCabecalho = new TDBRichEdit(grpCabecalho);
     rchCabecalho->setObjectName(QStringLiteral("rchCabecalho"));
     rchCabecalho->SetDataSource(dsDados);
-    rchCabecalho->SetDataField(QStringLiteral("NUCCABECALHORELATORIO"));
+    rchCabecalho->SetDataField(C::NUCCABECALHORELATORIO);
     rchCabecalho->setMinimumHeight(120);
     TBarraFormatacao::Opcoes opcoesBarra;
     opcoesBarra.tamanhoInicial = 5;
@@ -304,19 +305,19 @@ void TfrmNucleoCadastro::montaConfiguracoes()
     QWidget* p = painel(direita, "pnlConfigCampos");
     ld->addWidget(p);
     auto painelCampos = std::make_unique<TPainelCampos>(p, dsDados, 2);
-    painelCampos->Campo({QStringLiteral("NUCCONFSERCONTRATO"), QStringLiteral("Item no Contrato de Serviços"), 6})
+    painelCampos->Campo({C::NUCCONFSERCONTRATO, QStringLiteral("Item no Contrato de Serviços"), 6})
         .Quebra()
-        .Campo({QStringLiteral("NUCASOOBS"),
+        .Campo({C::NUCASOOBS,
                    QStringLiteral(
                        "Frases Padrão do Atestado de Saúde Ocupacional (ASO) - Utilize ;(ponto e vírgula) para que "
                        "seja pulada a linha no aso "),
                    0, {}, TipoCampo::Memo},
             2)
-        .Campo({QStringLiteral("NUCEMAILPADRAOPORTAL"), QStringLiteral("Email padrão de envio do portal web")})
-        .Campo({QStringLiteral("NUCFUNSAVEEXAMPORTAL"), QStringLiteral("Gravar"), 0, {}, TipoCampo::Marca,
+        .Campo({C::NUCEMAILPADRAOPORTAL, QStringLiteral("Email padrão de envio do portal web")})
+        .Campo({C::NUCFUNSAVEEXAMPORTAL, QStringLiteral("Gravar"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}});
     painelCampos->Monta();
-    if (QLabel* r = painelCampos->Rotulo(QStringLiteral("NUCFUNSAVEEXAMPORTAL")))
+    if (QLabel* r = painelCampos->Rotulo(C::NUCFUNSAVEEXAMPORTAL))
         r->setText(QStringLiteral("Gravar exames no funcionário ao gerar Agendamento"));
     paineis_.push_back(std::move(painelCampos));
 }
@@ -354,32 +355,36 @@ void TfrmNucleoCadastro::montaFilhos()
     };
     MontaNaPrimeiraVez({tsRegistros}, [this, lista] {
         using N = TfrmNucleoCadastro;
+        using R = nomesGeral::cdsNucRegistro::Campo;
         lista(tsRegistros, &grdRegistros, "grdRegistros", dsNucRegistro_,
-            {{"REGORGAO", "Orgão"}, {"REGNUMERO", "Número"}, {"REGESTADO", "UF"}},
+            {{R::REGORGAO, "Orgão"}, {R::REGNUMERO, "Número"}, {R::REGESTADO, "UF"}},
             {{&btnNovoRegistro, "btnNovoRegistro", &N::btnNovoRegistroClick},
                 {&btnEditarRegistro, "btnEditarRegistro", &N::btnEditarRegistroClick},
                 {&btnExcluirRegistro, "btnExcluirRegistro", &N::btnExcluirRegistroClick}});
     });
     MontaNaPrimeiraVez({tsAudiometro}, [this, lista] {
         using N = TfrmNucleoCadastro;
+        using A = nomesGeral::cdsNucAudiometro::Campo;
         lista(tsAudiometro, &grdAudiometros, "grdAudiometros", dsNucAudiometro_,
-            {{"AUDCODIGO", "Código"}, {"AUDNOME", "Nome"}, {"AUDAFERICAO", "Data Aferição"}},
+            {{A::AUDCODIGO, "Código"}, {A::AUDNOME, "Nome"}, {A::AUDAFERICAO, "Data Aferição"}},
             {{&btnNovoAudiometro, "btnNovoAudiometro", &N::btnNovoAudiometroClick},
                 {&btnEditarAudiometro, "btnEditarAudiometro", &N::btnEditarAudiometroClick},
                 {&btnExcluirAudiometro, "btnExcluirAudiometro", &N::btnExcluirAudiometroClick}});
     });
     MontaNaPrimeiraVez({tsTerceiros}, [this, lista] {
         using N = TfrmNucleoCadastro;
+        using T = nomesGeral::cdsNucTerceiro::Campo;
         lista(tsTerceiros, &grdTerceiros, "grdTerceiros", dsNucTerceiro_,
-            {{"TERCODIGO", "Código"}, {"EMPCODIGO", "Cód. Empresa"}, {"TERNOME", "Razão Social"}},
+            {{T::TERCODIGO, "Código"}, {T::EMPCODIGO, "Cód. Empresa"}, {T::TERNOME, "Razão Social"}},
             {{&btnNovoTerceiro, "btnNovoTerceiro", &N::btnNovoTerceiroClick},
                 {&btnEditarTerceiro, "btnEditarTerceiro", &N::btnEditarTerceiroClick},
                 {&btnExcluirTerceiro, "btnExcluirTerceiro", &N::btnExcluirTerceiroClick}});
     });
     MontaNaPrimeiraVez({tsDepartamento}, [this, lista] {
         using N = TfrmNucleoCadastro;
+        using D = nomesGeral::cdsNucDepartamento::Campo;
         lista(tsDepartamento, &grdDepartamentos, "grdDepartamentos", dsNucDepartamento_,
-            {{"DEPCODIGO", "Código"}, {"DEPNOME", "Departamento"}},
+            {{D::DEPCODIGO, "Código"}, {D::DEPNOME, "Departamento"}},
             {{&btnNovoDepartamento, "btnNovoDepartamento", &N::btnNovoDepartamentoClick},
                 {&btnEditarDepartamento, "btnEditarDepartamento", &N::btnEditarDepartamentoClick},
                 {&btnExcluirDepartamento, "btnExcluirDepartamento", &N::btnExcluirDepartamentoClick}});
@@ -388,7 +393,10 @@ void TfrmNucleoCadastro::montaFilhos()
     // Posts, with the professionals who attend there and the days off.
     MontaNaPrimeiraVez({tsPostos}, [this, lista] {
         using N = TfrmNucleoCadastro;
-        lista(tsPostos, &grdPostos, "grdPostos", dsPAtendimento_, {{"PATNOME", "Posto de Atendimento"}},
+        using P = nomesGeral::cdsPAtendimento::Campo;
+        using X = nomesGeral::cdsNucExame::Campo;
+        using I = nomesGeral::cdsPADisponibilidade::Campo;
+        lista(tsPostos, &grdPostos, "grdPostos", dsPAtendimento_, {{P::PATNOME, "Posto de Atendimento"}},
             {{&btnNovoPosto, "btnNovoPosto", &N::btnNovoPostoClick},
                 {&btnEditarPosto, "btnEditarPosto", &N::btnEditarPostoClick},
                 {&btnExcluirPosto, "btnExcluirPosto", nullptr}});
@@ -399,11 +407,11 @@ void TfrmNucleoCadastro::montaFilhos()
         auto* tsProf = new TcxTabSheet(pcPosto, QStringLiteral("Profissionais que Atendem no Posto"));
         auto* tsDias = new TcxTabSheet(pcPosto, QStringLiteral("Dias Indisponíveis"));
         lista(tsProf, &grdProfissionais, "grdProfissionais", dsNucExame_,
-            {{"PRONOME", "Profissional"}, {"EXANOMECOMERCIAL", "Exame"}},
+            {{X::PRONOME, "Profissional"}, {X::EXANOMECOMERCIAL, "Exame"}},
             {{&btnNovoProfissional, "btnNovoProfissional", &N::btnNovoProfissionalClick},
                 {&btnExcluirProfissional, "btnExcluirProfissional", &N::btnExcluirProfissionalClick}});
         lista(tsDias, &grdIndisponibilidade, "grdIndisponibilidade", dsPADisponibilidade_,
-            {{"DISDATA", "Data"}, {"DISHORAINI", "Hora Inicial"}, {"DISHORAFIN", "Hora Final"}},
+            {{I::DISDATA, "Data"}, {I::DISHORAINI, "Hora Inicial"}, {I::DISHORAFIN, "Hora Final"}},
             {{&btnNovaIndisponibilidade, "btnNovaIndisponibilidade", &N::btnNovaIndisponibilidadeClick},
                 {&btnExcluirIndisponibilidade, "btnExcluirIndisponibilidade", &N::btnExcluirIndisponibilidadeClick}});
         if (auto* lp = qobject_cast<QVBoxLayout*>(tsPostos->layout()))
@@ -413,6 +421,8 @@ void TfrmNucleoCadastro::montaFilhos()
 
 void TfrmNucleoCadastro::montaFinanceiro()
 {
+    using C = nomesGeral::cdsNucleo::Campo;
+    using S = nomesGeral::cdsNucRPSSerie::Campo;
     auto* l = new QVBoxLayout(tsFinanceiro);
     auto* grpSeries = new QGroupBox(QStringLiteral("Séries dos RPS "), tsFinanceiro);
     grpSeries->setObjectName(QStringLiteral("grpSeries"));
@@ -420,9 +430,9 @@ void TfrmNucleoCadastro::montaFinanceiro()
     grdRPSSerie = new TDBGrid(grpSeries);
     grdRPSSerie->setObjectName(QStringLiteral("grdRPSSerie"));
     grdRPSSerie->SetDataSource(dsNucRPSSerie_);
-    grdRPSSerie->AddColumn(QStringLiteral("RPSSERIE"), QStringLiteral("Série"), 120);
-    grdRPSSerie->AddColumn(QStringLiteral("RPSNUMERO"), QStringLiteral("Número do RPS"), 140);
-    grdRPSSerie->AddColumn(QStringLiteral("SERTIPODOC"), QStringLiteral("Tipo de Documento"), 160);
+    grdRPSSerie->AddColumn(S::RPSSERIE, QStringLiteral("Série"), 120);
+    grdRPSSerie->AddColumn(S::RPSNUMERO, QStringLiteral("Número do RPS"), 140);
+    grdRPSSerie->AddColumn(S::SERTIPODOC, QStringLiteral("Tipo de Documento"), 160);
     grdRPSSerie->setMinimumHeight(90);
     ls->addWidget(grdRPSSerie);
     auto* lb = new QHBoxLayout;
@@ -440,18 +450,18 @@ void TfrmNucleoCadastro::montaFinanceiro()
     l->addWidget(p);
     l->addStretch(1);
 
-    edtCaminhoCertificado = EditDoCampo(p, dsDados, QStringLiteral("NUCNUMSERIECERTIFICADO"));
+    edtCaminhoCertificado = EditDoCampo(p, dsDados, C::NUCNUMSERIECERTIFICADO);
     edtCaminhoCertificado->setReadOnly(true);
     btnCertificado
         = Botao(p, "btnCertificado", QStringLiteral("..."), 1, &TfrmNucleoCadastro::btnCertificadoClick, {}, false);
-    edtSenhaCertificado = EditDoCampo(p, dsDados, QStringLiteral("NUCSENHACERTIFICADO"));
+    edtSenhaCertificado = EditDoCampo(p, dsDados, C::NUCSENHACERTIFICADO);
     edtSenhaCertificado->setEchoMode(QLineEdit::Password);
     qv::ui::SetTag(edtSenhaCertificado, 1); // never tidied
     edtSenhaCertificado->setPlaceholderText(QStringLiteral("(não alterada)"));
     auto* dteVencimento = new TDBDateEdit(p);
     dteVencimento->setObjectName(QStringLiteral("dteNUCVENCCERTIFICADO"));
     dteVencimento->SetDataSource(dsDados);
-    dteVencimento->SetDataField(QStringLiteral("NUCVENCCERTIFICADO"));
+    dteVencimento->SetDataField(C::NUCVENCCERTIFICADO);
     auto* grpCert = new QGroupBox(QStringLiteral(" Certificado Digital "), p);
     grpCert->setObjectName(QStringLiteral("grpCertificado"));
     auto* lcert = new QGridLayout(grpCert);
@@ -493,22 +503,22 @@ void TfrmNucleoCadastro::montaFinanceiro()
     }
 
     auto painelCampos = std::make_unique<TPainelCampos>(p, dsDados, 3);
-    rgAmbienteNota = RadiosDoCampo(p, dsDados, QStringLiteral("NUCAMBIENTENOTA"), QStringLiteral(" Ambiente Nota "),
+    rgAmbienteNota = RadiosDoCampo(p, dsDados, C::NUCAMBIENTENOTA, QStringLiteral(" Ambiente Nota "),
         {QStringLiteral("Produção"), QStringLiteral("Homologação")}, {QStringLiteral("P"), QStringLiteral("H")});
-    rgSimplesNacional = RadiosDoCampo(p, dsDados, QStringLiteral("NUCSIMPLESNACIONAL"),
-        QStringLiteral(" Optante pelo Simples Nacional"), {QStringLiteral("Sim"), QStringLiteral("Não")},
-        {QStringLiteral("1"), QStringLiteral("0")});
-    rgRegimeTributacao = RadiosDoCampo(p, dsDados, QStringLiteral("NUCREGIMETRIBUTACAO"),
-        QStringLiteral(" Regime Especial de Tributação "),
-        {QStringLiteral("Micro Empresa Municipal"), QStringLiteral("Estimativa")},
-        {QStringLiteral("M"), QStringLiteral("E")});
+    rgSimplesNacional
+        = RadiosDoCampo(p, dsDados, C::NUCSIMPLESNACIONAL, QStringLiteral(" Optante pelo Simples Nacional"),
+            {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")});
+    rgRegimeTributacao
+        = RadiosDoCampo(p, dsDados, C::NUCREGIMETRIBUTACAO, QStringLiteral(" Regime Especial de Tributação "),
+            {QStringLiteral("Micro Empresa Municipal"), QStringLiteral("Estimativa")},
+            {QStringLiteral("M"), QStringLiteral("E")});
     auto* grpResp = new QGroupBox(QStringLiteral(" Responsável "), p);
     grpResp->setObjectName(QStringLiteral("grpResponsavel"));
     auto* lr = new QGridLayout(grpResp);
     lr->addWidget(new QLabel(QStringLiteral("Nome"), grpResp), 0, 0);
-    lr->addWidget(EditDoCampo(grpResp, dsDados, QStringLiteral("NUCFINRESPONSAVEL")), 1, 0);
+    lr->addWidget(EditDoCampo(grpResp, dsDados, C::NUCFINRESPONSAVEL), 1, 0);
     lr->addWidget(new QLabel(QStringLiteral("Cargo Responsável"), grpResp), 0, 1);
-    lr->addWidget(EditDoCampo(grpResp, dsDados, QStringLiteral("NUCFINRESPCARGO")), 1, 1);
+    lr->addWidget(EditDoCampo(grpResp, dsDados, C::NUCFINRESPCARGO), 1, 1);
     painelCampos->Widget(QString(), grpCert, 3)
         .Widget(QString(), grpXML, 3)
         .Widget(QString(), grpResp, 3)
@@ -598,6 +608,7 @@ bool TfrmNucleoCadastro::ValidaNucleo()
 
 void TfrmNucleoCadastro::btnGravarClick(QObject* sender)
 {
+    using C = nomesGeral::cdsNucleo::Campo;
     if (!EmEdicao(cdsNucleo)) {
         TfrmPadraoCadastro::btnGravarClick(sender);
         return;
@@ -608,7 +619,7 @@ void TfrmNucleoCadastro::btnGravarClick(QObject* sender)
     TfrmPadraoCadastro::btnGravarClick(sender);
     if (cdsNucleo->ChangeCount() == 0 && !EmEdicao(cdsNucleo)) {
         // The passwords typed are not kept on this side once the server has them.
-        ReabreConjunto(cdsNucleo, QStringLiteral("NUCCODIGO"));
+        ReabreConjunto(cdsNucleo, C::NUCCODIGO);
     }
 }
 
@@ -801,6 +812,7 @@ void TfrmNucleoCadastro::btnEditarPostoClick()
 
 void TfrmNucleoCadastro::btnNovoProfissionalClick()
 {
+    using C = nomesGeral::cdsNucleo::Campo;
     if (!temLinhas(cdsPAtendimento) || !gravaNucleoAntesDoFilho())
         return;
     // The pick comes first and the row is added after it, under the post that
@@ -842,7 +854,7 @@ void TfrmNucleoCadastro::btnNovoProfissionalClick()
         ->SetAsInteger(nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger());
     cdsNucExame->Post();
     if (aplicaNucleo())
-        ReabreConjunto(cdsNucleo, QStringLiteral("NUCCODIGO"));
+        ReabreConjunto(cdsNucleo, C::NUCCODIGO);
 }
 
 void TfrmNucleoCadastro::btnExcluirProfissionalClick()

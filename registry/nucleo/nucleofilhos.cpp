@@ -42,31 +42,34 @@ void margensFilhoNucleo(QWidget* painel)
 TfrmNucRegistroCadastro::TfrmNucRegistroCadastro(QWidget* parent, TClientDataSet* registro, TClientDataSet* nucleo)
     : TfrmPadraoFilho(parent, registro, nucleo)
 {
+    using C = nomesGeral::cdsNucRegistro::Campo;
+    using N = nomesGeral::cdsNucleo::Campo;
     setWindowTitle(QStringLiteral("Manutenção - Registros do Núcleo"));
     setObjectName(QStringLiteral("frmNucRegistroCadastro"));
     Campos(3)
-        .Campo({QStringLiteral("REGORGAO"), QStringLiteral("Orgão")})
-        .Campo({QStringLiteral("REGNUMERO"), QStringLiteral("Número")})
-        .Campo({QStringLiteral("REGESTADO"), QStringLiteral("UF"), 4})
+        .Campo({C::REGORGAO, QStringLiteral("Orgão")})
+        .Campo({C::REGNUMERO, QStringLiteral("Número")})
+        .Campo({C::REGESTADO, QStringLiteral("UF"), 4})
         .Quebra()
-        .Campo({QStringLiteral("REGPPRA"), QStringLiteral("PPRA/Laudo"), 0, {}, TipoCampo::Marca,
+        .Campo({C::REGPPRA, QStringLiteral("PPRA/Laudo"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}})
-        .Campo({QStringLiteral("REGPCMSO"), QStringLiteral("PCMSO"), 0, {}, TipoCampo::Marca,
+        .Campo({C::REGPCMSO, QStringLiteral("PCMSO"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}});
     Campos().Monta();
     margensFilhoNucleo(Panel2);
-    Exige({{QStringLiteral("REGORGAO"), QStringLiteral("Orgão inválido!")},
-        {QStringLiteral("REGNUMERO"), QStringLiteral("Número de Registro inválido!")},
-        {QStringLiteral("REGESTADO"), QStringLiteral("Estado de Registo inválido!")}});
-    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
+    Exige({{C::REGORGAO, QStringLiteral("Orgão inválido!")},
+        {C::REGNUMERO, QStringLiteral("Número de Registro inválido!")},
+        {C::REGESTADO, QStringLiteral("Estado de Registo inválido!")}});
+    ReabreAoInserir(N::NUCCODIGO);
     resize(460, 170);
 }
 
 void TfrmNucRegistroCadastro::showEvent(QShowEvent* e)
 {
+    using C = nomesGeral::cdsNucRegistro::Campo;
     TfrmPadraoFilho::showEvent(e);
     QTimer::singleShot(0, this, [this] {
-        if (QWidget* w = Campos().Controle(QStringLiteral("REGORGAO")))
+        if (QWidget* w = Campos().Controle(C::REGORGAO))
             w->setFocus(Qt::OtherFocusReason);
     });
 }
@@ -77,44 +80,45 @@ TfrmPAtendimentoManut::TfrmPAtendimentoManut(
     QWidget* parent, TClientDataSet* posto, TClientDataSet* nucleo, TClientDataSet* tiposEndereco)
     : TfrmPadraoFilho(parent, posto, nucleo)
 {
+    using C = nomesGeral::cdsPAtendimento::Campo;
+    using N = nomesGeral::cdsNucleo::Campo;
+    using E = nomesGeral::cdsTipoEndereco::Campo;
     setWindowTitle(QStringLiteral("Manutenção - Posto de Atendimento"));
     setObjectName(QStringLiteral("frmPAtendimentoManut"));
     dsTipoEndereco_ = new TDataSource(tiposEndereco, this);
-    auto* rgTipo = RadiosDoCampo(Panel2, dsLinha, QStringLiteral("PATTIPOAGENDA"), QStringLiteral("Tipo"),
+    auto* rgTipo = RadiosDoCampo(Panel2, dsLinha, C::PATTIPOAGENDA, QStringLiteral("Tipo"),
         {QStringLiteral("Horário"), QStringLiteral("Chegada")}, {QStringLiteral("1"), QStringLiteral("2")});
     Campos(3)
-        .Campo({QStringLiteral("PATCODIGO"), QStringLiteral("Código")})
-        .Campo({QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento")}, 2)
-        .Campo({QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
-            {QStringLiteral("1"), QStringLiteral("0")}})
-        .Campo({QStringLiteral("PATCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
+        .Campo({C::PATCODIGO, QStringLiteral("Código")})
+        .Campo({C::PATNOME, QStringLiteral("Posto de Atendimento")}, 2)
+        .Campo(
+            {C::PATATIVO, QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}})
+        .Campo({C::PATCEP, QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Widget(QStringLiteral("Tipo Endereço"),
-            ListaDoCampo(
-                Panel2, dsLinha, QStringLiteral("PATTIPOEND"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
-        .Campo({QStringLiteral("PATENDERECO"), QStringLiteral("Endereço")}, 2)
-        .Campo({QStringLiteral("PATENDNUMERO"), QStringLiteral("Número")})
-        .Campo({QStringLiteral("PATENDCOMP"), QStringLiteral("Complemento")})
-        .Campo({QStringLiteral("PATENDBAIRRO"), QStringLiteral("Bairro")})
-        .Campo({QStringLiteral("PATENDCIDADE"), QStringLiteral("Cidade")})
-        .Campo({QStringLiteral("PATENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista,
-            qv::registry::UnidadesFederacao()})
+            ListaDoCampo(Panel2, dsLinha, C::PATTIPOEND, dsTipoEndereco_, E::ENDDESCRICAO))
+        .Campo({C::PATENDERECO, QStringLiteral("Endereço")}, 2)
+        .Campo({C::PATENDNUMERO, QStringLiteral("Número")})
+        .Campo({C::PATENDCOMP, QStringLiteral("Complemento")})
+        .Campo({C::PATENDBAIRRO, QStringLiteral("Bairro")})
+        .Campo({C::PATENDCIDADE, QStringLiteral("Cidade")})
+        .Campo({C::PATENDESTADO, QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
         .Quebra()
-        .Campo({QStringLiteral("PATDESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 3)
-        .Campo({QStringLiteral("PATHORAINICIO"), QStringLiteral("Horario Inicio"), 6, QStringLiteral("99:99;1;_")})
-        .Campo({QStringLiteral("PATHORAFIM"), QStringLiteral("Horario Fim"), 6, QStringLiteral("99:99;1;_")})
-        .Campo({QStringLiteral("PATINTERVALO"), QStringLiteral("Intervalo"), 6})
-        .Campo({QStringLiteral("PATHORAINICIO1"), QStringLiteral("Horario Inicio"), 6})
-        .Campo({QStringLiteral("PATHORAFIM1"), QStringLiteral("Horario Fim"), 6})
+        .Campo({C::PATDESCRICAO, QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 3)
+        .Campo({C::PATHORAINICIO, QStringLiteral("Horario Inicio"), 6, QStringLiteral("99:99;1;_")})
+        .Campo({C::PATHORAFIM, QStringLiteral("Horario Fim"), 6, QStringLiteral("99:99;1;_")})
+        .Campo({C::PATINTERVALO, QStringLiteral("Intervalo"), 6})
+        .Campo({C::PATHORAINICIO1, QStringLiteral("Horario Inicio"), 6})
+        .Campo({C::PATHORAFIM1, QStringLiteral("Horario Fim"), 6})
         .Quebra()
-        .Campo({QStringLiteral("PATLIMAGENDA"), QStringLiteral("Limite de Atendimento Diário")})
-        .Campo({QStringLiteral("PATLIMAGENDAEMPRESA"), QStringLiteral("Limite de Atendimento Diário por Empresa")})
+        .Campo({C::PATLIMAGENDA, QStringLiteral("Limite de Atendimento Diário")})
+        .Campo({C::PATLIMAGENDAEMPRESA, QStringLiteral("Limite de Atendimento Diário por Empresa")})
         .Widget(QStringLiteral("Agenda Online"), rgTipo);
     Campos().Monta();
     margensFilhoNucleo(Panel2);
-    if (auto* c = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("PATCODIGO")))
+    if (auto* c = Campos().Controle<qv::ui::TDBEdit>(C::PATCODIGO))
         c->setReadOnly(true);
-    Exige({{QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento inválido!")}});
-    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
+    Exige({{C::PATNOME, QStringLiteral("Posto de Atendimento inválido!")}});
+    ReabreAoInserir(N::NUCCODIGO);
     resize(640, 480);
 }
 
@@ -123,15 +127,17 @@ TfrmPAtendimentoManut::TfrmPAtendimentoManut(
 TfrmPAIndisponibilidade::TfrmPAIndisponibilidade(QWidget* parent, TClientDataSet* dia, TClientDataSet* nucleo)
     : TfrmPadraoFilho(parent, dia, nucleo)
 {
+    using C = nomesGeral::cdsPADisponibilidade::Campo;
+    using N = nomesGeral::cdsNucleo::Campo;
     setWindowTitle(QStringLiteral("Cadastro de Indisponibilidade"));
     setObjectName(QStringLiteral("frmPAIndisponibilidade"));
     Campos(3)
-        .Campo({QStringLiteral("DISDATA"), QStringLiteral("Data"), 0, {}, TipoCampo::Data})
-        .Campo({QStringLiteral("DISHORAINI"), QStringLiteral("Hora Inicial"), 6, QStringLiteral("99:99;1;_")})
-        .Campo({QStringLiteral("DISHORAFIN"), QStringLiteral("Hora Final"), 6, QStringLiteral("99:99;1;_")});
+        .Campo({C::DISDATA, QStringLiteral("Data"), 0, {}, TipoCampo::Data})
+        .Campo({C::DISHORAINI, QStringLiteral("Hora Inicial"), 6, QStringLiteral("99:99;1;_")})
+        .Campo({C::DISHORAFIN, QStringLiteral("Hora Final"), 6, QStringLiteral("99:99;1;_")});
     Campos().Monta();
     margensFilhoNucleo(Panel2);
-    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
+    ReabreAoInserir(N::NUCCODIGO);
     resize(420, 130);
 }
 
@@ -141,22 +147,25 @@ TfrmNucAudiometroCadastro::TfrmNucAudiometroCadastro(
     QWidget* parent, TClientDataSet* audiometro, TClientDataSet* nucleo)
     : TfrmPadraoFilho(parent, audiometro, nucleo)
 {
+    using C = nomesGeral::cdsNucAudiometro::Campo;
+    using N = nomesGeral::cdsNucleo::Campo;
     setWindowTitle(QStringLiteral("Cadastro de Audiômetro"));
     setObjectName(QStringLiteral("frmNucAudiometroCadastro"));
     Campos(3)
-        .Campo({QStringLiteral("AUDNOME"), QStringLiteral("Nome"), 40}, 2)
-        .Campo({QStringLiteral("AUDAFERICAO"), QStringLiteral("Data Aferição"), 0, {}, TipoCampo::Data});
+        .Campo({C::AUDNOME, QStringLiteral("Nome"), 40}, 2)
+        .Campo({C::AUDAFERICAO, QStringLiteral("Data Aferição"), 0, {}, TipoCampo::Data});
     Campos().Monta();
     margensFilhoNucleo(Panel2);
-    Exige({{QStringLiteral("AUDNOME"), QStringLiteral("Nome do Aparelho Audiômetro inválido!")}});
-    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
+    Exige({{C::AUDNOME, QStringLiteral("Nome do Aparelho Audiômetro inválido!")}});
+    ReabreAoInserir(N::NUCCODIGO);
     resize(520, 130);
 }
 
 bool TfrmNucAudiometroCadastro::Valida()
 {
+    using C = nomesGeral::cdsNucAudiometro::Campo;
     if (nomesGeral::cdsNucAudiometro(linha_).AUDAFERICAO()->IsNull())
-        return Falha(QStringLiteral("Data da Aferição inválida!"), Campos().Controle(QStringLiteral("AUDAFERICAO")));
+        return Falha(QStringLiteral("Data da Aferição inválida!"), Campos().Controle(C::AUDAFERICAO));
     return true;
 }
 
@@ -166,47 +175,47 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
     TClientDataSet* tiposEndereco, TClientDataSet* tiposTelefone)
     : TfrmPadraoFilho(parent, terceiro, nucleo)
 {
+    using C = nomesGeral::cdsNucTerceiro::Campo;
+    using N = nomesGeral::cdsNucleo::Campo;
+    using E = nomesGeral::cdsTipoEndereco::Campo;
+    using T = nomesGeral::cdsTipoTelefone::Campo;
     setWindowTitle(QStringLiteral("Cadastro de Terceiros"));
     setObjectName(QStringLiteral("frmNucTerceiro"));
     dsTipoEndereco_ = new TDataSource(tiposEndereco, this);
     dsTipoTelefone_ = new TDataSource(tiposTelefone, this);
-    auto* rg
-        = RadiosDoCampo(Panel2, dsLinha, QStringLiteral("TERTIPOFATURAMENTO"), QStringLiteral("Tipo de faturamento"),
-            {QStringLiteral("Administrado"), QStringLiteral("Avulso")}, {QStringLiteral("0"), QStringLiteral("1")});
+    auto* rg = RadiosDoCampo(Panel2, dsLinha, C::TERTIPOFATURAMENTO, QStringLiteral("Tipo de faturamento"),
+        {QStringLiteral("Administrado"), QStringLiteral("Avulso")}, {QStringLiteral("0"), QStringLiteral("1")});
     Campos(3)
-        .Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Código")})
-        .Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Cód. Empresa")})
+        .Campo({C::TERCODIGO, QStringLiteral("Código")})
+        .Campo({C::EMPCODIGO, QStringLiteral("Cód. Empresa")})
         .Quebra()
-        .Campo({QStringLiteral("TERNOME"), QStringLiteral("Razão Social")}, 2)
-        .Campo({QStringLiteral("TERCNPJ"), QStringLiteral("CNPJ"), 20, QStringLiteral("99.999.999/9999-99;0;_")})
+        .Campo({C::TERNOME, QStringLiteral("Razão Social")}, 2)
+        .Campo({C::TERCNPJ, QStringLiteral("CNPJ"), 20, QStringLiteral("99.999.999/9999-99;0;_")})
         .Widget(QString(), rg, 3)
         .Widget(QStringLiteral("Tipo de Endereço"),
-            ListaDoCampo(
-                Panel2, dsLinha, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
-        .Campo({QStringLiteral("TERENDERECO"), QStringLiteral("Endereço")}, 2)
-        .Campo({QStringLiteral("TERENDERECONUM"), QStringLiteral("Número")})
-        .Campo({QStringLiteral("TERCOMPLEMENTO"), QStringLiteral("Complemento")})
-        .Campo({QStringLiteral("TERBAIRRO"), QStringLiteral("Bairro")})
-        .Campo({QStringLiteral("TERCIDADE"), QStringLiteral("Cidade")})
-        .Campo({QStringLiteral("TERCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
+            ListaDoCampo(Panel2, dsLinha, C::TERTIPOENDERECO, dsTipoEndereco_, E::ENDDESCRICAO))
+        .Campo({C::TERENDERECO, QStringLiteral("Endereço")}, 2)
+        .Campo({C::TERENDERECONUM, QStringLiteral("Número")})
+        .Campo({C::TERCOMPLEMENTO, QStringLiteral("Complemento")})
+        .Campo({C::TERBAIRRO, QStringLiteral("Bairro")})
+        .Campo({C::TERCIDADE, QStringLiteral("Cidade")})
+        .Campo({C::TERCEP, QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Quebra()
         .Widget(QStringLiteral("Tipo de Telefone"),
-            ListaDoCampo(
-                Panel2, dsLinha, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
-        .Campo({QStringLiteral("TERTIPODDD1"), QStringLiteral("DDD"), 3})
-        .Campo({QStringLiteral("TERTELEFONE1"), QStringLiteral("Telefone"), 10})
+            ListaDoCampo(Panel2, dsLinha, C::TERTIPOTEL1, dsTipoTelefone_, T::TELDESCRICAO))
+        .Campo({C::TERTIPODDD1, QStringLiteral("DDD"), 3})
+        .Campo({C::TERTELEFONE1, QStringLiteral("Telefone"), 10})
         .Widget(QStringLiteral("Tipo de Telefone"),
-            ListaDoCampo(
-                Panel2, dsLinha, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
-        .Campo({QStringLiteral("TERTIPODDD2"), QStringLiteral("DDD"), 3})
-        .Campo({QStringLiteral("TERTELEFONE2"), QStringLiteral("Telefone"), 10});
+            ListaDoCampo(Panel2, dsLinha, C::TERTIPOTEL2, dsTipoTelefone_, T::TELDESCRICAO))
+        .Campo({C::TERTIPODDD2, QStringLiteral("DDD"), 3})
+        .Campo({C::TERTELEFONE2, QStringLiteral("Telefone"), 10});
     Campos().Monta();
     margensFilhoNucleo(Panel2);
-    for (const char* c : {"TERCODIGO", "EMPCODIGO"})
-        if (auto* e = Campos().Controle<qv::ui::TDBEdit>(QString::fromLatin1(c)))
+    for (const QLatin1String c : {C::TERCODIGO, C::EMPCODIGO})
+        if (auto* e = Campos().Controle<qv::ui::TDBEdit>(c))
             e->setReadOnly(true);
-    Exige({{QStringLiteral("TERNOME"), QStringLiteral("Digite a Razão Social da Empresa")}});
-    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
+    Exige({{C::TERNOME, QStringLiteral("Digite a Razão Social da Empresa")}});
+    ReabreAoInserir(N::NUCCODIGO);
     resize(640, 420);
 }
 
@@ -227,17 +236,17 @@ TfrmNucDepartamentoManut::TfrmNucDepartamentoManut(
     QWidget* parent, TClientDataSet* departamento, TClientDataSet* nucleo)
     : TfrmPadraoFilho(parent, departamento, nucleo)
 {
+    using C = nomesGeral::cdsNucDepartamento::Campo;
+    using N = nomesGeral::cdsNucleo::Campo;
     setWindowTitle(QStringLiteral("Manutenção - Departamentos do Núcleo"));
     setObjectName(QStringLiteral("frmNucDepartamentoManut"));
-    Campos(3)
-        .Campo({QStringLiteral("DEPCODIGO"), QStringLiteral("Código")})
-        .Campo({QStringLiteral("DEPNOME"), QStringLiteral("Departamento")}, 2);
+    Campos(3).Campo({C::DEPCODIGO, QStringLiteral("Código")}).Campo({C::DEPNOME, QStringLiteral("Departamento")}, 2);
     Campos().Monta();
     margensFilhoNucleo(Panel2);
-    if (auto* c = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("DEPCODIGO")))
+    if (auto* c = Campos().Controle<qv::ui::TDBEdit>(C::DEPCODIGO))
         c->setReadOnly(true);
-    Exige({{QStringLiteral("DEPNOME"), QStringLiteral("Nome do Departamento inválido!")}});
-    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
+    Exige({{C::DEPNOME, QStringLiteral("Nome do Departamento inválido!")}});
+    ReabreAoInserir(N::NUCCODIGO);
     resize(480, 120);
 }
 
@@ -245,23 +254,23 @@ TfrmNucDepartamentoManut::TfrmNucDepartamentoManut(
 
 TfrmCadSerieRPS::TfrmCadSerieRPS(QWidget* parent, TClientDataSet* serie) : TfrmPadraoFilho(parent, serie, serie)
 {
+    using C = nomesGeral::cdsNucRPSSerie::Campo;
     setWindowTitle(QStringLiteral("Serie de RPS"));
     setObjectName(QStringLiteral("frmCadSerieRPS"));
     Campos(3)
-        .Campo({QStringLiteral("RPSSERIE"), QStringLiteral("Série")})
-        .Campo({QStringLiteral("RPSNUMERO"), QStringLiteral("Número do RPS")})
-        .Campo({QStringLiteral("SERTIPODOC"), QStringLiteral("Tipo de Documento"), 12, {}, TipoCampo::Lista,
+        .Campo({C::RPSSERIE, QStringLiteral("Série")})
+        .Campo({C::RPSNUMERO, QStringLiteral("Número do RPS")})
+        .Campo({C::SERTIPODOC, QStringLiteral("Tipo de Documento"), 12, {}, TipoCampo::Lista,
             {QStringLiteral("NFSe"), QStringLiteral("Carta"), QStringLiteral("Outros")}});
     Campos().Monta();
     margensFilhoNucleo(Panel2);
-    if (auto* c = Campos().Controle<qv::ui::TDBComboBox>(QStringLiteral("SERTIPODOC"))) {
+    if (auto* c = Campos().Controle<qv::ui::TDBComboBox>(C::SERTIPODOC)) {
         c->SetStyleList(true);
         c->DataLink().Reset();
     }
-    Exige({{QStringLiteral("RPSNUMERO"), QStringLiteral("Número inválido!")},
-        {QStringLiteral("RPSSERIE"), QStringLiteral("Série de RPS inválido!")},
-        {QStringLiteral("SERTIPODOC"), QStringLiteral("Tipo de Documento inválido!")}});
-    ReabreAoInserir(QStringLiteral("RPSSERIE"));
+    Exige({{C::RPSNUMERO, QStringLiteral("Número inválido!")}, {C::RPSSERIE, QStringLiteral("Série de RPS inválido!")},
+        {C::SERTIPODOC, QStringLiteral("Tipo de Documento inválido!")}});
+    ReabreAoInserir(C::RPSSERIE);
     resize(460, 120);
 }
 
@@ -271,6 +280,8 @@ TfrmPesqPrestadorNucleo::TfrmPesqPrestadorNucleo(
     QWidget* parent, TClientDataSet* profissionais, TClientDataSet* servicos)
     : TfrmPadrao(parent)
 {
+    using C = nomesGeral::cdsProfissional::Campo;
+    using S = nomesGeral::cdsProServico::Campo;
     setObjectName(QStringLiteral("frmPesqPrestadorNucleo"));
     setWindowTitle(QStringLiteral("Pesquisa - Prestador de Serviço"));
     dsProfissionais_ = new TDataSource(profissionais, this);
@@ -279,14 +290,14 @@ TfrmPesqPrestadorNucleo::TfrmPesqPrestadorNucleo(
     grdProfissionais = new qv::ui::TDBGrid(this);
     grdProfissionais->setObjectName(QStringLiteral("grdProfissionais"));
     grdProfissionais->SetDataSource(dsProfissionais_);
-    grdProfissionais->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 320);
-    grdProfissionais->AddColumn(QStringLiteral("PROCNPJ"), QStringLiteral("CNPJ/CPF"), 160);
+    grdProfissionais->AddColumn(C::PRONOME, QStringLiteral("Profissional"), 320);
+    grdProfissionais->AddColumn(C::PROCNPJ, QStringLiteral("CNPJ/CPF"), 160);
     lay->addWidget(grdProfissionais, 2);
     lay->addWidget(new QLabel(QStringLiteral("Serviços"), this));
     grdServicos = new qv::ui::TDBGrid(this);
     grdServicos->setObjectName(QStringLiteral("grdServicos"));
     grdServicos->SetDataSource(dsServicos_);
-    grdServicos->AddColumn(QStringLiteral("SERSERVICO"), QStringLiteral("Serviço"), 400);
+    grdServicos->AddColumn(S::SERSERVICO, QStringLiteral("Serviço"), 400);
     lay->addWidget(grdServicos, 1);
     auto* lb = new QHBoxLayout;
     lb->addStretch(1);

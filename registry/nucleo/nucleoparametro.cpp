@@ -1,5 +1,7 @@
 #include "registry/nucleo/nucleoparametro.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/vcl.h"
 #include "registry/catalog/NucleoParametro.h"
 #include "registry/nucleo/controles.h"
+#include "registry/nucleo/parametronucleo.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -158,19 +161,19 @@ TfrmNucleoParametroCadastro::TfrmNucleoParametroCadastro(QWidget* parent) : Tfrm
     // Finance defaults.
     auto* lf = new QVBoxLayout(tsFinanceiro);
     QGroupBox* g1 = grupo(tsFinanceiro, QStringLiteral("Lançamento Padrão"));
-    linha(g1, 0, QStringLiteral("Conta Corrente Padrão"), lista(g1, "CCOPADRAO"));
-    linha(g1, 1, QStringLiteral("Centro de Custo Padrão"), lista(g1, "CCUPADRAO"));
-    linha(g1, 2, QStringLiteral("Categoria Padrão"), lista(g1, "CATPADRAO"));
-    linha(g1, 3, QStringLiteral("Condições de Pagamento"), lista(g1, "CPAPADRAO"));
-    linha(g1, 4, QStringLiteral("Série Padrão de RPS"), lista(g1, "RPSSERIEPADRAO"));
-    linha(g1, 5, QStringLiteral("Serviço Padrão"), lista(g1, "RPSSERVICOPADRAO"));
-    linha(g1, 6, QStringLiteral("Descrição Padrão"), texto(g1, "RPSDESCRICAOPADRAO"));
+    linha(g1, 0, QStringLiteral("Conta Corrente Padrão"), lista(g1, ParametroNucleo::CCOPADRAO));
+    linha(g1, 1, QStringLiteral("Centro de Custo Padrão"), lista(g1, ParametroNucleo::CCUPADRAO));
+    linha(g1, 2, QStringLiteral("Categoria Padrão"), lista(g1, ParametroNucleo::CATPADRAO));
+    linha(g1, 3, QStringLiteral("Condições de Pagamento"), lista(g1, ParametroNucleo::CPAPADRAO));
+    linha(g1, 4, QStringLiteral("Série Padrão de RPS"), lista(g1, ParametroNucleo::RPSSERIEPADRAO));
+    linha(g1, 5, QStringLiteral("Serviço Padrão"), lista(g1, ParametroNucleo::RPSSERVICOPADRAO));
+    linha(g1, 6, QStringLiteral("Descrição Padrão"), texto(g1, ParametroNucleo::RPSDESCRICAOPADRAO));
     lf->addWidget(g1);
     QGroupBox* g2 = grupo(tsFinanceiro, QStringLiteral("Lançamento Padrão para Recibo de empresa Balcão"));
-    linha(g2, 0, QStringLiteral("Conta Corrente Padrão"), lista(g2, "CCOPADRAOBALCAO"));
-    linha(g2, 1, QStringLiteral("Centro de Custo Padrão"), lista(g2, "CCUPADRAOBALCAO"));
-    linha(g2, 2, QStringLiteral("Categoria Padrão"), lista(g2, "CATPADRAOBALCAO"));
-    linha(g2, 3, QStringLiteral("Condições de Pagamento"), lista(g2, "CPAPADRAOBALCAO"));
+    linha(g2, 0, QStringLiteral("Conta Corrente Padrão"), lista(g2, ParametroNucleo::CCOPADRAOBALCAO));
+    linha(g2, 1, QStringLiteral("Centro de Custo Padrão"), lista(g2, ParametroNucleo::CCUPADRAOBALCAO));
+    linha(g2, 2, QStringLiteral("Categoria Padrão"), lista(g2, ParametroNucleo::CATPADRAOBALCAO));
+    linha(g2, 3, QStringLiteral("Condições de Pagamento"), lista(g2, ParametroNucleo::CPAPADRAOBALCAO));
     lf->addWidget(g2);
     lf->addStretch(1);
 
@@ -182,28 +185,33 @@ TfrmNucleoParametroCadastro::TfrmNucleoParametroCadastro(QWidget* parent) : Tfrm
         static_cast<QGridLayout*>(g3->layout())->addWidget(marca(g3, retem, QStringLiteral("Reter")), l, 2);
     };
     // In the dialog's order: INSS, CSSL, COFINS, PIS, IRRF.
-    linha(g3, 0, QStringLiteral("% INSS"), numero(g3, "ALIQ_INSS"));
-    static_cast<QGridLayout*>(g3->layout())->addWidget(marca(g3, "RETEM_INSS", QStringLiteral("Reter")), 0, 2);
-    linha(g3, 1, QStringLiteral("% CSSL"), numero(g3, "ALIQ_CSSL"));
-    static_cast<QGridLayout*>(g3->layout())->addWidget(marca(g3, "RETEM_CSSL", QStringLiteral("Reter")), 1, 2);
-    static_cast<QGridLayout*>(g3->layout())->addWidget(marca(g3, "RETEM_COFINS", QStringLiteral("Reter")), 2, 2);
-    linha(g3, 2, QStringLiteral("% COFINS"), numero(g3, "ALIQ_COFINS"));
-    imposto(3, "ALIQ_PIS", "RETEM_PIS", QStringLiteral("% PIS"));
-    imposto(4, "ALIQ_IRRF", "RETEM_IRRF", QStringLiteral("% IRRF"));
-    static_cast<QGridLayout*>(g3->layout())->addWidget(marca(g3, "RETEM_ISS", QStringLiteral("Reter ISS")), 5, 2);
+    linha(g3, 0, QStringLiteral("% INSS"), numero(g3, ParametroNucleo::ALIQ_INSS));
+    static_cast<QGridLayout*>(g3->layout())
+        ->addWidget(marca(g3, ParametroNucleo::RETEM_INSS, QStringLiteral("Reter")), 0, 2);
+    linha(g3, 1, QStringLiteral("% CSSL"), numero(g3, ParametroNucleo::ALIQ_CSSL));
+    static_cast<QGridLayout*>(g3->layout())
+        ->addWidget(marca(g3, ParametroNucleo::RETEM_CSSL, QStringLiteral("Reter")), 1, 2);
+    static_cast<QGridLayout*>(g3->layout())
+        ->addWidget(marca(g3, ParametroNucleo::RETEM_COFINS, QStringLiteral("Reter")), 2, 2);
+    linha(g3, 2, QStringLiteral("% COFINS"), numero(g3, ParametroNucleo::ALIQ_COFINS));
+    imposto(3, ParametroNucleo::ALIQ_PIS, ParametroNucleo::RETEM_PIS, QStringLiteral("% PIS"));
+    imposto(4, ParametroNucleo::ALIQ_IRRF, ParametroNucleo::RETEM_IRRF, QStringLiteral("% IRRF"));
+    static_cast<QGridLayout*>(g3->layout())
+        ->addWidget(marca(g3, ParametroNucleo::RETEM_ISS, QStringLiteral("Reter ISS")), 5, 2);
     li->addWidget(g3);
     li->addStretch(1);
 
     // Clinical printing and triage.
     auto* lc = new QVBoxLayout(tsClinica);
     QGroupBox* g4 = grupo(tsClinica, QStringLiteral("Atendimento Médico"));
-    linha(g4, 0, QStringLiteral("Imprimir Paginas do ASO"), texto(g4, "ASO_PAG_IMP"));
+    linha(g4, 0, QStringLiteral("Imprimir Paginas do ASO"), texto(g4, ParametroNucleo::ASO_PAG_IMP));
     static_cast<QGridLayout*>(g4->layout())->addWidget(new QLabel(QStringLiteral("Ex.: 1,2,3"), g4), 0, 2);
     static_cast<QGridLayout*>(g4->layout())
-        ->addWidget(marca(g4, "ASO_IMP_FICHA", QStringLiteral("Imprimir ficha Clínica")), 1, 1);
+        ->addWidget(marca(g4, ParametroNucleo::ASO_IMP_FICHA, QStringLiteral("Imprimir ficha Clínica")), 1, 1);
     static_cast<QGridLayout*>(g4->layout())
-        ->addWidget(
-            marca(g4, "TRIAGEM_AUTO", QStringLiteral("Selecionar realização de triagem automaticamente")), 2, 1);
+        ->addWidget(marca(g4, ParametroNucleo::TRIAGEM_AUTO,
+                        QStringLiteral("Selecionar realização de triagem automaticamente")),
+            2, 1);
     lc->addWidget(g4);
     lc->addStretch(1);
 
@@ -243,10 +251,16 @@ void TfrmNucleoParametroCadastro::CarregaListas()
         QStringList mostra;
         QString parametro, valor;
     };
-    const QStringList contas = {QStringLiteral("CCOPADRAO"), QStringLiteral("CCOPADRAOBALCAO")};
-    const QStringList centros = {QStringLiteral("CCUPADRAO"), QStringLiteral("CCUPADRAOBALCAO")};
-    const QStringList categorias = {QStringLiteral("CATPADRAO"), QStringLiteral("CATPADRAOBALCAO")};
-    const QStringList condicoes = {QStringLiteral("CPAPADRAO"), QStringLiteral("CPAPADRAOBALCAO")};
+    using nfse = catalogo::ArqConsulta::cdsServicoNFSE;
+    using series = catalogo::ArqCadastroGeral::cdsNucRPSSerie::Campo;
+    const QStringList contas
+        = {QLatin1String(ParametroNucleo::CCOPADRAO), QLatin1String(ParametroNucleo::CCOPADRAOBALCAO)};
+    const QStringList centros
+        = {QLatin1String(ParametroNucleo::CCUPADRAO), QLatin1String(ParametroNucleo::CCUPADRAOBALCAO)};
+    const QStringList categorias
+        = {QLatin1String(ParametroNucleo::CATPADRAO), QLatin1String(ParametroNucleo::CATPADRAOBALCAO)};
+    const QStringList condicoes
+        = {QLatin1String(ParametroNucleo::CPAPADRAO), QLatin1String(ParametroNucleo::CPAPADRAOBALCAO)};
     // The finance module's lookup lists of the customer (closed and reopened here).
     const QList<Fonte> fontes = {
         {contas, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsListaContaCorrente"),
@@ -260,11 +274,11 @@ void TfrmNucleoParametroCadastro::CarregaListas()
         {condicoes, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsListaCondPagamento"),
             QStringLiteral("CP_CODIGO"), {QStringLiteral("CP_DESCRICAO")}, QStringLiteral("CLICODIGO"),
             QString::number(Sessao.CliCodigo)},
-        {{QStringLiteral("RPSSERVICOPADRAO")}, QStringLiteral("dmArqConsulta"), QStringLiteral("cdsServicoNFSE"),
-            QStringLiteral("SERCODIGO"), {QStringLiteral("SERDESCRICAO")}, QStringLiteral("NUCCODIGO"),
-            QString::number(Sessao.NucCodigo)},
-        {{QStringLiteral("RPSSERIEPADRAO")}, QStringLiteral("dmArqCadastroGeral"), QStringLiteral("cdsNucRPSSerie"),
-            QStringLiteral("RPSSERIE"), {QStringLiteral("SERTIPODOC"), QStringLiteral("RPSSERIE")}, QString(),
+        {{QLatin1String(ParametroNucleo::RPSSERVICOPADRAO)}, QStringLiteral("dmArqConsulta"),
+            QStringLiteral("cdsServicoNFSE"), nfse::Campo::SERCODIGO, {nfse::Campo::SERDESCRICAO},
+            nfse::Param::NUCCODIGO, QString::number(Sessao.NucCodigo)},
+        {{QLatin1String(ParametroNucleo::RPSSERIEPADRAO)}, QStringLiteral("dmArqCadastroGeral"),
+            QStringLiteral("cdsNucRPSSerie"), series::RPSSERIE, {series::SERTIPODOC, series::RPSSERIE}, QString(),
             QString()},
     };
     for (const Fonte& f : fontes) {
@@ -282,9 +296,9 @@ void TfrmNucleoParametroCadastro::CarregaListas()
             // Reopened for the customer or núcleo of the session.
             ds->Close();
             if (f.conjunto == QLatin1String("cdsServicoNFSE")) {
-                ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
-                if (ds->Params().FindParam(QStringLiteral("SERDESCRICAO")))
-                    ds->Params().ParamByName(QStringLiteral("SERDESCRICAO")).SetAsString(QString());
+                ds->Params().ParamByName(nfse::Param::NUCCODIGO).SetAsInteger(Sessao.NucCodigo);
+                if (ds->Params().FindParam(nfse::Param::SERDESCRICAO))
+                    ds->Params().ParamByName(nfse::Param::SERDESCRICAO).SetAsString(QString());
             } else {
                 ds->Params().ParamByName(f.parametro).SetAsInteger(Sessao.CliCodigo);
             }

@@ -30,6 +30,18 @@ public:
     static constexpr const char* ASO_PAG_IMP = "ASO_PAG_IMP";
     static constexpr const char* ASO_IMP_FICHA = "ASO_IMP_FICHA";
     static constexpr const char* TRIAGEM_AUTO = "TRIAGEM_AUTO";
+    // The tax rates and their retentions (the finance defaults of the núcleo).
+    static constexpr const char* ALIQ_INSS = "ALIQ_INSS";
+    static constexpr const char* RETEM_INSS = "RETEM_INSS";
+    static constexpr const char* ALIQ_CSSL = "ALIQ_CSSL";
+    static constexpr const char* RETEM_CSSL = "RETEM_CSSL";
+    static constexpr const char* ALIQ_COFINS = "ALIQ_COFINS";
+    static constexpr const char* RETEM_COFINS = "RETEM_COFINS";
+    static constexpr const char* ALIQ_PIS = "ALIQ_PIS";
+    static constexpr const char* RETEM_PIS = "RETEM_PIS";
+    static constexpr const char* ALIQ_IRRF = "ALIQ_IRRF";
+    static constexpr const char* RETEM_IRRF = "RETEM_IRRF";
+    static constexpr const char* RETEM_ISS = "RETEM_ISS";
 
     // The value as text ("" when missing).
     static QString Texto(const QString& nome, int nucleo = -1);

@@ -58,7 +58,8 @@ TAbasFilhosPrestador::TAbasFilhosPrestador(TContextoAbas* form) : QObject(form->
 
 void TAbasFilhosPrestador::tsDisponibilidadeShow()
 {
-    TAbaLista::Reabre(cadastroFilhos("cdsProDisponibilidade"), QStringLiteral("PROCODIGO"), form_->Codigo());
+    TAbaLista::Reabre(cadastroFilhos("cdsProDisponibilidade"), cadastroAbas::cdsProDisponibilidade::Param::PROCODIGO,
+        form_->Codigo());
 }
 
 void TAbasFilhosPrestador::gravaSeAlterado()
@@ -131,7 +132,7 @@ void TAbasFilhosPrestador::btnNovoNucleoClick()
     }
     const int nucleo = usuario.NUCCODIGO()->AsInteger();
     const auto ds = cadastroAbas::cdsProNucleo::De(dmArqCadastroGeral);
-    if (ds->Locate(QStringLiteral("NUCCODIGO"), nucleo)) {
+    if (ds->Locate(cadastroAbas::cdsProNucleo::Campo::NUCCODIGO, nucleo)) {
         MsgInformacao(QStringLiteral("Núcleo de Serviços já informado. Verifique!"));
         return;
     }

@@ -1,6 +1,7 @@
 #include "registry/prestador/filhos.h"
 #include "core/catalog/ArqCadastroGeral.h"
 #include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -40,15 +41,15 @@ bool semDigitos(const QString& texto)
 
 // A read-only edit of a field of the dialog's row with its pick button beside it.
 QWidget* comPesquisa(
-    TfrmPadraoFilho* dlg, const char* campo, TcxButton*& botao, const char* nomeBotao, TDBEdit** edit = nullptr)
+    TfrmPadraoFilho* dlg, QLatin1String campo, TcxButton*& botao, const char* nomeBotao, TDBEdit** edit = nullptr)
 {
     auto* w = new QWidget(dlg->Panel2);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     auto* e = new TDBEdit(w);
-    e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(campo));
+    e->setObjectName(QStringLiteral("edt") + campo);
     e->SetDataSource(dlg->dsLinha);
-    e->SetDataField(QString::fromLatin1(campo));
+    e->SetDataField(campo);
     e->setReadOnly(true);
     l->addWidget(e, 1);
     botao = new TcxButton(w);
@@ -77,20 +78,21 @@ void apresenta(QWidget* dlg, const char* nome, const QString& titulo, int largur
 TfrmProfissionalRegCadastro::TfrmProfissionalRegCadastro(QWidget* parent)
     : TfrmPadraoFilho(parent, cadastroDialogo("cdsProRegistro"), cadastroDialogo("cdsProfissional"), Aviso::Erro)
 {
+    using C = cadastroDialogos::cdsProRegistro::Campo;
     apresenta(this, "frmProfissionalRegCadastro", QStringLiteral("Cadastro - Registro de Profissional"), 520, 240);
-    QWidget* codigo = comPesquisa(this, "TPPCODIGO", btnPesqTipo, "btnPesqTipo", &edtTppCodigo);
+    QWidget* codigo = comPesquisa(this, C::TPPCODIGO, btnPesqTipo, "btnPesqTipo", &edtTppCodigo);
     Campos(3)
         .Widget(QStringLiteral("Código"), codigo)
-        .Campo({QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"), 40}, 2)
+        .Campo({C::TPPDESCRICAO, QStringLiteral("Descrição"), 40}, 2)
         .Quebra()
-        .Campo({QStringLiteral("PRRORGAO"), QStringLiteral("Orgão"), 15})
-        .Campo({QStringLiteral("PRRNUMERO"), QStringLiteral("Número"), 15})
-        .Campo({QStringLiteral("PRRESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista,
+        .Campo({C::PRRORGAO, QStringLiteral("Orgão"), 15})
+        .Campo({C::PRRNUMERO, QStringLiteral("Número"), 15})
+        .Campo({C::PRRESTADO, QStringLiteral("Estado"), 4, {}, TipoCampo::Lista,
             QStringList{QString()} + UnidadesFederacao()});
     Campos().Monta();
-    if (auto* d = Campos().Controle<TDBEdit>(QStringLiteral("TPPDESCRICAO")))
+    if (auto* d = Campos().Controle<TDBEdit>(C::TPPDESCRICAO))
         d->setReadOnly(true);
-    if (auto* uf = Campos().Controle<TDBComboBox>(QStringLiteral("PRRESTADO")))
+    if (auto* uf = Campos().Controle<TDBComboBox>(C::PRRESTADO))
         uf->SetStyleList(true);
     TfrmPadrao::LigaBotao(btnPesqTipo, this, &TfrmProfissionalRegCadastro::btnPesqTipoClick);
 }
@@ -119,6 +121,7 @@ bool TfrmProfissionalRegCadastro::Valida()
 TfrmProfissionalServicoCadastro::TfrmProfissionalServicoCadastro(QWidget* parent)
     : TfrmPadraoFilho(parent, cadastroDialogo("cdsProServico"), cadastroDialogo("cdsProfissional"), Aviso::Informacao)
 {
+    using C = cadastroDialogos::cdsProServico::Campo;
     apresenta(this, "frmProfissionalServicoCadastro", QStringLiteral("Manutenção - Serviço de Profissional"), 560, 280);
     rgSerTipo = new TDBRadioGroup(QStringLiteral("Tipo de Serviço"), Panel2);
     rgSerTipo->setObjectName(QStringLiteral("rgSerTipo"));
@@ -126,20 +129,19 @@ TfrmProfissionalServicoCadastro::TfrmProfissionalServicoCadastro(QWidget* parent
     rgSerTipo->SetValues({QStringLiteral("1"), QStringLiteral("2")});
     rgSerTipo->SetColumns(2);
     rgSerTipo->SetDataSource(dsLinha);
-    rgSerTipo->SetDataField(QStringLiteral("SERTIPO"));
-    QWidget* cod = comPesquisa(this, "SERCODIGO", btnPesqServico, "btnPesqServico");
+    rgSerTipo->SetDataField(C::SERTIPO);
+    QWidget* cod = comPesquisa(this, C::SERCODIGO, btnPesqServico, "btnPesqServico");
     Campos(2)
         .Widget(QString(), rgSerTipo, 2)
         .Quebra()
         .Widget(QStringLiteral("Código"), cod)
-        .Campo({QStringLiteral("SERSERVICO"), QStringLiteral("Serviço"), 60})
+        .Campo({C::SERSERVICO, QStringLiteral("Serviço"), 60})
         .Quebra()
-        .Campo({QStringLiteral("SERVALOR"), QStringLiteral("Valor à Pagar"), 14, {}, TipoCampo::Texto})
-        .Campo(
-            {QStringLiteral("SERVALORCLIENTE"), QStringLiteral("Valor à Cobrar no Portal"), 14, {}, TipoCampo::Texto});
+        .Campo({C::SERVALOR, QStringLiteral("Valor à Pagar"), 14, {}, TipoCampo::Texto})
+        .Campo({C::SERVALORCLIENTE, QStringLiteral("Valor à Cobrar no Portal"), 14, {}, TipoCampo::Texto});
     Campos().Monta();
-    edtSerServico = Campos().Controle<TDBEdit>(QStringLiteral("SERSERVICO"));
-    edtSerValor = Campos().Controle<TDBEdit>(QStringLiteral("SERVALOR"));
+    edtSerServico = Campos().Controle<TDBEdit>(C::SERSERVICO);
+    edtSerValor = Campos().Controle<TDBEdit>(C::SERVALOR);
     edtSerServico->setReadOnly(true);
     connect(rgSerTipo, &TRadioGroup::OnClick, this, [this] { Protegido([this] { rgSerTipoChange(); }); });
     TfrmPadrao::LigaBotao(btnPesqServico, this, &TfrmProfissionalServicoCadastro::btnPesqServicoClick);
@@ -207,22 +209,23 @@ bool TfrmProfissionalServicoCadastro::AntesDeAplicar()
 TfrmProfAdicionalManut::TfrmProfAdicionalManut(QWidget* parent)
     : TfrmPadraoFilho(parent, cadastroDialogo("cdsProFatAdicionalNuc"), cadastroDialogo("cdsProfissional"), Aviso::Erro)
 {
+    using C = cadastroDialogos::cdsProFatAdicionalNuc::Campo;
     apresenta(this, "frmProfAdicionalManut", QStringLiteral("Manutenção - Adicional de Faturamento"), 560, 240);
     Campos(3)
-        .Campo({QStringLiteral("FATCODIGO"), QStringLiteral("Código"), 8})
-        .Campo({QStringLiteral("FATDATA"), QStringLiteral("Data"), 12, {}, TipoCampo::Data})
+        .Campo({C::FATCODIGO, QStringLiteral("Código"), 8})
+        .Campo({C::FATDATA, QStringLiteral("Data"), 12, {}, TipoCampo::Data})
         .Quebra()
-        .Campo({QStringLiteral("FATDESCRICAO"), QStringLiteral("Descrição"), 60}, 3)
+        .Campo({C::FATDESCRICAO, QStringLiteral("Descrição"), 60}, 3)
         .Quebra()
-        .Campo({QStringLiteral("FATQUANTIDADE"), QStringLiteral("Quantidade"), 8, {}, TipoCampo::Texto})
-        .Campo({QStringLiteral("FATVALOR"), QStringLiteral("Valor"), 14, {}, TipoCampo::Texto});
+        .Campo({C::FATQUANTIDADE, QStringLiteral("Quantidade"), 8, {}, TipoCampo::Texto})
+        .Campo({C::FATVALOR, QStringLiteral("Valor"), 14, {}, TipoCampo::Texto});
     Campos().Monta();
     TPainelCampos& c = Campos();
-    c.Controle<TDBEdit>(QStringLiteral("FATCODIGO"))->setReadOnly(true);
-    edtFatData = c.Controle<TDBDateEdit>(QStringLiteral("FATDATA"));
-    edtFatDescricao = c.Controle<TDBEdit>(QStringLiteral("FATDESCRICAO"));
-    edtFatQuantidade = c.Controle<TDBEdit>(QStringLiteral("FATQUANTIDADE"));
-    edtFatValor = c.Controle<TDBEdit>(QStringLiteral("FATVALOR"));
+    c.Controle<TDBEdit>(C::FATCODIGO)->setReadOnly(true);
+    edtFatData = c.Controle<TDBDateEdit>(C::FATDATA);
+    edtFatDescricao = c.Controle<TDBEdit>(C::FATDESCRICAO);
+    edtFatQuantidade = c.Controle<TDBEdit>(C::FATQUANTIDADE);
+    edtFatValor = c.Controle<TDBEdit>(C::FATVALOR);
 }
 
 bool TfrmProfAdicionalManut::Valida()
@@ -242,41 +245,42 @@ TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWi
     : TfrmPadraoFilho(
         parent, cadastroDialogo("cdsProPostoAtendimentoNuc"), cadastroDialogo("cdsProfissional"), Aviso::Informacao)
 {
+    using C = cadastroDialogos::cdsProPostoAtendimentoNuc::Campo;
     apresenta(
         this, "frmProfissionalPostoAtendimentoManut", QStringLiteral("Manutenção - Posto de Atendimento"), 680, 320);
-    auto lista = [](const char* ds, const char* campo) {
+    auto lista = [](const char* ds, QLatin1String campo) {
         TClientDataSet* d = cadastroDialogo(ds);
         if (!d->Active())
             d->Open();
         QStringList l;
         for (int i = 1; i <= d->RecordCount(); ++i)
-            d->ReadRow(i, [&] { l << d->FieldByName(QString::fromLatin1(campo))->AsString(); });
+            d->ReadRow(i, [&] { l << d->FieldByName(campo)->AsString(); });
         return l;
     };
     Campos(4)
-        .Campo({QStringLiteral("PATNOME"), QStringLiteral("Nome"), 60, {}, TipoCampo::Texto}, 3)
-        .Campo({QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
-            {QStringLiteral("1"), QStringLiteral("0")}})
+        .Campo({C::PATNOME, QStringLiteral("Nome"), 60, {}, TipoCampo::Texto}, 3)
+        .Campo(
+            {C::PATATIVO, QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}})
         .Quebra()
-        .Campo({QStringLiteral("PATTIPOTELEFONE"), QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista,
-            lista("cdsTipoTelefone", "TELDESCRICAO")})
-        .Campo({QStringLiteral("PATDDD"), QStringLiteral("DDD"), 3})
-        .Campo({QStringLiteral("PATTELEFONE"), QStringLiteral("Telefone"), 10})
+        .Campo({C::PATTIPOTELEFONE, QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista,
+            lista("cdsTipoTelefone", cadastroDialogos::cdsTipoTelefone::Campo::TELDESCRICAO)})
+        .Campo({C::PATDDD, QStringLiteral("DDD"), 3})
+        .Campo({C::PATTELEFONE, QStringLiteral("Telefone"), 10})
         .Quebra()
-        .Campo({QStringLiteral("PATCEP"), QStringLiteral("CEP"), 9})
-        .Campo({QStringLiteral("PATTIPOENDERECO"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista,
-            lista("cdsTipoEndereco", "ENDDESCRICAO")})
-        .Campo({QStringLiteral("PATENDERECO"), QStringLiteral("Endereço"), 60}, 2)
+        .Campo({C::PATCEP, QStringLiteral("CEP"), 9})
+        .Campo({C::PATTIPOENDERECO, QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista,
+            lista("cdsTipoEndereco", cadastroDialogos::cdsTipoEndereco::Campo::ENDDESCRICAO)})
+        .Campo({C::PATENDERECO, QStringLiteral("Endereço"), 60}, 2)
         .Quebra()
-        .Campo({QStringLiteral("PATENDERECONUMERO"), QStringLiteral("Número"), 10})
-        .Campo({QStringLiteral("PATCOMPLEMENTO"), QStringLiteral("Complemento"), 25})
-        .Campo({QStringLiteral("PATBAIRRO"), QStringLiteral("Bairro"), 25})
-        .Campo({QStringLiteral("PATCIDADE"), QStringLiteral("Cidade"), 30})
+        .Campo({C::PATENDERECONUMERO, QStringLiteral("Número"), 10})
+        .Campo({C::PATCOMPLEMENTO, QStringLiteral("Complemento"), 25})
+        .Campo({C::PATBAIRRO, QStringLiteral("Bairro"), 25})
+        .Campo({C::PATCIDADE, QStringLiteral("Cidade"), 30})
         .Quebra()
-        .Campo({QStringLiteral("PATESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()});
+        .Campo({C::PATESTADO, QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()});
     Campos().Monta();
-    edtPatNome = Campos().Controle<TDBEdit>(QStringLiteral("PATNOME"));
-    if (auto* uf = Campos().Controle<TDBComboBox>(QStringLiteral("PATESTADO")))
+    edtPatNome = Campos().Controle<TDBEdit>(C::PATNOME);
+    if (auto* uf = Campos().Controle<TDBComboBox>(C::PATESTADO))
         uf->SetStyleList(true);
 }
 
@@ -293,13 +297,14 @@ TfrmProfissionalCredenciadoManut::TfrmProfissionalCredenciadoManut(QWidget* pare
     : TfrmPadraoFilho(
         parent, cadastroDialogo("cdsProCredenciadosNuc"), cadastroDialogo("cdsProfissional"), Aviso::Informacao)
 {
+    using C = cadastroDialogos::cdsProCredenciadosNuc::Campo;
     apresenta(
         this, "frmProfissionalCredenciadoManut", QStringLiteral("Manutenção - Profissional Credenciado"), 520, 200);
-    QWidget* credenciado = comPesquisa(this, "PRONOME", btnPesqCredenciado, "btnPesqCredenciado");
+    QWidget* credenciado = comPesquisa(this, C::PRONOME, btnPesqCredenciado, "btnPesqCredenciado");
     Campos(2)
         .Widget(QStringLiteral("Credenciado"), credenciado, 2)
         .Quebra()
-        .Campo({QStringLiteral("CREDCOORDERNADOR"), QStringLiteral("Coordenador"), 0, {}, TipoCampo::Marca,
+        .Campo({C::CREDCOORDERNADOR, QStringLiteral("Coordenador"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}});
     Campos().Monta();
     TfrmPadrao::LigaBotao(btnPesqCredenciado, this, &TfrmProfissionalCredenciadoManut::btnPesqCredenciadoClick);
@@ -331,6 +336,7 @@ bool TfrmProfissionalCredenciadoManut::Valida()
 TfrmProfissionalDisponibilidadeManut::TfrmProfissionalDisponibilidadeManut(QWidget* parent)
     : TfrmPadraoFilho(parent, cadastroDialogo("cdsProDisponibilidade"), nullptr, Aviso::Erro)
 {
+    using C = cadastroDialogos::cdsProDisponibilidade::Campo;
     apresenta(this, "frmProfissionalDisponibilidadeManut", QStringLiteral("Disponibilidade de Prestador"), 620, 280);
     auto* dia = new TDBRadioGroup(QStringLiteral("Dia da semana"), Panel2);
     dia->setObjectName(QStringLiteral("rgDiaSemana"));
@@ -340,23 +346,23 @@ TfrmProfissionalDisponibilidadeManut::TfrmProfissionalDisponibilidadeManut(QWidg
         {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")});
     dia->SetColumns(5);
     dia->SetDataSource(dsLinha);
-    dia->SetDataField(QStringLiteral("PADDIASEMANA"));
+    dia->SetDataField(C::PADDIASEMANA);
     Campos(4)
         .Widget(QString(), dia, 4)
         .Quebra()
-        .Campo({QStringLiteral("PADHORAINICIAL"), QStringLiteral("Hora Inicial"), 6, QStringLiteral("!90:00;1;_")})
-        .Campo({QStringLiteral("PADHORAFINAL"), QStringLiteral("Hora Final"), 6, QStringLiteral("!90:00;1;_")})
-        .Campo({QStringLiteral("PADINTERVALO"), QStringLiteral("Intervalo"), 6, {}, TipoCampo::Texto})
-        .Campo({QStringLiteral("PADCAPACIDADE"), QStringLiteral("Capacidade"), 6, {}, TipoCampo::Texto})
+        .Campo({C::PADHORAINICIAL, QStringLiteral("Hora Inicial"), 6, QStringLiteral("!90:00;1;_")})
+        .Campo({C::PADHORAFINAL, QStringLiteral("Hora Final"), 6, QStringLiteral("!90:00;1;_")})
+        .Campo({C::PADINTERVALO, QStringLiteral("Intervalo"), 6, {}, TipoCampo::Texto})
+        .Campo({C::PADCAPACIDADE, QStringLiteral("Capacidade"), 6, {}, TipoCampo::Texto})
         .Quebra()
-        .Campo({QStringLiteral("PADDESCRICAO"), QStringLiteral("Descrição"), 60}, 4);
+        .Campo({C::PADDESCRICAO, QStringLiteral("Descrição"), 60}, 4);
     Campos().Monta();
     TPainelCampos& c = Campos();
-    edtHoraInicial = c.Controle<TDBEdit>(QStringLiteral("PADHORAINICIAL"));
-    edtHoraFinal = c.Controle<TDBEdit>(QStringLiteral("PADHORAFINAL"));
-    edtIntervalo = c.Controle<TDBEdit>(QStringLiteral("PADINTERVALO"));
-    edtCapacidade = c.Controle<TDBEdit>(QStringLiteral("PADCAPACIDADE"));
-    if (auto* d = c.Controle<TDBEdit>(QStringLiteral("PADDESCRICAO")))
+    edtHoraInicial = c.Controle<TDBEdit>(C::PADHORAINICIAL);
+    edtHoraFinal = c.Controle<TDBEdit>(C::PADHORAFINAL);
+    edtIntervalo = c.Controle<TDBEdit>(C::PADINTERVALO);
+    edtCapacidade = c.Controle<TDBEdit>(C::PADCAPACIDADE);
+    if (auto* d = c.Controle<TDBEdit>(C::PADDESCRICAO))
         d->setToolTip(QStringLiteral("Ex.: Manhã, Tarde"));
 }
 
@@ -374,10 +380,11 @@ bool TfrmProfissionalDisponibilidadeManut::Valida()
 
 TfrmNucleoPesquisa::TfrmNucleoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = catalogo::ArqMain::cdsUsuNucleo::Campo;
     setObjectName(QStringLiteral("frmNucleoPesquisa"));
     setWindowTitle(QStringLiteral("Pesquisa - Núcleo de Serviços"));
     pnlTop->hide();
     dsDados->SetDataSet(dmArqMain->cdsUsuNucleo);
-    grdDados->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Razão Social"));
-    grdDados->AddColumn(QStringLiteral("NUCFANTASIA"), QStringLiteral("Fantasia"));
+    grdDados->AddColumn(C::NUCRAZAOSOCIAL, QStringLiteral("Razão Social"));
+    grdDados->AddColumn(C::NUCFANTASIA, QStringLiteral("Fantasia"));
 }

@@ -156,12 +156,13 @@ TfrmIntegracaoGerenciar::TfrmIntegracaoGerenciar(QWidget* parent) : TfrmPadrao(p
     grdIntegracoes->setObjectName(QStringLiteral("grdIntegracoes"));
     grdIntegracoes->SetDataSource(dsIntegraCliente);
     grdIntegracoes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdIntegracoes->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("Empresa - Cnpj"), 130);
-    grdIntegracoes->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Empresa - Razão Social"));
-    grdIntegracoes->AddColumn(QStringLiteral("DESTCNPJ"), QStringLiteral("Destino - Cnpj"), 130);
-    grdIntegracoes->AddColumn(QStringLiteral("DESTRAZAOSOCIAL"), QStringLiteral("Destino - Razão Social"));
+    using C = cadastroIntegracao::cdsIntegraCliente::Campo;
+    grdIntegracoes->AddColumn(C::EMPCNPJ, QStringLiteral("Empresa - Cnpj"), 130);
+    grdIntegracoes->AddColumn(C::EMPRAZAOSOCIAL, QStringLiteral("Empresa - Razão Social"));
+    grdIntegracoes->AddColumn(C::DESTCNPJ, QStringLiteral("Destino - Cnpj"), 130);
+    grdIntegracoes->AddColumn(C::DESTRAZAOSOCIAL, QStringLiteral("Destino - Razão Social"));
     TGridColumn status;
-    status.FieldName = QStringLiteral("INTSTATUS");
+    status.FieldName = C::INTSTATUS;
     status.Caption = QStringLiteral("Status");
     status.CheckBox = true;
     status.ValueChecked = QStringLiteral("1");
@@ -204,8 +205,9 @@ void TfrmIntegracaoGerenciar::DefineDestino(const QString& nome, int cliCodigo)
 void TfrmIntegracaoGerenciar::btnPesquisarClick(QObject*)
 {
     TBusyCursor cursor;
+    using P = cadastroIntegracao::cdsIntegraCliente::Param;
     Reabre(integracoes(),
-        {{"CLICODIGO", Sessao.CliCodigo}, {"EMPCODIGO", edtEmpresa->Codigo}, {"DESTCLICODIGO", edtDestino->Codigo}});
+        {{P::CLICODIGO, Sessao.CliCodigo}, {P::EMPCODIGO, edtEmpresa->Codigo}, {P::DESTCLICODIGO, edtDestino->Codigo}});
 }
 
 void TfrmIntegracaoGerenciar::btnPesqEmpresaClick()

@@ -112,7 +112,7 @@ void TPrestadorLocalizacao::montaMapa(QWidget* pagina)
     imgMapa = new TDBImage(gbMapa);
     imgMapa->setObjectName(QStringLiteral("imgMapa"));
     imgMapa->SetDataSource(form_->Dados());
-    imgMapa->SetDataField(QStringLiteral("PROMAPALOC"));
+    imgMapa->SetDataField(cadastroLocalizacao::cdsProfissional::Campo::PROMAPALOC);
     imgMapa->setMinimumSize(240, 150);
     lmapa->addWidget(imgMapa, 1);
     auto* bm = new QVBoxLayout;
@@ -145,7 +145,7 @@ void TPrestadorLocalizacao::montaAssinatura(QWidget* pagina)
     imgAssinatura = new TDBImage(assinatura);
     imgAssinatura->setObjectName(QStringLiteral("imgAssinatura"));
     imgAssinatura->SetDataSource(form_->Dados());
-    imgAssinatura->SetDataField(QStringLiteral("PROASSINATURA"));
+    imgAssinatura->SetDataField(cadastroLocalizacao::cdsProfissional::Campo::PROASSINATURA);
     imgAssinatura->setMinimumSize(240, 100);
     linha->addWidget(imgAssinatura, 1);
     auto* ba = new QVBoxLayout;
@@ -169,7 +169,7 @@ void TPrestadorLocalizacao::montaAssinatura(QWidget* pagina)
     cbxTipoCertificado->SetItems({QStringLiteral("A1"), QStringLiteral("A3")});
     cbxTipoCertificado->SetStyleList(true);
     cbxTipoCertificado->SetDataSource(form_->Dados());
-    cbxTipoCertificado->SetDataField(QStringLiteral("PROTIPOCERTIFICADO"));
+    cbxTipoCertificado->SetDataField(cadastroLocalizacao::cdsProfissional::Campo::PROTIPOCERTIFICADO);
     cbxTipoCertificado->setMinimumWidth(80);
     tipo->addWidget(cbxTipoCertificado);
     tipo->addStretch(1);
@@ -189,7 +189,7 @@ void TPrestadorLocalizacao::montaAssinatura(QWidget* pagina)
     edtSenhaA1->setEchoMode(QLineEdit::Password);
     edtSenhaA1->setMaxLength(30);
     edtSenhaA1->SetDataSource(form_->Dados());
-    edtSenhaA1->SetDataField(QStringLiteral("PROCERTSENHA"));
+    edtSenhaA1->SetDataField(cadastroLocalizacao::cdsProfissional::Campo::PROCERTSENHA);
     // The caption takes the width; the button and the password keep theirs.
     btnPesquisarA1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     edtSenhaA1->setMaximumWidth(260);

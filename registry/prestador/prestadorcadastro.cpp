@@ -93,8 +93,9 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
     dsDados->SetDataSet(cadastro("cdsProfissional"));
     cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Nome/Fantasia"), QStringLiteral("CNPJ")});
     cbxTipoPesquisa->SetItemIndex(1);
-    cxGridDados->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 80);
-    cxGridDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Razão Social"));
+    using C = cadastroPrestador::cdsProfissional::Campo;
+    cxGridDados->AddColumn(C::PROCODIGO, QStringLiteral("Código"), 80);
+    cxGridDados->AddColumn(C::PRONOME, QStringLiteral("Razão Social"));
     auto* menu = new QMenu(btnIncluir);
     QAction* importar = menu->addAction(QStringLiteral("Importar"));
     importar->setObjectName(QStringLiteral("mnuImportar"));
@@ -152,34 +153,38 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
     };
     using A = TAbasFilhosPrestador;
     MontaNaPrimeiraVez({tsRegistros}, [this, ligaLista] {
+        using C = cadastroPrestador::cdsProRegistro::Campo;
         grdRegistros = montaLista(tsRegistros, dsProRegistro, btnRegistro, kTelaProfissional, true);
-        grdRegistros->AddColumn(QStringLiteral("TPPCODIGO"), QStringLiteral("Código"), 70);
-        grdRegistros->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"));
-        grdRegistros->AddColumn(QStringLiteral("PRRORGAO"), QStringLiteral("Orgão"), 90);
-        grdRegistros->AddColumn(QStringLiteral("PRRNUMERO"), QStringLiteral("Número"), 110);
-        grdRegistros->AddColumn(QStringLiteral("PRRESTADO"), QStringLiteral("Estado"), 60);
+        grdRegistros->AddColumn(C::TPPCODIGO, QStringLiteral("Código"), 70);
+        grdRegistros->AddColumn(C::TPPDESCRICAO, QStringLiteral("Descrição"));
+        grdRegistros->AddColumn(C::PRRORGAO, QStringLiteral("Orgão"), 90);
+        grdRegistros->AddColumn(C::PRRNUMERO, QStringLiteral("Número"), 110);
+        grdRegistros->AddColumn(C::PRRESTADO, QStringLiteral("Estado"), 60);
         ligaLista(btnRegistro, &A::btnNovoRegistroClick, &A::btnEditarRegistroClick, &A::btnExcluirRegistroClick);
     });
     MontaNaPrimeiraVez({tsServicos}, [this, ligaLista] {
+        using C = cadastroPrestador::cdsProServico::Campo;
         grdServicos = montaLista(tsServicos, dsProServico, btnServico, kTelaProfissional, true);
-        grdServicos->AddColumn(QStringLiteral("SERCODIGO"), QStringLiteral("Código"), 70);
-        grdServicos->AddColumn(QStringLiteral("SERSERVICO"), QStringLiteral("Serviço"));
-        grdServicos->AddColumn(QStringLiteral("SERVALOR"), QStringLiteral("Valor à Pagar"), 130);
-        grdServicos->AddColumn(QStringLiteral("SERVALORCLIENTE"), QStringLiteral("Valor à Cobrar no Portal"), 170);
+        grdServicos->AddColumn(C::SERCODIGO, QStringLiteral("Código"), 70);
+        grdServicos->AddColumn(C::SERSERVICO, QStringLiteral("Serviço"));
+        grdServicos->AddColumn(C::SERVALOR, QStringLiteral("Valor à Pagar"), 130);
+        grdServicos->AddColumn(C::SERVALORCLIENTE, QStringLiteral("Valor à Cobrar no Portal"), 170);
         ligaLista(btnServico, &A::btnNovoServicoClick, &A::btnEditarServicoClick, &A::btnExcluirServicoClick);
     });
     MontaNaPrimeiraVez({tsNucleo}, [this, ligaLista] {
+        using C = cadastroPrestador::cdsProNucleo::Campo;
         grdNucleos = montaLista(tsNucleo, dsProNucleo, btnNucleo, kTelaProfissional, false);
-        grdNucleos->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 70);
-        grdNucleos->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Núcleo de Serviços"));
+        grdNucleos->AddColumn(C::NUCCODIGO, QStringLiteral("Código"), 70);
+        grdNucleos->AddColumn(C::NUCRAZAOSOCIAL, QStringLiteral("Núcleo de Serviços"));
         ligaLista(btnNucleo, &A::btnNovoNucleoClick, nullptr, &A::btnExcluirNucleoClick);
     });
     MontaNaPrimeiraVez({tsCredenciados}, [this, ligaLista] {
+        using C = cadastroPrestador::cdsProCredenciadosNuc::Campo;
         grdCredenciados = montaLista(tsCredenciados, dsProCredenciados, btnCredenciado, kTelaCredenciado, false);
-        grdCredenciados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Razão Social"));
-        grdCredenciados->AddColumn(QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"));
+        grdCredenciados->AddColumn(C::PRONOME, QStringLiteral("Razão Social"));
+        grdCredenciados->AddColumn(C::PROFANTASIA, QStringLiteral("Fantasia"));
         grdCredenciados->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-            if (g->Valor(row, QStringLiteral("CREDCOORDERNADOR")).toInt() == 1) {
+            if (g->Valor(row, C::CREDCOORDERNADOR).toInt() == 1) {
                 fundo = QColor(0xD4, 0xD4, 0xD4);
                 texto = Qt::black;
             }
@@ -192,29 +197,32 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
         ligaLista(btnCredenciado, &A::btnNovoCredenciadoClick, nullptr, &A::btnExcluirCredenciadoClick);
     });
     MontaNaPrimeiraVez({tsAdicionais}, [this, ligaLista] {
+        using C = cadastroPrestador::cdsProFatAdicionalNuc::Campo;
         grdAdicionais = montaLista(tsAdicionais, dsProFatAdicional, btnAdicional, kTelaProfissional, true);
-        grdAdicionais->AddColumn(QStringLiteral("FATDATA"), QStringLiteral("Data"), 100);
-        grdAdicionais->AddColumn(QStringLiteral("FATDESCRICAO"), QStringLiteral("Descrição"));
-        grdAdicionais->AddColumn(QStringLiteral("FATQUANTIDADE"), QStringLiteral("Quantidade"), 90);
-        grdAdicionais->AddColumn(QStringLiteral("FATVALOR"), QStringLiteral("Valor"), 120);
+        grdAdicionais->AddColumn(C::FATDATA, QStringLiteral("Data"), 100);
+        grdAdicionais->AddColumn(C::FATDESCRICAO, QStringLiteral("Descrição"));
+        grdAdicionais->AddColumn(C::FATQUANTIDADE, QStringLiteral("Quantidade"), 90);
+        grdAdicionais->AddColumn(C::FATVALOR, QStringLiteral("Valor"), 120);
         ligaLista(btnAdicional, &A::btnNovoAdicionalClick, &A::btnEditarAdicionalClick, &A::btnExcluirAdicionalClick);
     });
     MontaNaPrimeiraVez({tsPostoAtendimento}, [this, ligaLista] {
+        using C = cadastroPrestador::cdsProPostoAtendimentoNuc::Campo;
         grdPostos = montaLista(tsPostoAtendimento, dsProPosto, btnPosto, kTelaPosto, true);
-        grdPostos->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Nome"));
-        grdPostos->AddColumn(QStringLiteral("PATDDD"), QStringLiteral("DDD"), 50);
-        grdPostos->AddColumn(QStringLiteral("PATTELEFONE"), QStringLiteral("Telefone"), 110);
-        grdPostos->AddColumn(QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 60);
+        grdPostos->AddColumn(C::PATNOME, QStringLiteral("Nome"));
+        grdPostos->AddColumn(C::PATDDD, QStringLiteral("DDD"), 50);
+        grdPostos->AddColumn(C::PATTELEFONE, QStringLiteral("Telefone"), 110);
+        grdPostos->AddColumn(C::PATATIVO, QStringLiteral("Ativo"), 60);
         ligaLista(btnPosto, &A::btnNovoPostoClick, &A::btnEditarPostoClick, &A::btnExcluirPostoClick);
     });
     MontaNaPrimeiraVez({tsDisponibilidade}, [this, ligaLista] {
+        using C = cadastroPrestador::cdsProDisponibilidade::Campo;
         grdDisponibilidade = montaLista(tsDisponibilidade, dsProDisponibilidade, btnDisponibilidade, 1, true);
-        grdDisponibilidade->AddColumn(QStringLiteral("DescDiaSemana"), QStringLiteral("Dia da semana"), 120);
-        grdDisponibilidade->AddColumn(QStringLiteral("PADHORAINICIAL"), QStringLiteral("Hora Inicial"), 90);
-        grdDisponibilidade->AddColumn(QStringLiteral("PADHORAFINAL"), QStringLiteral("Hora Final"), 90);
-        grdDisponibilidade->AddColumn(QStringLiteral("PADINTERVALO"), QStringLiteral("Intervalo"), 80);
-        grdDisponibilidade->AddColumn(QStringLiteral("PADCAPACIDADE"), QStringLiteral("Capacidade"), 90);
-        grdDisponibilidade->AddColumn(QStringLiteral("PADDESCRICAO"), QStringLiteral("Descrição"));
+        grdDisponibilidade->AddColumn(C::DescDiaSemana, QStringLiteral("Dia da semana"), 120);
+        grdDisponibilidade->AddColumn(C::PADHORAINICIAL, QStringLiteral("Hora Inicial"), 90);
+        grdDisponibilidade->AddColumn(C::PADHORAFINAL, QStringLiteral("Hora Final"), 90);
+        grdDisponibilidade->AddColumn(C::PADINTERVALO, QStringLiteral("Intervalo"), 80);
+        grdDisponibilidade->AddColumn(C::PADCAPACIDADE, QStringLiteral("Capacidade"), 90);
+        grdDisponibilidade->AddColumn(C::PADDESCRICAO, QStringLiteral("Descrição"));
         ligaLista(btnDisponibilidade, &A::btnNovaDisponibilidadeClick, &A::btnEditarDisponibilidadeClick,
             &A::btnExcluirDisponibilidadeClick);
     });
@@ -274,57 +282,60 @@ void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
     li->addWidget(lblStatusIntegracao, 1);
     li->addWidget(btnGerenciarIntegracao);
 
+    using C = cadastroPrestador::cdsProfissional::Campo;
     dados_ = new TPainelCampos(campos, dsDados, 4);
     const QStringList ufs = UnidadesFederacao();
-    dados_->Campo({QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 8})
-        .Campo({QStringLiteral("PROCNPJ"), QStringLiteral("CPF/CNPJ"), 18, QStringLiteral("##############;0; ")})
-        .Campo({QStringLiteral("PROATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
-            {QStringLiteral("1"), QStringLiteral("0")}})
+    dados_->Campo({C::PROCODIGO, QStringLiteral("Código"), 8})
+        .Campo({C::PROCNPJ, QStringLiteral("CPF/CNPJ"), 18, QStringLiteral("##############;0; ")})
+        .Campo(
+            {C::PROATIVO, QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}})
         .Quebra()
-        .Campo({QStringLiteral("PRONOME"), QStringLiteral("Razão Social"), 60}, 2)
-        .Campo({QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"), 60}, 2);
-    for (const char* n : {"", "2", "3"}) {
-        const QString s = QString::fromLatin1(n);
+        .Campo({C::PRONOME, QStringLiteral("Razão Social"), 60}, 2)
+        .Campo({C::PROFANTASIA, QStringLiteral("Fantasia"), 60}, 2);
+    struct Fone {
+        QLatin1String tipo, ddd, telefone;
+    };
+    for (const Fone& n :
+        {Fone{C::PROTIPOTELEFONE, C::PRODDD, C::PROTELEFONE}, Fone{C::PROTIPOTELEFONE2, C::PRODDD2, C::PROTELEFONE2},
+            Fone{C::PROTIPOTELEFONE3, C::PRODDD3, C::PROTELEFONE3}}) {
         dados_->Quebra()
-            .Campo({QStringLiteral("PROTIPOTELEFONE") + s, QStringLiteral("Tipo"), 15, {}, TipoCampo::Lista})
-            .Campo({QStringLiteral("PRODDD") + s, QStringLiteral("DDD"), 3})
-            .Campo({QStringLiteral("PROTELEFONE") + s, QStringLiteral("Telefone"), 10});
+            .Campo({n.tipo, QStringLiteral("Tipo"), 15, {}, TipoCampo::Lista})
+            .Campo({n.ddd, QStringLiteral("DDD"), 3})
+            .Campo({n.telefone, QStringLiteral("Telefone"), 10});
     }
     dados_->Quebra()
-        .Campo({QStringLiteral("PROCEP"), QStringLiteral("CEP"), 9})
-        .Campo({QStringLiteral("PROTIPOENDERECO"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista})
-        .Campo({QStringLiteral("PROENDERECO"), QStringLiteral("Endereço"), 60}, 2)
+        .Campo({C::PROCEP, QStringLiteral("CEP"), 9})
+        .Campo({C::PROTIPOENDERECO, QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista})
+        .Campo({C::PROENDERECO, QStringLiteral("Endereço"), 60}, 2)
         .Quebra()
-        .Campo({QStringLiteral("PROENDERECONUMERO"), QStringLiteral("Número"), 10})
-        .Campo({QStringLiteral("PROCOMPLEMENTO"), QStringLiteral("Complemento"), 25})
-        .Campo({QStringLiteral("PROBAIRRO"), QStringLiteral("Bairro"), 25})
-        .Campo({QStringLiteral("PROCIDADE"), QStringLiteral("Cidade"), 30})
+        .Campo({C::PROENDERECONUMERO, QStringLiteral("Número"), 10})
+        .Campo({C::PROCOMPLEMENTO, QStringLiteral("Complemento"), 25})
+        .Campo({C::PROBAIRRO, QStringLiteral("Bairro"), 25})
+        .Campo({C::PROCIDADE, QStringLiteral("Cidade"), 30})
         .Quebra()
-        .Campo({QStringLiteral("PROESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, ufs})
-        .Campo(
-            {QStringLiteral("PROEMAIL"), QStringLiteral("Email (separa emails por \",\")"), 80, {}, TipoCampo::Texto},
-            3)
+        .Campo({C::PROESTADO, QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, ufs})
+        .Campo({C::PROEMAIL, QStringLiteral("Email (separa emails por \",\")"), 80, {}, TipoCampo::Texto}, 3)
         .Quebra()
-        .Campo({QStringLiteral("PROMEDICO"), QStringLiteral("Médico do PCMSO"), 60}, 2)
-        .Campo({QStringLiteral("PRONIS"), QStringLiteral("NIS"), 14})
-        .Campo({QStringLiteral("PROUNIDADEMOVEL"), QStringLiteral("Unidade Móvel"), 0, {}, TipoCampo::Marca,
+        .Campo({C::PROMEDICO, QStringLiteral("Médico do PCMSO"), 60}, 2)
+        .Campo({C::PRONIS, QStringLiteral("NIS"), 14})
+        .Campo({C::PROUNIDADEMOVEL, QStringLiteral("Unidade Móvel"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}})
         .Quebra()
-        .Campo({QStringLiteral("PROCOORDENADOR"), QStringLiteral("Coordenador"), 0, {}, TipoCampo::Marca,
+        .Campo({C::PROCOORDENADOR, QStringLiteral("Coordenador"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}})
         .Widget(QString(), integra, 3);
     dados_->Monta();
-    edtProCNPJ = dados_->Controle<TDBEdit>(QStringLiteral("PROCNPJ"));
-    edtProNome = dados_->Controle<TDBEdit>(QStringLiteral("PRONOME"));
-    edtProEmail = dados_->Controle<TDBEdit>(QStringLiteral("PROEMAIL"));
-    edtProCEP = dados_->Controle<TDBEdit>(QStringLiteral("PROCEP"));
-    edtProEndereco = dados_->Controle<TDBEdit>(QStringLiteral("PROENDERECO"));
-    edtProNumero = dados_->Controle<TDBEdit>(QStringLiteral("PROENDERECONUMERO"));
-    edtProBairro = dados_->Controle<TDBEdit>(QStringLiteral("PROBAIRRO"));
-    edtProCidade = dados_->Controle<TDBEdit>(QStringLiteral("PROCIDADE"));
-    cbxProTipoEndereco = dados_->Controle<TDBComboBox>(QStringLiteral("PROTIPOENDERECO"));
-    cbxProEstado = dados_->Controle<TDBComboBox>(QStringLiteral("PROESTADO"));
-    if (auto* c = dados_->Controle<TDBEdit>(QStringLiteral("PROCODIGO")))
+    edtProCNPJ = dados_->Controle<TDBEdit>(C::PROCNPJ);
+    edtProNome = dados_->Controle<TDBEdit>(C::PRONOME);
+    edtProEmail = dados_->Controle<TDBEdit>(C::PROEMAIL);
+    edtProCEP = dados_->Controle<TDBEdit>(C::PROCEP);
+    edtProEndereco = dados_->Controle<TDBEdit>(C::PROENDERECO);
+    edtProNumero = dados_->Controle<TDBEdit>(C::PROENDERECONUMERO);
+    edtProBairro = dados_->Controle<TDBEdit>(C::PROBAIRRO);
+    edtProCidade = dados_->Controle<TDBEdit>(C::PROCIDADE);
+    cbxProTipoEndereco = dados_->Controle<TDBComboBox>(C::PROTIPOENDERECO);
+    cbxProEstado = dados_->Controle<TDBComboBox>(C::PROESTADO);
+    if (auto* c = dados_->Controle<TDBEdit>(C::PROCODIGO))
         c->setReadOnly(true);
     for (QWidget* w : {static_cast<QWidget*>(edtProCNPJ), static_cast<QWidget*>(edtProEmail)})
         w->installEventFilter(this);
@@ -340,7 +351,8 @@ void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
     auto* campos = new QWidget(pagina);
     lay->addWidget(campos);
     lay->addStretch(1);
-    auto lookup = [this, campos](const char* nome, const char* campo, TModuloDados* fin, const char* lista,
+    using C = cadastroPrestador::cdsProfissional::Campo;
+    auto lookup = [this, campos](const char* nome, QLatin1String campo, TModuloDados* fin, const char* lista,
                       const char* chave, const char* mostra) {
         auto* c = new TDBLookupComboBox(campos);
         c->setObjectName(QString::fromLatin1(nome));
@@ -351,7 +363,7 @@ void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
                 c->SetListField(QString::fromLatin1(mostra));
             }
         c->SetDataSource(dsDados);
-        c->SetDataField(QString::fromLatin1(campo));
+        c->SetDataField(campo);
         if (!c->ListSource()) {
             c->setEnabled(false);
             c->setToolTip(QStringLiteral("As listas do financeiro ainda não estão disponíveis nesta versão."));
@@ -360,36 +372,36 @@ void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
     };
     TModuloDados* fin = moduloCriado("dmArqFinanceiro");
     fatura_ = new TPainelCampos(campos, dsDados, 4);
-    fatura_->Campo({QStringLiteral("PROCONTATO"), QStringLiteral("Contato"), 60}, 2)
-        .Campo({QStringLiteral("PROEMAIL2"), QStringLiteral("Email"), 60}, 2)
+    fatura_->Campo({C::PROCONTATO, QStringLiteral("Contato"), 60}, 2)
+        .Campo({C::PROEMAIL2, QStringLiteral("Email"), 60}, 2)
         .Quebra()
-        .Campo({QStringLiteral("PROTIPOTELEFONE4"), QStringLiteral("Tipo"), 15, {}, TipoCampo::Lista})
-        .Campo({QStringLiteral("PRODDD4"), QStringLiteral("DDD"), 3})
-        .Campo({QStringLiteral("PROTELEFONE4"), QStringLiteral("Telefone"), 10})
+        .Campo({C::PROTIPOTELEFONE4, QStringLiteral("Tipo"), 15, {}, TipoCampo::Lista})
+        .Campo({C::PRODDD4, QStringLiteral("DDD"), 3})
+        .Campo({C::PROTELEFONE4, QStringLiteral("Telefone"), 10})
         .Quebra()
-        .Campo({QStringLiteral("PROCEP2"), QStringLiteral("CEP"), 9})
-        .Campo({QStringLiteral("PROTIPOENDERECO2"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista})
-        .Campo({QStringLiteral("PROENDERECO2"), QStringLiteral("Endereço"), 60}, 2)
+        .Campo({C::PROCEP2, QStringLiteral("CEP"), 9})
+        .Campo({C::PROTIPOENDERECO2, QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista})
+        .Campo({C::PROENDERECO2, QStringLiteral("Endereço"), 60}, 2)
         .Quebra()
-        .Campo({QStringLiteral("PROENDERECONUMERO2"), QStringLiteral("Número"), 10})
-        .Campo({QStringLiteral("PROCOMPLEMENTO2"), QStringLiteral("Complemento"), 25})
-        .Campo({QStringLiteral("PROBAIRRO2"), QStringLiteral("Bairro"), 25})
-        .Campo({QStringLiteral("PROCIDADE2"), QStringLiteral("Cidade"), 30})
+        .Campo({C::PROENDERECONUMERO2, QStringLiteral("Número"), 10})
+        .Campo({C::PROCOMPLEMENTO2, QStringLiteral("Complemento"), 25})
+        .Campo({C::PROBAIRRO2, QStringLiteral("Bairro"), 25})
+        .Campo({C::PROCIDADE2, QStringLiteral("Cidade"), 30})
         .Quebra()
-        .Campo({QStringLiteral("PROESTADO2"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()})
+        .Campo({C::PROESTADO2, QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()})
         .Widget(QStringLiteral("Conta Corrente Padrão"),
             lookup(
-                "lcbContaCorrente", "CCOCODIGO", fin, "cdsListaContaCorrente", "CCOCODIGO", "BANCODIGO;CCODESCRICAO"))
+                "lcbContaCorrente", C::CCOCODIGO, fin, "cdsListaContaCorrente", "CCOCODIGO", "BANCODIGO;CCODESCRICAO"))
         .Widget(QStringLiteral("Centro de Custos"),
-            lookup("lcbCentroCusto", "CCUCODIGO", fin, "cdsListaCentroCusto", "CCUCODIGO", "CCUCODIGO;CAMINHO"))
+            lookup("lcbCentroCusto", C::CCUCODIGO, fin, "cdsListaCentroCusto", "CCUCODIGO", "CCUCODIGO;CAMINHO"))
         .Widget(QStringLiteral("Condição de Pagamento"),
             lookup(
-                "lcbCondPagamento", "CP_CODIGO", fin, "cdsListaCondPagamento", "CP_CODIGO", "CP_CODIGO;CP_DESCRICAO"))
+                "lcbCondPagamento", C::CP_CODIGO, fin, "cdsListaCondPagamento", "CP_CODIGO", "CP_CODIGO;CP_DESCRICAO"))
         .Quebra()
-        .Campo({QStringLiteral("FPGTO"), QStringLiteral("Forma de Pagamento:"), 80}, 4);
+        .Campo({C::FPGTO, QStringLiteral("Forma de Pagamento:"), 80}, 4);
     fatura_->Monta();
-    edtProContato = fatura_->Controle<TDBEdit>(QStringLiteral("PROCONTATO"));
-    edtProEmail2 = fatura_->Controle<TDBEdit>(QStringLiteral("PROEMAIL2"));
+    edtProContato = fatura_->Controle<TDBEdit>(C::PROCONTATO);
+    edtProEmail2 = fatura_->Controle<TDBEdit>(C::PROEMAIL2);
     // Leaving the billing e-mail or contact checks the main e-mail list.
     edtProContato->installEventFilter(this);
     edtProEmail2->installEventFilter(this);
@@ -440,13 +452,15 @@ void TfrmProfissionalCadastro::abreListas()
         = itens(cadastro("cdsTipoTelefone"), cadastroPrestador::cdsTipoTelefone::Campo::TELDESCRICAO);
     const QStringList enderecos
         = itens(cadastro("cdsTipoEndereco"), cadastroPrestador::cdsTipoEndereco::Campo::ENDDESCRICAO);
+    using C = cadastroPrestador::cdsProfissional::Campo;
     for (TPainelCampos* p : {dados_, fatura_})
-        for (const char* c : {"PROTIPOTELEFONE", "PROTIPOTELEFONE2", "PROTIPOTELEFONE3", "PROTIPOTELEFONE4"})
-            if (auto* cb = p->Controle<TDBComboBox>(QString::fromLatin1(c)))
+        for (const QLatin1String c :
+            {C::PROTIPOTELEFONE, C::PROTIPOTELEFONE2, C::PROTIPOTELEFONE3, C::PROTIPOTELEFONE4})
+            if (auto* cb = p->Controle<TDBComboBox>(c))
                 cb->SetItems(telefones);
     for (TPainelCampos* p : {dados_, fatura_})
-        for (const char* c : {"PROTIPOENDERECO", "PROTIPOENDERECO2"})
-            if (auto* cb = p->Controle<TDBComboBox>(QString::fromLatin1(c)))
+        for (const QLatin1String c : {C::PROTIPOENDERECO, C::PROTIPOENDERECO2})
+            if (auto* cb = p->Controle<TDBComboBox>(c))
                 cb->SetItems(enderecos);
     if (TModuloDados* fin = moduloCriado("dmArqFinanceiro"))
         for (const char* n : {"cdsListaContaCorrente", "cdsListaCentroCusto", "cdsListaCondPagamento"})
@@ -470,20 +484,20 @@ void TfrmProfissionalCadastro::btnPesquisarClick(QObject*)
     const cadastroPrestador::cdsProfissional ds(cdsProfissional());
     TBusyCursor cursor;
     ds->Close();
-    DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
-    DefineParametro(ds, "CLICODIGO", Sessao.CliCodigo);
+    ds.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+    ds.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
     switch (cbxTipoPesquisa->currentIndex()) {
     case 0:
-        DefineParametro(ds, "TIPOPARAMETRO", 1);
-        DefineParametro(ds, "PROCODIGO", TextoComoCodigo(edtPesquisa->Text()));
+        ds.Params().TIPOPARAMETRO().SetValue(1);
+        ds.Params().PROCODIGO().SetValue(TextoComoCodigo(edtPesquisa->Text()));
         break;
     case 2:
-        DefineParametro(ds, "TIPOPARAMETRO", 3);
-        DefineParametro(ds, "PROCNPJ", SomenteNumeros(edtPesquisa->Text()));
+        ds.Params().TIPOPARAMETRO().SetValue(3);
+        ds.Params().PROCNPJ().SetValue(SomenteNumeros(edtPesquisa->Text()));
         break;
     default:
-        DefineParametro(ds, "TIPOPARAMETRO", 2);
-        DefineParametro(ds, "PRONOME", edtPesquisa->Text());
+        ds.Params().TIPOPARAMETRO().SetValue(2);
+        ds.Params().PRONOME().SetValue(edtPesquisa->Text());
         break;
     }
     ds->Open();
@@ -491,14 +505,15 @@ void TfrmProfissionalCadastro::btnPesquisarClick(QObject*)
 
 void TfrmProfissionalCadastro::btnIncluirClick(QObject* sender)
 {
+    using P = cadastroPrestador::cdsProfissional::Param;
     const cadastroPrestador::cdsProfissional ds(cdsProfissional());
     TDadosCNPJ cli;
     ConsultaCNPJ(cli); // confirmed or not, what it left is used
     const QString cnpj = SomenteNumeros(cli.CNPJ);
     if (!cnpj.trimmed().isEmpty()) {
         Reabre(ds,
-            {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 3},
-                {"PROCNPJ", cnpj}});
+            {{P::NUCCODIGO, Sessao.NucCodigo}, {P::CLICODIGO, Sessao.CliCodigo}, {P::TIPOPARAMETRO, 3},
+                {P::PROCNPJ, cnpj}});
         if (!ds->IsEmpty()
             && MsgConfirma(QStringLiteral("Existe %1 prestador(s) cadastrado com esse CNPJ, deseja visualizar?")
                                .arg(ds->RecordCount())))
@@ -506,7 +521,8 @@ void TfrmProfissionalCadastro::btnIncluirClick(QObject* sender)
     }
     if (!ds->Active())
         Reabre(ds,
-            {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", 0}});
+            {{P::NUCCODIGO, Sessao.NucCodigo}, {P::CLICODIGO, Sessao.CliCodigo}, {P::TIPOPARAMETRO, 1},
+                {P::PROCODIGO, 0}});
     TfrmPadraoCadastro::btnIncluirClick(sender);
     ds.PROCODIGO()->SetValue(0);
     ds.PROATIVO()->SetValue(1);
@@ -798,5 +814,6 @@ void TfrmProfissionalCadastro::tsDisponibilidadeShow()
 {
     TBusyCursor cursor;
     Reabre(cadastro("cdsProDisponibilidade"),
-        {{"PROCODIGO", cadastroPrestador::cdsProfissional(cdsProfissional()).PROCODIGO()->AsInteger()}});
+        {{cadastroPrestador::cdsProDisponibilidade::Param::PROCODIGO,
+            cadastroPrestador::cdsProfissional(cdsProfissional()).PROCODIGO()->AsInteger()}});
 }
