@@ -50,7 +50,7 @@ void EnviaEmailAnalise(const QString& acao, const QString& texto, bool comentari
 {
     const int anaCodigo = nar::cdsAnaliseRisco(dmArqAnaliseRisco->cdsAnaliseRisco).ANACODIGO()->AsInteger();
     const nar::cdsAnaProfissional pro(dmArqAnaliseRisco->cdsAnaProfissional);
-    qv::data::Reabre(pro, {{"ANACODIGO", anaCodigo}});
+    qv::data::Reabre(pro, {{nar::cdsAnaProfissional::Param::ANACODIGO, anaCodigo}});
     QStringList enderecos;
     for (pro->First(); !pro->Eof(); pro->Next()) {
         if (!pro.USUEMAIL()->IsNull())

@@ -36,15 +36,15 @@ TAnaliseCabecalho::TAnaliseCabecalho(TContextoAnalise* form, QWidget* pagina) : 
     TDataSource* ds = dmArqAnaliseRisco->dsAnaliseRisco;
     auto* dsTipoEndereco = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco")), this);
     auto* dsTipoTelefone = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsTipoTelefone")), this);
-    auto* lcbTipoEndereco = qv::registry::ListaDoCampo(
-        pnlCabecalho, ds, QStringLiteral("ANAENDTIPO"), dsTipoEndereco, QStringLiteral("ENDDESCRICAO"));
-    auto* lcbTipoFone = qv::registry::ListaDoCampo(
-        pnlCabecalho, ds, QStringLiteral("ANATIPOFONE"), dsTipoTelefone, QStringLiteral("TELDESCRICAO"));
-    edtCNAE = qv::registry::EditDoCampo(pnlCabecalho, ds, QStringLiteral("CNACODIGO"));
+    auto* lcbTipoEndereco = qv::registry::ListaDoCampo(pnlCabecalho, ds, nar::cdsAnaliseRisco::Campo::ANAENDTIPO,
+        dsTipoEndereco, catalogo::ArqConsulta::cdsTipoEndereco::Campo::ENDDESCRICAO);
+    auto* lcbTipoFone = qv::registry::ListaDoCampo(pnlCabecalho, ds, nar::cdsAnaliseRisco::Campo::ANATIPOFONE,
+        dsTipoTelefone, catalogo::ArqConsulta::cdsTipoTelefone::Campo::TELDESCRICAO);
+    edtCNAE = qv::registry::EditDoCampo(pnlCabecalho, ds, nar::cdsAnaliseRisco::Campo::CNACODIGO);
     btnPesqCNAE = qv::risk::analise::Botao(
         pnlCabecalho, "btnPesqCNAE", QString(), 1, this, &TAnaliseCabecalho::btnPesqCNAEClick);
-    edtPosCodigo = qv::registry::EditDoCampo(pnlCabecalho, ds, QStringLiteral("POSCODIGO"), true);
-    edtPosNome = qv::registry::EditDoCampo(pnlCabecalho, ds, QStringLiteral("POSNOME"), true);
+    edtPosCodigo = qv::registry::EditDoCampo(pnlCabecalho, ds, nar::cdsAnaliseRisco::Campo::POSCODIGO, true);
+    edtPosNome = qv::registry::EditDoCampo(pnlCabecalho, ds, nar::cdsAnaliseRisco::Campo::POSNOME, true);
     btnPesqPosto = qv::risk::analise::Botao(
         pnlCabecalho, "btnPesqPosto", QString(), 1, this, &TAnaliseCabecalho::btnPesqPostoClick);
     auto* posto = new QWidget(pnlCabecalho);
@@ -61,36 +61,37 @@ TAnaliseCabecalho::TAnaliseCabecalho(TContextoAnalise* form, QWidget* pagina) : 
         estados << QLatin1String(e);
 
     auto* campos = new TPainelCampos(pnlCabecalho, ds, 6); // owned by its panel
-    campos->Campo({QStringLiteral("ANARAZAOSOCIAL"), QStringLiteral("Razão Social")}, 3)
-        .Campo({QStringLiteral("ANADATAREALIZACAO"), QStringLiteral("Realização"), 10, {}, TipoCampo::Data})
-        .Campo({QStringLiteral("ANADATAEMISSAODOC"), QStringLiteral("Emissão"), 10, {}, TipoCampo::Data})
-        .Campo({QStringLiteral("ANADATAVALIDADE"), QStringLiteral("Validade"), 10, {}, TipoCampo::Data})
-        .Campo({QStringLiteral("ANAENDCEP"), QStringLiteral("CEP"), 9, QStringLiteral("99999-999;0;_")})
+    campos->Campo({nar::cdsAnaliseRisco::Campo::ANARAZAOSOCIAL, QStringLiteral("Razão Social")}, 3)
+        .Campo({nar::cdsAnaliseRisco::Campo::ANADATAREALIZACAO, QStringLiteral("Realização"), 10, {}, TipoCampo::Data})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANADATAEMISSAODOC, QStringLiteral("Emissão"), 10, {}, TipoCampo::Data})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANADATAVALIDADE, QStringLiteral("Validade"), 10, {}, TipoCampo::Data})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANAENDCEP, QStringLiteral("CEP"), 9, QStringLiteral("99999-999;0;_")})
         .Widget(QStringLiteral("Tipo"), lcbTipoEndereco)
-        .Campo({QStringLiteral("ANAENDERECO"), QStringLiteral("Endereço")}, 2)
-        .Campo({QStringLiteral("ANAENDNUMERO"), QStringLiteral("Número"), 10})
-        .Campo({QStringLiteral("ANAENDCOMPLEMENTO"), QStringLiteral("Complemento")})
-        .Campo({QStringLiteral("ANAENDBAIRRO"), QStringLiteral("Bairro")})
-        .Campo({QStringLiteral("ANAENDCIDADE"), QStringLiteral("Cidade")})
-        .Campo({QStringLiteral("ANAENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, estados})
-        .Campo({QStringLiteral("ANAGRAURISCO"), QStringLiteral("Grau de Risco"), 4})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANAENDERECO, QStringLiteral("Endereço")}, 2)
+        .Campo({nar::cdsAnaliseRisco::Campo::ANAENDNUMERO, QStringLiteral("Número"), 10})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANAENDCOMPLEMENTO, QStringLiteral("Complemento")})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANAENDBAIRRO, QStringLiteral("Bairro")})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANAENDCIDADE, QStringLiteral("Cidade")})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANAENDESTADO, QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, estados})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANAGRAURISCO, QStringLiteral("Grau de Risco"), 4})
         .Widget(QStringLiteral("CNAE"), qv::registry::ComBotao(pnlCabecalho, edtCNAE, btnPesqCNAE))
         .Quebra()
-        .Campo({QStringLiteral("CNADESCRICAO"), QStringLiteral("Descrição CNAE"), 0, {}, TipoCampo::Texto}, 3)
+        .Campo(
+            {nar::cdsAnaliseRisco::Campo::CNADESCRICAO, QStringLiteral("Descrição CNAE"), 0, {}, TipoCampo::Texto}, 3)
         .Widget(QStringLiteral("Tipo"), lcbTipoFone)
-        .Campo({QStringLiteral("ANADDD"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
-        .Campo({QStringLiteral("ANATELEFONE"), QStringLiteral("Telefone"), 10})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANADDD, QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Campo({nar::cdsAnaliseRisco::Campo::ANATELEFONE, QStringLiteral("Telefone"), 10})
         .Widget(QStringLiteral("Posto de Trabalho"), posto, 2)
-        .Campo({QStringLiteral("POSENDERECO"), QStringLiteral("Exibir Endereço"), 0, {}, TipoCampo::Marca,
+        .Campo({nar::cdsAnaliseRisco::Campo::POSENDERECO, QStringLiteral("Exibir Endereço"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}})
-        .Campo({QStringLiteral("ANACONTATO"), QStringLiteral("Contato")}, 3);
+        .Campo({nar::cdsAnaliseRisco::Campo::ANACONTATO, QStringLiteral("Contato")}, 3);
     campos->Monta();
-    edtRazaoSocial = campos->Controle<qv::ui::TDBEdit>(QStringLiteral("ANARAZAOSOCIAL"));
-    dteRealizacao = campos->Controle<qv::ui::TDBDateEdit>(QStringLiteral("ANADATAREALIZACAO"));
-    dteEmissao = campos->Controle<qv::ui::TDBDateEdit>(QStringLiteral("ANADATAEMISSAODOC"));
-    dteValidade = campos->Controle<qv::ui::TDBDateEdit>(QStringLiteral("ANADATAVALIDADE"));
-    cbxEstado = campos->Controle(QStringLiteral("ANAENDESTADO"));
-    if (auto* d = campos->Controle<qv::ui::TDBEdit>(QStringLiteral("CNADESCRICAO")))
+    edtRazaoSocial = campos->Controle<qv::ui::TDBEdit>(nar::cdsAnaliseRisco::Campo::ANARAZAOSOCIAL);
+    dteRealizacao = campos->Controle<qv::ui::TDBDateEdit>(nar::cdsAnaliseRisco::Campo::ANADATAREALIZACAO);
+    dteEmissao = campos->Controle<qv::ui::TDBDateEdit>(nar::cdsAnaliseRisco::Campo::ANADATAEMISSAODOC);
+    dteValidade = campos->Controle<qv::ui::TDBDateEdit>(nar::cdsAnaliseRisco::Campo::ANADATAVALIDADE);
+    cbxEstado = campos->Controle(nar::cdsAnaliseRisco::Campo::ANAENDESTADO);
+    if (auto* d = campos->Controle<qv::ui::TDBEdit>(nar::cdsAnaliseRisco::Campo::CNADESCRICAO))
         d->setReadOnly(true);
     connect(dteRealizacao, &qv::ui::TDateEdit::OnExit, this,
         [this] { TfrmPadrao::Protegido([&] { dteRealizacaoExit(); }); });
@@ -100,7 +101,9 @@ void TAnaliseCabecalho::edtCNAEKeyPress()
 {
     TClientDataSet* cnae = dmArqConsulta->DataSet(QStringLiteral("cdsCNAE"));
     const QString codigo = edtCNAE->text().trimmed();
-    qv::data::Reabre(cnae, {{"CLICODIGO", Sessao.CliCodigo}, {"CNACODIGO", codigo}});
+    qv::data::Reabre(cnae,
+        {{catalogo::ArqConsulta::cdsCNAE::Param::CLICODIGO, Sessao.CliCodigo},
+            {catalogo::ArqConsulta::cdsCNAE::Param::CNACODIGO, codigo}});
     if (codigo.isEmpty() || cnae->IsEmpty()
         || !cnae->Locate(catalogo::ArqConsulta::cdsCNAE::Campo::CNACODIGO, codigo)) {
         MensagemErro(QStringLiteral("Código de CNAE inválido!"), QStringLiteral("Atenção"));

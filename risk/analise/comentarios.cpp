@@ -46,7 +46,8 @@ TAnaliseComentarios::TAnaliseComentarios(TContextoAnalise* form, TTabSheet* tsCo
 void TAnaliseComentarios::mostraComentarios()
 {
     TClientDataSet* h = dmArqAnaliseRisco->cdsARStatus;
-    qv::data::Reabre(h, {{"ANACODIGO", nar::cdsAnaliseRisco(form_->Analise()).ANACODIGO()->AsInteger()}});
+    qv::data::Reabre(
+        h, {{nar::cdsARStatus::Param::ANACODIGO, nar::cdsAnaliseRisco(form_->Analise()).ANACODIGO()->AsInteger()}});
     lstComentarios->clear();
     for (h->First(); !h->Eof(); h->Next()) {
         const QString quando = h->FieldByName(nar::cdsARStatus::Campo::STADATAHORA)

@@ -97,7 +97,7 @@ TAnaliseSetores::TAnaliseSetores(TContextoAnalise* form, TTabSheet* tsDadosSetEm
     : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsDadosSetEmpresa, "grdSetor", dmDados()->cdsSetor,
-        {{QStringLiteral("SETNOME"), QStringLiteral("Setor")}});
+        {{narqana::cdsSetor::Campo::SETNOME, QStringLiteral("Setor")}});
     grdSetor = l.grade;
     const BotoesLista b = Botoes(l, form, "Setor", 4001002, this, &TAnaliseSetores::btnIncSetorClick,
         &TAnaliseSetores::btnAltSetorClick, &TAnaliseSetores::btnExcSetorClick);
@@ -147,7 +147,7 @@ TAnaliseEquipamentos::TAnaliseEquipamentos(TContextoAnalise* form, TTabSheet* ts
     : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsAnaEquipamento, "grdAnaEquipamento", dmDados()->cdsAnaEquipamento,
-        {{QStringLiteral("EQUNOME"), QStringLiteral("Equipamento")}});
+        {{narqana::cdsAnaEquipamento::Campo::EQUNOME, QStringLiteral("Equipamento")}});
     grdAnaEquipamento = l.grade;
     const BotoesLista b = Botoes(l, form, "Equipamento", 4001011, this, &TAnaliseEquipamentos::btnIncEquipamentoClick,
         &TAnaliseEquipamentos::btnAltEquipamentoClick, &TAnaliseEquipamentos::btnExcEquipamentoClick);
@@ -194,7 +194,7 @@ TAnaliseCronograma::TAnaliseCronograma(TContextoAnalise* form, TTabSheet* tsAnaC
     auto* lf = new QHBoxLayout(filtroCro);
     lf->setContentsMargins(0, 0, 0, 0);
     TAbaLista l = Lista(this, tsAnaCronograma, "grdAnaCronograma", c,
-        {{QStringLiteral("CROPRIORIDADE"), QStringLiteral("Prioridade")}},
+        {{narqana::cdsAnaCronograma::Campo::CROPRIORIDADE, QStringLiteral("Prioridade")}},
         {QStringLiteral("CRORECOMENDACAO|Medidas Propostas"),
             QStringLiteral("CROESTRATEGIA|Estratégia e Metodologia")});
     grdAnaCronograma = l.grade;
@@ -257,8 +257,8 @@ TAnaliseProfissionais::TAnaliseProfissionais(TContextoAnalise* form, TTabSheet* 
     auto* lpf = new QHBoxLayout(filtroPro);
     lpf->setContentsMargins(0, 0, 0, 0);
     TAbaLista l = Lista(this, tsProfissional, "grdProfissional", inf,
-        {{QStringLiteral("PRONOME"), QStringLiteral("Profissional")},
-            {QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição")}});
+        {{narqana::cdsAnaProfInf::Campo::PRONOME, QStringLiteral("Profissional")},
+            {narqana::cdsAnaProfInf::Campo::TPPDESCRICAO, QStringLiteral("Descrição")}});
     grdProfissional = l.grade;
     const BotoesLista b
         = Botoes(l, form, "Profissional", 4001014, this, &TAnaliseProfissionais::btnIncProfissionalClick,

@@ -65,15 +65,15 @@ struct AmpulhetaAtiv {
 };
 
 // A read-only grid over a dataset of the module, with its columns.
-TDBGrid* gradeAtiv(
-    QWidget* dono, const char* nome, TClientDataSet* d, std::initializer_list<std::pair<const char*, QString>> colunas)
+TDBGrid* gradeAtiv(QWidget* dono, const char* nome, TClientDataSet* d,
+    std::initializer_list<std::pair<QLatin1String, QString>> colunas)
 {
     auto* g = new TDBGrid(dono);
     g->setObjectName(QLatin1String(nome));
     // The source belongs to the form, which outlives the grid.
     g->SetDataSource(new TDataSource(d, dono->window()));
     for (const auto& [campo, titulo] : colunas)
-        g->AddColumn(QLatin1String(campo), titulo);
+        g->AddColumn(campo, titulo);
     g->TitleClickOrders = true;
     return g;
 }
@@ -156,7 +156,7 @@ TfrmAnaliseRiscoAtivacao::TfrmAnaliseRiscoAtivacao(QWidget* parent) : TfrmPadrao
     comboAnaliseAtiva = new qv::ui::TDBLookupComboBox(this);
     comboAnaliseAtiva->setObjectName(QStringLiteral("comboAnaliseAtiva"));
     comboAnaliseAtiva->SetListSource(new TDataSource(dmArqAnaliseRisco->cdsConsAnaliseAtiva, this));
-    comboAnaliseAtiva->SetKeyField(QStringLiteral("ANACODIGO"));
+    comboAnaliseAtiva->SetKeyField(nar::cdsConsAnaliseAtiva::Campo::ANACODIGO);
     comboAnaliseAtiva->SetListField(
         QStringLiteral("ANACODIGO;ANARAZAOSOCIAL;POSNOME;ANADATAREALIZACAO;ANADATAVALIDADE"));
     comboAnaliseAtiva->SetListFieldIndex(1);
@@ -174,34 +174,40 @@ TfrmAnaliseRiscoAtivacao::TfrmAnaliseRiscoAtivacao(QWidget* parent) : TfrmPadrao
     lay->addWidget(pcAtivacao, 1);
 
     // Tab "Dados da Análise": the old analysis, the three buttons, the new one.
-    grdSetorAntigo
-        = gradeAtiv(tsDadosAnalise, "grdSetorAntigo", setoresAntigosAtiv(), {{"SETNOME", QStringLiteral("Setor")}});
+    grdSetorAntigo = gradeAtiv(tsDadosAnalise, "grdSetorAntigo", setoresAntigosAtiv(),
+        {{nar::cdsConsSetARAnt::Campo::SETNOME, QStringLiteral("Setor")}});
     grdFuncaoAntiga = gradeAtiv(tsDadosAnalise, "grdFuncaoAntiga", funcoesAntigasAtiv(),
-        {{"GHENOME", QStringLiteral("GHE")}, {"FCONOME", QStringLiteral("Função")},
-            {"TOTALFUN", QStringLiteral("Funcionários")}});
+        {{nar::cdsConsFcoARAnt::Campo::GHENOME, QStringLiteral("GHE")},
+            {nar::cdsConsFcoARAnt::Campo::FCONOME, QStringLiteral("Função")},
+            {nar::cdsConsFcoARAnt::Campo::TOTALFUN, QStringLiteral("Funcionários")}});
     grdRiscoAntigo = gradeAtiv(tsDadosAnalise, "grdRiscoAntigo", dsAtiv("cdsConsFcoRiscoAnt"),
-        {{"RISDESCRICAO", QStringLiteral("Risco")}, {"AGTDESCRICAO", QStringLiteral("Agente")}});
+        {{nar::cdsConsFcoRiscoAnt::Campo::RISDESCRICAO, QStringLiteral("Risco")},
+            {nar::cdsConsFcoRiscoAnt::Campo::AGTDESCRICAO, QStringLiteral("Agente")}});
     grdExameAntigo = gradeAtiv(tsDadosAnalise, "grdExameAntigo", dsAtiv("cdsConsFcoExaAnt"),
-        {{"EXANOMECOMERCIAL", QStringLiteral("Exame")}, {"EXAPERIODICIDADE", QStringLiteral("Periodicidade")},
-            {"EXAMOTIVO", QStringLiteral("Motivo")}});
-    grdSetorNovo
-        = gradeAtiv(tsDadosAnalise, "grdSetorNovo", setoresNovosAtiv(), {{"SETNOME", QStringLiteral("Setor")}});
+        {{nar::cdsConsFcoExaAnt::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame")},
+            {nar::cdsConsFcoExaAnt::Campo::EXAPERIODICIDADE, QStringLiteral("Periodicidade")},
+            {nar::cdsConsFcoExaAnt::Campo::EXAMOTIVO, QStringLiteral("Motivo")}});
+    grdSetorNovo = gradeAtiv(tsDadosAnalise, "grdSetorNovo", setoresNovosAtiv(),
+        {{nar::cdsConsSetARNova::Campo::SETNOME, QStringLiteral("Setor")}});
     grdFuncaoNova = gradeAtiv(tsDadosAnalise, "grdFuncaoNova", funcoesNovasAtiv(),
-        {{"GHENOME", QStringLiteral("GHE")}, {"FCONOME", QStringLiteral("Função")}});
+        {{nar::cdsConsFcoARNova::Campo::GHENOME, QStringLiteral("GHE")},
+            {nar::cdsConsFcoARNova::Campo::FCONOME, QStringLiteral("Função")}});
     grdRiscoNovo = gradeAtiv(tsDadosAnalise, "grdRiscoNovo", dsAtiv("cdsConsFcoRiscoNova"),
-        {{"RISDESCRICAO", QStringLiteral("Risco")}, {"AGTDESCRICAO", QStringLiteral("Agente")}});
+        {{nar::cdsConsFcoRiscoNova::Campo::RISDESCRICAO, QStringLiteral("Risco")},
+            {nar::cdsConsFcoRiscoNova::Campo::AGTDESCRICAO, QStringLiteral("Agente")}});
     grdExameNovo = gradeAtiv(tsDadosAnalise, "grdExameNovo", dsAtiv("cdsConsFcoExaNova"),
-        {{"EXANOMECOMERCIAL", QStringLiteral("Exame")}, {"EXAPERIODICIDADE", QStringLiteral("Periodicidade")},
-            {"EXAMOTIVO", QStringLiteral("Motivo")}});
+        {{nar::cdsConsFcoExaNova::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame")},
+            {nar::cdsConsFcoExaNova::Campo::EXAPERIODICIDADE, QStringLiteral("Periodicidade")},
+            {nar::cdsConsFcoExaNova::Campo::EXAMOTIVO, QStringLiteral("Motivo")}});
 
     // Old functions: red without employees, light yellow once mapped.
     grdFuncaoAntiga->OnCustomDrawCell = [this](TDBGrid* g, int row, int, QColor& fundo, QColor& frente) {
-        if (g->Valor(row, QStringLiteral("TOTALFUN")).toInt() == 0) {
+        if (g->Valor(row, nar::cdsConsFcoARAnt::Campo::TOTALFUN).toInt() == 0) {
             fundo = corWindowsAtiv(0x4242F4);
             frente = Qt::white;
-        } else if (FuncaoMapeada(g->Valor(row, QStringLiteral("SETCODIGO")).toInt(),
-                       g->Valor(row, QStringLiteral("GHECODIGO")).toInt(),
-                       g->Valor(row, QStringLiteral("FCOCODIGO")).toInt())) {
+        } else if (FuncaoMapeada(g->Valor(row, nar::cdsConsFcoARAnt::Campo::SETCODIGO).toInt(),
+                       g->Valor(row, nar::cdsConsFcoARAnt::Campo::GHECODIGO).toInt(),
+                       g->Valor(row, nar::cdsConsFcoARAnt::Campo::FCOCODIGO).toInt())) {
             fundo = corWindowsAtiv(0x80FFFF);
             frente = Qt::black;
         }
@@ -280,7 +286,8 @@ void TfrmAnaliseRiscoAtivacao::FormShow(QObject* sender)
     TfrmPadrao::FormShow(sender);
     {
         AmpulhetaAtiv ampulheta;
-        qv::data::Reabre(dmArqAnaliseRisco->cdsConsAnaliseAtiva, {{"EMPCODIGO", empresa_}});
+        qv::data::Reabre(
+            dmArqAnaliseRisco->cdsConsAnaliseAtiva, {{nar::cdsConsAnaliseAtiva::Param::EMPCODIGO, empresa_}});
         // Nothing is loaded yet: the grids start empty.
         for (TClientDataSet* d : {setoresAntigosAtiv().get(), setoresNovosAtiv().get()})
             d->Close();
@@ -320,8 +327,8 @@ void TfrmAnaliseRiscoAtivacao::btnPesqAnaliseClick()
     }
     {
         AmpulhetaAtiv ampulheta;
-        qv::data::Reabre(setoresAntigosAtiv(), {{"ANACODIGO", escolhida}});
-        qv::data::Reabre(setoresNovosAtiv(), {{"ANACODIGO", anaNova_}});
+        qv::data::Reabre(setoresAntigosAtiv(), {{nar::cdsConsSetARAnt::Param::ANACODIGO, escolhida}});
+        qv::data::Reabre(setoresNovosAtiv(), {{nar::cdsConsSetARNova::Param::ANACODIGO, anaNova_}});
     }
     anaCarregada_ = escolhida;
     grdFuncaoAntiga->viewport()->update();

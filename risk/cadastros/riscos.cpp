@@ -102,13 +102,13 @@ TfrmRiscosCadastro::TfrmRiscosCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     dsDados->SetDataSet(riscos());
     pnlPesquisa->hide();
     pnlPesquisa->setEnabled(false);
-    cxGridDados->AddColumn(QStringLiteral("RISDESCRICAO"), QStringLiteral("Risco"), 560);
+    cxGridDados->AddColumn(ncg::cdsRisco::Campo::RISDESCRICAO, QStringLiteral("Risco"), 560);
 
     auto* pnlAgentes = PainelPadrao(pnlManutencao, "pnlAgentes");
     TAbaLista ag(pnlAgentes, dmArqCadastroGeral->dsAgenteRisco, "grdAgente", {.somenteLeitura = true});
     grdAgente = ag.grade;
-    grdAgente->AddColumn(QStringLiteral("AGTDESCRICAO"), QStringLiteral("Agente"), 520);
-    grdAgente->AddColumn(QStringLiteral("AGTCODFATRIS"), QStringLiteral("Código eSocial"), 120);
+    grdAgente->AddColumn(ncg::cdsAgenteRisco::Campo::AGTDESCRICAO, QStringLiteral("Agente"), 520);
+    grdAgente->AddColumn(ncg::cdsAgenteRisco::Campo::AGTCODFATRIS, QStringLiteral("Código eSocial"), 120);
     btnIncAgente = ag.Botao(
         "btnIncAgente", QStringLiteral("Novo"), 1, this, &TfrmRiscosCadastro::btnIncAgenteClick, CorBotaoNovo(), 0);
     btnAltAgente = ag.Botao(
@@ -118,9 +118,10 @@ TfrmRiscosCadastro::TfrmRiscosCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     auto* pnlUnidades = PainelPadrao(pnlManutencao, "pnlUnidades");
     TAbaLista un(pnlUnidades, dmArqCadastroGeral->dsUnidadeRisco, "grdUnidade", {.somenteLeitura = true});
     grdUnidade = un.grade;
-    grdUnidade->AddColumn(QStringLiteral("UNIDESCRICAO"), QStringLiteral("Unidade de Medida"), 300);
-    grdUnidade->AddColumn(QStringLiteral("RIUTIPOLT"), QStringLiteral("T. L. T"), 70);
-    grdUnidade->AddColumn(QStringLiteral("RIULIMITETOLERANCIA"), QStringLiteral("Limite de Tolerância"), 160);
+    grdUnidade->AddColumn(ncg::cdsUnidadeRisco::Campo::UNIDESCRICAO, QStringLiteral("Unidade de Medida"), 300);
+    grdUnidade->AddColumn(ncg::cdsUnidadeRisco::Campo::RIUTIPOLT, QStringLiteral("T. L. T"), 70);
+    grdUnidade->AddColumn(
+        ncg::cdsUnidadeRisco::Campo::RIULIMITETOLERANCIA, QStringLiteral("Limite de Tolerância"), 160);
     btnIncUnidade = un.Botao(
         "btnIncUnidade", QStringLiteral("Novo"), 1, this, &TfrmRiscosCadastro::btnIncUnidadeClick, CorBotaoNovo(), 0);
     btnAltUnidade = un.Botao("btnAltUnidade", QStringLiteral("Editar"), 1, this,
@@ -128,7 +129,7 @@ TfrmRiscosCadastro::TfrmRiscosCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     btnExcUnidade = un.Botao("btnExcUnidade", QStringLiteral("Excluir"), 1, this,
         &TfrmRiscosCadastro::btnExcUnidadeClick, CorBotaoExcluir(), 3);
     CamposManutencao(1)
-        .Campo({QStringLiteral("RISDESCRICAO"), QStringLiteral("Risco"), 60})
+        .Campo({ncg::cdsRisco::Campo::RISDESCRICAO, QStringLiteral("Risco"), 60})
         .Widget(QStringLiteral("Agentes de Risco"), pnlAgentes)
         .Widget(QStringLiteral("Unidades de Medida"), pnlUnidades);
     CamposManutencao().Monta();
@@ -137,7 +138,7 @@ TfrmRiscosCadastro::TfrmRiscosCadastro(QWidget* parent) : TfrmPadraoCadastro(par
 void TfrmRiscosCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    qv::data::Reabre(riscos(), {{"CLICODIGO", Sessao.CliCodigo}});
+    qv::data::Reabre(riscos(), {{ncg::cdsRisco::Param::CLICODIGO, Sessao.CliCodigo}});
 }
 
 void TfrmRiscosCadastro::btnIncluirClick(QObject* sender)
@@ -232,7 +233,7 @@ TfrmAgenteRiscoManut::TfrmAgenteRiscoManut(QWidget* parent)
     rgGrauInsalubridade->SetValues({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
     rgGrauInsalubridade->SetColumns(3);
     rgGrauInsalubridade->SetDataSource(dsLinha);
-    rgGrauInsalubridade->SetDataField(QStringLiteral("AGTGRAUISALUBRIDADE"));
+    rgGrauInsalubridade->SetDataField(ncg::cdsAgenteRisco::Campo::AGTGRAUISALUBRIDADE);
     rgCategoria = new qv::ui::TDBRadioGroup(QStringLiteral(" NR 15 - Anexo "), Panel2);
     rgCategoria->setObjectName(QStringLiteral("rgCategoria"));
     rgCategoria->SetItems({QStringLiteral("Não Aplicável"), QStringLiteral("11 - Vapores"),
@@ -241,26 +242,28 @@ TfrmAgenteRiscoManut::TfrmAgenteRiscoManut(QWidget* parent)
         {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     rgCategoria->SetColumns(3);
     rgCategoria->SetDataSource(dsLinha);
-    rgCategoria->SetDataField(QStringLiteral("AGTCATEGORIA"));
+    rgCategoria->SetDataField(ncg::cdsAgenteRisco::Campo::AGTCATEGORIA);
     Campos(2)
         .Widget(QStringLiteral("Risco:"), lblRisco, 2)
         .Quebra()
-        .Campo({QStringLiteral("AGTDESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 2)
+        .Campo({ncg::cdsAgenteRisco::Campo::AGTDESCRICAO, QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 2)
         .Quebra()
-        .Campo({QStringLiteral("AGTDANOSAUDE"), QStringLiteral("Possíveis danos à Saúde"), 0, {}, TipoCampo::Memo})
-        .Campo({QStringLiteral("AGTDETALHE"), QStringLiteral("Detalhes do Agente de Risco"), 0, {}, TipoCampo::Memo})
+        .Campo({ncg::cdsAgenteRisco::Campo::AGTDANOSAUDE, QStringLiteral("Possíveis danos à Saúde"), 0, {},
+            TipoCampo::Memo})
+        .Campo({ncg::cdsAgenteRisco::Campo::AGTDETALHE, QStringLiteral("Detalhes do Agente de Risco"), 0, {},
+            TipoCampo::Memo})
         .Quebra()
         .Widget(QString(), rgGrauInsalubridade)
-        .Campo({QStringLiteral("AGTCODFATRIS"), QStringLiteral("Código eSocial"), 10})
+        .Campo({ncg::cdsAgenteRisco::Campo::AGTCODFATRIS, QStringLiteral("Código eSocial"), 10})
         .Quebra()
-        .Campo({QStringLiteral("AGTUNIDETALHADA"), QStringLiteral("Detalhes de Medições"), 0, {}, TipoCampo::Marca,
-            {QStringLiteral("1"), QStringLiteral("0")}})
-        .Campo({QStringLiteral("AGTGHEPADRAO"), QStringLiteral("Exibir no GHE Padrão"), 0, {}, TipoCampo::Marca,
-            {QStringLiteral("1"), QStringLiteral("0")}})
+        .Campo({ncg::cdsAgenteRisco::Campo::AGTUNIDETALHADA, QStringLiteral("Detalhes de Medições"), 0, {},
+            TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}})
+        .Campo({ncg::cdsAgenteRisco::Campo::AGTGHEPADRAO, QStringLiteral("Exibir no GHE Padrão"), 0, {},
+            TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}})
         .Quebra()
         .Widget(QString(), rgCategoria, 2);
     Campos().Monta();
-    Exige({{QStringLiteral("AGTDESCRICAO"), QStringLiteral("Descrição do Agente inválida. Verifique!")}});
+    Exige({{ncg::cdsAgenteRisco::Campo::AGTDESCRICAO, QStringLiteral("Descrição do Agente inválida. Verifique!")}});
     ReeditaNaRecusa(true);
 }
 
@@ -285,10 +288,10 @@ TfrmAgenteRiscoUnidadeMedida::TfrmAgenteRiscoUnidadeMedida(QWidget* parent)
     cbxUnidade = new qv::ui::TDBLookupComboBox(Panel2);
     cbxUnidade->setObjectName(QStringLiteral("cbxUnidade"));
     cbxUnidade->SetListSource(dmArqCadastroGeral->DataSource(QStringLiteral("dsUnidadeMedida")));
-    cbxUnidade->SetKeyField(QStringLiteral("UNICODIGO"));
-    cbxUnidade->SetListField(QStringLiteral("UNIDESCRICAO"));
+    cbxUnidade->SetKeyField(ncg::cdsUnidadeMedida::Campo::UNICODIGO);
+    cbxUnidade->SetListField(ncg::cdsUnidadeMedida::Campo::UNIDESCRICAO);
     cbxUnidade->SetDataSource(dsLinha);
-    cbxUnidade->SetDataField(QStringLiteral("UNICODIGO"));
+    cbxUnidade->SetDataField(ncg::cdsUnidadeRisco::Campo::UNICODIGO);
     connect(
         cbxUnidade, &qv::ui::TDBLookupComboBox::OnChange, this, [this] { Protegido([this] { cbxUnidadeChange(); }); });
     connect(cbxUnidade, &qv::ui::TDBLookupComboBox::OnExit, this, [this] { Protegido([this] { cbxUnidadeExit(); }); });
@@ -302,8 +305,8 @@ TfrmAgenteRiscoUnidadeMedida::TfrmAgenteRiscoUnidadeMedida(QWidget* parent)
     TAbaLista ex(tsExames, dmArqCadastroGeral->DataSource(QStringLiteral("dsExameRisco")), "grdExames",
         {.somenteLeitura = true});
     grdExames = ex.grade;
-    grdExames->AddColumn(QStringLiteral("EXACODIGO"), QStringLiteral("Código"), 80);
-    grdExames->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 480);
+    grdExames->AddColumn(ncg::cdsExameRisco::Campo::EXACODIGO, QStringLiteral("Código"), 80);
+    grdExames->AddColumn(ncg::cdsExameRisco::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 480);
     btnIncExame = ex.Botao("btnIncExame", QStringLiteral("Novo"), 1, this,
         &TfrmAgenteRiscoUnidadeMedida::btnIncExameClick, CorBotaoNovo(), 0);
     btnAltExame = ex.Botao("btnAltExame", QStringLiteral("Editar"), 1, this,
@@ -316,10 +319,11 @@ TfrmAgenteRiscoUnidadeMedida::TfrmAgenteRiscoUnidadeMedida(QWidget* parent)
     TAbaLista qt(pnlFisico, dmArqCadastroGeral->DataSource(QStringLiteral("dsUnidadeRiscoLT")), "grdQuantificacoes",
         {.somenteLeitura = true});
     grdQuantificacoes = qt.grade;
-    grdQuantificacoes->AddColumn(QStringLiteral("RAUDESCRICAO"), QStringLiteral("Descrição"), 300);
-    grdQuantificacoes->AddColumn(QStringLiteral("RAULIMITE"), QStringLiteral("Limite"), 100);
-    grdQuantificacoes->AddColumn(QStringLiteral("RAUTEMPOEXPO"), QStringLiteral("Tempo de Exposição"), 140);
-    grdQuantificacoes->AddColumn(QStringLiteral("RAULTTIPO"), QStringLiteral("Tipo"), 60);
+    grdQuantificacoes->AddColumn(ncg::cdsUnidadeRiscoLT::Campo::RAUDESCRICAO, QStringLiteral("Descrição"), 300);
+    grdQuantificacoes->AddColumn(ncg::cdsUnidadeRiscoLT::Campo::RAULIMITE, QStringLiteral("Limite"), 100);
+    grdQuantificacoes->AddColumn(
+        ncg::cdsUnidadeRiscoLT::Campo::RAUTEMPOEXPO, QStringLiteral("Tempo de Exposição"), 140);
+    grdQuantificacoes->AddColumn(ncg::cdsUnidadeRiscoLT::Campo::RAULTTIPO, QStringLiteral("Tipo"), 60);
     btnIncQuantificacao = qt.Botao("btnIncQuantificacao", QStringLiteral("Novo"), 1, this,
         &TfrmAgenteRiscoUnidadeMedida::btnIncQuantificacaoClick, CorBotaoNovo(), 0);
     btnAltQuantificacao = qt.Botao("btnAltQuantificacao", QStringLiteral("Editar"), 1, this,
@@ -335,7 +339,7 @@ TfrmAgenteRiscoUnidadeMedida::TfrmAgenteRiscoUnidadeMedida(QWidget* parent)
     edtLimiteTolerancia = new qv::ui::TDBEdit(pnlLimite);
     edtLimiteTolerancia->setObjectName(QStringLiteral("edtLimiteTolerancia"));
     edtLimiteTolerancia->SetDataSource(dsLinha);
-    edtLimiteTolerancia->SetDataField(QStringLiteral("RIULIMITETOLERANCIA"));
+    edtLimiteTolerancia->SetDataField(ncg::cdsUnidadeRisco::Campo::RIULIMITETOLERANCIA);
     edtLimiteTolerancia->setMaximumWidth(140);
     auto* dica = new QLabel(QStringLiteral("Informe apenas o sinal: \">\" ou \"<\" (ou deixe em branco)."), pnlLimite);
     auto* ll = new QGridLayout(pnlLimite);
@@ -541,14 +545,14 @@ TfrmLimiteToleranciaManut::TfrmLimiteToleranciaManut(QWidget* parent)
     resize(520, 220);
     auto* minutos = new QLabel(QStringLiteral("minutos"), Panel2);
     Campos(3)
-        .Campo({QStringLiteral("RAULIMITE"), QStringLiteral("Limite"), 12})
-        .Campo({QStringLiteral("RAUTEMPOEXPO"), QStringLiteral("Temp de Exposição"), 9})
+        .Campo({ncg::cdsUnidadeRiscoLT::Campo::RAULIMITE, QStringLiteral("Limite"), 12})
+        .Campo({ncg::cdsUnidadeRiscoLT::Campo::RAUTEMPOEXPO, QStringLiteral("Temp de Exposição"), 9})
         .Widget(QStringLiteral(" "), minutos)
         .Quebra()
-        .Campo({QStringLiteral("RAUDESCRICAO"), QStringLiteral("Descrição"), 100}, 3)
+        .Campo({ncg::cdsUnidadeRiscoLT::Campo::RAUDESCRICAO, QStringLiteral("Descrição"), 100}, 3)
         .Quebra()
-        .Campo({QStringLiteral("RAULTTIPO"), QStringLiteral("Ultrapassa quando é maior ?"), 0, {}, TipoCampo::Marca,
-                   {QStringLiteral("1"), QStringLiteral("0")}},
+        .Campo({ncg::cdsUnidadeRiscoLT::Campo::RAULTTIPO, QStringLiteral("Ultrapassa quando é maior ?"), 0, {},
+                   TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}},
             3);
     Campos().Monta();
 }

@@ -1,5 +1,6 @@
 #include "risk/datamodules/ArqAnaliseRisco.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -169,7 +170,7 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
 
     // Defaults of new rows.
     cdsAnaliseRisco->AfterInsert = [this](TClientDataSet* d) {
-        const QVariant empresa = qv::data::ValorAtual(cdsEmpresa, QLatin1String("EMPCODIGO"));
+        const QVariant empresa = qv::data::ValorAtual(cdsEmpresa, nar::cdsEmpresa::Campo::EMPCODIGO);
         if (!empresa.isNull())
             nar::cdsAnaliseRisco(d).EMPCODIGO()->SetValue(empresa);
         nar::cdsAnaliseRisco(d).POSENDERECO()->SetValue(0);
@@ -180,16 +181,16 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
     cdsSetor->AfterInsert = [this](TClientDataSet* d) {
         nar::cdsSetor(d).TECACAOESOCIAL()->SetValue(2);
         // The sector's company is its analysis's (the queries by company read it).
-        if (qv::data::ValorAtual(cdsAnaliseRisco, QLatin1String("ANACODIGO"))
-                == d->Params().ParamByName(QStringLiteral("ANACODIGO")).Value
-            && !qv::data::ValorAtual(cdsAnaliseRisco, QLatin1String("ANACODIGO")).isNull())
+        if (qv::data::ValorAtual(cdsAnaliseRisco, nar::cdsAnaliseRisco::Campo::ANACODIGO)
+                == d->Params().ParamByName(nar::cdsSetor::Param::ANACODIGO).Value
+            && !qv::data::ValorAtual(cdsAnaliseRisco, nar::cdsAnaliseRisco::Campo::ANACODIGO).isNull())
             nar::cdsSetor(d).EMPCODIGO()->SetValue(
                 qv::data::ValorAtual(cdsAnaliseRisco, nar::cdsAnaliseRisco::Campo::EMPCODIGO));
     };
     cdsGHE->AfterInsert = [](TClientDataSet* d) { nar::cdsGHE(d).GHEUTILIZAEPC()->SetValue(1); };
     cdsGHEFuncao->AfterInsert = [this](TClientDataSet* d) {
-        const QVariant ghe = d->Params().ParamByName(QStringLiteral("GHECODIGO")).Value;
-        if (!ghe.isNull() && qv::data::ValorAtual(cdsGHE, QLatin1String("GHECODIGO")) == ghe)
+        const QVariant ghe = d->Params().ParamByName(nar::cdsGHEFuncao::Param::GHECODIGO).Value;
+        if (!ghe.isNull() && qv::data::ValorAtual(cdsGHE, nar::cdsGHE::Campo::GHECODIGO) == ghe)
             nar::cdsGHEFuncao(d).SETCODIGO()->SetValue(qv::data::ValorAtual(cdsGHE, nar::cdsGHE::Campo::SETCODIGO));
     };
     // A professional is linked to the company's data as saved.
@@ -202,27 +203,31 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
 
     // Scroll chains.
     cdsEmpresa->AfterScroll = [this](TClientDataSet* d) {
-        const QVariant empresa = qv::data::ValorAtual(d, QLatin1String("EMPCODIGO"));
+        const QVariant empresa = qv::data::ValorAtual(d, nar::cdsEmpresa::Campo::EMPCODIGO);
         if (telaAbertaAR("TfrmEmpCertificado") && dmArqCadastroGeral)
-            qv::data::Reabre(
-                dmArqCadastroGeral->DataSet(QStringLiteral("cdsEmpCertificado")), {{"EMPCODIGO", empresa}});
+            qv::data::Reabre(catalogo::ArqCadastroGeral::cdsEmpCertificado::De(dmArqCadastroGeral),
+                {{catalogo::ArqCadastroGeral::cdsEmpCertificado::Param::EMPCODIGO, empresa}});
         if (telaAbertaAR("TfrmAnaliseRiscoCadastro"))
-            qv::data::Reabre(cdsAnaliseRisco, {{"EMPCODIGO", empresa}, {"TP1", 3}, {"POSNOME", QString()}});
+            qv::data::Reabre(cdsAnaliseRisco,
+                {{nar::cdsAnaliseRisco::Param::EMPCODIGO, empresa}, {nar::cdsAnaliseRisco::Param::TP1, 3},
+                    {nar::cdsAnaliseRisco::Param::POSNOME, QString()}});
     };
     dsSetor->OnDataChange = [this](qv::data::TDataSource*, TField* campo) {
         if (campo || telaAbertaAR("TfrmAnaliseRiscoManut") || !cdsSetor->Active())
             return;
         if (cdsSetor->State() != qv::data::DataSetState::Browse)
             return;
-        qv::data::Reabre(cdsGHE, {{"SETCODIGO", qv::data::ValorAtual(cdsSetor, QLatin1String("SETCODIGO"))}});
+        qv::data::Reabre(
+            cdsGHE, {{nar::cdsGHE::Param::SETCODIGO, qv::data::ValorAtual(cdsSetor, nar::cdsSetor::Campo::SETCODIGO)}});
     };
     cdsGHE->AfterScroll = [this](TClientDataSet*) { recarregaDetalhesGHE(); };
     // A new GHE gets its code from the server when it is applied: its lists
     // that are read by that code follow it, or a risk saved on it would be
     // looked for under the code it had before.
     cdsGHE->AfterApplyUpdates = [this](TClientDataSet*) {
-        const QVariant ghe = qv::data::ValorAtual(cdsGHE, QLatin1String("GHECODIGO"));
-        if (!cdsGHERiscos->Active() || cdsGHERiscos->Params().ParamByName(QStringLiteral("GHECODIGO")).Value != ghe)
+        const QVariant ghe = qv::data::ValorAtual(cdsGHE, nar::cdsGHE::Campo::GHECODIGO);
+        if (!cdsGHERiscos->Active()
+            || cdsGHERiscos->Params().ParamByName(nar::cdsGHERiscos::Param::GHECODIGO).Value != ghe)
             recarregaDetalhesGHE();
     };
     cdsGHEFoto->AfterScroll = [](TClientDataSet* d) {
@@ -239,7 +244,8 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
         // before it is applied): the type alone tells the items apart.
         TClientDataSet copia;
         copia.SetXMLData(d->XMLData());
-        if (copia.Locate(QStringLiteral("TPPERCODIGO"), qv::data::ValorAtual(d, QLatin1String("TPPERCODIGO"))))
+        if (copia.Locate(nar::cdsGHEPericulosidade::Campo::TPPERCODIGO,
+                qv::data::ValorAtual(d, nar::cdsGHEPericulosidade::Campo::TPPERCODIGO)))
             copia.Delete();
         pXMLGHE = copia.XMLData();
     };
@@ -289,18 +295,19 @@ void TdmArqAnaliseRisco::recarregaDetalhesGHE()
 {
     if (cdsGHE->ControlsDisabled())
         return;
-    const QVariant ghe = qv::data::ValorAtual(cdsGHE, QLatin1String("GHECODIGO"));
+    const QVariant ghe = qv::data::ValorAtual(cdsGHE, nar::cdsGHE::Campo::GHECODIGO);
     const auto estado = cdsGHEFuncao->State();
     if (estado != qv::data::DataSetState::Edit && estado != qv::data::DataSetState::Insert)
-        qv::data::Reabre(cdsGHEFuncao, {{"GHECODIGO", ghe}});
-    qv::data::Reabre(cdsGHERiscos, {{"GHECODIGO", ghe}});
+        qv::data::Reabre(cdsGHEFuncao, {{nar::cdsGHEFuncao::Param::GHECODIGO, ghe}});
+    qv::data::Reabre(cdsGHERiscos, {{nar::cdsGHERiscos::Param::GHECODIGO, ghe}});
 }
 
 void TdmArqAnaliseRisco::verificaPericulosidade(TClientDataSet* ds)
 {
     TClientDataSet outros;
     outros.SetXMLData(pXMLGHE);
-    if (!outros.Locate(QStringLiteral("TPPERCODIGO"), nar::cdsGHEPericulosidade(ds).TPPERCODIGO()->Value()))
+    if (!outros.Locate(
+            nar::cdsGHEPericulosidade::Campo::TPPERCODIGO, nar::cdsGHEPericulosidade(ds).TPPERCODIGO()->Value()))
         return;
     // The type is part of the item's key: a second item of it is refused here,
     // the row staying in edit for another type.
@@ -310,7 +317,7 @@ void TdmArqAnaliseRisco::verificaPericulosidade(TClientDataSet* ds)
 
 bool TdmArqAnaliseRisco::ARStatus(int AnaCodigo, const QString& StaAcao, const QString& StaComentario)
 {
-    qv::data::Reabre(cdsARStatus, {{"ANACODIGO", -1}});
+    qv::data::Reabre(cdsARStatus, {{nar::cdsARStatus::Param::ANACODIGO, -1}});
     QDateTime agora;
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
@@ -338,7 +345,9 @@ bool TdmArqAnaliseRisco::PermitirExcluirRegistroAR(
 void AbreDadosAnaliseRisco(int pAnaCodigo)
 {
     TdmArqAnaliseRisco* m = dmArqAnaliseRisco;
-    for (TClientDataSet* d :
-        {m->cdsSetor, m->cdsAnaEquipamento, m->cdsConsEquipamento, m->cdsAnaCronograma, m->cdsAnaProfissional})
-        qv::data::Reabre(d, {{"ANACODIGO", pAnaCodigo}});
+    qv::data::Reabre(m->cdsSetor, {{nar::cdsSetor::Param::ANACODIGO, pAnaCodigo}});
+    qv::data::Reabre(m->cdsAnaEquipamento, {{nar::cdsAnaEquipamento::Param::ANACODIGO, pAnaCodigo}});
+    qv::data::Reabre(m->cdsConsEquipamento, {{nar::cdsConsEquipamento::Param::ANACODIGO, pAnaCodigo}});
+    qv::data::Reabre(m->cdsAnaCronograma, {{nar::cdsAnaCronograma::Param::ANACODIGO, pAnaCodigo}});
+    qv::data::Reabre(m->cdsAnaProfissional, {{nar::cdsAnaProfissional::Param::ANACODIGO, pAnaCodigo}});
 }

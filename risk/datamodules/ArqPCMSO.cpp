@@ -16,7 +16,10 @@ std::function<void(const QString&)> TdmArqPCMSO::DicaGHE;
 
 namespace {
 
-const char* const kFlags[] = {"EXAADMISSIONAL", "EXAPERIODICO", "EXADEMISSIONAL", "EXARETTRAB", "EXAMUDRISCO"};
+// The kinds of examination an exam is for, named alike in every exam set of the module.
+using CExa = npc::cdsGHEExame::Campo;
+const QLatin1String kFlags[]
+    = {CExa::EXAADMISSIONAL, CExa::EXAPERIODICO, CExa::EXADEMISSIONAL, CExa::EXARETTRAB, CExa::EXAMUDRISCO};
 const char* const kMarcas[] = {"ADM", "PER", "DEM", "RET", "MUD"};
 
 void atencao(TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind, qv::data::ReconcileAction&)
@@ -29,7 +32,7 @@ void novoExame(TClientDataSet* d)
 {
     const int valores[] = {1, 1, 0, 1, 1};
     for (int i = 0; i < 5; ++i)
-        d->FieldByName(QLatin1String(kFlags[i]))->SetAsInteger(valores[i]);
+        d->FieldByName(kFlags[i])->SetAsInteger(valores[i]);
 }
 
 } // namespace
@@ -81,17 +84,20 @@ TdmArqPCMSO::TdmArqPCMSO(QObject* owner, const qv::catalog::Catalog* catalogo)
         d->OnReconcileError = &atencao;
 
     // Scroll chains: sector -> GHE -> functions, risks, the risk's exams, all exams.
+    using PRisExa = npc::cdsGHERisExame::Param;
     cdsSetor->AfterScroll = [this](TClientDataSet* d) {
-        qv::data::Reabre(cdsGHE, {{"SETCODIGO", qv::data::ValorAtual(d, QLatin1String("SETCODIGO"))}});
+        qv::data::Reabre(
+            cdsGHE, {{npc::cdsGHE::Param::SETCODIGO, qv::data::ValorAtual(d, npc::cdsSetor::Campo::SETCODIGO)}});
     };
     cdsGHE->AfterScroll = [this](TClientDataSet* d) {
-        const QVariant ghe = qv::data::ValorAtual(d, QLatin1String("GHECODIGO"));
-        qv::data::Reabre(cdsFuncao, {{"GHECODIGO", ghe}});
-        qv::data::Reabre(cdsGHERisco, {{"GHECODIGO", ghe}});
+        const QVariant ghe = qv::data::ValorAtual(d, npc::cdsGHE::Campo::GHECODIGO);
+        qv::data::Reabre(cdsFuncao, {{npc::cdsFuncao::Param::GHECODIGO, ghe}});
+        qv::data::Reabre(cdsGHERisco, {{npc::cdsGHERisco::Param::GHECODIGO, ghe}});
         qv::data::Reabre(cdsGHERisExame,
-            {{"GHECODIGO", ghe}, {"RISCODIGO", qv::data::ValorAtual(cdsGHERisco, QLatin1String("RISCODIGO"))},
-                {"AGTCODIGO", qv::data::ValorAtual(cdsGHERisco, QLatin1String("AGTCODIGO"))}});
-        qv::data::Reabre(cdsExame, {{"GHECODIGO", ghe}});
+            {{PRisExa::GHECODIGO, ghe},
+                {PRisExa::RISCODIGO, qv::data::ValorAtual(cdsGHERisco, npc::cdsGHERisco::Campo::RISCODIGO)},
+                {PRisExa::AGTCODIGO, qv::data::ValorAtual(cdsGHERisco, npc::cdsGHERisco::Campo::AGTCODIGO)}});
+        qv::data::Reabre(cdsExame, {{npc::cdsExame::Param::GHECODIGO, ghe}});
         if (!DicaGHE || !TdmArqConsulta::TelaExiste
             || !TdmArqConsulta::TelaExiste(QStringLiteral("TfrmAnaliseRiscoPCMSOManut")))
             return;
@@ -103,16 +109,18 @@ TdmArqPCMSO::TdmArqPCMSO(QObject* owner, const qv::catalog::Catalog* catalogo)
     };
     cdsGHERisco->AfterScroll = [this](TClientDataSet* d) {
         qv::data::Reabre(cdsGHERisExame,
-            {{"GHECODIGO", qv::data::ValorAtual(d, QLatin1String("GHECODIGO"))},
-                {"RISCODIGO", qv::data::ValorAtual(d, QLatin1String("RISCODIGO"))},
-                {"AGTCODIGO", qv::data::ValorAtual(d, QLatin1String("AGTCODIGO"))}});
+            {{PRisExa::GHECODIGO, qv::data::ValorAtual(d, npc::cdsGHERisco::Campo::GHECODIGO)},
+                {PRisExa::RISCODIGO, qv::data::ValorAtual(d, npc::cdsGHERisco::Campo::RISCODIGO)},
+                {PRisExa::AGTCODIGO, qv::data::ValorAtual(d, npc::cdsGHERisco::Campo::AGTCODIGO)}});
     };
     cdsGHEFcoRel->AfterScroll = [this](TClientDataSet* d) {
-        const QVariant ghe = qv::data::ValorAtual(d, QLatin1String("GHECODIGO"));
-        qv::data::Reabre(cdsGHEExameRel, {{"GHECODIGO", ghe}});
-        qv::data::Reabre(cdsGHEExameRiscoRel, {{"GHECODIGO", ghe}});
+        const QVariant ghe = qv::data::ValorAtual(d, npc::cdsGHEFcoRel::Campo::GHECODIGO);
+        qv::data::Reabre(cdsGHEExameRel, {{npc::cdsGHEExameRel::Param::GHECODIGO, ghe}});
+        qv::data::Reabre(cdsGHEExameRiscoRel, {{npc::cdsGHEExameRiscoRel::Param::GHECODIGO, ghe}});
         qv::data::Reabre(cdsGHEFuncionario,
-            {{"GHECODIGO", ghe}, {"FCOCODIGO", qv::data::ValorAtual(d, QLatin1String("FCOCODIGO"))}});
+            {{npc::cdsGHEFuncionario::Param::GHECODIGO, ghe},
+                {npc::cdsGHEFuncionario::Param::FCOCODIGO,
+                    qv::data::ValorAtual(d, npc::cdsGHEFcoRel::Campo::FCOCODIGO)}});
     };
 
     cdsGHEExame->AfterInsert = &novoExame;
@@ -127,14 +135,12 @@ TdmArqPCMSO::TdmArqPCMSO(QObject* owner, const qv::catalog::Catalog* catalogo)
     };
     cdsExame->OnCalcFields = [](TClientDataSet* d) {
         for (int i = 0; i < 5; ++i)
-            d->FieldByName(QLatin1String(kMarcas[i]))
-                ->SetAsBoolean(d->FieldByName(QLatin1String(kFlags[i]))->AsInteger() == 1);
+            d->FieldByName(QLatin1String(kMarcas[i]))->SetAsBoolean(d->FieldByName(kFlags[i])->AsInteger() == 1);
     };
     cdsGHEExameRel->OnCalcFields = [](TClientDataSet* d) {
         for (int i = 0; i < 5; ++i)
             d->FieldByName(QLatin1String(kMarcas[i]))
-                ->SetAsString(
-                    d->FieldByName(QLatin1String(kFlags[i]))->AsInteger() == 1 ? QStringLiteral("X") : QString());
+                ->SetAsString(d->FieldByName(kFlags[i])->AsInteger() == 1 ? QStringLiteral("X") : QString());
     };
 }
 

@@ -1,6 +1,7 @@
 #include "risk/detalhes/ghe.h"
 
 #include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/forms/padraofilho.h"
@@ -34,6 +35,8 @@ using qv::data::TField;
 namespace nar = catalogo::ArqAnaliseRisco;
 namespace ncg = catalogo::ArqCadastroGeral;
 
+namespace nco = catalogo::ArqConsulta;
+
 // --- TfrmAnaliseRiscoGHE -------------------------------------------------------------------
 
 const QString& TfrmAnaliseRiscoGHE::ConclusaoInsalubridadePadrao()
@@ -63,22 +66,23 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent) : TfrmPadraoFilho(pare
 
     TPainelCampos& c = Campos();
     QGridLayout* g = c.Grade();
-    edtGHECodigo = c.Liga<qv::ui::TDBEdit>("edtGHECodigo", "GHECODIGO");
+    edtGHECodigo = c.Liga<qv::ui::TDBEdit>("edtGHECodigo", nar::cdsGHE::Campo::GHECODIGO.data());
     edtGHECodigo->setReadOnly(true);
     edtGHECodigo->setFocusPolicy(Qt::NoFocus);
     edtGHECodigo->setMaximumWidth(90);
-    edtGHENome = c.Liga<qv::ui::TDBEdit>("edtGHENome", "GHENOME");
-    edtGHEJornada = c.Liga<qv::ui::TDBEdit>("edtGHEJornada", "GHEJORNADA");
-    edtGHERepouso = c.Liga<qv::ui::TDBEdit>("edtGHERepouso", "GHEREPOUSO");
+    edtGHENome = c.Liga<qv::ui::TDBEdit>("edtGHENome", nar::cdsGHE::Campo::GHENOME.data());
+    edtGHEJornada = c.Liga<qv::ui::TDBEdit>("edtGHEJornada", nar::cdsGHE::Campo::GHEJORNADA.data());
+    edtGHERepouso = c.Liga<qv::ui::TDBEdit>("edtGHERepouso", nar::cdsGHE::Campo::GHEREPOUSO.data());
     // Kept as typed.
     qv::ui::SetTag(edtGHEJornada, 1);
     qv::ui::SetTag(edtGHERepouso, 1);
-    chkGHECarExcessao = c.Marca("chkGHECarExcessao", QStringLiteral("Excessão de Características"), "GHECAREXCESSAO");
+    chkGHECarExcessao = c.Marca(
+        "chkGHECarExcessao", QStringLiteral("Excessão de Características"), nar::cdsGHE::Campo::GHECAREXCESSAO.data());
     rgUtilizaEPC = c.Opcoes("rgUtilizaEPC", QStringLiteral("Utiliza EPC"),
         {QStringLiteral("Não se aplica"), QStringLiteral("Não implementa"), QStringLiteral("Implementa")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, "GHEUTILIZAEPC");
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, nar::cdsGHE::Campo::GHEUTILIZAEPC.data());
     rgEPCEficaz = c.Opcoes("rgEPCEficaz", QStringLiteral("EPC Eficaz"), {QStringLiteral("Sim"), QStringLiteral("Não")},
-        {QStringLiteral("1"), QStringLiteral("0")}, "GHEEPCEFICAZ");
+        {QStringLiteral("1"), QStringLiteral("0")}, nar::cdsGHE::Campo::GHEEPCEFICAZ.data());
     const struct {
         const char* rotulo;
         QWidget* w;
@@ -112,9 +116,9 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent) : TfrmPadraoFilho(pare
     grdPericulosidade = new qv::ui::TDBGrid(grpAtividades);
     grdPericulosidade->setObjectName(QStringLiteral("grdPericulosidade"));
     grdPericulosidade->SetDataSource(new qv::data::TDataSource(dmArqAnaliseRisco->cdsGHEPericulosidade, this));
-    grdPericulosidade->AddColumn(QStringLiteral("CATDESCRICAO"), QStringLiteral("Categoria"), 220);
-    grdPericulosidade->AddColumn(QStringLiteral("TPPERDESCRICAO"), QStringLiteral("Atividade"), 320);
-    grdPericulosidade->AddColumn(QStringLiteral("TPPCODESOCIAL"), QStringLiteral("Cód. eSocial"), 90);
+    grdPericulosidade->AddColumn(nar::cdsGHEPericulosidade::Campo::CATDESCRICAO, QStringLiteral("Categoria"), 220);
+    grdPericulosidade->AddColumn(nar::cdsGHEPericulosidade::Campo::TPPERDESCRICAO, QStringLiteral("Atividade"), 320);
+    grdPericulosidade->AddColumn(nar::cdsGHEPericulosidade::Campo::TPPCODESOCIAL, QStringLiteral("Cód. eSocial"), 90);
     la->addWidget(grdPericulosidade, 1);
     btnIncPericulosidade = Botao(grpAtividades, "btnIncPericulosidade", QStringLiteral("Novo"), 1,
         &TfrmAnaliseRiscoGHE::btnIncPericulosidadeClick);
@@ -128,8 +132,9 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent) : TfrmPadraoFilho(pare
     la->addWidget(c.Lado(
         {btnIncPericulosidade, btnAltPericulosidade, btnExcPericulosidade, btnPericulosidadePadrao}, grpAtividades));
     lp->addWidget(grpAtividades, 1);
-    mmoGHEPerObs = c.Liga<qv::ui::TDBMemo>("mmoGHEPerObs", "GHEPEROBS", tsPericulosidade);
-    mmoConcPericulosidade = c.Liga<qv::ui::TDBMemo>("mmoConcPericulosidade", "GHECONCPERICULOSIDADE", tsPericulosidade);
+    mmoGHEPerObs = c.Liga<qv::ui::TDBMemo>("mmoGHEPerObs", nar::cdsGHE::Campo::GHEPEROBS.data(), tsPericulosidade);
+    mmoConcPericulosidade = c.Liga<qv::ui::TDBMemo>(
+        "mmoConcPericulosidade", nar::cdsGHE::Campo::GHECONCPERICULOSIDADE.data(), tsPericulosidade);
     lp->addWidget(new QLabel(QStringLiteral("Observações"), tsPericulosidade));
     lp->addWidget(mmoGHEPerObs);
     lp->addWidget(new QLabel(QStringLiteral("Conclusão de Periculosidade"), tsPericulosidade));
@@ -139,7 +144,7 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent) : TfrmPadraoFilho(pare
     auto* li = new QVBoxLayout(tsInsalubridade);
     rgInsalubridade
         = c.Opcoes("rgInsalubridade", QStringLiteral("Insalubridade"), {QStringLiteral("Sim"), QStringLiteral("Não")},
-            {QStringLiteral("1"), QStringLiteral("0")}, "GHEINSALUBRIDADE", tsInsalubridade);
+            {QStringLiteral("1"), QStringLiteral("0")}, nar::cdsGHE::Campo::GHEINSALUBRIDADE.data(), tsInsalubridade);
     connect(rgInsalubridade, &qv::ui::TRadioGroup::OnClick, this, [this] {
         Protegido([&] {
             // The choice is written at once, so that the checks below follow it.
@@ -150,16 +155,19 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent) : TfrmPadraoFilho(pare
     });
     rgGrau = c.Opcoes("rgGrau", QStringLiteral("Grau"),
         {QStringLiteral("Mínimo (10%)"), QStringLiteral("Médio (20%)"), QStringLiteral("Máximo (40%)")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, "GHEGRAUINSALUBRIDADE", tsInsalubridade);
-    chkInsFis = c.Marca("chkInsFis", QStringLiteral("Físico"), "GHEINSFIS", tsInsalubridade);
-    chkInsQui = c.Marca("chkInsQui", QStringLiteral("Químico"), "GHEINSQUI", tsInsalubridade);
-    chkInsBio = c.Marca("chkInsBio", QStringLiteral("Biológico"), "GHEINSBIO", tsInsalubridade);
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+        nar::cdsGHE::Campo::GHEGRAUINSALUBRIDADE.data(), tsInsalubridade);
+    chkInsFis = c.Marca("chkInsFis", QStringLiteral("Físico"), nar::cdsGHE::Campo::GHEINSFIS.data(), tsInsalubridade);
+    chkInsQui = c.Marca("chkInsQui", QStringLiteral("Químico"), nar::cdsGHE::Campo::GHEINSQUI.data(), tsInsalubridade);
+    chkInsBio
+        = c.Marca("chkInsBio", QStringLiteral("Biológico"), nar::cdsGHE::Campo::GHEINSBIO.data(), tsInsalubridade);
     btnInsalubridadePadrao
         = Botao(tsInsalubridade, "btnInsalubridadePadrao", QStringLiteral("Gerar conclusão de Insalubridade Padrão"), 1,
             &TfrmAnaliseRiscoGHE::btnInsalubridadePadraoClick);
     li->addWidget(c.Lado({rgInsalubridade, rgGrau}, tsInsalubridade));
     li->addWidget(c.Lado({chkInsFis, chkInsQui, chkInsBio}, tsInsalubridade));
-    mmoConcInsalubridade = c.Liga<qv::ui::TDBMemo>("mmoConcInsalubridade", "GHECONCINSALUBRIDADE", tsInsalubridade);
+    mmoConcInsalubridade = c.Liga<qv::ui::TDBMemo>(
+        "mmoConcInsalubridade", nar::cdsGHE::Campo::GHECONCINSALUBRIDADE.data(), tsInsalubridade);
     li->addWidget(new QLabel(QStringLiteral("Conclusão"), tsInsalubridade));
     li->addWidget(mmoConcInsalubridade, 1);
     li->addWidget(c.Lado({btnInsalubridadePadrao}, tsInsalubridade));
@@ -170,9 +178,9 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent) : TfrmPadraoFilho(pare
 
     // The PPRA's conclusion.
     auto* lc = new QVBoxLayout(tsConclusaoPPRA);
-    mmoConcPPRA = c.Liga<qv::ui::TDBMemo>("mmoConcPPRA", "GHECONCPPRA", tsConclusaoPPRA);
+    mmoConcPPRA = c.Liga<qv::ui::TDBMemo>("mmoConcPPRA", nar::cdsGHE::Campo::GHECONCPPRA.data(), tsConclusaoPPRA);
     lc->addWidget(mmoConcPPRA);
-    Exige({{QStringLiteral("GHENOME"), QStringLiteral("Nome do GHE inválido"), edtGHENome}});
+    Exige({{nar::cdsGHE::Campo::GHENOME, QStringLiteral("Nome do GHE inválido"), edtGHENome}});
 }
 
 void TfrmAnaliseRiscoGHE::AbasDoLaudo(bool periculosidade, bool insalubridade)
@@ -296,9 +304,12 @@ TfrmAnaliseRiscoPericulosidade::TfrmAnaliseRiscoPericulosidade(QWidget* parent)
     setObjectName(QStringLiteral("frmAnaliseRiscoPericulosidade"));
     SetCaption(QStringLiteral("Cadastro - Periculosidade"));
     resize(620, 330);
-    edtCatDescricao = Campos().Liga<qv::ui::TDBEdit>("edtCatDescricao", "CATDESCRICAO");
-    edtTppCodESocial = Campos().Liga<qv::ui::TDBEdit>("edtTppCodESocial", "TPPCODESOCIAL");
-    mmoTpperDescricao = Campos().Liga<qv::ui::TDBMemo>("mmoTpperDescricao", "TPPERDESCRICAO");
+    edtCatDescricao
+        = Campos().Liga<qv::ui::TDBEdit>("edtCatDescricao", nar::cdsGHEPericulosidade::Campo::CATDESCRICAO.data());
+    edtTppCodESocial
+        = Campos().Liga<qv::ui::TDBEdit>("edtTppCodESocial", nar::cdsGHEPericulosidade::Campo::TPPCODESOCIAL.data());
+    mmoTpperDescricao
+        = Campos().Liga<qv::ui::TDBMemo>("mmoTpperDescricao", nar::cdsGHEPericulosidade::Campo::TPPERDESCRICAO.data());
     edtCatDescricao->setReadOnly(true);
     edtTppCodESocial->setReadOnly(true);
     edtTppCodESocial->setMaximumWidth(110);
@@ -314,8 +325,8 @@ TfrmAnaliseRiscoPericulosidade::TfrmAnaliseRiscoPericulosidade(QWidget* parent)
         .Linha(QStringLiteral("Categoria"), l)
         .Linha(QStringLiteral("Código eSocial"), edtTppCodESocial)
         .Linha(QStringLiteral("Atividade"), mmoTpperDescricao);
-    Exige({{QStringLiteral("TPPERDESCRICAO"), QStringLiteral("Tipo de Insalubridade/Periculosidade inválida!"),
-        btnPesqTipo}});
+    Exige({{nar::cdsGHEPericulosidade::Campo::TPPERDESCRICAO,
+        QStringLiteral("Tipo de Insalubridade/Periculosidade inválida!"), btnPesqTipo}});
     // "Gravar" posts the item, which ManterPericulosidadeGHE saves with the
     // GHE; the texts come from the search as they are.
     SemAplicar();
@@ -367,7 +378,7 @@ bool ManterPericulosidadeGHE(int Acao, QString& Erro)
             if (ghe->ApplyUpdates(0) > 0)
                 throw qv::sys::Error(QStringLiteral("O GHE não foi gravado."));
             // A new GHE (and its new items) then carry the keys the server gave.
-            ReabreConjunto(ghe, QStringLiteral("GHECODIGO"));
+            ReabreConjunto(ghe, nar::cdsGHE::Campo::GHECODIGO);
         };
         // A new GHE exists on the server before its first item.
         if (qv::data::Editando(ghe)) {
@@ -403,13 +414,14 @@ TfrmAnaliseRiscoGHECaracteristica::TfrmAnaliseRiscoGHECaracteristica(QWidget* pa
     SetCaption(QStringLiteral("Manutenção - Caracteristica do GHE"));
     SemBotoesTitulo();
     resize(460, 170);
-    edtCarDescricao = Campos().Liga<qv::ui::TDBEdit>("edtCarDescricao", "CARDESCRICAO");
-    edtCarValor = Campos().Liga<qv::ui::TDBEdit>("edtCarValor", "CARVALOR");
+    edtCarDescricao
+        = Campos().Liga<qv::ui::TDBEdit>("edtCarDescricao", nar::cdsGHECaracteristica::Campo::CARDESCRICAO.data());
+    edtCarValor = Campos().Liga<qv::ui::TDBEdit>("edtCarValor", nar::cdsGHECaracteristica::Campo::CARVALOR.data());
     Campos().Linha(QStringLiteral("Característica"), edtCarDescricao).Linha(QStringLiteral("Descrição"), edtCarValor);
     EnterGrava(edtCarValor);
     const QString invalidos = QStringLiteral("Dados de Caracteristicas inválidos!");
-    Exige({{QStringLiteral("CARDESCRICAO"), invalidos, edtCarDescricao},
-        {QStringLiteral("CARVALOR"), invalidos, edtCarDescricao}});
+    Exige({{nar::cdsGHECaracteristica::Campo::CARDESCRICAO, invalidos, edtCarDescricao},
+        {nar::cdsGHECaracteristica::Campo::CARVALOR, invalidos, edtCarDescricao}});
 }
 
 TfrmAnaliseRiscoCronograma::TfrmAnaliseRiscoCronograma(QWidget* parent)
@@ -428,11 +440,11 @@ TfrmAnaliseRiscoGHEFoto::TfrmAnaliseRiscoGHEFoto(QWidget* parent)
     SetCaption(QStringLiteral("Manutenção - Fotos de GHE"));
     SemBotoesTitulo();
     resize(520, 520);
-    edtFotCodigo = Campos().Liga<qv::ui::TDBEdit>("edtFotCodigo", "FOTCODIGO");
+    edtFotCodigo = Campos().Liga<qv::ui::TDBEdit>("edtFotCodigo", nar::cdsGHEFoto::Campo::FOTCODIGO.data());
     edtFotCodigo->setReadOnly(true);
     edtFotCodigo->setFocusPolicy(Qt::NoFocus);
     edtFotCodigo->setMaximumWidth(90);
-    edtFotComentario = Campos().Liga<qv::ui::TDBEdit>("edtFotComentario", "FOTCOMENTARIO");
+    edtFotComentario = Campos().Liga<qv::ui::TDBEdit>("edtFotComentario", nar::cdsGHEFoto::Campo::FOTCOMENTARIO.data());
     btnPesquisar = BotaoPadrao(Panel2, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
     btnPesquisar->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
     LigaBotao(btnPesquisar, this, &TfrmAnaliseRiscoGHEFoto::btnPesquisarClick);
@@ -479,18 +491,18 @@ TfrmAnaliseRiscoEPI::TfrmAnaliseRiscoEPI(QWidget* parent)
         {QStringLiteral("Físico"), QStringLiteral("Químico"), QStringLiteral("Biológico"), QStringLiteral("Ergonômico"),
             QStringLiteral("Acidente")},
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")},
-        "RISCODIGO");
+        nar::cdsGHEEPI::Campo::RISCODIGO.data());
     connect(rgRisco, &qv::ui::TRadioGroup::OnClick, this, [this] { Protegido([&] { rgRiscoChange(); }); });
     dsAgtRiscos = new qv::data::TDataSource(dmArqAnaliseRisco->cdsGHEAgtRiscos, this);
-    lcbAgente = c.Liga<qv::ui::TDBLookupComboBox>("lcbAgente", "AGTCODIGO");
+    lcbAgente = c.Liga<qv::ui::TDBLookupComboBox>("lcbAgente", nar::cdsGHEEPI::Campo::AGTCODIGO.data());
     lcbAgente->SetListSource(dsAgtRiscos);
-    lcbAgente->SetKeyField(QStringLiteral("AGTCODIGO"));
-    lcbAgente->SetListField(QStringLiteral("AGTDESCRICAO"));
-    edtEPICodigo = c.Liga<qv::ui::TDBEdit>("edtEPICodigo", "EPICODIGO");
+    lcbAgente->SetKeyField(nar::cdsGHEAgtRiscos::Campo::AGTCODIGO);
+    lcbAgente->SetListField(nar::cdsGHEAgtRiscos::Campo::AGTDESCRICAO);
+    edtEPICodigo = c.Liga<qv::ui::TDBEdit>("edtEPICodigo", nar::cdsGHEEPI::Campo::EPICODIGO.data());
     edtEPICodigo->setMaximumWidth(80);
     btnPesqEPI = BotaoPadrao(Panel2, "btnPesqEPI", QString(), 1);
     LigaBotao(btnPesqEPI, this, &TfrmAnaliseRiscoEPI::btnPesqEPIClick);
-    edtEPINome = c.Liga<qv::ui::TDBEdit>("edtEPINome", "EPINOME");
+    edtEPINome = c.Liga<qv::ui::TDBEdit>("edtEPINome", nar::cdsGHEEPI::Campo::EPINOME.data());
     edtEPINome->setReadOnly(true);
     edtEPINome->setFocusPolicy(Qt::NoFocus);
     edtEPICA = c.Liga<qv::ui::TDBEdit>("edtEPICA", "EPICA");
@@ -499,34 +511,38 @@ TfrmAnaliseRiscoEPI::TfrmAnaliseRiscoEPI(QWidget* parent)
         .Linha(QStringLiteral("Código"), c.Lado({edtEPICodigo, btnPesqEPI}))
         .Linha(QStringLiteral("Descrição"), edtEPINome)
         .Linha(QStringLiteral("C.A. Separar por ';'"), edtEPICA);
-    chkExistente = c.Marca("chkExistente", QStringLiteral("Existente"), "EPIEXISTENTE");
-    chkRecomendado = c.Marca("chkRecomendado", QStringLiteral("Recomendado"), "EPIRECOMENDADO");
+    chkExistente = c.Marca("chkExistente", QStringLiteral("Existente"), nar::cdsGHEEPI::Campo::EPIEXISTENTE.data());
+    chkRecomendado
+        = c.Marca("chkRecomendado", QStringLiteral("Recomendado"), nar::cdsGHEEPI::Campo::EPIRECOMENDADO.data());
     c.Linha(QString(), c.Lado({chkExistente, chkRecomendado}));
     const struct {
         const char* nome;
         const char* texto;
-        const char* campo;
+        QLatin1String campo;
         const char* dica;
     } questoes[] = {
-        {"chkEficaz", "O EPI é eficaz na neutralização dos riscos ao trabalhador?", "EPIEFICAZ",
+        {"chkEficaz", "O EPI é eficaz na neutralização dos riscos ao trabalhador?", nar::cdsGHEEPI::Campo::EPIEFICAZ,
             "O EPI é eficaz na neutralização do risco ao trabalhador?"},
-        {"chkMedProtecao", "Foi tentanda a implementação de medidas de proteção coletiva?", "EPIMEDPROTECAO",
+        {"chkMedProtecao", "Foi tentanda a implementação de medidas de proteção coletiva?",
+            nar::cdsGHEEPI::Campo::EPIMEDPROTECAO,
             "Foi tentada a implementação de medidas de proteção coletiva, de caráter administrativo ou de "
             "organização, optando-se pelo EPI por inviabilidade técnica, insuficiência ou interinidade, ou ainda em "
             "caráter complementar ou emergencial?"},
-        {"chkCondFuncto", "Foram observadas as condições de funcionamento?", "EPICONDFUNCIONAMENTO", nullptr},
-        {"chkPrzValid", "Foi observado o prazo de validade, conforme CA do MTE?", "EPIPRAZOVALIDADE", nullptr},
+        {"chkCondFuncto", "Foram observadas as condições de funcionamento?",
+            nar::cdsGHEEPI::Campo::EPICONDFUNCIONAMENTO, nullptr},
+        {"chkPrzValid", "Foi observado o prazo de validade, conforme CA do MTE?",
+            nar::cdsGHEEPI::Campo::EPIPRAZOVALIDADE, nullptr},
         {"chkPeriodicTroca", "Foi observada a periodicidade de troca definida pelos programas ambientais?",
-            "EPIPERIODICTROCA",
+            nar::cdsGHEEPI::Campo::EPIPERIODICTROCA,
             "É observada a periodicidade de troca definida pelo fabricante nacional ou importador e/ou programas "
             "ambientais, comprovada mediante recibo assinado pelo usuário em época própria?"},
-        {"chkHigienizacao", "Foi observada a higienização conforme orientação do fabricante?", "EPIHIGIENIZACAO",
-            nullptr},
-        {"chkUsoIninterrupto", "Foi observado o uso ininterrupto do EPI ao longo do tempo?", "EPIUSOININTERRUPTO",
-            nullptr},
+        {"chkHigienizacao", "Foi observada a higienização conforme orientação do fabricante?",
+            nar::cdsGHEEPI::Campo::EPIHIGIENIZACAO, nullptr},
+        {"chkUsoIninterrupto", "Foi observado o uso ininterrupto do EPI ao longo do tempo?",
+            nar::cdsGHEEPI::Campo::EPIUSOININTERRUPTO, nullptr},
     };
     for (const auto& q : questoes) {
-        auto* chk = c.Marca(q.nome, QString::fromUtf8(q.texto), q.campo);
+        auto* chk = c.Marca(q.nome, QString::fromUtf8(q.texto), q.campo.data());
         if (q.dica)
             chk->setToolTip(QString::fromUtf8(q.dica));
         chkQuestoes << chk;
@@ -535,7 +551,8 @@ TfrmAnaliseRiscoEPI::TfrmAnaliseRiscoEPI(QWidget* parent)
     AoEnter(edtEPICodigo, [this] { edtEPICodigoEnter(); });
     EnterGrava(edtEPICA);
     const QString invalido = QStringLiteral("EPI inválido!");
-    Exige({{QStringLiteral("EPICODIGO"), invalido, edtEPICodigo}, {QStringLiteral("EPINOME"), invalido, edtEPICodigo}});
+    Exige({{nar::cdsGHEEPI::Campo::EPICODIGO, invalido, edtEPICodigo},
+        {nar::cdsGHEEPI::Campo::EPINOME, invalido, edtEPICodigo}});
 }
 
 void TfrmAnaliseRiscoEPI::FormShow(QObject* sender)
@@ -544,7 +561,8 @@ void TfrmAnaliseRiscoEPI::FormShow(QObject* sender)
     // An EPI being edited lists the agents of its risk type.
     if (rgRisco->ItemIndex() >= 0)
         qv::data::Reabre(dmArqAnaliseRisco->cdsGHEAgtRiscos,
-            {{"GHECODIGO", nar::cdsGHEEPI(linha_).GHECODIGO()->Value()}, {"RISCODIGO", rgRisco->Value().toInt()}});
+            {{nar::cdsGHEAgtRiscos::Param::GHECODIGO, nar::cdsGHEEPI(linha_).GHECODIGO()->Value()},
+                {nar::cdsGHEAgtRiscos::Param::RISCODIGO, rgRisco->Value().toInt()}});
 }
 
 void TfrmAnaliseRiscoEPI::rgRiscoChange()
@@ -552,7 +570,8 @@ void TfrmAnaliseRiscoEPI::rgRiscoChange()
     bool ok = false;
     const int risco = rgRisco->Value().toInt(&ok);
     qv::data::Reabre(dmArqAnaliseRisco->cdsGHEAgtRiscos,
-        {{"GHECODIGO", nar::cdsGHEEPI(linha_).GHECODIGO()->Value()}, {"RISCODIGO", ok ? risco : 0}});
+        {{nar::cdsGHEAgtRiscos::Param::GHECODIGO, nar::cdsGHEEPI(linha_).GHECODIGO()->Value()},
+            {nar::cdsGHEAgtRiscos::Param::RISCODIGO, ok ? risco : 0}});
     dmArqAnaliseRisco->cdsGHEAgtRiscos->First();
     if (rgRisco->ItemIndex() >= 0 && qv::data::Editando(linha_))
         nar::cdsGHEEPI(linha_).RISDESCRICAO()->SetAsString(rgRisco->SelectedCaption());
@@ -562,8 +581,10 @@ void TfrmAnaliseRiscoEPI::copiaEPI(TClientDataSet* epi)
 {
     if (!qv::data::Editando(linha_))
         linha_->Edit();
-    for (const char* n : {"EPICODIGO", "EPINOME", "ENCCODIGO", "ENCNOMECOMERCIAL", "EPIID"})
-        dt::campo(linha_, n)->SetValue(dt::campo(epi, n)->Value());
+
+    using C = nar::cdsGHEEPI::Campo;
+    for (QLatin1String n : {C::EPICODIGO, C::EPINOME, C::ENCCODIGO, C::ENCNOMECOMERCIAL, C::EPIID})
+        linha_->FieldByName(n)->SetValue(epi->FieldByName(n)->Value());
 }
 
 void TfrmAnaliseRiscoEPI::btnPesqEPIClick()
@@ -581,8 +602,10 @@ void TfrmAnaliseRiscoEPI::edtEPICodigoEnter()
     const QString codigo = nar::cdsGHEEPI(linha_).EPICODIGO()->AsString().trimmed();
     if (codigo.isEmpty())
         return;
-    TClientDataSet* epi = dmArqConsulta->DataSet(QStringLiteral("cdsPesqEPI"));
-    qv::data::Reabre(epi, {{"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"EPICODIGO", codigo}});
+    TClientDataSet* epi = nco::cdsPesqEPI::De(dmArqConsulta);
+    qv::data::Reabre(epi,
+        {{nco::cdsPesqEPI::Param::CLICODIGO, Sessao.CliCodigo}, {nco::cdsPesqEPI::Param::TIPOPARAMETRO, 1},
+            {nco::cdsPesqEPI::Param::EPICODIGO, codigo}});
     if (!epi->IsEmpty())
         copiaEPI(epi);
     edtEPICA->setFocus(Qt::OtherFocusReason);
@@ -606,12 +629,12 @@ TfrmAnaliseRiscoEquipamento::TfrmAnaliseRiscoEquipamento(QWidget* parent)
     SetCaption(QStringLiteral("Manutenção - Analise de Risco"));
     SemBotoesTitulo();
     resize(520, 170);
-    edtEquCodigo = Campos().Liga<qv::ui::TDBEdit>("edtEquCodigo", "EQUCODIGO");
+    edtEquCodigo = Campos().Liga<qv::ui::TDBEdit>("edtEquCodigo", nar::cdsAnaEquipamento::Campo::EQUCODIGO.data());
     dt::codigoNumerico(edtEquCodigo);
     edtEquCodigo->setMaximumWidth(110);
     btnPesqEquipamento = BotaoPadrao(Panel2, "btnPesqEquipamento", QString(), 1);
     LigaBotao(btnPesqEquipamento, this, &TfrmAnaliseRiscoEquipamento::btnPesqEquipamentoClick);
-    edtEquNome = Campos().Liga<qv::ui::TDBEdit>("edtEquNome", "EQUNOME");
+    edtEquNome = Campos().Liga<qv::ui::TDBEdit>("edtEquNome", nar::cdsAnaEquipamento::Campo::EQUNOME.data());
     edtEquNome->setReadOnly(true);
     edtEquNome->setFocusPolicy(Qt::NoFocus);
     Campos()
@@ -619,7 +642,8 @@ TfrmAnaliseRiscoEquipamento::TfrmAnaliseRiscoEquipamento(QWidget* parent)
         .Linha(QStringLiteral("Equipamento"), edtEquNome);
     AoEnter(edtEquCodigo, [this] { edtEquCodigoEnter(); });
     const QString invalido = QStringLiteral("Equipamento inválido!");
-    Exige({{QStringLiteral("EQUCODIGO"), invalido, edtEquCodigo}, {QStringLiteral("EQUNOME"), invalido, edtEquCodigo}});
+    Exige({{nar::cdsAnaEquipamento::Campo::EQUCODIGO, invalido, edtEquCodigo},
+        {nar::cdsAnaEquipamento::Campo::EQUNOME, invalido, edtEquCodigo}});
 }
 
 void TfrmAnaliseRiscoEquipamento::btnPesqEquipamentoClick()
@@ -641,8 +665,10 @@ void TfrmAnaliseRiscoEquipamento::edtEquCodigoEnter()
     const QString codigo = nar::cdsAnaEquipamento(linha_).EQUCODIGO()->AsString().trimmed();
     if (codigo.isEmpty())
         return;
-    const ncg::cdsEquipamento equ(dmArqCadastroGeral->DataSet(QStringLiteral("cdsEquipamento")));
-    qv::data::Reabre(equ, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"EQUCODIGO", codigo.toInt()}});
+    const ncg::cdsEquipamento equ(ncg::cdsEquipamento::De(dmArqCadastroGeral));
+    qv::data::Reabre(equ,
+        {{ncg::cdsEquipamento::Param::NUCCODIGO, Sessao.NucCodigo}, {ncg::cdsEquipamento::Param::TIPOPARAMETRO, 2},
+            {ncg::cdsEquipamento::Param::EQUCODIGO, codigo.toInt()}});
     if (equ->IsEmpty())
         return;
     if (!qv::data::Editando(linha_))

@@ -51,15 +51,18 @@ TfrmAnaliseRiscoCaracteristica::TfrmAnaliseRiscoCaracteristica(QWidget* parent)
     SetCaption(QStringLiteral("Manutenção - Característica do Setor"));
     SemBotoesTitulo();
     resize(460, 170);
-    cbxCarDescricao = Campos().Liga<qv::ui::TDBComboBox>("cbxCarDescricao", "CARDESCRICAO");
+    cbxCarDescricao
+        = Campos().Liga<qv::ui::TDBComboBox>("cbxCarDescricao", nar::cdsSetCaracteristica::Campo::CARDESCRICAO.data());
     cbxCarDescricao->setEditable(false);
     cbxCarDescricao->addItems(Nomes());
-    edtCarValor = Campos().Liga<qv::ui::TDBEdit>("edtCarValor", "CARVALOR");
+    edtCarValor = Campos().Liga<qv::ui::TDBEdit>("edtCarValor", nar::cdsSetCaracteristica::Campo::CARVALOR.data());
     Campos().Linha(QStringLiteral("Característica"), cbxCarDescricao).Linha(QStringLiteral("Descrição"), edtCarValor);
     AoEnter(cbxCarDescricao, [this] { edtCarValor->setFocus(Qt::OtherFocusReason); });
     EnterGrava(edtCarValor);
-    Exige({{QStringLiteral("CARDESCRICAO"), QStringLiteral("Característica Inválida!"), cbxCarDescricao},
-        {QStringLiteral("CARVALOR"), QStringLiteral("Descrição da Característica inválida!"), edtCarValor}});
+    Exige(
+        {{nar::cdsSetCaracteristica::Campo::CARDESCRICAO, QStringLiteral("Característica Inválida!"), cbxCarDescricao},
+            {nar::cdsSetCaracteristica::Campo::CARVALOR, QStringLiteral("Descrição da Característica inválida!"),
+                edtCarValor}});
 }
 
 void TfrmAnaliseRiscoCaracteristica::FormShow(QObject* sender)
@@ -181,7 +184,7 @@ bool TfrmAnaliseRiscoCaracteristicaInc::AntesDeAplicar()
     // What the editor prepared is not a row of its own here.
     if (qv::data::Editando(linha_))
         linha_->Cancel();
-    const QVariant setor = qv::data::ValorAtual(aplica_, QLatin1String("SETCODIGO"));
+    const QVariant setor = qv::data::ValorAtual(aplica_, nar::cdsSetor::Campo::SETCODIGO);
     for (const auto& [w, nome] : Entradas()) {
         const QString valor = texto(w);
         if (valor.trimmed().isEmpty())
@@ -216,14 +219,16 @@ TfrmAnaliseRiscoMedConforto::TfrmAnaliseRiscoMedConforto(QWidget* parent)
     SetCaption(QStringLiteral("Manutenção - Condições de Conforto"));
     SemBotoesTitulo();
     resize(460, 170);
-    edtConDescricao = Campos().Liga<qv::ui::TDBEdit>("edtConDescricao", "CONDESCRICAO");
-    edtConValor = Campos().Liga<qv::ui::TDBEdit>("edtConValor", "CONVALOR");
+    edtConDescricao
+        = Campos().Liga<qv::ui::TDBEdit>("edtConDescricao", nar::cdsSetCondConforto::Campo::CONDESCRICAO.data());
+    edtConValor = Campos().Liga<qv::ui::TDBEdit>("edtConValor", nar::cdsSetCondConforto::Campo::CONVALOR.data());
     Campos()
         .Linha(QStringLiteral("Condições de Conforto"), edtConDescricao)
         .Linha(QStringLiteral("Valor"), edtConValor);
     EnterGrava(edtConValor);
-    Exige({{QStringLiteral("CONDESCRICAO"), QStringLiteral("Condições de Conforto inválido!"), edtConDescricao},
-        {QStringLiteral("CONVALOR"), QStringLiteral("Valor inválido!"), edtConValor}});
+    Exige({{nar::cdsSetCondConforto::Campo::CONDESCRICAO, QStringLiteral("Condições de Conforto inválido!"),
+               edtConDescricao},
+        {nar::cdsSetCondConforto::Campo::CONVALOR, QStringLiteral("Valor inválido!"), edtConValor}});
 }
 
 void TfrmAnaliseRiscoMedConforto::FormShow(QObject* sender)
@@ -252,9 +257,9 @@ TfrmAnaliseRiscoMedidaConfortoInc::TfrmAnaliseRiscoMedidaConfortoInc(QWidget* pa
     grdCondConforto = new qv::ui::TDBGrid(Panel2);
     grdCondConforto->setObjectName(QStringLiteral("grdCondConforto"));
     grdCondConforto->SetDataSource(dsLinha);
-    grdCondConforto->AddColumn(QStringLiteral("CONDESCRICAO"), QStringLiteral("Condição"), 300);
-    grdCondConforto->AddCheckColumn(
-        QStringLiteral("CONVALOR"), QStringLiteral("Sim / Não"), QStringLiteral("Sim"), QStringLiteral("Não"));
+    grdCondConforto->AddColumn(nar::cdsSetCondConforto::Campo::CONDESCRICAO, QStringLiteral("Condição"), 300);
+    grdCondConforto->AddCheckColumn(nar::cdsSetCondConforto::Campo::CONVALOR, QStringLiteral("Sim / Não"),
+        QStringLiteral("Sim"), QStringLiteral("Não"));
     Campos().Linha(QString(), grdCondConforto);
 }
 
@@ -263,7 +268,7 @@ void TfrmAnaliseRiscoMedidaConfortoInc::FormShow(QObject* sender)
     TfrmPadraoFilho::FormShow(sender);
     if (qv::data::Editando(linha_))
         linha_->Cancel();
-    const QVariant setor = qv::data::ValorAtual(aplica_, QLatin1String("SETCODIGO"));
+    const QVariant setor = qv::data::ValorAtual(aplica_, nar::cdsSetor::Campo::SETCODIGO);
     for (const QString& c : Condicoes()) {
         linha_->Append();
         nar::cdsSetCondConforto(linha_).SETCODIGO()->SetValue(setor);
@@ -299,7 +304,7 @@ TfrmAnaliseRiscoEPC::TfrmAnaliseRiscoEPC(QWidget* parent)
     SetCaption(QStringLiteral("Manutenção - EPC"));
     SemBotoesTitulo();
     resize(520, 170);
-    edtEPCCodigo = Campos().Liga<qv::ui::TDBEdit>("edtEPCCodigo", "EPCCODIGO");
+    edtEPCCodigo = Campos().Liga<qv::ui::TDBEdit>("edtEPCCodigo", nar::cdsSetEPC::Campo::EPCCODIGO.data());
     // A code is a whole number: nothing else can be typed.
     edtEPCCodigo->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edtEPCCodigo));
@@ -327,8 +332,10 @@ void TfrmAnaliseRiscoEPC::edtEPCCodigoEnter()
     const QString codigo = edtEPCCodigo->text().trimmed();
     if (codigo.isEmpty())
         return;
-    const ncg::cdsEPC epc(dmArqCadastroGeral->DataSet(QStringLiteral("cdsEPC")));
-    qv::data::Reabre(epc, {{"CLICODIGO", Sessao.CliCodigo}, {"EPCCODIGO", codigo.toInt()}, {"TIPOPARAMETRO", 1}});
+    const ncg::cdsEPC epc(ncg::cdsEPC::De(dmArqCadastroGeral));
+    qv::data::Reabre(epc,
+        {{ncg::cdsEPC::Param::CLICODIGO, Sessao.CliCodigo}, {ncg::cdsEPC::Param::EPCCODIGO, codigo.toInt()},
+            {ncg::cdsEPC::Param::TIPOPARAMETRO, 1}});
     if (epc->IsEmpty()) {
         MsgInformacao(QStringLiteral("Código do EPC inválido. Verifique!"));
         return;
@@ -364,7 +371,7 @@ void TfrmAnaliseRiscoEPC::btnPesqEPCClick()
         for (copia.First(); !copia.Eof(); copia.Next())
             existentes.insert(copia.FieldByName(nar::cdsSetEPC::Campo::EPCCODIGO)->AsInteger());
     }
-    const QVariant setor = qv::data::ValorAtual(aplica_, QLatin1String("SETCODIGO"));
+    const QVariant setor = qv::data::ValorAtual(aplica_, nar::cdsSetor::Campo::SETCODIGO);
     epc->SetFilter(QStringLiteral("SELECIONADO = 'S'"));
     epc->SetFiltered(true);
     for (epc->First(); !epc->Eof(); epc->Next()) {
@@ -400,7 +407,7 @@ void TfrmAnaliseRiscoEPC::DepoisDeAplicar(bool novo)
 
 void TfrmAnaliseRiscoEPC::descartaMarcas()
 {
-    TClientDataSet* epc = dmArqCadastroGeral->DataSet(QStringLiteral("cdsEPC"));
+    TClientDataSet* epc = ncg::cdsEPC::De(dmArqCadastroGeral);
     if (epc->Active())
         epc->CancelUpdates();
 }
@@ -420,15 +427,20 @@ TfrmCronogramaDetalhe::TfrmCronogramaDetalhe(
     SetCaption(QStringLiteral("Manutenção - Cronograma"));
     SemBotoesTitulo();
     resize(720, 520);
-    edtCroPrioridade = Campos().Liga<qv::ui::TDBEdit>("edtCroPrioridade", "CROPRIORIDADE");
+    // The GHE's schedule, the other set this dialog serves, names its fields alike.
+    edtCroPrioridade
+        = Campos().Liga<qv::ui::TDBEdit>("edtCroPrioridade", nar::cdsSetCronograma::Campo::CROPRIORIDADE.data());
     edtCroPrioridade->setMaximumWidth(200);
     btnPesquisar = BotaoPadrao(Panel2, "btnPesquisar", QStringLiteral("Pesquisar"), 1, {}, false);
     btnPesquisar->setIcon(imgPadrao16(1));
     btnPesquisar->setToolTip(QStringLiteral("Pesquisar Recomendações"));
     LigaBotao(btnPesquisar, this, &TfrmCronogramaDetalhe::btnPesquisarClick);
-    mmoCroRecomendacao = Campos().Liga<qv::ui::TDBMemo>("mmoCroRecomendacao", "CRORECOMENDACAO");
-    mmoCroEstrategia = Campos().Liga<qv::ui::TDBMemo>("mmoCroEstrategia", "CROESTRATEGIA");
-    mmoCroReferencia = Campos().Liga<qv::ui::TDBMemo>("mmoCroReferencia", "CROREFERENCIA");
+    mmoCroRecomendacao
+        = Campos().Liga<qv::ui::TDBMemo>("mmoCroRecomendacao", nar::cdsSetCronograma::Campo::CRORECOMENDACAO.data());
+    mmoCroEstrategia
+        = Campos().Liga<qv::ui::TDBMemo>("mmoCroEstrategia", nar::cdsSetCronograma::Campo::CROESTRATEGIA.data());
+    mmoCroReferencia
+        = Campos().Liga<qv::ui::TDBMemo>("mmoCroReferencia", nar::cdsSetCronograma::Campo::CROREFERENCIA.data());
     auto* topo = new QWidget(Panel2);
     auto* lt = new QHBoxLayout(topo);
     lt->setContentsMargins(0, 0, 0, 0);
@@ -502,7 +514,7 @@ TfrmAnaliseRiscoSetFoto::TfrmAnaliseRiscoSetFoto(QWidget* parent)
     imgFoto->setFrameShape(QFrame::Box);
     // Copy and save only.
     imgFoto->setContextMenuPolicy(Qt::NoContextMenu);
-    edtFotComentario = Campos().Liga<qv::ui::TDBEdit>("edtFotComentario", "FOTCOMENTARIO");
+    edtFotComentario = Campos().Liga<qv::ui::TDBEdit>("edtFotComentario", nar::cdsSetFoto::Campo::FOTCOMENTARIO.data());
     Campos()
         .Linha(QString(), pnlPesquisa)
         .Linha(QString(), imgFoto)

@@ -416,9 +416,10 @@ void TfrmAnaliseRiscoCadRisco::edtCodAgenteKeyPress()
     edtCodESocial->clear();
     preencheUnidade(0, QString(), {});
     const auto agentes = ncs::cdsAgenteRisco::De(dmArqConsulta);
+    using P = ncs::cdsAgenteRisco::Param;
     qv::data::Reabre(agentes,
-        {{"CLICODIGO", Sessao.CliCodigo}, {"RISCODIGO", dmArqConsulta->BuscaCodigoRisco(rgRisco->SelectedCaption())},
-            {"TIPOPARAMETRO", 2}, {"AGTCODIGO", codigo.toInt()}});
+        {{P::CLICODIGO, Sessao.CliCodigo}, {P::RISCODIGO, dmArqConsulta->BuscaCodigoRisco(rgRisco->SelectedCaption())},
+            {P::TIPOPARAMETRO, 2}, {P::AGTCODIGO, codigo.toInt()}});
     if (agentes->IsEmpty())
         return;
     edtDescricaoAgente->setText(agentes.AGTDESCRICAO()->AsString());

@@ -88,7 +88,7 @@ TfrmAnaliseRiscoFuncao::TfrmAnaliseRiscoFuncao(QWidget* parent)
     lcbGHE->SetDataSource(dsLinha);
     lcbGHE->SetDataField(C::GHECODIGO);
     lcbGHE->SetListSource(new qv::data::TDataSource(dmArqConsulta->DataSet(ncs::cdsGHEPesquisa::Nome), this));
-    lcbGHE->SetKeyField(QStringLiteral("GHECODIGO"));
+    lcbGHE->SetKeyField(ncs::cdsGHEPesquisa::Campo::GHECODIGO);
     lcbGHE->SetListField(QStringLiteral("GHECODIGO;GHENOME"));
     lcbGHE->SetListFieldIndex(1);
     lcbGHE->setMinimumWidth(464);
@@ -137,20 +137,20 @@ int TfrmAnaliseRiscoFuncao::Setor() const
 {
     if (iSetCodigo > 0)
         return iSetCodigo;
-    const QVariant s = qv::data::ValorAtual(ghesFuncaoAR(), QLatin1String("SETCODIGO"));
+    const QVariant s = qv::data::ValorAtual(ghesFuncaoAR(), nar::cdsGHE::Campo::SETCODIGO);
     if (!s.isNull())
         return s.toInt();
-    return qv::data::ValorAtual(funcoesFuncaoAR(), QLatin1String("SETCODIGO")).toInt();
+    return qv::data::ValorAtual(funcoesFuncaoAR(), nar::cdsGHEFuncao::Campo::SETCODIGO).toInt();
 }
 
 int TfrmAnaliseRiscoFuncao::Empresa() const
 {
     if (iEmpCodigo > 0)
         return iEmpCodigo;
-    const QVariant e = qv::data::ValorAtual(dmArqAnaliseRisco->cdsAnaliseRisco, QLatin1String("EMPCODIGO"));
+    const QVariant e = qv::data::ValorAtual(dmArqAnaliseRisco->cdsAnaliseRisco, nar::cdsAnaliseRisco::Campo::EMPCODIGO);
     if (!e.isNull())
         return e.toInt();
-    return qv::data::ValorAtual(dmArqAnaliseRisco->cdsSetor, QLatin1String("EMPCODIGO")).toInt();
+    return qv::data::ValorAtual(dmArqAnaliseRisco->cdsSetor, nar::cdsSetor::Campo::EMPCODIGO).toInt();
 }
 
 int TfrmAnaliseRiscoFuncao::verificaCargo(const QString& nome) const
@@ -162,7 +162,8 @@ int TfrmAnaliseRiscoFuncao::verificaCargo(const QString& nome) const
 void TfrmAnaliseRiscoFuncao::FormShow(QObject* sender)
 {
     TfrmPadraoFilho::FormShow(sender);
-    qv::data::Reabre(dmArqConsulta->DataSet(ncs::cdsGHEPesquisa::Nome), {{"SETCODIGO", Setor()}});
+    qv::data::Reabre(
+        dmArqConsulta->DataSet(ncs::cdsGHEPesquisa::Nome), {{ncs::cdsGHEPesquisa::Param::SETCODIGO, Setor()}});
     lcbGHE->RefreshList();
     edtCBO->setFocus(Qt::OtherFocusReason);
 }
@@ -193,8 +194,10 @@ void TfrmAnaliseRiscoFuncao::edtCBOKeyPress()
     const QString cbo = edtCBO->text().trimmed();
     if (!cbo.isEmpty()) {
         edtCBO->DataLink().UpdateRecord();
+        using POcup = ncs::cdsPerfilOcupacional::Param;
         const auto ocupacoes = ncs::cdsPerfilOcupacional::De(dmArqConsulta);
-        qv::data::Reabre(ocupacoes, {{"CLICODIGO", Sessao.CliCodigo}, {"TP", 1}, {"CBO", cbo}, {"TITULO", QString()}});
+        qv::data::Reabre(ocupacoes,
+            {{POcup::CLICODIGO, Sessao.CliCodigo}, {POcup::TP, 1}, {POcup::CBO, cbo}, {POcup::TITULO, QString()}});
         if (!ocupacoes->IsEmpty()) {
             ocupacoes->First();
             const auto f = nar::cdsGHEFuncao(funcoesFuncaoAR());
@@ -277,8 +280,8 @@ bool TfrmAnaliseRiscoFuncao::AntesDeAplicar()
 void TfrmAnaliseRiscoFuncao::DepoisDeAplicar(bool novo)
 {
     if (novo)
-        qv::risk::LocalizaGravado(funcoesFuncaoAR(), QStringLiteral("FCOCODIGO"), QStringLiteral("FCONOME"),
-            nar::cdsGHEFuncao(funcoesFuncaoAR()).FCONOME()->AsString());
+        qv::risk::LocalizaGravado(funcoesFuncaoAR(), nar::cdsGHEFuncao::Campo::FCOCODIGO,
+            nar::cdsGHEFuncao::Campo::FCONOME, nar::cdsGHEFuncao(funcoesFuncaoAR()).FCONOME()->AsString());
     else
         funcoesFuncaoAR()->Refresh();
 }
@@ -316,17 +319,19 @@ void TfrmAnaliseRiscoFuncao::btnNovoGHEClick()
     const int setor = Setor();
     TClientDataSet* g = ghesFuncaoAR();
     if (!g->Active())
-        qv::data::Reabre(g, {{"SETCODIGO", setor}});
+        qv::data::Reabre(g, {{nar::cdsGHE::Param::SETCODIGO, setor}});
     const auto refresca = qScopeGuard([this, setor] {
         descartaGHEFuncaoAR();
-        qv::data::Reabre(dmArqConsulta->DataSet(ncs::cdsGHEPesquisa::Nome), {{"SETCODIGO", setor}});
+        qv::data::Reabre(
+            dmArqConsulta->DataSet(ncs::cdsGHEPesquisa::Nome), {{ncs::cdsGHEPesquisa::Param::SETCODIGO, setor}});
         lcbGHE->RefreshList();
     });
     g->Insert();
     g->FieldByName(nar::cdsGHE::Campo::GHECODIGO)->SetAsInteger(0);
     g->FieldByName(nar::cdsGHE::Campo::SETCODIGO)->SetAsInteger(setor);
     if (MsgConfirma(QStringLiteral("Deseja inserir um GHE baseado em modelo?"), QStringLiteral("Atenção"))) {
-        qv::data::Reabre(dmArqConsulta->DataSet(ncs::cdsModeloGHE::Nome), {{"NUCCODIGO", Sessao.NucCodigo}});
+        qv::data::Reabre(
+            dmArqConsulta->DataSet(ncs::cdsModeloGHE::Nome), {{ncs::cdsModeloGHE::Param::NUCCODIGO, Sessao.NucCodigo}});
         auto modelo = std::make_unique<TfrmModeloGHEsel>(nullptr);
         modelo->ShowModal();
     } else {
@@ -347,13 +352,13 @@ TfrmAnaliseRiscoFuncaoTemp::TfrmAnaliseRiscoFuncaoTemp(QWidget* parent) : TfrmPa
     grdFuncaoTemp = new qv::ui::TDBGrid(this);
     grdFuncaoTemp->setObjectName(QStringLiteral("grdFuncaoTemp"));
     grdFuncaoTemp->SetDataSource(fonte);
-    grdFuncaoTemp->AddColumn(QStringLiteral("FCONOME"), QStringLiteral("Função"));
+    grdFuncaoTemp->AddColumn(ncg::cdsFuncaoTemp::Campo::FCONOME, QStringLiteral("Função"));
     lay->addWidget(grdFuncaoTemp, 1);
     lay->addWidget(new QLabel(QStringLiteral("Descrição"), this));
     mmoDescricao = new qv::ui::TDBMemo(this);
     mmoDescricao->setObjectName(QStringLiteral("mmoDescricao"));
     mmoDescricao->SetDataSource(fonte);
-    mmoDescricao->SetDataField(QStringLiteral("FCODESCRICAO"));
+    mmoDescricao->SetDataField(ncg::cdsFuncaoTemp::Campo::FCODESCRICAO);
     mmoDescricao->setReadOnly(true);
     mmoDescricao->setMaximumHeight(110);
     lay->addWidget(mmoDescricao);
@@ -389,21 +394,21 @@ TfrmCadastroSetorGHE::TfrmCadastroSetorGHE(QWidget* parent)
     resize(520, 150);
     ReeditaNaRecusa(true);
     Campos(3)
-        .Campo({QStringLiteral("GHECODIGO"), QStringLiteral("Código"), 9})
-        .Campo({QStringLiteral("GHENOME"), QStringLiteral("Nome"), 60}, 2);
+        .Campo({nar::cdsGHE::Campo::GHECODIGO, QStringLiteral("Código"), 9})
+        .Campo({nar::cdsGHE::Campo::GHENOME, QStringLiteral("Nome"), 60}, 2);
     Campos().Monta();
-    edtCodigo = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("GHECODIGO"));
+    edtCodigo = Campos().Controle<qv::ui::TDBEdit>(nar::cdsGHE::Campo::GHECODIGO);
     edtCodigo->setReadOnly(true);
     edtCodigo->setFocusPolicy(Qt::NoFocus);
-    edtNome = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("GHENOME"));
-    Exige({{QStringLiteral("GHENOME"), QStringLiteral("Necessário preencher o nome do GHE"), edtNome}});
+    edtNome = Campos().Controle<qv::ui::TDBEdit>(nar::cdsGHE::Campo::GHENOME);
+    Exige({{nar::cdsGHE::Campo::GHENOME, QStringLiteral("Necessário preencher o nome do GHE"), edtNome}});
 }
 
 void TfrmCadastroSetorGHE::DepoisDeAplicar(bool novo)
 {
     if (novo)
         qv::risk::LocalizaGravado(
-            Linha(), QStringLiteral("GHECODIGO"), QStringLiteral("GHENOME"), Texto(QStringLiteral("GHENOME")));
+            Linha(), nar::cdsGHE::Campo::GHECODIGO, nar::cdsGHE::Campo::GHENOME, Texto(nar::cdsGHE::Campo::GHENOME));
 }
 
 // --- a new GHE from a template ---------------------------------------------------------
@@ -418,8 +423,8 @@ TfrmModeloGHEsel::TfrmModeloGHEsel(QWidget* parent) : TfrmPadrao(parent)
     lcbModeloGHE = new qv::ui::TDBLookupComboBox(this);
     lcbModeloGHE->setObjectName(QStringLiteral("lcbModeloGHE"));
     lcbModeloGHE->SetListSource(new qv::data::TDataSource(dmArqConsulta->DataSet(ncs::cdsModeloGHE::Nome), this));
-    lcbModeloGHE->SetKeyField(QStringLiteral("MODCODIGO"));
-    lcbModeloGHE->SetListField(QStringLiteral("MODNOME"));
+    lcbModeloGHE->SetKeyField(ncs::cdsModeloGHE::Campo::MODCODIGO);
+    lcbModeloGHE->SetListField(ncs::cdsModeloGHE::Campo::MODNOME);
     // Nothing chosen until the user picks a template.
     lcbModeloGHE->RefreshList();
     lcbModeloGHE->setCurrentIndex(-1);
@@ -455,7 +460,7 @@ void TfrmModeloGHEsel::btnSelecionarClick()
         g->Edit();
         return;
     }
-    qv::risk::LocalizaGravado(g, QStringLiteral("GHECODIGO"), QStringLiteral("GHENOME"), nome);
+    qv::risk::LocalizaGravado(g, nar::cdsGHE::Campo::GHECODIGO, nar::cdsGHE::Campo::GHENOME, nome);
     QString retorno;
     bool ok = false;
     {

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace nar = catalogo::ArqAnaliseRisco;
@@ -52,9 +53,9 @@ void LocalizaGravado(TClientDataSet* ds, const QString& chave, const QString& ca
 
 namespace {
 
-qv::ui::TDBEdit* editSetorAR(TPainelCampos* p, const char* campo)
+qv::ui::TDBEdit* editSetorAR(TPainelCampos* p, QLatin1String campo)
 {
-    return p->Controle<qv::ui::TDBEdit>(QLatin1String(campo));
+    return p->Controle<qv::ui::TDBEdit>(campo);
 }
 
 QGroupBox* caixaGrupoSetorAR(QWidget* dono, const char* nome, const QString& titulo)
@@ -84,36 +85,39 @@ TfrmAnaliseRiscoSetor::TfrmAnaliseRiscoSetor(QWidget* parent)
         .Campo({C::SETNOME, QStringLiteral("Setor"), 60}, 2)
         .Campo({C::SETDATALEVANTAMENTO, QStringLiteral("Data Levantamento"), 10, {}, TipoCampo::Data});
     pt->Monta();
-    edtSetCodigo = editSetorAR(pt, "SETCODIGO");
+    edtSetCodigo = editSetorAR(pt, nar::cdsSetor::Campo::SETCODIGO);
     edtSetCodigo->setReadOnly(true);
     edtSetCodigo->setFocusPolicy(Qt::NoFocus);
-    edtSetNome = editSetorAR(pt, "SETNOME");
+    edtSetNome = editSetorAR(pt, nar::cdsSetor::Campo::SETNOME);
     dteDataLevantamento = pt->Controle<qv::ui::TDBDateEdit>(C::SETDATALEVANTAMENTO);
     lay->addWidget(topo);
 
     auto* grpAcompanhantes = caixaGrupoSetorAR(Panel2, "grpAcompanhantes", QStringLiteral(" Acompanhantes "));
     auto* la = new QVBoxLayout(grpAcompanhantes);
-    auto acompanhante = [&](const char* nome, const QString& titulo, const QString& sufixo) {
+    // An escort's name, position, document kind and document.
+    auto acompanhante = [&](const char* nome, const QString& titulo, const std::array<QLatin1String, 4>& campos) {
         auto* g = caixaGrupoSetorAR(grpAcompanhantes, nome, titulo);
         auto* p = new TPainelCampos(g, dsLinha, 4);
-        p->Campo({QStringLiteral("SETNOMEACOMPANHANTE") + sufixo, QStringLiteral("Nome Acompanhante"), 40})
-            .Campo({QStringLiteral("SETCARGOACOMPANHANTE") + sufixo, QStringLiteral("Cargo Acompanhante"), 30})
-            .Campo({QStringLiteral("SETTIPODOCACOMPANHANTE") + sufixo, QStringLiteral("Tipo de Documento"), 10})
-            .Campo({QStringLiteral("SETDOCACOMPANHANTE") + sufixo, QStringLiteral("N° Docto."), 20});
+        p->Campo({campos[0], QStringLiteral("Nome Acompanhante"), 40})
+            .Campo({campos[1], QStringLiteral("Cargo Acompanhante"), 30})
+            .Campo({campos[2], QStringLiteral("Tipo de Documento"), 10})
+            .Campo({campos[3], QStringLiteral("N° Docto."), 20});
         p->Monta();
         la->addWidget(g);
         return p;
     };
-    TPainelCampos* a1 = acompanhante("grpAcompanhante1", QStringLiteral("1º Acompanhante"), QString());
-    TPainelCampos* a2 = acompanhante("grpAcompanhante2", QStringLiteral("2º Acompanhante"), QStringLiteral("2"));
-    edtNomeAcompanhante = editSetorAR(a1, "SETNOMEACOMPANHANTE");
-    edtCargoAcompanhante = editSetorAR(a1, "SETCARGOACOMPANHANTE");
-    edtTipoDocAcompanhante = editSetorAR(a1, "SETTIPODOCACOMPANHANTE");
-    edtDocAcompanhante = editSetorAR(a1, "SETDOCACOMPANHANTE");
-    edtNomeAcompanhante2 = editSetorAR(a2, "SETNOMEACOMPANHANTE2");
-    edtCargoAcompanhante2 = editSetorAR(a2, "SETCARGOACOMPANHANTE2");
-    edtTipoDocAcompanhante2 = editSetorAR(a2, "SETTIPODOCACOMPANHANTE2");
-    edtDocAcompanhante2 = editSetorAR(a2, "SETDOCACOMPANHANTE2");
+    TPainelCampos* a1 = acompanhante("grpAcompanhante1", QStringLiteral("1º Acompanhante"),
+        {C::SETNOMEACOMPANHANTE, C::SETCARGOACOMPANHANTE, C::SETTIPODOCACOMPANHANTE, C::SETDOCACOMPANHANTE});
+    TPainelCampos* a2 = acompanhante("grpAcompanhante2", QStringLiteral("2º Acompanhante"),
+        {C::SETNOMEACOMPANHANTE2, C::SETCARGOACOMPANHANTE2, C::SETTIPODOCACOMPANHANTE2, C::SETDOCACOMPANHANTE2});
+    edtNomeAcompanhante = editSetorAR(a1, nar::cdsSetor::Campo::SETNOMEACOMPANHANTE);
+    edtCargoAcompanhante = editSetorAR(a1, nar::cdsSetor::Campo::SETCARGOACOMPANHANTE);
+    edtTipoDocAcompanhante = editSetorAR(a1, nar::cdsSetor::Campo::SETTIPODOCACOMPANHANTE);
+    edtDocAcompanhante = editSetorAR(a1, nar::cdsSetor::Campo::SETDOCACOMPANHANTE);
+    edtNomeAcompanhante2 = editSetorAR(a2, nar::cdsSetor::Campo::SETNOMEACOMPANHANTE2);
+    edtCargoAcompanhante2 = editSetorAR(a2, nar::cdsSetor::Campo::SETCARGOACOMPANHANTE2);
+    edtTipoDocAcompanhante2 = editSetorAR(a2, nar::cdsSetor::Campo::SETTIPODOCACOMPANHANTE2);
+    edtDocAcompanhante2 = editSetorAR(a2, nar::cdsSetor::Campo::SETDOCACOMPANHANTE2);
     lay->addWidget(grpAcompanhantes);
 
     auto* grpPCMSO = caixaGrupoSetorAR(Panel2, "grpDetPCMSO", QStringLiteral(" Detalhes do PCMSO "));
@@ -130,7 +134,7 @@ TfrmAnaliseRiscoSetor::TfrmAnaliseRiscoSetor(QWidget* parent)
     auto* pc = new TPainelCampos(pe, dsLinha, 1);
     pc->Campo({C::SETCODAMBESOCIAL, QStringLiteral("Código do Ambiente"), 30});
     pc->Monta();
-    edtCodAmbESocial = editSetorAR(pc, "SETCODAMBESOCIAL");
+    edtCodAmbESocial = editSetorAR(pc, nar::cdsSetor::Campo::SETCODAMBESOCIAL);
     le->addWidget(pe);
     rgAcaoESocial = new qv::ui::TDBRadioGroup(QStringLiteral("Ação a ser realizada no E-Social"), grpESocial);
     rgAcaoESocial->setObjectName(QStringLiteral("rgAcaoESocial"));
@@ -181,7 +185,7 @@ void TfrmAnaliseRiscoSetor::FormKeyPress(QObject* sender, QChar& key)
 
 bool TfrmAnaliseRiscoSetor::Valida()
 {
-    if (!Texto(QStringLiteral("SETNOME")).isEmpty())
+    if (!Texto(nar::cdsSetor::Campo::SETNOME).isEmpty())
         return true;
     qv::showMessage({qv::MessageIcon::Question, QStringLiteral("Atenção"), QStringLiteral("Nome de Setor inválido!"),
         qv::Ok, qv::Ok});
@@ -192,8 +196,8 @@ bool TfrmAnaliseRiscoSetor::Valida()
 void TfrmAnaliseRiscoSetor::DepoisDeAplicar(bool novo)
 {
     if (novo)
-        qv::risk::LocalizaGravado(
-            Linha(), QStringLiteral("SETCODIGO"), QStringLiteral("SETNOME"), Texto(QStringLiteral("SETNOME")));
+        qv::risk::LocalizaGravado(Linha(), nar::cdsSetor::Campo::SETCODIGO, nar::cdsSetor::Campo::SETNOME,
+            Texto(nar::cdsSetor::Campo::SETNOME));
 }
 
 void TfrmAnaliseRiscoSetor::btnCopiarClick()
@@ -247,8 +251,8 @@ TfrmSetPosto::TfrmSetPosto(QWidget* parent) : TfrmPadrao(parent)
     lcbPosto = new qv::ui::TDBLookupComboBox(this);
     lcbPosto->setObjectName(QStringLiteral("lcbPosto"));
     lcbPosto->SetListSource(new qv::data::TDataSource(dmArqAnaliseRisco->cdsConsAnaliseAtiva, this));
-    lcbPosto->SetKeyField(QStringLiteral("ANACODIGO"));
-    lcbPosto->SetListField(QStringLiteral("POSNOME"));
+    lcbPosto->SetKeyField(nar::cdsConsAnaliseAtiva::Campo::ANACODIGO);
+    lcbPosto->SetListField(nar::cdsConsAnaliseAtiva::Campo::POSNOME);
     lcbPosto->RefreshList();
     lcbPosto->setCurrentIndex(-1);
     lay->addWidget(lcbPosto);
@@ -287,16 +291,16 @@ TfrmSetorPesquisa::TfrmSetorPesquisa(QWidget* parent) : TfrmPadraoPesquisa(paren
     resize(760, 540);
     pnlTop->hide();
     dsDados->SetDataSet(dmArqConsulta->DataSet(ncs::cdsSetor::Nome));
-    grdDados->AddColumn(QStringLiteral("SETCODIGO"), QStringLiteral("Código"), 80);
-    grdDados->AddColumn(QStringLiteral("SETOR"), QStringLiteral("Setor"));
+    grdDados->AddColumn(ncs::cdsSetor::Campo::SETCODIGO, QStringLiteral("Código"), 80);
+    grdDados->AddColumn(ncs::cdsSetor::Campo::SETOR, QStringLiteral("Setor"));
     auto* lay = static_cast<QVBoxLayout*>(pnlGrade->layout());
     lay->addWidget(new QLabel(QStringLiteral("Funções do Setor"), pnlGrade));
     grdFuncao = new qv::ui::TDBGrid(pnlGrade);
     grdFuncao->setObjectName(QStringLiteral("grdFuncao"));
     grdFuncao->SetDataSource(new qv::data::TDataSource(dmArqConsulta->DataSet(ncs::cdsGheFuncao::Nome), this));
-    grdFuncao->AddColumn(QStringLiteral("GHENOME"), QStringLiteral("GHE"), 200);
-    grdFuncao->AddColumn(QStringLiteral("FCONOME"), QStringLiteral("Função"), 220);
-    grdFuncao->AddColumn(QStringLiteral("CGONOME"), QStringLiteral("Cargo"));
+    grdFuncao->AddColumn(ncs::cdsGheFuncao::Campo::GHENOME, QStringLiteral("GHE"), 200);
+    grdFuncao->AddColumn(ncs::cdsGheFuncao::Campo::FCONOME, QStringLiteral("Função"), 220);
+    grdFuncao->AddColumn(ncs::cdsGheFuncao::Campo::CGONOME, QStringLiteral("Cargo"));
     lay->addWidget(grdFuncao);
     connect(grdFuncao, &qv::ui::TDBGrid::OnDblClick, this,
         [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdFuncao); }); });
@@ -314,25 +318,25 @@ int TfrmSetorPesquisa::empresa() const
     TClientDataSet* s = dmArqConsulta->DataSet(ncs::cdsSetor::Nome);
     if (s->Active() && !s->IsEmpty())
         return s->FieldByName(ncs::cdsSetor::Campo::EMPCODIGO)->AsInteger();
-    return s->Params().ParamByName(QStringLiteral("EMPCODIGO")).Value.toInt();
+    return s->Params().ParamByName(ncs::cdsSetor::Param::EMPCODIGO).Value.toInt();
 }
 
 void TfrmSetorPesquisa::reabre(int empresa, const QVariant& setor)
 {
     TClientDataSet* s = dmArqConsulta->DataSet(ncs::cdsSetor::Nome);
-    qv::data::Reabre(s, {{"EMPCODIGO", empresa}});
+    qv::data::Reabre(s, {{ncs::cdsSetor::Param::EMPCODIGO, empresa}});
     if (!setor.isNull())
-        s->Locate(QStringLiteral("SETCODIGO"), setor);
+        s->Locate(ncs::cdsSetor::Campo::SETCODIGO, setor);
 }
 
 void TfrmSetorPesquisa::btnNovoSetorClick()
 {
     TClientDataSet* setores = dmArqConsulta->DataSet(ncs::cdsSetor::Nome);
     const int emp = empresa();
-    const QVariant atual = qv::data::ValorAtual(setores, QLatin1String("SETCODIGO"));
-    qv::data::Reabre(dmArqAnaliseRisco->cdsConsAnaliseAtiva, {{"EMPCODIGO", emp}});
+    const QVariant atual = qv::data::ValorAtual(setores, ncs::cdsSetor::Campo::SETCODIGO);
+    qv::data::Reabre(dmArqAnaliseRisco->cdsConsAnaliseAtiva, {{nar::cdsConsAnaliseAtiva::Param::EMPCODIGO, emp}});
     if (!atual.isNull())
-        AbreDadosAnaliseRisco(qv::data::ValorAtual(setores, QLatin1String("ANACODIGO")).toInt());
+        AbreDadosAnaliseRisco(qv::data::ValorAtual(setores, ncs::cdsSetor::Campo::ANACODIGO).toInt());
     int analise = 0;
     {
         auto posto = std::make_unique<TfrmSetPosto>(nullptr);
@@ -351,7 +355,7 @@ void TfrmSetorPesquisa::btnNovoSetorClick()
     {
         auto dlg = std::make_unique<TfrmAnaliseRiscoSetor>(nullptr);
         if (dlg->Executa() == qv::ui::mrOk)
-            novo = qv::data::ValorAtual(s, QLatin1String("SETCODIGO"));
+            novo = qv::data::ValorAtual(s, nar::cdsSetor::Campo::SETCODIGO);
     }
     reabre(emp, novo);
 }
@@ -360,7 +364,7 @@ void TfrmSetorPesquisa::btnNovaFuncaoClick()
 {
     TClientDataSet* setores = dmArqConsulta->DataSet(ncs::cdsSetor::Nome);
     const int emp = empresa();
-    const QVariant setor = qv::data::ValorAtual(setores, QLatin1String("SETCODIGO"));
+    const QVariant setor = qv::data::ValorAtual(setores, ncs::cdsSetor::Campo::SETCODIGO);
     const auto refresca = qScopeGuard([this, emp, &setor] { reabre(emp, setor); });
     if (setor.isNull()) {
         MensagemErro(QStringLiteral("Não existe setor cadastrado. Para cadastrar uma função, é necessário cadastrar "
@@ -368,8 +372,8 @@ void TfrmSetorPesquisa::btnNovaFuncaoClick()
             QStringLiteral("Atenção"));
         return;
     }
-    AbreDadosAnaliseRisco(qv::data::ValorAtual(setores, QLatin1String("ANACODIGO")).toInt());
-    qv::data::Reabre(dmArqAnaliseRisco->cdsGHE, {{"SETCODIGO", setor}});
+    AbreDadosAnaliseRisco(qv::data::ValorAtual(setores, ncs::cdsSetor::Campo::ANACODIGO).toInt());
+    qv::data::Reabre(dmArqAnaliseRisco->cdsGHE, {{nar::cdsGHE::Param::SETCODIGO, setor}});
     auto dlg = std::make_unique<TfrmAnaliseRiscoFuncao>(nullptr);
     dlg->iSetCodigo = setor.toInt();
     dlg->iEmpCodigo = emp;
@@ -379,7 +383,7 @@ void TfrmSetorPesquisa::btnNovaFuncaoClick()
     for (qv::data::TField* c : {f.FCOQTDHOMEMM18(), f.FCOQTDHOMEM18A45(), f.FCOQTDHOMEMM45(), f.FCOQTDMULHERM18(),
              f.FCOQTDMULHER18A45(), f.FCOQTDMULHERM45()})
         c->SetAsInteger(0);
-    f.GHECODIGO()->SetValue(qv::data::ValorAtual(dmArqAnaliseRisco->cdsGHE, QLatin1String("GHECODIGO")));
+    f.GHECODIGO()->SetValue(qv::data::ValorAtual(dmArqAnaliseRisco->cdsGHE, nar::cdsGHE::Campo::GHECODIGO));
     f.SETCODIGO()->SetValue(setor);
     dlg->Executa(true);
 }

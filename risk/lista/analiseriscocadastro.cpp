@@ -1,5 +1,6 @@
 #include "risk/lista/analiseriscocadastro.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/contratos/esocial.h"
 #include "core/contratos/risco.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/catalog/ArqPCMSO.h"
 #include "risk/comum/guardasessao.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
@@ -38,6 +40,7 @@
 using qv::data::TClientDataSet;
 using qv::ui::TcxButton;
 namespace nar = catalogo::ArqAnaliseRisco;
+namespace ncg = catalogo::ArqCadastroGeral;
 
 TfrmAnaliseRiscoCadastro* frmAnaliseRiscoCadastro = nullptr;
 
@@ -227,7 +230,7 @@ TfrmAnaliseRiscoCadastro::TfrmAnaliseRiscoCadastro(QWidget* parent) : TfrmPadrao
     dbgEmpresas->AddColumn(nar::cdsEmpresa::Campo::EMPCNPJ, QStringLiteral("CNPJ"), 128);
     dbgEmpresas->TitleClickOrders = true;
     dbgEmpresas->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        CoresEmpresa(g->Valor(row, QStringLiteral("TPEEMPRESA")), fundo, texto);
+        CoresEmpresa(g->Valor(row, nar::cdsEmpresa::Campo::TPEEMPRESA), fundo, texto);
     };
     lt->addWidget(dbgEmpresas, 1);
 
@@ -271,8 +274,8 @@ TfrmAnaliseRiscoCadastro::TfrmAnaliseRiscoCadastro(QWidget* parent) : TfrmPadrao
     dbgAnaliseRisco->AddColumn(nar::cdsAnaliseRisco::Campo::ANADATAVALIDADE, QStringLiteral("Validade"), 116);
     dbgAnaliseRisco->TitleClickOrders = true;
     dbgAnaliseRisco->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        CoresAnalise(
-            g->Valor(row, QStringLiteral("ANAATIVA")), g->Valor(row, QStringLiteral("ANASTATUS")), fundo, texto);
+        CoresAnalise(g->Valor(row, nar::cdsAnaliseRisco::Campo::ANAATIVA),
+            g->Valor(row, nar::cdsAnaliseRisco::Campo::ANASTATUS), fundo, texto);
     };
     LerAssinatura1 = new QAction(QStringLiteral("Ler Assinatura"), dbgAnaliseRisco);
     LerAssinatura1->setObjectName(QStringLiteral("LerAssinatura1"));
@@ -401,8 +404,12 @@ void TfrmAnaliseRiscoCadastro::FormShow(QObject* sender)
     TfrmPadrao::FormShow(sender);
     // The núcleo's document models, for the printing of the programmes.
     if (dmArqCadastroGeral) {
-        for (const char* n : {"cdsModeloPPRA", "cdsModeloLaudo", "cdsModeloPCMSO"})
-            qv::data::Reabre(dmArqCadastroGeral->DataSet(QLatin1String(n)), {{"NUCCODIGO", Sessao.NucCodigo}});
+        qv::data::Reabre(
+            ncg::cdsModeloPPRA::De(dmArqCadastroGeral), {{ncg::cdsModeloPPRA::Param::NUCCODIGO, Sessao.NucCodigo}});
+        qv::data::Reabre(
+            ncg::cdsModeloLaudo::De(dmArqCadastroGeral), {{ncg::cdsModeloLaudo::Param::NUCCODIGO, Sessao.NucCodigo}});
+        qv::data::Reabre(
+            ncg::cdsModeloPCMSO::De(dmArqCadastroGeral), {{ncg::cdsModeloPCMSO::Param::NUCCODIGO, Sessao.NucCodigo}});
     }
 }
 
@@ -494,7 +501,7 @@ void TfrmAnaliseRiscoCadastro::btnPesqAnaliseClick()
     const auto ana = nar::cdsAnaliseRisco(analises());
     const QString texto = edtPesqAnalise->text();
     ana->Close();
-    ana.Params().EMPCODIGO().SetValue(qv::data::ValorAtual(empresas(), QLatin1String("EMPCODIGO")));
+    ana.Params().EMPCODIGO().SetValue(qv::data::ValorAtual(empresas(), nar::cdsEmpresa::Campo::EMPCODIGO));
     using K = nar::dspAnaliseRisco::TP1;
     switch (cbxTipoPesquisaAnalise->ItemIndex()) {
     case AnaCodigo:
@@ -565,7 +572,9 @@ void TfrmAnaliseRiscoCadastro::btnIncluirClick()
         dmArqAnaliseRisco->cdsSetor->Close();
         const auto ana = nar::cdsAnaliseRisco(analises());
         if (!ana->Active())
-            qv::data::Reabre(analises(), {{"EMPCODIGO", empresa}, {"TP1", 3}, {"POSNOME", QString()}});
+            qv::data::Reabre(analises(),
+                {{nar::cdsAnaliseRisco::Param::EMPCODIGO, empresa}, {nar::cdsAnaliseRisco::Param::TP1, 3},
+                    {nar::cdsAnaliseRisco::Param::POSNOME, QString()}});
         ana->Append();
         ana.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
         ana.ANACODIGO()->SetAsInteger(0);
@@ -601,8 +610,8 @@ void TfrmAnaliseRiscoCadastro::btnIncluirClick()
 
 void TfrmAnaliseRiscoCadastro::abreAnaliseRisco(int modo)
 {
-    const int empresa = qv::data::ValorAtual(empresas(), QLatin1String("EMPCODIGO")).toInt();
-    const int analise = qv::data::ValorAtual(analises(), QLatin1String("ANACODIGO")).toInt();
+    const int empresa = qv::data::ValorAtual(empresas(), nar::cdsEmpresa::Campo::EMPCODIGO).toInt();
+    const int analise = qv::data::ValorAtual(analises(), nar::cdsAnaliseRisco::Campo::ANACODIGO).toInt();
     qv::contratos::risco::AbreAnaliseRisco a;
     a.TIPOPARAMETRO = nar::dspEmpresa::TIPOPARAMETRO::EMPCODIGO;
     a.EMPCODIGO = empresa;
@@ -620,9 +629,9 @@ void TfrmAnaliseRiscoCadastro::AnalisedeRisco1Click()
 {
     if (!temAnalise())
         return;
-    const QVariant codigo = qv::data::ValorAtual(analises(), QLatin1String("ANACODIGO"));
-    for (TClientDataSet* d : {dmArqAnaliseRisco->cdsAnaProfissional, dmArqAnaliseRisco->cdsAnaProfInf})
-        qv::data::Reabre(d, {{"ANACODIGO", codigo}});
+    const QVariant codigo = qv::data::ValorAtual(analises(), nar::cdsAnaliseRisco::Campo::ANACODIGO);
+    qv::data::Reabre(dmArqAnaliseRisco->cdsAnaProfissional, {{nar::cdsAnaProfissional::Param::ANACODIGO, codigo}});
+    qv::data::Reabre(dmArqAnaliseRisco->cdsAnaProfInf, {{nar::cdsAnaProfInf::Param::ANACODIGO, codigo}});
     abreAnaliseRisco(1);
 }
 
@@ -639,11 +648,13 @@ void TfrmAnaliseRiscoCadastro::PCMSO1Click()
             QStringLiteral("Não é possível fazer um PCMSO sem uma Analise de Risco!"), QStringLiteral("Atenção"));
         return;
     }
-    const QVariant codigo = qv::data::ValorAtual(analises(), QLatin1String("ANACODIGO"));
-    for (TClientDataSet* d :
-        {dmArqPCMSO->cdsSetor, dmArqAnaliseRisco->cdsAnaProfissional, dmArqAnaliseRisco->cdsAnaProfInf,
-            dmArqAnaliseRisco->cdsCadMedPCMSO, dmArqPCMSO->cdsPrograma, dmArqAnaliseRisco->cdsAnaCronograma})
-        qv::data::Reabre(d, {{"ANACODIGO", codigo}});
+    const QVariant codigo = qv::data::ValorAtual(analises(), nar::cdsAnaliseRisco::Campo::ANACODIGO);
+    qv::data::Reabre(dmArqPCMSO->cdsSetor, {{catalogo::ArqPCMSO::cdsSetor::Param::ANACODIGO, codigo}});
+    qv::data::Reabre(dmArqAnaliseRisco->cdsAnaProfissional, {{nar::cdsAnaProfissional::Param::ANACODIGO, codigo}});
+    qv::data::Reabre(dmArqAnaliseRisco->cdsAnaProfInf, {{nar::cdsAnaProfInf::Param::ANACODIGO, codigo}});
+    qv::data::Reabre(dmArqAnaliseRisco->cdsCadMedPCMSO, {{nar::cdsCadMedPCMSO::Param::ANACODIGO, codigo}});
+    qv::data::Reabre(dmArqPCMSO->cdsPrograma, {{catalogo::ArqPCMSO::cdsPrograma::Param::ANACODIGO, codigo}});
+    qv::data::Reabre(dmArqAnaliseRisco->cdsAnaCronograma, {{nar::cdsAnaCronograma::Param::ANACODIGO, codigo}});
     const auto emp = nar::cdsEmpresa(empresas());
     auto editor = std::make_unique<TfrmAnaliseRiscoPCMSOManut>(this);
     qv::risk::GuardaSessaoNucleo sessao(emp.NUCCODIGO()->AsInteger(), emp.CLICODIGO()->AsInteger());
@@ -664,7 +675,7 @@ void TfrmAnaliseRiscoCadastro::AtualizarNmerodeFuncionrios1Click()
 {
     if (!temAnalise())
         return;
-    if (qv::data::ValorAtual(empresas(), QLatin1String("EMPBLOQGERAL")).toInt() == 1) {
+    if (qv::data::ValorAtual(empresas(), nar::cdsEmpresa::Campo::EMPBLOQGERAL).toInt() == 1) {
         MsgInformacao(QStringLiteral("Empresa com Restrição no cadastro!"));
         return;
     }
@@ -727,7 +738,7 @@ void TfrmAnaliseRiscoCadastro::btnOpeAtivaAnaliseClick()
     // No analysis listed: nothing to activate.
     if (!temAnalise())
         return;
-    if (qv::data::ValorAtual(analises(), QLatin1String("ANAATIVA")).toInt() >= 1) {
+    if (qv::data::ValorAtual(analises(), nar::cdsAnaliseRisco::Campo::ANAATIVA).toInt() >= 1) {
         MensagemErro(QStringLiteral("A Análise selecionada já está ativa!"), QStringLiteral("Atenção"));
         return;
     }
@@ -745,7 +756,7 @@ void TfrmAnaliseRiscoCadastro::btnOpeAtivaAnaliseClick()
 
 void TfrmAnaliseRiscoCadastro::CopiarAnalisedeRisco1Click()
 {
-    if (qv::data::ValorAtual(empresas(), QLatin1String("EMPBLOQGERAL")).toInt() == 1) {
+    if (qv::data::ValorAtual(empresas(), nar::cdsEmpresa::Campo::EMPBLOQGERAL).toInt() == 1) {
         MensagemErro(QStringLiteral("Empresa com Restrição no cadastro!"), QStringLiteral("Atenção"));
         return;
     }

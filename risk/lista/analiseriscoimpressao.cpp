@@ -25,6 +25,7 @@
 #include "platform/io/ioerror.h"
 #include "platform/sys/clock.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/catalog/ArqPCMSO.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/documentos/variaveis.h"
@@ -45,6 +46,7 @@ using namespace qv::risk::documentos;
 namespace nar = catalogo::ArqAnaliseRisco;
 namespace ncg = catalogo::ArqCadastroGeral;
 namespace ncs = catalogo::ArqConsulta;
+namespace npc = catalogo::ArqPCMSO;
 using CAnaPeriodo = nar::cdsAnaPeriodo::Campo;
 using CAnaProfInf = nar::cdsAnaProfInf::Campo;
 using CAnaliseRisco = nar::cdsAnaliseRisco::Campo;
@@ -54,6 +56,8 @@ using CConsNucleo = ncg::cdsConsNucleo::Campo;
 using CModeloPPRA = ncs::cdsModeloPPRA::Campo;
 using CModeloAnexo = ncg::cdsModeloAnexo::Campo;
 using CDadosPostoTrabalho = ncs::cdsDadosPostoTrabalho::Campo;
+using PConsNucleo = ncg::cdsConsNucleo::Param;
+using PNucArquivos = catalogo::ArqMain::cdsNucArquivos::Param;
 
 namespace {
 
@@ -118,8 +122,9 @@ TClientDataSet* nucleoDaSessao()
 {
     const ncg::cdsConsNucleo nuc(geral("cdsConsNucleo"));
     if (!nuc->Active() || nuc->IsEmpty() || nuc.NUCCODIGO()->AsInteger() != Sessao.NucCodigo)
-        qv::data::ReabreEmTodas(
-            nuc, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}});
+        qv::data::ReabreEmTodas(nuc,
+            {{PConsNucleo::CLICODIGO, Sessao.CliCodigo}, {PConsNucleo::NUCCODIGO, Sessao.NucCodigo},
+                {PConsNucleo::TIPOPARAMETRO, 1}});
     return nuc;
 }
 
@@ -145,6 +150,8 @@ struct Perfil {
     QLatin1String campoModelo;
     const char* nomeModelo; // "Laudo", "PPRA", "PCMSO" in the refusal
     const char* listaModelos; // the núcleo's model list of the general module
+    QLatin1String nucleoModelos; // that list's núcleo parameter
+    QLatin1String codigoModelos; // and its model's code
     const char* prefixoPdf;
     const char* sufixo;
     const char* zip;
@@ -154,11 +161,14 @@ struct Perfil {
 const Perfil kPerfis[] = {
     {Documento::Laudo, "LAUDO", CAnaliseRisco::ANALAUDO,
         "Essa Analise de Risco não foi designada para gerar um Laudo Ambiental!", CAnaliseRisco::MODCODIGOLAUDO,
-        "Laudo", "cdsModeloLaudo", "LaudoInsalubPericulo_", "_Laudo.PDF", "Laudo.zip", 5},
+        "Laudo", "cdsModeloLaudo", ncg::cdsModeloLaudo::Param::NUCCODIGO, ncg::cdsModeloLaudo::Campo::MODCODIGO,
+        "LaudoInsalubPericulo_", "_Laudo.PDF", "Laudo.zip", 5},
     {Documento::PPRA, "PPRA", CAnaliseRisco::ANAPPRA, "Essa Analise de Risco não foi designada para gerar um PPRA!",
-        CAnaliseRisco::MODCODIGOPPRA, "PPRA", "cdsModeloPPRA", "PPRA_", "_PPRA.PDF", "PPRA.zip", 3},
+        CAnaliseRisco::MODCODIGOPPRA, "PPRA", "cdsModeloPPRA", ncg::cdsModeloPPRA::Param::NUCCODIGO,
+        ncg::cdsModeloPPRA::Campo::MODCODIGO, "PPRA_", "_PPRA.PDF", "PPRA.zip", 3},
     {Documento::PCMSO, "PCMSO", QLatin1String(), nullptr, CAnaliseRisco::MODCODIGOPCMSO, "PCMSO", "cdsModeloPCMSO",
-        "PCMSO_", "_PCMSO.PDF", "Pcmso.zip", 4},
+        ncg::cdsModeloPCMSO::Param::NUCCODIGO, ncg::cdsModeloPCMSO::Campo::MODCODIGO, "PCMSO_", "_PCMSO.PDF",
+        "Pcmso.zip", 4},
 };
 
 // The report module of one print, freed (and the process-wide variable
@@ -197,7 +207,8 @@ bool carrega(Report* rep, const QString& caminho)
 bool anexos(Report* rep, int modelo, int tipo, const QString& pagina)
 {
     const ncg::cdsModeloAnexo ane(geral("cdsModeloAnexo"));
-    qv::data::ReabreEmTodas(ane, {{"MODCODIGO", modelo}, {"TIPO", tipo}});
+    qv::data::ReabreEmTodas(
+        ane, {{ncg::cdsModeloAnexo::Param::MODCODIGO, modelo}, {ncg::cdsModeloAnexo::Param::TIPO, tipo}});
     if (ane->IsEmpty())
         return true;
     if (!rep->pageNames().contains(pagina, Qt::CaseInsensitive)) {
@@ -216,8 +227,10 @@ bool anexos(Report* rep, int modelo, int tipo, const QString& pagina)
     while (!ane->Eof()) {
         const QString descricao = texto(ane, CModeloAnexo::ANEDESCRICAO);
         qv::data::ReabreEmTodas(arquivos,
-            {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"ARQTABELA", "TECMODELOANEXO"},
-                {"CHAVE1", inteiro(ane, CModeloAnexo::ANECODIGO)}, {"ARQLOCALIZADOR", QString()}, {"TP", 2}});
+            {{PNucArquivos::NUCCODIGO, Sessao.NucCodigo}, {PNucArquivos::CLICODIGO, Sessao.CliCodigo},
+                {PNucArquivos::ARQTABELA, "TECMODELOANEXO"},
+                {PNucArquivos::CHAVE1, inteiro(ane, CModeloAnexo::ANECODIGO)},
+                {PNucArquivos::ARQLOCALIZADOR, QString()}, {PNucArquivos::TP, 2}});
         const QString guid = texto(arquivos, catalogo::ArqMain::cdsNucArquivos::Campo::ARQGUID).trimmed();
         const QString nome = texto(arquivos, catalogo::ArqMain::cdsNucArquivos::Campo::ARQNOME).trimmed();
         // The GUID and the name come from the server: neither may lead outside
@@ -291,7 +304,8 @@ int contaFuncionarios(int analise)
 bool TfrmAnaliseRiscoCadastro::ValidaAnaliseRisco()
 {
     TClientDataSet* ds = dmArqAnaliseRisco->cdsValidaAR;
-    qv::data::ReabreEmTodas(ds, {{"ANACODIGO", qv::data::ValorAtual(listaAnalises(), QLatin1String("ANACODIGO"))}});
+    qv::data::ReabreEmTodas(
+        ds, {{nar::cdsValidaAR::Param::ANACODIGO, qv::data::ValorAtual(listaAnalises(), CAnaliseRisco::ANACODIGO)}});
     if (ds->IsEmpty())
         return true;
     TfrmAnaliseRiscoValidacao tela(this);
@@ -303,7 +317,8 @@ bool TfrmAnaliseRiscoCadastro::ValidaAnaliseRisco()
 bool TfrmAnaliseRiscoCadastro::ValidaPCMSO()
 {
     TClientDataSet* ds = dmArqPCMSO->cdsValidaPCMSO;
-    qv::data::ReabreEmTodas(ds, {{"ANACODIGO", qv::data::ValorAtual(listaAnalises(), QLatin1String("ANACODIGO"))}});
+    qv::data::ReabreEmTodas(
+        ds, {{npc::cdsValidaPCMSO::Param::ANACODIGO, qv::data::ValorAtual(listaAnalises(), CAnaliseRisco::ANACODIGO)}});
     if (ds->IsEmpty())
         return true;
     TfrmAnaliseRiscoValidacao tela(this);
@@ -389,7 +404,7 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
     ModuloImpressao modulo(this);
     Report* rep = modulo.rep();
     const int codigo = inteiro(ana, CAnaliseRisco::ANACODIGO);
-    const auto localiza = [ana, codigo] { ana->Locate(QStringLiteral("ANACODIGO"), codigo); };
+    const auto localiza = [ana, codigo] { ana->Locate(CAnaliseRisco::ANACODIGO, codigo); };
     TClientDataSet* modelos = geral(p.listaModelos);
     TClientDataSet* profissionais = dmArqAnaliseRisco->cdsAnaProfInf;
     TClientDataSet* cronograma = dmArqAnaliseRisco->cdsAnaCronograma;
@@ -400,9 +415,10 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
             tiraFiltro(profissionais);
             tiraFiltro(modelos);
             if (abriuDados) {
-                qv::data::ReabreEmTodas(dmArqAnaliseRisco->cdsAnaEquipamento, {{"ANACODIGO", codigo}});
+                qv::data::ReabreEmTodas(
+                    dmArqAnaliseRisco->cdsAnaEquipamento, {{nar::cdsAnaEquipamento::Param::ANACODIGO, codigo}});
                 TClientDataSet* rel = risco("cdsRelAnaCronograma");
-                qv::data::ReabreEmTodas(rel, {{"ANACODIGO", codigo}});
+                qv::data::ReabreEmTodas(rel, {{nar::cdsRelAnaCronograma::Param::ANACODIGO, codigo}});
                 filtra(rel, QStringLiteral("CROPPRA=1"));
             }
         } else if (ppra) {
@@ -438,10 +454,10 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
     }
     // 5. The model made current in the núcleo's list.
     if (!modelos->Active())
-        qv::data::ReabreEmTodas(modelos, {{"NUCCODIGO", Sessao.NucCodigo}});
-    modelos->Locate(QStringLiteral("MODCODIGO"), modelo);
+        qv::data::ReabreEmTodas(modelos, {{p.nucleoModelos, Sessao.NucCodigo}});
+    modelos->Locate(p.codigoModelos, modelo);
     if (laudo)
-        filtra(modelos, QStringLiteral("MODCODIGO=") + QString::number(modelo));
+        filtra(modelos, QString(p.codigoModelos) + QLatin1Char('=') + QString::number(modelo));
     // 6. The server's validation.
     if (pcmso ? !ValidaPCMSO() : !ValidaAnaliseRisco())
         return;
@@ -449,46 +465,53 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
     localiza();
     const QVariant anaCodigo = codigo;
     TClientDataSet* registro = risco("cdsNucRegistro");
-    const auto abreRegistro = [&](const char* parametro) {
+    const auto abreRegistro = [&](QLatin1String parametro) {
         registro->Close();
-        registro->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-        registro->Params().ParamByName(QLatin1String(parametro)).SetValue(1);
+        registro->Params().ParamByName(nar::cdsNucRegistro::Param::NUCCODIGO).SetValue(Sessao.NucCodigo);
+        registro->Params().ParamByName(parametro).SetValue(1);
         registro->Open();
     };
     const int empresaNucleo = inteiro(listaEmpresas(), CEmpresa::NUCCODIGO);
     if (laudo) {
         abriuDados = true;
         AbreDadosAnaliseRisco(codigo);
-        qv::data::ReabreEmTodas(profissionais, {{"ANACODIGO", anaCodigo}});
+        qv::data::ReabreEmTodas(profissionais, {{nar::cdsAnaProfInf::Param::ANACODIGO, anaCodigo}});
         filtra(profissionais, QStringLiteral("APRLAUDO=1"));
-        abreRegistro("REGPPRA");
-        for (const char* n : {"cdsRisDanoSaude", "cdsConsSetGHE", "cdsLaudoFuncao", "cdsAnaPeriodo"})
-            qv::data::ReabreEmTodas(risco(n), {{"ANACODIGO", anaCodigo}});
+        abreRegistro(nar::cdsNucRegistro::Param::REGPPRA);
+        qv::data::ReabreEmTodas(risco("cdsRisDanoSaude"), {{nar::cdsRisDanoSaude::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(risco("cdsConsSetGHE"), {{nar::cdsConsSetGHE::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(risco("cdsLaudoFuncao"), {{nar::cdsLaudoFuncao::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(risco("cdsAnaPeriodo"), {{nar::cdsAnaPeriodo::Param::ANACODIGO, anaCodigo}});
     } else if (ppra) {
-        qv::data::ReabreEmTodas(dmArqAnaliseRisco->cdsPPRASetor, {{"ANACODIGO", anaCodigo}});
+        qv::data::ReabreEmTodas(dmArqAnaliseRisco->cdsPPRASetor, {{nar::cdsPPRASetor::Param::ANACODIGO, anaCodigo}});
         PreencheAusenciaRisco();
-        abreRegistro("REGPPRA");
-        qv::data::ReabreEmTodas(profissionais, {{"ANACODIGO", anaCodigo}});
+        abreRegistro(nar::cdsNucRegistro::Param::REGPPRA);
+        qv::data::ReabreEmTodas(profissionais, {{nar::cdsAnaProfInf::Param::ANACODIGO, anaCodigo}});
         filtra(profissionais, QStringLiteral("APRPPRA=1"));
-        qv::data::ReabreEmTodas(cronograma, {{"ANACODIGO", anaCodigo}});
+        qv::data::ReabreEmTodas(cronograma, {{nar::cdsAnaCronograma::Param::ANACODIGO, anaCodigo}});
         filtra(cronograma, QStringLiteral("CROPPRA=1"));
-        for (const char* n : {"cdsConsSetGHE", "cdsRisDanoSaude", "cdsAnaEquipamento", "cdsRelAnaCronograma"})
-            qv::data::ReabreEmTodas(risco(n), {{"ANACODIGO", anaCodigo}});
+        qv::data::ReabreEmTodas(risco("cdsConsSetGHE"), {{nar::cdsConsSetGHE::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(risco("cdsRisDanoSaude"), {{nar::cdsRisDanoSaude::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(risco("cdsAnaEquipamento"), {{nar::cdsAnaEquipamento::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(
+            risco("cdsRelAnaCronograma"), {{nar::cdsRelAnaCronograma::Param::ANACODIGO, anaCodigo}});
         filtra(risco("cdsRelAnaCronograma"), QStringLiteral("CROPPRA=1"));
-        qv::data::ReabreEmTodas(risco("cdsAnaPeriodo"), {{"ANACODIGO", anaCodigo}});
-        qv::data::ReabreEmTodas(modelos, {{"NUCCODIGO", empresaNucleo}});
-        modelos->Locate(QStringLiteral("MODCODIGO"), modelo);
+        qv::data::ReabreEmTodas(risco("cdsAnaPeriodo"), {{nar::cdsAnaPeriodo::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(modelos, {{p.nucleoModelos, empresaNucleo}});
+        modelos->Locate(p.codigoModelos, modelo);
     } else {
-        abreRegistro("REGPCMSO");
-        for (TClientDataSet* d : {dmArqPCMSO->cdsConsFcoExaClinico, dmArqPCMSO->cdsConsSetExame,
-                 dmArqPCMSO->cdsPrograma, dmArqPCMSO->cdsGHEFcoRel})
-            qv::data::ReabreEmTodas(d, {{"ANACODIGO", anaCodigo}});
-        qv::data::ReabreEmTodas(cronograma, {{"ANACODIGO", anaCodigo}});
+        abreRegistro(nar::cdsNucRegistro::Param::REGPCMSO);
+        qv::data::ReabreEmTodas(
+            dmArqPCMSO->cdsConsFcoExaClinico, {{npc::cdsConsFcoExaClinico::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(dmArqPCMSO->cdsConsSetExame, {{npc::cdsConsSetExame::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(dmArqPCMSO->cdsPrograma, {{npc::cdsPrograma::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(dmArqPCMSO->cdsGHEFcoRel, {{npc::cdsGHEFcoRel::Param::ANACODIGO, anaCodigo}});
+        qv::data::ReabreEmTodas(cronograma, {{nar::cdsAnaCronograma::Param::ANACODIGO, anaCodigo}});
         filtra(cronograma, QStringLiteral("CROPCMSO=1"));
-        qv::data::ReabreEmTodas(profissionais, {{"ANACODIGO", anaCodigo}});
+        qv::data::ReabreEmTodas(profissionais, {{nar::cdsAnaProfInf::Param::ANACODIGO, anaCodigo}});
         filtra(profissionais, QStringLiteral("APRPCMSO=1"));
-        qv::data::ReabreEmTodas(modelos, {{"NUCCODIGO", empresaNucleo}});
-        modelos->Locate(QStringLiteral("MODCODIGO"), modelo);
+        qv::data::ReabreEmTodas(modelos, {{p.nucleoModelos, empresaNucleo}});
+        modelos->Locate(p.codigoModelos, modelo);
     }
     // 9. The Laudo's template now.
     if (laudo) {
@@ -572,8 +595,9 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
     const int posCodigo = inteiro(ana, CAnaliseRisco::POSCODIGO);
     bool postoAchado = false;
     if (posCodigo > 0 && inteiro(ana, CAnaliseRisco::POSENDERECO) == 1) {
-        qv::data::ReabreEmTodas(posto, {{"EMPCODIGO", inteiro(ana, CAnaliseRisco::EMPCODIGO)}});
-        postoAchado = posto->Locate(QStringLiteral("POSCODIGO"), posCodigo);
+        qv::data::ReabreEmTodas(
+            posto, {{ncs::cdsDadosPostoTrabalho::Param::EMPCODIGO, inteiro(ana, CAnaliseRisco::EMPCODIGO)}});
+        postoAchado = posto->Locate(CDadosPostoTrabalho::POSCODIGO, posCodigo);
     }
     if (postoAchado) {
         variavel(rep, QStringLiteral("Local1"),
@@ -700,8 +724,8 @@ void TfrmAnaliseRiscoCadastro::ImprimirProcotolo1Click()
         return;
     }
     TClientDataSet* ana = listaAnalises();
-    qv::data::ReabreEmTodas(
-        dmArqAnaliseRisco->cdsAnaProfissional, {{"ANACODIGO", inteiro(ana, CAnaliseRisco::ANACODIGO)}});
+    qv::data::ReabreEmTodas(dmArqAnaliseRisco->cdsAnaProfissional,
+        {{nar::cdsAnaProfissional::Param::ANACODIGO, inteiro(ana, CAnaliseRisco::ANACODIGO)}});
     ModuloImpressao modulo(nullptr);
     if (!carrega(modulo.rep(), CarregaRelatorio(QStringLiteral("Protocolentrega.fr3"), Sessao.NucCodigo)))
         return;
@@ -765,7 +789,8 @@ void TfrmAnaliseRiscoCadastro::Funcionrios1Click()
 {
     TClientDataSet* expostos = consulta("cdsFunPerIns");
     if (temEmpresa())
-        qv::data::ReabreEmTodas(expostos, {{"EMPCODIGO", inteiro(listaEmpresas(), CEmpresa::EMPCODIGO)}});
+        qv::data::ReabreEmTodas(
+            expostos, {{ncs::cdsFunPerIns::Param::EMPCODIGO, inteiro(listaEmpresas(), CEmpresa::EMPCODIGO)}});
     else
         MensagemErro(QStringLiteral("Selecione uma Empresa"), QStringLiteral("Atenção"));
     if (temAnalise() && inteiro(listaAnalises(), CAnaliseRisco::ANALAUDO) == 1 && expostos->Active()

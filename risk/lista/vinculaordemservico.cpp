@@ -87,7 +87,9 @@ TfrmVinculaOrdemServico::TfrmVinculaOrdemServico(QWidget* parent, int anaCodigo)
 
 void TfrmVinculaOrdemServico::Executa(QWidget* dono, int empCodigo, int anaCodigo)
 {
-    qv::data::Reabre(ordens(), {{"NUCCODIGO", Sessao.NucCodigo}, {"EMPCODIGO", empCodigo}});
+    qv::data::Reabre(ordens(),
+        {{ncs::cdsOrdemServico::Param::NUCCODIGO, Sessao.NucCodigo},
+            {ncs::cdsOrdemServico::Param::EMPCODIGO, empCodigo}});
     TfrmVinculaOrdemServico tela(dono, anaCodigo);
     tela.ShowModal();
 }

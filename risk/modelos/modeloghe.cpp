@@ -75,12 +75,12 @@ void descartaModelo(TClientDataSet* ds)
         ds->CancelUpdates();
 }
 
-template <class T> T* ligadoModelo(QWidget* pai, const char* nome, TDataSource* ds, const char* campo)
+template <class T> T* ligadoModelo(QWidget* pai, const char* nome, TDataSource* ds, QLatin1String campo)
 {
     auto* w = new T(pai);
     w->setObjectName(QLatin1String(nome));
     w->SetDataSource(ds);
-    w->SetDataField(QLatin1String(campo));
+    w->SetDataField(campo);
     return w;
 }
 
@@ -106,7 +106,7 @@ QHBoxLayout* rodapeModelo(QVBoxLayout* lay)
 
 void AbreModeloGHE()
 {
-    qv::data::Reabre(listaModelo("cdsModeloGHE"), {{"NUCCODIGO", Sessao.NucCodigo}});
+    qv::data::Reabre(listaModelo("cdsModeloGHE"), {{ncs::cdsModeloGHE::Param::NUCCODIGO, Sessao.NucCodigo}});
     TfrmModeloGHE tela(nullptr);
     tela.ShowModal();
 }
@@ -124,7 +124,7 @@ TfrmModeloGHE::TfrmModeloGHE(QWidget* parent) : TfrmPadrao(parent)
     lay->addWidget(pagina);
     TAbaLista l(pagina, new TDataSource(listaModelo("cdsModeloGHE"), this), "grdModeloGHE", {.somenteLeitura = true});
     grdModeloGHE = l.grade;
-    grdModeloGHE->AddColumn(QStringLiteral("MODNOME"), QStringLiteral("Nome do modelo"), 420);
+    grdModeloGHE->AddColumn(ncs::cdsModeloGHE::Campo::MODNOME, QStringLiteral("Nome do modelo"), 420);
     btnIncModeloGHE = l.Botao(
         "btnIncModeloGHE", QStringLiteral("Novo"), kTelaModeloGHE, this, &TfrmModeloGHE::btnIncModeloGHEClick);
     btnAltModeloGHE = l.Botao(
@@ -135,8 +135,9 @@ TfrmModeloGHE::TfrmModeloGHE(QWidget* parent) : TfrmPadrao(parent)
 
 void TfrmModeloGHE::btnIncModeloGHEClick()
 {
-    for (const char* nome : {"cdsModeloGHEExame", "cdsModeloGHEFuncao", "cdsModeloGHERisco"})
-        qv::data::Reabre(listaModelo(nome), {{"MODCODIGO", 0}});
+    qv::data::Reabre(ncs::cdsModeloGHEExame::De(dmArqConsulta), {{ncs::cdsModeloGHEExame::Param::MODCODIGO, 0}});
+    qv::data::Reabre(ncs::cdsModeloGHEFuncao::De(dmArqConsulta), {{ncs::cdsModeloGHEFuncao::Param::MODCODIGO, 0}});
+    qv::data::Reabre(ncs::cdsModeloGHERisco::De(dmArqConsulta), {{ncs::cdsModeloGHERisco::Param::MODCODIGO, 0}});
     // A new template: the editing set holds no row being edited.
     descartaModelo(edicaoModelo("cdsModeloGHE"));
     TfrmCadTemplateGHE editor(this);
@@ -149,9 +150,10 @@ void TfrmModeloGHE::btnAltModeloGHEClick()
     if (!qv::data::TemLinhas(lista))
         return;
     const int codigo = lista.MODCODIGO()->Value().toInt();
-    qv::data::Reabre(listaModelo("cdsModeloGHEExame"), {{"MODCODIGO", codigo}});
+    qv::data::Reabre(listaModelo("cdsModeloGHEExame"), {{ncs::cdsModeloGHEExame::Param::MODCODIGO, codigo}});
     TClientDataSet* modelo = edicaoModelo("cdsModeloGHE");
-    qv::data::Reabre(modelo, {{"NUCCODIGO", Sessao.NucCodigo}, {"MODCODIGO", codigo}});
+    qv::data::Reabre(modelo,
+        {{nar::cdsModeloGHE::Param::NUCCODIGO, Sessao.NucCodigo}, {nar::cdsModeloGHE::Param::MODCODIGO, codigo}});
     if (modelo->IsEmpty()) {
         // Gone from the server since the list was read.
         refrescaModelo(lista);
@@ -176,7 +178,8 @@ void TfrmModeloGHE::btnExcModeloGHEClick()
     // template's editing set.
     const int codigo = lista.MODCODIGO()->Value().toInt();
     TClientDataSet* modelo = edicaoModelo("cdsModeloGHE");
-    qv::data::Reabre(modelo, {{"NUCCODIGO", Sessao.NucCodigo}, {"MODCODIGO", codigo}});
+    qv::data::Reabre(modelo,
+        {{nar::cdsModeloGHE::Param::NUCCODIGO, Sessao.NucCodigo}, {nar::cdsModeloGHE::Param::MODCODIGO, codigo}});
     if (!modelo->IsEmpty()) {
         modelo->Delete();
         aplicaModelo(modelo);
@@ -218,8 +221,8 @@ TfrmCadTemplateGHE::TfrmCadTemplateGHE(QWidget* parent) : TfrmPadrao(parent)
         return l;
     };
     TAbaLista e = monta(tsExames, "grdExame", "cdsModeloGHEExame",
-        {{QStringLiteral("EXACODIGO"), QStringLiteral("Código")},
-            {QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame")}});
+        {{ncs::cdsModeloGHEExame::Campo::EXACODIGO, QStringLiteral("Código")},
+            {ncs::cdsModeloGHEExame::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame")}});
     grdExame = e.grade;
     btnIncExame
         = e.Botao("btnIncExame", QStringLiteral("Novo"), kTelaModeloGHE, this, &TfrmCadTemplateGHE::btnIncExameClick);
@@ -228,8 +231,8 @@ TfrmCadTemplateGHE::TfrmCadTemplateGHE(QWidget* parent) : TfrmPadrao(parent)
     btnExcExame = e.Botao(
         "btnExcExame", QStringLiteral("Excluir"), kTelaModeloGHE, this, &TfrmCadTemplateGHE::btnExcExameClick);
     TAbaLista f = monta(tsFuncao, "grdFuncao", "cdsModeloGHEFuncao",
-        {{QStringLiteral("FCOCODIGO"), QStringLiteral("Código")},
-            {QStringLiteral("FCONOME"), QStringLiteral("Função")}});
+        {{ncs::cdsModeloGHEFuncao::Campo::FCOCODIGO, QStringLiteral("Código")},
+            {ncs::cdsModeloGHEFuncao::Campo::FCONOME, QStringLiteral("Função")}});
     grdFuncao = f.grade;
     btnIncFuncao
         = f.Botao("btnIncFuncao", QStringLiteral("Novo"), kTelaModeloGHE, this, &TfrmCadTemplateGHE::btnIncFuncaoClick);
@@ -238,8 +241,8 @@ TfrmCadTemplateGHE::TfrmCadTemplateGHE(QWidget* parent) : TfrmPadrao(parent)
     btnExcFuncao = f.Botao(
         "btnExcFuncao", QStringLiteral("Excluir"), kTelaModeloGHE, this, &TfrmCadTemplateGHE::btnExcFuncaoClick);
     TAbaLista r = monta(tsRiscos, "grdRisco", "cdsModeloGHERisco",
-        {{QStringLiteral("RISTIPO"), QStringLiteral("Tipo")},
-            {QStringLiteral("RISFONTEGERADORA"), QStringLiteral("Fonte Geradora")}});
+        {{ncs::cdsModeloGHERisco::Campo::RISTIPO, QStringLiteral("Tipo")},
+            {ncs::cdsModeloGHERisco::Campo::RISFONTEGERADORA, QStringLiteral("Fonte Geradora")}});
     grdRisco = r.grade;
     btnIncRisco
         = r.Botao("btnIncRisco", QStringLiteral("Novo"), kTelaModeloGHE, this, &TfrmCadTemplateGHE::btnIncRiscoClick);
@@ -264,7 +267,8 @@ TfrmCadTemplateGHE::TfrmCadTemplateGHE(QWidget* parent) : TfrmPadrao(parent)
 void TfrmCadTemplateGHE::criaModelo()
 {
     const nar::cdsModeloGHE modelo(edicaoModelo("cdsModeloGHE"));
-    qv::data::Reabre(modelo, {{"NUCCODIGO", Sessao.NucCodigo}, {"MODCODIGO", 0}});
+    qv::data::Reabre(
+        modelo, {{nar::cdsModeloGHE::Param::NUCCODIGO, Sessao.NucCodigo}, {nar::cdsModeloGHE::Param::MODCODIGO, 0}});
     modelo->Insert();
     modelo.MODCODIGO()->SetValue(0);
     modelo.NUCCODIGO()->SetValue(Sessao.NucCodigo);
@@ -283,16 +287,22 @@ void TfrmCadTemplateGHE::criaModelo()
 
 void TfrmCadTemplateGHE::pcModeloChange()
 {
-    const char* lista = pcModelo->ActivePage() == tsFuncao ? "cdsModeloGHEFuncao"
-        : pcModelo->ActivePage() == tsRiscos               ? "cdsModeloGHERisco"
-                                                           : "cdsModeloGHEExame";
-    qv::data::Reabre(listaModelo(lista), {{"MODCODIGO", ModCodigo}});
+    if (pcModelo->ActivePage() == tsFuncao)
+        qv::data::Reabre(
+            ncs::cdsModeloGHEFuncao::De(dmArqConsulta), {{ncs::cdsModeloGHEFuncao::Param::MODCODIGO, ModCodigo}});
+    else if (pcModelo->ActivePage() == tsRiscos)
+        qv::data::Reabre(
+            ncs::cdsModeloGHERisco::De(dmArqConsulta), {{ncs::cdsModeloGHERisco::Param::MODCODIGO, ModCodigo}});
+    else
+        qv::data::Reabre(
+            ncs::cdsModeloGHEExame::De(dmArqConsulta), {{ncs::cdsModeloGHEExame::Param::MODCODIGO, ModCodigo}});
 }
 
 void TfrmCadTemplateGHE::btnGravarClick()
 {
     const nar::cdsModeloGHE modelo(edicaoModelo("cdsModeloGHE"));
-    qv::data::Reabre(modelo, {{"NUCCODIGO", Sessao.NucCodigo}, {"MODCODIGO", ModCodigo}});
+    qv::data::Reabre(modelo,
+        {{nar::cdsModeloGHE::Param::NUCCODIGO, Sessao.NucCodigo}, {nar::cdsModeloGHE::Param::MODCODIGO, ModCodigo}});
     if (modelo->IsEmpty()) {
         MensagemErro(QStringLiteral("Modelo de GHE não encontrado."), QStringLiteral("Atenção"));
         return;
@@ -317,7 +327,7 @@ void TfrmCadTemplateGHE::btnCancelarClick()
 void TfrmCadTemplateGHE::btnIncExameClick()
 {
     const nar::cdsModeloGHEExame exame(edicaoModelo("cdsModeloGHEExame"));
-    qv::data::Reabre(exame, {{"MODEXACODIGO", -1}});
+    qv::data::Reabre(exame, {{nar::cdsModeloGHEExame::Param::MODEXACODIGO, -1}});
     exame->Insert();
     exame.MODCODIGO()->SetValue(ModCodigo);
     exame.EXAREALIZA()->SetValue(1);
@@ -334,8 +344,9 @@ void TfrmCadTemplateGHE::btnAltExameClick()
 {
     const ncs::cdsModeloGHEExame lista(listaModelo("cdsModeloGHEExame"));
     const nar::cdsModeloGHEExame exame(edicaoModelo("cdsModeloGHEExame"));
-    qv::data::Reabre(
-        exame, {{"MODEXACODIGO", qv::data::TemLinhas(lista) ? lista.MODEXACODIGO()->Value() : QVariant(-1)}});
+    qv::data::Reabre(exame,
+        {{nar::cdsModeloGHEExame::Param::MODEXACODIGO,
+            qv::data::TemLinhas(lista) ? lista.MODEXACODIGO()->Value() : QVariant(-1)}});
     if (exame->IsEmpty()) {
         MensagemErro(QStringLiteral("Não existe exame a ser editado."), QStringLiteral("Atenção"));
         return;
@@ -366,7 +377,7 @@ void TfrmCadTemplateGHE::btnExcExameClick()
         return;
     }
     TClientDataSet* exame = edicaoModelo("cdsModeloGHEExame");
-    qv::data::Reabre(exame, {{"MODEXACODIGO", lista.MODEXACODIGO()->Value()}});
+    qv::data::Reabre(exame, {{nar::cdsModeloGHEExame::Param::MODEXACODIGO, lista.MODEXACODIGO()->Value()}});
     if (!exame->IsEmpty()) {
         exame->Delete();
         aplicaModelo(exame);
@@ -377,7 +388,7 @@ void TfrmCadTemplateGHE::btnExcExameClick()
 void TfrmCadTemplateGHE::btnIncFuncaoClick()
 {
     const nar::cdsModeloGHEFuncao funcao(edicaoModelo("cdsModeloGHEFuncao"));
-    qv::data::Reabre(funcao, {{"MODFCOCODIGO", -1}});
+    qv::data::Reabre(funcao, {{nar::cdsModeloGHEFuncao::Param::MODFCOCODIGO, -1}});
     funcao->Insert();
     funcao.MODCODIGO()->SetValue(ModCodigo);
     funcao.FCOCODIGO()->SetValue(0);
@@ -390,8 +401,9 @@ void TfrmCadTemplateGHE::btnAltFuncaoClick()
 {
     const ncs::cdsModeloGHEFuncao lista(listaModelo("cdsModeloGHEFuncao"));
     TClientDataSet* funcao = edicaoModelo("cdsModeloGHEFuncao");
-    qv::data::Reabre(
-        funcao, {{"MODFCOCODIGO", qv::data::TemLinhas(lista) ? lista.MODFCOCODIGO()->Value() : QVariant(-1)}});
+    qv::data::Reabre(funcao,
+        {{nar::cdsModeloGHEFuncao::Param::MODFCOCODIGO,
+            qv::data::TemLinhas(lista) ? lista.MODFCOCODIGO()->Value() : QVariant(-1)}});
     if (funcao->IsEmpty()) {
         MensagemErro(QStringLiteral("Não existe função a ser editada."), QStringLiteral("Atenção"));
         return;
@@ -410,7 +422,7 @@ void TfrmCadTemplateGHE::btnExcFuncaoClick()
         return;
     }
     TClientDataSet* funcao = edicaoModelo("cdsModeloGHEFuncao");
-    qv::data::Reabre(funcao, {{"MODFCOCODIGO", lista.MODFCOCODIGO()->Value()}});
+    qv::data::Reabre(funcao, {{nar::cdsModeloGHEFuncao::Param::MODFCOCODIGO, lista.MODFCOCODIGO()->Value()}});
     if (!funcao->IsEmpty()) {
         funcao->Delete();
         aplicaModelo(funcao);
@@ -421,7 +433,7 @@ void TfrmCadTemplateGHE::btnExcFuncaoClick()
 void TfrmCadTemplateGHE::btnIncRiscoClick()
 {
     const nar::cdsModeloGHERisco risco(edicaoModelo("cdsModeloGHERisco"));
-    qv::data::Reabre(risco, {{"MODRISCODIGO", -1}});
+    qv::data::Reabre(risco, {{nar::cdsModeloGHERisco::Param::MODRISCODIGO, -1}});
     risco->Insert();
     risco.MODCODIGO()->SetValue(ModCodigo);
     TfrmCadModeloRiscoGHE dialogo(this);
@@ -433,8 +445,9 @@ void TfrmCadTemplateGHE::btnAltRiscoClick()
 {
     const ncs::cdsModeloGHERisco lista(listaModelo("cdsModeloGHERisco"));
     TClientDataSet* risco = edicaoModelo("cdsModeloGHERisco");
-    qv::data::Reabre(
-        risco, {{"MODRISCODIGO", qv::data::TemLinhas(lista) ? lista.MODRISCODIGO()->Value() : QVariant(-1)}});
+    qv::data::Reabre(risco,
+        {{nar::cdsModeloGHERisco::Param::MODRISCODIGO,
+            qv::data::TemLinhas(lista) ? lista.MODRISCODIGO()->Value() : QVariant(-1)}});
     if (risco->IsEmpty()) {
         MensagemErro(QStringLiteral("Não existe risco a ser editado."), QStringLiteral("Atenção"));
         return;
@@ -454,7 +467,7 @@ void TfrmCadTemplateGHE::btnExcRiscoClick()
         return;
     }
     TClientDataSet* risco = edicaoModelo("cdsModeloGHERisco");
-    qv::data::Reabre(risco, {{"MODRISCODIGO", lista.MODRISCODIGO()->Value()}});
+    qv::data::Reabre(risco, {{nar::cdsModeloGHERisco::Param::MODRISCODIGO, lista.MODRISCODIGO()->Value()}});
     if (!risco->IsEmpty()) {
         risco->Delete();
         aplicaModelo(risco);
@@ -492,39 +505,41 @@ TfrmCadExameModeloGHE::TfrmCadExameModeloGHE(QWidget* parent) : TfrmPadrao(paren
     lc->addWidget(edtCodigo, 1);
     lc->addWidget(btnPesqExame);
     poe(QStringLiteral("Código"), codigo);
-    edtNome = ligadoModelo<qv::ui::TDBEdit>(this, "edtNome", ds, "EXANOMECOMERCIAL");
+    edtNome = ligadoModelo<qv::ui::TDBEdit>(this, "edtNome", ds, nar::cdsModeloGHEExame::Campo::EXANOMECOMERCIAL);
     edtNome->setReadOnly(true);
     poe(QStringLiteral("Nome"), edtNome);
     auto* digitos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), this);
-    edtPeriodicidade = ligadoModelo<qv::ui::TDBEdit>(this, "edtPeriodicidade", ds, "EXAPERIODICIDADE");
+    edtPeriodicidade
+        = ligadoModelo<qv::ui::TDBEdit>(this, "edtPeriodicidade", ds, nar::cdsModeloGHEExame::Campo::EXAPERIODICIDADE);
     edtPeriodicidade->setMaxLength(5);
     edtPeriodicidade->setValidator(digitos);
     poe(QStringLiteral("Periodicidade Padrão"), edtPeriodicidade);
-    edtPerAdmissional = ligadoModelo<qv::ui::TDBEdit>(this, "edtPerAdmissional", ds, "EXAPERADMISSIONAL");
+    edtPerAdmissional = ligadoModelo<qv::ui::TDBEdit>(
+        this, "edtPerAdmissional", ds, nar::cdsModeloGHEExame::Campo::EXAPERADMISSIONAL);
     edtPerAdmissional->setMaxLength(5);
     edtPerAdmissional->setValidator(digitos);
     poe(QStringLiteral("Periodicidade Admissional"), edtPerAdmissional);
-    edtMotivo = ligadoModelo<qv::ui::TDBEdit>(this, "edtMotivo", ds, "EXAMOTIVO");
+    edtMotivo = ligadoModelo<qv::ui::TDBEdit>(this, "edtMotivo", ds, nar::cdsModeloGHEExame::Campo::EXAMOTIVO);
     edtMotivo->setMaxLength(250);
     poe(QStringLiteral("Motivo"), edtMotivo);
 
     auto* marcas = new QWidget(this);
     auto* lm = new QHBoxLayout(marcas);
     lm->setContentsMargins(0, 0, 0, 0);
-    auto marca = [&](const char* nome, const QString& texto, const char* campo) {
+    auto marca = [&](const char* nome, const QString& texto, QLatin1String campo) {
         auto* c = new qv::ui::TDBCheckBox(texto, marcas);
         c->setObjectName(QLatin1String(nome));
         c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         c->SetDataSource(ds);
-        c->SetDataField(QLatin1String(campo));
+        c->SetDataField(campo);
         lm->addWidget(c);
         return c;
     };
-    chkAdm = marca("chkAdm", QStringLiteral("Adm"), "EXAADMISSIONAL");
-    chkPer = marca("chkPer", QStringLiteral("Per"), "EXAPERIODICO");
-    chkDem = marca("chkDem", QStringLiteral("Dem"), "EXADEMISSIONAL");
-    chkRet = marca("chkRet", QStringLiteral("Ret"), "EXARETTRAB");
-    chkMudRisco = marca("chkMudRisco", QStringLiteral("Mud. Risco"), "EXAMUDRISCO");
+    chkAdm = marca("chkAdm", QStringLiteral("Adm"), nar::cdsModeloGHEExame::Campo::EXAADMISSIONAL);
+    chkPer = marca("chkPer", QStringLiteral("Per"), nar::cdsModeloGHEExame::Campo::EXAPERIODICO);
+    chkDem = marca("chkDem", QStringLiteral("Dem"), nar::cdsModeloGHEExame::Campo::EXADEMISSIONAL);
+    chkRet = marca("chkRet", QStringLiteral("Ret"), nar::cdsModeloGHEExame::Campo::EXARETTRAB);
+    chkMudRisco = marca("chkMudRisco", QStringLiteral("Mud. Risco"), nar::cdsModeloGHEExame::Campo::EXAMUDRISCO);
     lm->addStretch(1);
     lay->addWidget(marcas);
 
@@ -534,7 +549,7 @@ TfrmCadExameModeloGHE::TfrmCadExameModeloGHE(QWidget* parent) : TfrmPadrao(paren
     rgRealiza->SetColumns(2);
     rgRealiza->SetValues(qv::risk::ValoresExaRealiza());
     rgRealiza->SetDataSource(ds);
-    rgRealiza->SetDataField(QStringLiteral("EXAREALIZA"));
+    rgRealiza->SetDataField(nar::cdsModeloGHEExame::Campo::EXAREALIZA);
     lay->addWidget(rgRealiza);
 
     auto* linhaRisco = new QHBoxLayout;
@@ -544,8 +559,8 @@ TfrmCadExameModeloGHE::TfrmCadExameModeloGHE(QWidget* parent) : TfrmPadrao(paren
     lcbRisco = new qv::ui::TDBLookupComboBox(this);
     lcbRisco->setObjectName(QStringLiteral("lcbRisco"));
     lcbRisco->SetListSource(new TDataSource(listaModelo("cdsModeloGHERisco"), this));
-    lcbRisco->SetKeyField(QStringLiteral("RISCODIGO"));
-    lcbRisco->SetListField(QStringLiteral("AGTDESCRICAO"));
+    lcbRisco->SetKeyField(ncs::cdsModeloGHERisco::Campo::RISCODIGO);
+    lcbRisco->SetListField(ncs::cdsModeloGHERisco::Campo::AGTDESCRICAO);
     lcbRisco->setMinimumWidth(300);
     lcbRisco->setEnabled(false);
     linhaRisco->addWidget(lcbRisco, 1);
@@ -565,7 +580,7 @@ void TfrmCadExameModeloGHE::FormShow(QObject* sender)
     TfrmPadrao::FormShow(sender);
     TClientDataSet* riscos = listaModelo("cdsModeloGHERisco");
     const QVariant escolhido = lcbRisco->KeyValue();
-    qv::data::Reabre(riscos, {{"MODCODIGO", ModCodigo}});
+    qv::data::Reabre(riscos, {{ncs::cdsModeloGHERisco::Param::MODCODIGO, ModCodigo}});
     lcbRisco->RefreshList();
     if (escolhido.isValid() && !escolhido.isNull())
         lcbRisco->SetKeyValue(escolhido);
@@ -635,7 +650,9 @@ void TfrmCadExameModeloGHE::btnGravarClick()
             return;
         }
         const ncs::cdsModeloGHERisExame porRisco(listaModelo("cdsModeloGHERisExame"));
-        qv::data::Reabre(porRisco, {{"MODCODIGO", ModCodigo}, {"RISCODIGO", escolhido}});
+        qv::data::Reabre(porRisco,
+            {{ncs::cdsModeloGHERisExame::Param::MODCODIGO, ModCodigo},
+                {ncs::cdsModeloGHERisExame::Param::RISCODIGO, escolhido}});
         if (!porRisco->IsEmpty()) {
             risco = porRisco.RISCODIGO()->Value().toString();
             agente = porRisco.AGTCODIGO()->Value().toString();
@@ -651,7 +668,7 @@ void TfrmCadExameModeloGHE::btnGravarClick()
             valores << exame->FieldByName(c)->Value();
         exame->Cancel();
         for (const TExame& e : std::as_const(listaExame)) {
-            qv::data::Reabre(exame, {{"MODEXACODIGO", -1}});
+            qv::data::Reabre(exame, {{nar::cdsModeloGHEExame::Param::MODEXACODIGO, -1}});
             exame->Insert();
             exame.MODEXACODIGO()->SetValue(0);
             exame.MODCODIGO()->SetValue(ModCodigo);
@@ -699,14 +716,15 @@ TfrmCadModeloFuncaoGHE::TfrmCadModeloFuncaoGHE(QWidget* parent) : TfrmPadrao(par
     auto* lay = new QVBoxLayout(this);
     auto* g = new QGridLayout;
     lay->addLayout(g);
-    edtCBO = ligadoModelo<qv::ui::TDBEdit>(this, "edtCBO", ds, "FCOCBO");
+    edtCBO = ligadoModelo<qv::ui::TDBEdit>(this, "edtCBO", ds, nar::cdsModeloGHEFuncao::Campo::FCOCBO);
     btnPesquisarCBO = Botao(
         this, "btnPesquisarCBO", QStringLiteral("Pesquisar CBO"), 1, &TfrmCadModeloFuncaoGHE::btnPesquisarCBOClick);
-    edtFuncao = ligadoModelo<qv::ui::TDBEdit>(this, "edtFuncao", ds, "FCONOME");
+    edtFuncao = ligadoModelo<qv::ui::TDBEdit>(this, "edtFuncao", ds, nar::cdsModeloGHEFuncao::Campo::FCONOME);
     edtFuncao->setMaxLength(30);
-    edtCargo = ligadoModelo<qv::ui::TDBEdit>(this, "edtCargo", ds, "CGONOME");
+    edtCargo = ligadoModelo<qv::ui::TDBEdit>(this, "edtCargo", ds, nar::cdsModeloGHEFuncao::Campo::CGONOME);
     edtCargo->setMaxLength(30);
-    mmoDescricao = ligadoModelo<qv::ui::TDBMemo>(this, "mmoDescricao", ds, "FCODESCRICAO");
+    mmoDescricao
+        = ligadoModelo<qv::ui::TDBMemo>(this, "mmoDescricao", ds, nar::cdsModeloGHEFuncao::Campo::FCODESCRICAO);
     g->addWidget(new QLabel(QStringLiteral("CBO"), this), 0, 0);
     g->addWidget(edtCBO, 0, 1);
     g->addWidget(btnPesquisarCBO, 0, 2);
@@ -874,24 +892,26 @@ TfrmCadModeloRiscoGHE::TfrmCadModeloRiscoGHE(QWidget* parent) : TfrmPadrao(paren
 void TfrmCadModeloRiscoGHE::CarregaLinha()
 {
     TClientDataSet* r = edicaoModelo("cdsModeloGHERisco");
-    auto texto = [r](const char* c) { return r->FieldByName(QLatin1String(c))->AsString(); };
-    edtDescricaoAgente->setText(texto("AGTDESCRICAO"));
-    edtCodESocial->setText(texto("AGTESOCIAL"));
-    edtCodAgente->setText(texto("AGTCODIGO").trimmed());
-    edtFonteGeradora->setText(texto("RISFONTEGERADORA"));
-    edtPropagacao->setText(texto("RISPROPAGACAO"));
-    edtTempoExposicao->setText(texto("RISTEMPOEXPOSICAO"));
-    cbxTemExpTipo->SetText(texto("RISTEMPOEXPTIPO"));
-    cbxFrequencia->SetText(texto("RISFREQUENCIA"));
-    const QString tipo = texto("RISDESCRICAO").trimmed().isEmpty() ? texto("RISTIPO") : texto("RISDESCRICAO");
+    auto texto = [r](QLatin1String c) { return r->FieldByName(c)->AsString(); };
+    edtDescricaoAgente->setText(texto(nar::cdsModeloGHERisco::Campo::AGTDESCRICAO));
+    edtCodESocial->setText(texto(nar::cdsModeloGHERisco::Campo::AGTESOCIAL));
+    edtCodAgente->setText(texto(nar::cdsModeloGHERisco::Campo::AGTCODIGO).trimmed());
+    edtFonteGeradora->setText(texto(nar::cdsModeloGHERisco::Campo::RISFONTEGERADORA));
+    edtPropagacao->setText(texto(nar::cdsModeloGHERisco::Campo::RISPROPAGACAO));
+    edtTempoExposicao->setText(texto(nar::cdsModeloGHERisco::Campo::RISTEMPOEXPOSICAO));
+    cbxTemExpTipo->SetText(texto(nar::cdsModeloGHERisco::Campo::RISTEMPOEXPTIPO));
+    cbxFrequencia->SetText(texto(nar::cdsModeloGHERisco::Campo::RISFREQUENCIA));
+    const QString tipo = texto(nar::cdsModeloGHERisco::Campo::RISDESCRICAO).trimmed().isEmpty()
+        ? texto(nar::cdsModeloGHERisco::Campo::RISTIPO)
+        : texto(nar::cdsModeloGHERisco::Campo::RISDESCRICAO);
     rgRisco->SetItemIndex(int(tiposModeloRisco().indexOf(tipo.trimmed())));
-    const auto posicao = [r](const char* c) {
-        const QVariant v = r->FieldByName(QLatin1String(c))->Value();
+    const auto posicao = [r](QLatin1String c) {
+        const QVariant v = r->FieldByName(c)->Value();
         return v.isNull() ? -1 : v.toInt();
     };
-    rgTipoAvaliacao->SetItemIndex(posicao("RISTIPOAVALIACAO"));
-    rgTipoExposicao->SetItemIndex(posicao("RISTIPOEXPOSICAO"));
-    mmoDetalhe->setPlainText(texto("RISDETALHE"));
+    rgTipoAvaliacao->SetItemIndex(posicao(nar::cdsModeloGHERisco::Campo::RISTIPOAVALIACAO));
+    rgTipoExposicao->SetItemIndex(posicao(nar::cdsModeloGHERisco::Campo::RISTIPOEXPOSICAO));
+    mmoDetalhe->setPlainText(texto(nar::cdsModeloGHERisco::Campo::RISDETALHE));
     HabilitaCampos();
 }
 

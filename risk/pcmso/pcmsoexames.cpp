@@ -37,6 +37,10 @@ namespace {
 // The exam lists of a GHE and of its risks name their common fields alike.
 using CExa = npc::cdsGHEExame::Campo;
 using CRisExa = npc::cdsGHERisExame::Campo;
+using CTmp = npc::cdsTempExame::Campo;
+using PExa = npc::cdsGHEExame::Param;
+using PRisExa = npc::cdsGHERisExame::Param;
+using PCon = catalogo::ArqConsulta::cdsExame::Param;
 const QLatin1String kFlagsEx[]
     = {CExa::EXAADMISSIONAL, CExa::EXAPERIODICO, CExa::EXADEMISSIONAL, CExa::EXARETTRAB, CExa::EXAMUDRISCO};
 
@@ -49,12 +53,12 @@ TClientDataSet* risExameEx()
     return dmArqPCMSO->cdsGHERisExame;
 }
 
-TDBEdit* edicaoEx(QWidget* dono, TDataSource* fonte, const char* campoNome, const char* nome, int maximo = 0)
+TDBEdit* edicaoEx(QWidget* dono, TDataSource* fonte, QLatin1String campoNome, const char* nome, int maximo = 0)
 {
     auto* e = new TDBEdit(dono);
     e->setObjectName(QLatin1String(nome));
     e->SetDataSource(fonte);
-    e->SetDataField(QLatin1String(campoNome));
+    e->SetDataField(campoNome);
     if (maximo > 0)
         e->setMaxLength(maximo);
     return e;
@@ -156,8 +160,9 @@ struct RiscoAtualEx {
     QVariant ghe, risco, agente;
     static RiscoAtualEx De(TClientDataSet* r)
     {
-        return {qv::data::ValorAtual(r, QLatin1String("GHECODIGO")),
-            qv::data::ValorAtual(r, QLatin1String("RISCODIGO")), qv::data::ValorAtual(r, QLatin1String("AGTCODIGO"))};
+        return {qv::data::ValorAtual(r, npc::cdsGHERisco::Campo::GHECODIGO),
+            qv::data::ValorAtual(r, npc::cdsGHERisco::Campo::RISCODIGO),
+            qv::data::ValorAtual(r, npc::cdsGHERisco::Campo::AGTCODIGO)};
     }
     void Escreve(TClientDataSet* ds) const
     {
@@ -167,7 +172,8 @@ struct RiscoAtualEx {
     }
     void Reabre() const
     {
-        qv::data::Reabre(risExameEx(), {{"GHECODIGO", ghe}, {"RISCODIGO", risco}, {"AGTCODIGO", agente}});
+        qv::data::Reabre(
+            risExameEx(), {{PRisExa::GHECODIGO, ghe}, {PRisExa::RISCODIGO, risco}, {PRisExa::AGTCODIGO, agente}});
     }
 };
 
@@ -196,8 +202,8 @@ QList<TExame> ExamesPorCodigo(const QString& texto)
         if (!ok || codigo <= 0)
             continue;
         qv::data::Reabre(exames.get(),
-            {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1},
-                {"EXACODIGO", codigo}});
+            {{PCon::CLICODIGO, Sessao.CliCodigo}, {PCon::NUCCODIGO, Sessao.NucCodigo}, {PCon::TIPOPARAMETRO, 1},
+                {PCon::EXACODIGO, codigo}});
         if (exames->IsEmpty())
             continue;
         lista << TExame{
@@ -213,12 +219,10 @@ bool PesquisaExames(QList<TExame>& lista)
     if (!qv::contratos::Chama(p))
         return false;
     for (const QVariant& v : std::as_const(p.EXAMES)) {
-        const QVariantMap m = v.toMap();
-        const int codigo = m.value(QStringLiteral("EXACODIGO")).toInt();
-        if (codigo <= 0)
-            continue;
-        lista << TExame{codigo, m.value(QStringLiteral("EXANOMECOMERCIAL")).toString(),
-            m.value(QStringLiteral("EXAATETIPO")).toInt()};
+        // The contract's own reading of each chosen exam's map.
+        const TExame exame = TExame::DeMapa(v.toMap());
+        if (exame.ExaCodigo > 0)
+            lista << exame;
     }
     return true;
 }
@@ -277,16 +281,16 @@ TfrmAnaliseRiscoPCMSOGHEExaCadastro::TfrmAnaliseRiscoPCMSOGHEExaCadastro(QWidget
     g->addWidget(new QLabel(QStringLiteral("Código"), Panel2), 0, 0);
     g->addWidget(new QLabel(QStringLiteral("Nome"), Panel2), 0, 1, 1, 3);
     g->addWidget(caixaCodigoEx(Panel2, edtExaCodigo, btnPesqExame), 1, 0);
-    edtExaNome = edicaoEx(Panel2, fonte, "EXANOMECOMERCIAL", "edtExaNome");
+    edtExaNome = edicaoEx(Panel2, fonte, npc::cdsGHEExame::Campo::EXANOMECOMERCIAL, "edtExaNome");
     edtExaNome->setReadOnly(true);
     qv::ui::SetTag(edtExaNome, 1);
     g->addWidget(edtExaNome, 1, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Periodicidade Padrão"), Panel2), 2, 0);
     g->addWidget(new QLabel(QStringLiteral("Periodicidade Admissional"), Panel2), 2, 1);
     g->addWidget(new QLabel(QStringLiteral("Motivo"), Panel2), 2, 2, 1, 2);
-    edtPeriodicidade = edicaoEx(Panel2, fonte, "EXAPERIODICIDADE", "edtPeriodicidade", 5);
-    edtPerAdmissional = edicaoEx(Panel2, fonte, "EXAPERADMISSIONAL", "edtPerAdmissional", 5);
-    edtMotivo = edicaoEx(Panel2, fonte, "EXAMOTIVO", "edtMotivo", 250);
+    edtPeriodicidade = edicaoEx(Panel2, fonte, npc::cdsGHEExame::Campo::EXAPERIODICIDADE, "edtPeriodicidade", 5);
+    edtPerAdmissional = edicaoEx(Panel2, fonte, npc::cdsGHEExame::Campo::EXAPERADMISSIONAL, "edtPerAdmissional", 5);
+    edtMotivo = edicaoEx(Panel2, fonte, npc::cdsGHEExame::Campo::EXAMOTIVO, "edtMotivo", 250);
     g->addWidget(edtPeriodicidade, 3, 0);
     g->addWidget(edtPerAdmissional, 3, 1);
     g->addWidget(edtMotivo, 3, 2, 1, 2);
@@ -303,7 +307,7 @@ TfrmAnaliseRiscoPCMSOGHEExaCadastro::TfrmAnaliseRiscoPCMSOGHEExaCadastro(QWidget
     rgExaRealiza->SetItems(qv::risk::ItensExaRealiza());
     rgExaRealiza->SetValues(qv::risk::ValoresExaRealiza());
     rgExaRealiza->SetDataSource(fonte);
-    rgExaRealiza->SetDataField(QStringLiteral("EXAREALIZA"));
+    rgExaRealiza->SetDataField(npc::cdsGHEExame::Campo::EXAREALIZA);
     g->addWidget(rgExaRealiza, 5, 0, 1, 4);
     g->setColumnStretch(3, 1);
     g->setRowStretch(6, 1);
@@ -385,10 +389,10 @@ bool TfrmAnaliseRiscoPCMSOGHEExaCadastro::AntesDeAplicar()
     if (ds->State() != qv::data::DataSetState::Insert)
         return true;
     const ValoresExameEx valores = ValoresExameEx::De(ds, true);
-    const QVariant ghe = qv::data::ValorAtual(dmArqPCMSO->cdsGHE, QLatin1String("GHECODIGO"));
+    const QVariant ghe = qv::data::ValorAtual(dmArqPCMSO->cdsGHE, npc::cdsGHE::Campo::GHECODIGO);
     const QString nomes = ds.EXANOMECOMERCIAL()->AsString();
     for (const TExame& exame : std::as_const(objLista)) {
-        qv::data::Reabre(ds, {{"GHECODIGO", ghe}, {"EXACODIGO", exame.ExaCodigo}});
+        qv::data::Reabre(ds, {{PExa::GHECODIGO, ghe}, {PExa::EXACODIGO, exame.ExaCodigo}});
         if (ds->IsEmpty())
             ds->Insert();
         else
@@ -402,7 +406,7 @@ bool TfrmAnaliseRiscoPCMSOGHEExaCadastro::AntesDeAplicar()
             // Refused (the module showed why): the dialog stays open on a new row
             // with what was typed; the exams sent before stay sent.
             ds->CancelUpdates();
-            qv::data::Reabre(ds, {{"GHECODIGO", -1}, {"EXACODIGO", -1}});
+            qv::data::Reabre(ds, {{PExa::GHECODIGO, -1}, {PExa::EXACODIGO, -1}});
             ds->Insert();
             ds.GHECODIGO()->SetValue(ghe);
             ds.EXANOMECOMERCIAL()->SetAsString(nomes);
@@ -435,7 +439,7 @@ TfrmAnaliseRiscoExameCadastro::TfrmAnaliseRiscoExameCadastro(QWidget* parent)
     SetCaption(QStringLiteral("Cadastro - Exames da Analise de Risco"));
     resize(900, 560);
     TClientDataSet* risco = dmArqPCMSO->cdsGHERisco;
-    auto texto = [risco](const char* n) { return qv::data::ValorAtual(risco, QLatin1String(n)).toString(); };
+    auto texto = [risco](QLatin1String n) { return qv::data::ValorAtual(risco, n).toString(); };
     auto* lay = new QVBoxLayout(Panel2);
     auto* cab = new QGridLayout;
     auto linha = [&](int r, int c, const QString& rotulo, QLineEdit*& e, const char* nome, const QString& valor) {
@@ -445,14 +449,15 @@ TfrmAnaliseRiscoExameCadastro::TfrmAnaliseRiscoExameCadastro(QWidget* parent)
         e->setReadOnly(true);
         cab->addWidget(e, r, c + 1);
     };
-    linha(0, 0, QStringLiteral("Risco"), edtRisco, "edtRisco", texto("RISDESCRICAO"));
-    linha(0, 2, QStringLiteral("Agente"), edtAgente, "edtAgente", texto("AGTDESCRICAO"));
+    linha(0, 0, QStringLiteral("Risco"), edtRisco, "edtRisco", texto(npc::cdsGHERisco::Campo::RISDESCRICAO));
+    linha(0, 2, QStringLiteral("Agente"), edtAgente, "edtAgente", texto(npc::cdsGHERisco::Campo::AGTDESCRICAO));
     linha(1, 0, QStringLiteral("Tipo de Exposição"), edtTipoExposicao, "edtTipoExposicao",
-        texto("RISTIPOEXPOSICAO").trimmed());
-    linha(1, 2, QStringLiteral("Tolerância"), edtTolerancia, "edtTolerancia", texto("RISLIMITETOLERANCIA"));
+        texto(npc::cdsGHERisco::Campo::RISTIPOEXPOSICAO).trimmed());
+    linha(1, 2, QStringLiteral("Tolerância"), edtTolerancia, "edtTolerancia",
+        texto(npc::cdsGHERisco::Campo::RISLIMITETOLERANCIA));
     linha(2, 0, QStringLiteral("Encontrado"), edtEncontrado, "edtEncontrado",
-        TextoEncontrado(qv::data::ValorAtual(risco, QLatin1String("UNICODIGO")).toInt(), texto("RISVALENCONTRADO"),
-            texto("UNIDESCRICAO")));
+        TextoEncontrado(qv::data::ValorAtual(risco, npc::cdsGHERisco::Campo::UNICODIGO).toInt(),
+            texto(npc::cdsGHERisco::Campo::RISVALENCONTRADO), texto(npc::cdsGHERisco::Campo::UNIDESCRICAO)));
     cab->setColumnStretch(1, 1);
     cab->setColumnStretch(3, 1);
     lay->addLayout(cab);
@@ -465,13 +470,14 @@ TfrmAnaliseRiscoExameCadastro::TfrmAnaliseRiscoExameCadastro(QWidget* parent)
     grdExames = new qv::ui::TDBGrid(grpExames);
     grdExames->setObjectName(QStringLiteral("grdExames"));
     grdExames->SetDataSource(fonte);
-    grdExames->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"));
+    grdExames->AddColumn(npc::cdsGHERisExame::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"));
     le->addWidget(grdExames, 1);
     auto* per = new QGridLayout;
     per->addWidget(new QLabel(QStringLiteral("Periodicidade Padrão"), grpExames), 0, 0);
     per->addWidget(new QLabel(QStringLiteral("Periodicidade Admissional"), grpExames), 0, 1);
-    edtPeriodicidade = edicaoEx(grpExames, fonte, "EXAPERIODICIDADE", "edtPeriodicidade", 5);
-    edtPerAdmissional = edicaoEx(grpExames, fonte, "EXAPERADMISSIONAL", "edtPerAdmissional", 5);
+    edtPeriodicidade = edicaoEx(grpExames, fonte, npc::cdsGHERisExame::Campo::EXAPERIODICIDADE, "edtPeriodicidade", 5);
+    edtPerAdmissional
+        = edicaoEx(grpExames, fonte, npc::cdsGHERisExame::Campo::EXAPERADMISSIONAL, "edtPerAdmissional", 5);
     per->addWidget(edtPeriodicidade, 1, 0);
     per->addWidget(edtPerAdmissional, 1, 1);
     le->addLayout(per);
@@ -499,14 +505,14 @@ TfrmAnaliseRiscoExameCadastro::TfrmAnaliseRiscoExameCadastro(QWidget* parent)
     grdSugestao = new qv::ui::TDBGrid(grpSugestao);
     grdSugestao->setObjectName(QStringLiteral("grdSugestao"));
     grdSugestao->SetDataSource(dsSugestao);
-    grdSugestao->AddColumn(QStringLiteral("EXACODIGO"), QStringLiteral("Código"), 70);
-    grdSugestao->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"));
+    grdSugestao->AddColumn(npc::cdsGHERisExaSugestao::Campo::EXACODIGO, QStringLiteral("Código"), 70);
+    grdSugestao->AddColumn(npc::cdsGHERisExaSugestao::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"));
     ls->addWidget(grdSugestao, 1);
     ls->addWidget(new QLabel(QStringLiteral("Motivo da Sugestão"), grpSugestao));
     mmoMotivo = new qv::ui::TDBMemo(grpSugestao);
     mmoMotivo->setObjectName(QStringLiteral("mmoMotivo"));
     mmoMotivo->SetDataSource(dsSugestao);
-    mmoMotivo->SetDataField(QStringLiteral("EXAMOTIVO"));
+    mmoMotivo->SetDataField(npc::cdsGHERisExaSugestao::Campo::EXAMOTIVO);
     mmoMotivo->setReadOnly(true);
     mmoMotivo->setMaximumHeight(90);
     ls->addWidget(mmoMotivo);
@@ -533,7 +539,7 @@ void TfrmAnaliseRiscoExameCadastro::grdSugestaoDblClick()
     const QVariant exame = sug.EXACODIGO()->Value();
     if (ds->State() != qv::data::DataSetState::Browse)
         ds->Post();
-    if (ds->Locate(QStringLiteral("EXACODIGO"), exame)) {
+    if (ds->Locate(npc::cdsGHERisExame::Campo::EXACODIGO, exame)) {
         MsgInformacao(QStringLiteral("Exame já cadastrado!"));
         return;
     }
@@ -584,15 +590,15 @@ TfrmAnaliseRiscoPCMSOExaCadastro::TfrmAnaliseRiscoPCMSOExaCadastro(QWidget* pare
     g->addWidget(new QLabel(QStringLiteral("Código"), Panel2), 0, 0);
     g->addWidget(new QLabel(QStringLiteral("Nome"), Panel2), 0, 1, 1, 3);
     g->addWidget(caixaCodigoEx(Panel2, edtExaCodigo, btnPesqExame), 1, 0);
-    edtExaNome = edicaoEx(Panel2, fonte, "EXANOMECOMERCIAL", "edtExaNome");
+    edtExaNome = edicaoEx(Panel2, fonte, npc::cdsGHERisExame::Campo::EXANOMECOMERCIAL, "edtExaNome");
     edtExaNome->setReadOnly(true);
     edtExaNome->setEnabled(false);
     qv::ui::SetTag(edtExaNome, 1);
     g->addWidget(edtExaNome, 1, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Periodicidade"), Panel2), 2, 0);
     g->addWidget(new QLabel(QStringLiteral("Periodicidade Admissional"), Panel2), 2, 2);
-    edtPeriodicidade = edicaoEx(Panel2, fonte, "EXAPERIODICIDADE", "edtPeriodicidade", 5);
-    edtPerAdmissional = edicaoEx(Panel2, fonte, "EXAPERADMISSIONAL", "edtPerAdmissional", 5);
+    edtPeriodicidade = edicaoEx(Panel2, fonte, npc::cdsGHERisExame::Campo::EXAPERIODICIDADE, "edtPeriodicidade", 5);
+    edtPerAdmissional = edicaoEx(Panel2, fonte, npc::cdsGHERisExame::Campo::EXAPERADMISSIONAL, "edtPerAdmissional", 5);
     g->addWidget(edtPeriodicidade, 3, 0);
     g->addWidget(new QLabel(QStringLiteral("meses"), Panel2), 3, 1);
     g->addWidget(edtPerAdmissional, 3, 2);
@@ -683,7 +689,7 @@ bool TfrmAnaliseRiscoPCMSOExaCadastro::AntesDeAplicar()
     }
     risco.Reabre();
     for (const TExame& exame : std::as_const(objLista)) {
-        if (ds->Locate(QStringLiteral("EXACODIGO"), exame.ExaCodigo))
+        if (ds->Locate(npc::cdsGHERisExame::Campo::EXACODIGO, exame.ExaCodigo))
             ds->Edit();
         else
             ds->Append();
@@ -719,8 +725,8 @@ TfrmAnaliseRiscoPCMSOTempExame::TfrmAnaliseRiscoPCMSOTempExame(QWidget* parent)
     grdTempExame = new qv::ui::TDBGrid(Panel2);
     grdTempExame->setObjectName(QStringLiteral("grdTempExame"));
     grdTempExame->SetDataSource(dsTempExame);
-    grdTempExame->AddColumn(QStringLiteral("EXACODIGO"), QStringLiteral("Código"), 70);
-    grdTempExame->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Nome"));
+    grdTempExame->AddColumn(npc::cdsTempExame::Campo::EXACODIGO, QStringLiteral("Código"), 70);
+    grdTempExame->AddColumn(npc::cdsTempExame::Campo::EXANOMECOMERCIAL, QStringLiteral("Nome"));
     grdTempExame->SetMultiSelect(true);
     lay->addWidget(grdTempExame);
 }
@@ -728,25 +734,25 @@ TfrmAnaliseRiscoPCMSOTempExame::TfrmAnaliseRiscoPCMSOTempExame(QWidget* parent)
 bool TfrmAnaliseRiscoPCMSOTempExame::AntesDeAplicar()
 {
     const npc::cdsGHEExame ds(gheExameEx());
-    const QVariant ghe = qv::data::ValorAtual(dmArqPCMSO->cdsGHE, QLatin1String("GHECODIGO"));
+    const QVariant ghe = qv::data::ValorAtual(dmArqPCMSO->cdsGHE, npc::cdsGHE::Campo::GHECODIGO);
     const QList<int> linhas = grdTempExame->SelectedRows();
     if (!linhas.isEmpty() && !ghe.isNull()) {
-        qv::data::Reabre(ds, {{"GHECODIGO", -1}, {"EXACODIGO", -1}});
+        qv::data::Reabre(ds, {{PExa::GHECODIGO, -1}, {PExa::EXACODIGO, -1}});
         const auto fecha = qScopeGuard([ds] {
             descartaEx(ds);
             ds->Close();
         });
-        auto valor = [&](int linha, const char* n) { return grdTempExame->Valor(linha, QLatin1String(n)); };
+        auto valor = [&](int linha, QLatin1String n) { return grdTempExame->Valor(linha, n); };
         for (const int linha : linhas) {
             ds->Insert();
             ds.GHECODIGO()->SetValue(ghe);
-            ds.EXACODIGO()->SetValue(valor(linha, "EXACODIGO"));
-            ds.EXANOMECOMERCIAL()->SetValue(valor(linha, "EXANOMECOMERCIAL"));
-            ds.EXAPERIODICIDADE()->SetValue(valor(linha, "EXAPERIODICIDADE"));
-            ds.EXAPERADMISSIONAL()->SetValue(valor(linha, "EXAPERADMISSIONAL"));
-            ds.EXAMOTIVO()->SetValue(valor(linha, "EXAMOTIVO"));
-            ds.EXAREALIZA()->SetValue(valor(linha, "EXANECESSARIO"));
-            const char* copia[] = {"EXAADM", "EXAPER", "EXADEM", "EXARET", "EXAMUD"};
+            ds.EXACODIGO()->SetValue(valor(linha, npc::cdsTempExame::Campo::EXACODIGO));
+            ds.EXANOMECOMERCIAL()->SetValue(valor(linha, npc::cdsTempExame::Campo::EXANOMECOMERCIAL));
+            ds.EXAPERIODICIDADE()->SetValue(valor(linha, npc::cdsTempExame::Campo::EXAPERIODICIDADE));
+            ds.EXAPERADMISSIONAL()->SetValue(valor(linha, npc::cdsTempExame::Campo::EXAPERADMISSIONAL));
+            ds.EXAMOTIVO()->SetValue(valor(linha, npc::cdsTempExame::Campo::EXAMOTIVO));
+            ds.EXAREALIZA()->SetValue(valor(linha, npc::cdsTempExame::Campo::EXANECESSARIO));
+            const QLatin1String copia[] = {CTmp::EXAADM, CTmp::EXAPER, CTmp::EXADEM, CTmp::EXARET, CTmp::EXAMUD};
             for (int i = 0; i < 5; ++i)
                 ds->FieldByName(kFlagsEx[i])->SetValue(valor(linha, copia[i]));
             ds->Post();
@@ -775,9 +781,9 @@ TfrmAnaliseRiscoPCMSOGHECadastro::TfrmAnaliseRiscoPCMSOGHECadastro(QWidget* pare
     resize(560, 260);
     TDataSource* fonte = dsLinha;
     auto* g = new QGridLayout(Panel2);
-    auto* nome = edicaoEx(Panel2, fonte, "GHENOME", "edtGHENOME");
-    auto* jornada = edicaoEx(Panel2, fonte, "GHEJORNADA", "edtGHEJORNADA");
-    auto* repouso = edicaoEx(Panel2, fonte, "GHEREPOUSO", "edtGHEREPOUSO");
+    auto* nome = edicaoEx(Panel2, fonte, npc::cdsGHE::Campo::GHENOME, "edtGHENOME");
+    auto* jornada = edicaoEx(Panel2, fonte, npc::cdsGHE::Campo::GHEJORNADA, "edtGHEJORNADA");
+    auto* repouso = edicaoEx(Panel2, fonte, npc::cdsGHE::Campo::GHEREPOUSO, "edtGHEREPOUSO");
     for (TDBEdit* e : {nome, jornada, repouso}) {
         e->setReadOnly(true);
         qv::ui::SetTag(e, 1);
@@ -792,14 +798,15 @@ TfrmAnaliseRiscoPCMSOGHECadastro::TfrmAnaliseRiscoPCMSOGHECadastro(QWidget* pare
     grp->setObjectName(QStringLiteral("grpPeriodicidade"));
     auto* gp = new QGridLayout(grp);
     const struct {
-        const char* campo;
+        QLatin1String campo;
         const char* rotulo;
-    } faixas[] = {{"GHEEXACLINICOPERIODO18", "< 18"}, {"GHEEXACLINICOPERIODO18A45", "18 a 45"},
-        {"GHEEXACLINICOPERIODO45", "> 45"}};
+    } faixas[] = {{npc::cdsGHE::Campo::GHEEXACLINICOPERIODO18, "< 18"},
+        {npc::cdsGHE::Campo::GHEEXACLINICOPERIODO18A45, "18 a 45"},
+        {npc::cdsGHE::Campo::GHEEXACLINICOPERIODO45, "> 45"}};
     int c = 0;
     for (const auto& f : faixas) {
         gp->addWidget(new QLabel(QString::fromUtf8(f.rotulo), grp), 0, c);
-        gp->addWidget(edicaoEx(grp, fonte, f.campo, (QByteArray("edt") + f.campo).constData(), 5), 1, c);
+        gp->addWidget(edicaoEx(grp, fonte, f.campo, (QByteArray("edt") + f.campo.data()).constData(), 5), 1, c);
         ++c;
     }
     g->addWidget(grp, 4, 0, 1, 3);

@@ -49,7 +49,7 @@ ncl::cdsPPP pppPpp()
     return ncl::cdsPPP(Clinico("cdsPPP"));
 }
 
-TDBDateEdit* dataEditPpp(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo)
+TDBDateEdit* dataEditPpp(QWidget* pai, TDataSource* fonte, const char* nome, QLatin1String campo)
 {
     auto* e = new TDBDateEdit(pai);
     e->setObjectName(QLatin1String(nome));
@@ -58,7 +58,7 @@ TDBDateEdit* dataEditPpp(QWidget* pai, TDataSource* fonte, const char* nome, con
     return e;
 }
 
-TDBEdit* editPpp(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo, int tamanho = 0)
+TDBEdit* editPpp(QWidget* pai, TDataSource* fonte, const char* nome, QLatin1String campo, int tamanho = 0)
 {
     auto* e = new TDBEdit(pai);
     e->setObjectName(QLatin1String(nome));
@@ -69,7 +69,7 @@ TDBEdit* editPpp(QWidget* pai, TDataSource* fonte, const char* nome, const char*
     return e;
 }
 
-TDBRadioGroup* grupoPpp(QWidget* pai, TDataSource* fonte, const char* nome, const QString& titulo, const char* campo,
+TDBRadioGroup* grupoPpp(QWidget* pai, TDataSource* fonte, const char* nome, const QString& titulo, QLatin1String campo,
     const QStringList& itens, const QStringList& valores, int colunas)
 {
     auto* g = new TDBRadioGroup(titulo, pai);
@@ -119,11 +119,11 @@ TfrmCadPPPManut::TfrmCadPPPManut(QWidget* parent) : TfrmPadraoFilho(parent, pppP
     SetCaption(QStringLiteral("Manutenção - PPP"));
     resize(360, 150);
     auto* g = new QGridLayout(Panel2);
-    edtCodigo = editPpp(Panel2, dsLinha, "edtCodigo", "PPPCODIGO");
+    edtCodigo = editPpp(Panel2, dsLinha, "edtCodigo", ncl::cdsPPP::Campo::PPPCODIGO);
     edtCodigo->setReadOnly(true);
     edtCodigo->setFocusPolicy(Qt::NoFocus);
-    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", "PPPDTINICIAL");
-    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", "PPPDTFINAL");
+    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", ncl::cdsPPP::Campo::PPPDTINICIAL);
+    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", ncl::cdsPPP::Campo::PPPDTFINAL);
     rotuladoPpp(g, QStringLiteral("Código"), edtCodigo, 0, 0);
     rotuladoPpp(g, QStringLiteral("Data inicial"), edtDataInicial, 0, 1);
     rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 2);
@@ -141,17 +141,17 @@ TfrmCadPPPLotacaoManut::TfrmCadPPPLotacaoManut(QWidget* parent) : TfrmPadraoFilh
     SetCaption(QStringLiteral("Lotação e Atribuição"));
     resize(560, 340);
     auto* g = new QGridLayout(Panel2);
-    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", "LOTDTINICIAL");
-    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", "LOTDTFINAL");
-    edtSetor = editPpp(Panel2, dsLinha, "edtSetor", "LOTSETOR", 150);
-    edtFuncao = editPpp(Panel2, dsLinha, "edtFuncao", "LOTFUNCAO", 150);
-    edtCargo = editPpp(Panel2, dsLinha, "edtCargo", "LOTCARGO", 150);
-    edtCBO = editPpp(Panel2, dsLinha, "edtCBO", "LOTCBO", 10);
-    edtGFIP = editPpp(Panel2, dsLinha, "edtGFIP", "LOTGFIP", 2);
+    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", ncl::cdsPPPLotacao::Campo::LOTDTINICIAL);
+    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", ncl::cdsPPPLotacao::Campo::LOTDTFINAL);
+    edtSetor = editPpp(Panel2, dsLinha, "edtSetor", ncl::cdsPPPLotacao::Campo::LOTSETOR, 150);
+    edtFuncao = editPpp(Panel2, dsLinha, "edtFuncao", ncl::cdsPPPLotacao::Campo::LOTFUNCAO, 150);
+    edtCargo = editPpp(Panel2, dsLinha, "edtCargo", ncl::cdsPPPLotacao::Campo::LOTCARGO, 150);
+    edtCBO = editPpp(Panel2, dsLinha, "edtCBO", ncl::cdsPPPLotacao::Campo::LOTCBO, 10);
+    edtGFIP = editPpp(Panel2, dsLinha, "edtGFIP", ncl::cdsPPPLotacao::Campo::LOTGFIP, 2);
     mmDescFuncao = new qv::ui::TDBMemo(Panel2);
     mmDescFuncao->setObjectName(QStringLiteral("mmDescFuncao"));
     mmDescFuncao->SetDataSource(dsLinha);
-    mmDescFuncao->SetDataField(QStringLiteral("LOTDESCFUNCAO"));
+    mmDescFuncao->SetDataField(ncl::cdsPPPLotacao::Campo::LOTDESCFUNCAO);
     rotuladoPpp(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
     rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
     rotuladoPpp(g, QStringLiteral("CBO"), edtCBO, 0, 2);
@@ -177,26 +177,27 @@ TfrmCadPPPRisco::TfrmCadPPPRisco(QWidget* parent) : TfrmPadraoFilho(parent, Clin
     SetCaption(QStringLiteral("Riscos"));
     resize(600, 360);
     auto* g = new QGridLayout(Panel2);
-    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", "RPPDTINICIAL");
-    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", "RPPDTFINAL");
-    rgTipo = grupoPpp(Panel2, dsLinha, "rgTipo", QStringLiteral(" Tipo de Risco "), "RPPTIPO",
+    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", ncl::cdsPPPRisco::Campo::RPPDTINICIAL);
+    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", ncl::cdsPPPRisco::Campo::RPPDTFINAL);
+    rgTipo = grupoPpp(Panel2, dsLinha, "rgTipo", QStringLiteral(" Tipo de Risco "), ncl::cdsPPPRisco::Campo::RPPTIPO,
         {QStringLiteral("Físico"), QStringLiteral("Químico"), QStringLiteral("Biológico"), QStringLiteral("Ergonômico"),
             QStringLiteral("Acidente")},
         {QStringLiteral("F"), QStringLiteral("Q"), QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("A")}, 5);
-    edtAgente = editPpp(Panel2, dsLinha, "edtAgente", "RPPRISCO", 60);
-    edtValorEncontrado = editPpp(Panel2, dsLinha, "edtValorEncontrado", "RPPVALORENCONTRADO", 15);
-    rgTipoAvaliacao
-        = grupoPpp(Panel2, dsLinha, "rgTipoAvaliacao", QStringLiteral("Tipo de Avaliação"), "RPPTIPOAVALIACAO",
-            {QStringLiteral("Avaliação Qualitativa"), QStringLiteral("Avaliação Quantitativa"),
-                QStringLiteral("Não Quantificado"), QStringLiteral("NA")},
-            {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("A")}, 2);
-    edtCAEPI = editPpp(Panel2, dsLinha, "edtCAEPI", "RPPCAEPI", 30);
+    edtAgente = editPpp(Panel2, dsLinha, "edtAgente", ncl::cdsPPPRisco::Campo::RPPRISCO, 60);
+    edtValorEncontrado
+        = editPpp(Panel2, dsLinha, "edtValorEncontrado", ncl::cdsPPPRisco::Campo::RPPVALORENCONTRADO, 15);
+    rgTipoAvaliacao = grupoPpp(Panel2, dsLinha, "rgTipoAvaliacao", QStringLiteral("Tipo de Avaliação"),
+        ncl::cdsPPPRisco::Campo::RPPTIPOAVALIACAO,
+        {QStringLiteral("Avaliação Qualitativa"), QStringLiteral("Avaliação Quantitativa"),
+            QStringLiteral("Não Quantificado"), QStringLiteral("NA")},
+        {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("A")}, 2);
+    edtCAEPI = editPpp(Panel2, dsLinha, "edtCAEPI", ncl::cdsPPPRisco::Campo::RPPCAEPI, 30);
     const QStringList simNao{QStringLiteral("Sim"), QStringLiteral("Não")};
     const QStringList sn{QStringLiteral("S"), QStringLiteral("N")};
-    rgEPIEficaz
-        = grupoPpp(Panel2, dsLinha, "rgEPIEficaz", QStringLiteral(" EPI Eficaz "), "RPPEPIEFICAZ", simNao, sn, 2);
-    rgEPCEficaz
-        = grupoPpp(Panel2, dsLinha, "rgEPCEficaz", QStringLiteral(" EPC Eficaz "), "RPPEPCEFICAZ", simNao, sn, 2);
+    rgEPIEficaz = grupoPpp(Panel2, dsLinha, "rgEPIEficaz", QStringLiteral(" EPI Eficaz "),
+        ncl::cdsPPPRisco::Campo::RPPEPIEFICAZ, simNao, sn, 2);
+    rgEPCEficaz = grupoPpp(Panel2, dsLinha, "rgEPCEficaz", QStringLiteral(" EPC Eficaz "),
+        ncl::cdsPPPRisco::Campo::RPPEPCEFICAZ, simNao, sn, 2);
     rotuladoPpp(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
     rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
     g->addWidget(rgTipo, 2, 0, 1, 4);
@@ -221,14 +222,15 @@ TfrmCadPPPResponsavel::TfrmCadPPPResponsavel(QWidget* parent) : TfrmPadraoFilho(
     SetCaption(QStringLiteral("Responsável"));
     resize(520, 250);
     auto* g = new QGridLayout(Panel2);
-    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", "REPDTINICIAL");
-    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", "REPDTFINAL");
-    rgTipo = grupoPpp(Panel2, dsLinha, "rgTipo", QStringLiteral("Tipo de Responsável"), "REPTIPO",
+    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", ncl::cdsPPPResponsavel::Campo::REPDTINICIAL);
+    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", ncl::cdsPPPResponsavel::Campo::REPDTFINAL);
+    rgTipo = grupoPpp(Panel2, dsLinha, "rgTipo", QStringLiteral("Tipo de Responsável"),
+        ncl::cdsPPPResponsavel::Campo::REPTIPO,
         {QStringLiteral("Ambiental"), QStringLiteral("Biológico"), QStringLiteral("Ambos")},
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("T")}, 3);
-    edtNome = editPpp(Panel2, dsLinha, "edtNome", "REPNOME", 60);
-    edtNIT = editPpp(Panel2, dsLinha, "edtNIT", "REPNIT", 11);
-    edtRegistro = editPpp(Panel2, dsLinha, "edtRegistro", "REPREGISTRO", 20);
+    edtNome = editPpp(Panel2, dsLinha, "edtNome", ncl::cdsPPPResponsavel::Campo::REPNOME, 60);
+    edtNIT = editPpp(Panel2, dsLinha, "edtNIT", ncl::cdsPPPResponsavel::Campo::REPNIT, 11);
+    edtRegistro = editPpp(Panel2, dsLinha, "edtRegistro", ncl::cdsPPPResponsavel::Campo::REPREGISTRO, 20);
     rotuladoPpp(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
     rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
     g->addWidget(rgTipo, 2, 0, 1, 3);
@@ -265,13 +267,13 @@ QWidget* comBotoesPpp(QWidget* pai, qv::ui::TDBGrid* grade, std::initializer_lis
 }
 
 qv::ui::TDBGrid* gradePpp(QWidget* pai, const char* nome, TDataSource* fonte,
-    std::initializer_list<std::pair<const char*, const char*>> colunas)
+    std::initializer_list<std::pair<QLatin1String, const char*>> colunas)
 {
     auto* g = new qv::ui::TDBGrid(pai);
     g->setObjectName(QLatin1String(nome));
     g->SetDataSource(fonte);
     for (const auto& [campo, titulo] : colunas)
-        g->AddColumn(QLatin1String(campo), QString::fromUtf8(titulo));
+        g->AddColumn(campo, QString::fromUtf8(titulo));
     return g;
 }
 
@@ -319,7 +321,8 @@ TfrmCadPPP::TfrmCadPPP(QWidget* parent) : TfrmPadrao(parent)
     pcPPP = new QTabWidget(this);
     pcPPP->setObjectName(QStringLiteral("pcPPP"));
     grdPPP = gradePpp(this, "grdPPP", dsPPP,
-        {{"PPPCODIGO", "Código"}, {"PPPDTINICIAL", "Data Inicial"}, {"PPPDTFINAL", "Data Final"}});
+        {{ncl::cdsPPP::Campo::PPPCODIGO, "Código"}, {ncl::cdsPPP::Campo::PPPDTINICIAL, "Data Inicial"},
+            {ncl::cdsPPP::Campo::PPPDTFINAL, "Data Final"}});
     btnNovoPPP = Botao(this, "btnNovoPPP", QStringLiteral("Novo"), 1, &TfrmCadPPP::btnNovoPPPClick);
     btnEditarPPP = Botao(this, "btnEditarPPP", QStringLiteral("Editar"), 1, &TfrmCadPPP::btnEditarPPPClick);
     btnExcluirPPP = Botao(this, "btnExcluirPPP", QStringLiteral("Excluir"), 1, &TfrmCadPPP::btnExcluirPPPClick);
@@ -333,15 +336,21 @@ TfrmCadPPP::TfrmCadPPP(QWidget* parent) : TfrmPadrao(parent)
     pcDetalhes = new QTabWidget(this);
     pcDetalhes->setObjectName(QStringLiteral("pcDetalhes"));
     grdLotacao = gradePpp(this, "grdLotacao", dsLotacao,
-        {{"LOTDTINICIAL", "Data Inicial"}, {"LOTDTFINAL", "Data Final"}, {"LOTSETOR", "Setor"}, {"LOTFUNCAO", "Função"},
-            {"LOTCARGO", "Cargo"}, {"LOTCBO", "CBO"}, {"LOTGFIP", "GFIP"}});
+        {{ncl::cdsPPPLotacao::Campo::LOTDTINICIAL, "Data Inicial"},
+            {ncl::cdsPPPLotacao::Campo::LOTDTFINAL, "Data Final"}, {ncl::cdsPPPLotacao::Campo::LOTSETOR, "Setor"},
+            {ncl::cdsPPPLotacao::Campo::LOTFUNCAO, "Função"}, {ncl::cdsPPPLotacao::Campo::LOTCARGO, "Cargo"},
+            {ncl::cdsPPPLotacao::Campo::LOTCBO, "CBO"}, {ncl::cdsPPPLotacao::Campo::LOTGFIP, "GFIP"}});
     grdRisco = gradePpp(this, "grdRisco", dsRisco,
-        {{"RPPDTINICIAL", "Data Inicial"}, {"RPPDTFINAL", "Data Final"}, {"RISDESCRICAO", "Tipo"},
-            {"RPPRISCO", "Agente"}, {"RPPVALORENCONTRADO", "Valor Encontrado"}, {"RPPEPIEFICAZ", "EPI Eficaz"},
-            {"RPPEPCEFICAZ", "EPC Eficaz"}, {"RPPCAEPI", "CA do EPI"}});
+        {{ncl::cdsPPPRisco::Campo::RPPDTINICIAL, "Data Inicial"}, {ncl::cdsPPPRisco::Campo::RPPDTFINAL, "Data Final"},
+            {ncl::cdsPPPRisco::Campo::RISDESCRICAO, "Tipo"}, {ncl::cdsPPPRisco::Campo::RPPRISCO, "Agente"},
+            {ncl::cdsPPPRisco::Campo::RPPVALORENCONTRADO, "Valor Encontrado"},
+            {ncl::cdsPPPRisco::Campo::RPPEPIEFICAZ, "EPI Eficaz"},
+            {ncl::cdsPPPRisco::Campo::RPPEPCEFICAZ, "EPC Eficaz"}, {ncl::cdsPPPRisco::Campo::RPPCAEPI, "CA do EPI"}});
     grdResponsavel = gradePpp(this, "grdResponsavel", dsResponsavel,
-        {{"REPDTINICIAL", "Data Inicial"}, {"REPDTFINAL", "Data Final"}, {"REPTIPO", "Tipo"}, {"REPNOME", "Nome"},
-            {"REPNIT", "NIT"}, {"REPREGISTRO", "Registro"}});
+        {{ncl::cdsPPPResponsavel::Campo::REPDTINICIAL, "Data Inicial"},
+            {ncl::cdsPPPResponsavel::Campo::REPDTFINAL, "Data Final"}, {ncl::cdsPPPResponsavel::Campo::REPTIPO, "Tipo"},
+            {ncl::cdsPPPResponsavel::Campo::REPNOME, "Nome"}, {ncl::cdsPPPResponsavel::Campo::REPNIT, "NIT"},
+            {ncl::cdsPPPResponsavel::Campo::REPREGISTRO, "Registro"}});
     btnNovoLotacao = Botao(this, "btnNovoLotacao", QStringLiteral("Novo"), 1, &TfrmCadPPP::btnNovoLotacaoClick);
     btnEditarLotacao = Botao(this, "btnEditarLotacao", QStringLiteral("Editar"), 1, &TfrmCadPPP::btnEditarLotacaoClick);
     btnExcluirLotacao
@@ -377,16 +386,17 @@ void TfrmCadPPP::ReabrePPP(int funCodigo)
     TClientDataSet* ds = pppPpp();
     ds->Close();
     // TP1 1: the employee's periods; TP2 2: every code (each repeated as declared).
+    using P = ncl::cdsPPP::Param;
     qv::data::TParams& p = ds->Params();
     for (int i = 0; i < p.Count(); ++i) {
         const QString n = p[i].Name.toUpper();
-        if (n == QLatin1String("TP1"))
+        if (n == P::TP1)
             p[i].SetValue(1);
-        else if (n == QLatin1String("TP2"))
+        else if (n == P::TP2)
             p[i].SetValue(2);
-        else if (n == QLatin1String("FUNCODIGO"))
+        else if (n == P::FUNCODIGO)
             p[i].SetValue(funCodigo);
-        else if (n == QLatin1String("PPPCODIGO"))
+        else if (n == P::PPPCODIGO)
             p[i].SetValue(0);
     }
     ds->Open();
@@ -403,8 +413,9 @@ void TfrmCadPPP::btnPesquisarClick()
     if (mr != qv::ui::mrOk || !cons->Active() || cons->IsEmpty())
         return;
     const int fun = cons.FUNCODIGO()->AsInteger();
-    qv::data::Reabre(
-        Clinico("cdsFuncionario"), {{"FUNCODIGO", fun}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime())}});
+    qv::data::Reabre(Clinico("cdsFuncionario"),
+        {{ncl::cdsFuncionario::Param::FUNCODIGO, fun},
+            {ncl::cdsFuncionario::Param::FEADATA, QDateTime(qv::sys::Clock::today(), QTime())}});
     ReabrePPP(fun);
     mostraCabecalho();
 }
@@ -631,8 +642,9 @@ void TfrmCadPPP::btnImprimirClick()
         return;
     }
     const QVariant codigo = ds.PPPCODIGO()->Value();
-    for (const char* n : {"cdsImpPPP", "cdsPPPRespAmb", "cdsPPPRespBio"})
-        qv::data::Reabre(Clinico(n), {{"PPPCODIGO", codigo}});
+    qv::data::Reabre(Clinico("cdsImpPPP"), {{ncl::cdsImpPPP::Param::PPPCODIGO, codigo}});
+    qv::data::Reabre(Clinico("cdsPPPRespAmb"), {{ncl::cdsPPPRespAmb::Param::PPPCODIGO, codigo}});
+    qv::data::Reabre(Clinico("cdsPPPRespBio"), {{ncl::cdsPPPRespBio::Param::PPPCODIGO, codigo}});
     auto modulo = std::make_unique<TdmArqRelatorioFast>(this);
     ++ModulosRelatorioCriados;
     dmArqRelatorioFast = modulo.get();
