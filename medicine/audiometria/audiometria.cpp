@@ -47,6 +47,7 @@ using qv::ui::TDBCheckBox;
 using qv::ui::TDBEdit;
 using qv::ui::TDBRadioGroup;
 namespace audClinico = catalogo::ArqClinico;
+using A = audClinico::cdsExaAudiometrico::Campo;
 
 namespace {
 
@@ -71,9 +72,9 @@ const QStringList kValoresConfiguracaoAudiometria{QStringLiteral("4"), QStringLi
     QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")};
 
 // The flags a new audiometry starts with at 0.
-const char* const kFlagsAnamneseAudiometria[] = {"AUDSAUHIPERTENSAO", "AUDSAUDIABETE", "AUDANTFAMPROBAUD",
-    "AUDANTFAMDIABETE", "AUDANTFAMHIPER", "AUDRUIDOOCUP", "AUDRUIDONOCUMP3", "AUDRUIDONOCUMOTO", "AUDRUIDONOCUOUTRO",
-    "AUDEXPPROQUIMICO", "AUDVAODHOOD", "AUDVOODHOOD", "AUDVAOEHOOD", "AUDVOOEHOOD"};
+const QLatin1String kFlagsAnamneseAudiometria[] = {A::AUDSAUHIPERTENSAO, A::AUDSAUDIABETE, A::AUDANTFAMPROBAUD,
+    A::AUDANTFAMDIABETE, A::AUDANTFAMHIPER, A::AUDRUIDOOCUP, A::AUDRUIDONOCUMP3, A::AUDRUIDONOCUMOTO,
+    A::AUDRUIDONOCUOUTRO, A::AUDEXPPROQUIMICO, A::AUDVAODHOOD, A::AUDVOODHOOD, A::AUDVAOEHOOD, A::AUDVOOEHOOD};
 
 TClientDataSet* audiometriaRow()
 {
@@ -288,9 +289,9 @@ void TfrmFunExaAudiometria::montaAnamnese()
     auto* lay = new QVBoxLayout(pagina);
     auto* aud = new QGroupBox(QStringLiteral(" Audiômetro "));
     auto* la = new QHBoxLayout(aud);
-    edtAudCodigo = caixaAudiometria(dsAudiometria, QStringLiteral("AUDCODIGO"), 60);
-    edtAudNome = caixaAudiometria(dsAudiometria, QStringLiteral("AUDNOME"));
-    edtAudAfericao = caixaAudiometria(dsAudiometria, QStringLiteral("AUDAFERICAO"), 100);
+    edtAudCodigo = caixaAudiometria(dsAudiometria, A::AUDCODIGO, 60);
+    edtAudNome = caixaAudiometria(dsAudiometria, A::AUDNOME);
+    edtAudAfericao = caixaAudiometria(dsAudiometria, A::AUDAFERICAO, 100);
     for (TDBEdit* e : {edtAudCodigo, edtAudNome, edtAudAfericao})
         e->setReadOnly(true);
     btnPesqAudiometro = TfrmPadrao::BotaoPadrao(aud, "btnPesqAudiometro", QStringLiteral("..."), 1, {}, false);
@@ -308,15 +309,15 @@ void TfrmFunExaAudiometria::montaAnamnese()
     auto* linha1 = new QHBoxLayout;
     rgUsoEPI = grupoAudiometria(QStringLiteral(" Usa Protetor Auricular "),
         {QStringLiteral("Sim"), QStringLiteral("Não"), QStringLiteral("Ás Vezes")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, dsAudiometria, QStringLiteral("AUDUSUEPI"), 3);
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, dsAudiometria, A::AUDUSUEPI, 3);
     linha1->addWidget(rgUsoEPI);
     auto* oto = new QWidget;
     auto* lo = new QHBoxLayout(oto);
     lo->setContentsMargins(0, 0, 0, 0);
     rgAntOtologico
         = grupoAudiometria(QStringLiteral(" Antecedente Otológico "), {QStringLiteral("Sim"), QStringLiteral("Não")},
-            {QStringLiteral("1"), QStringLiteral("0")}, dsAudiometria, QStringLiteral("AUDANTECOTOLOGICO"), 2);
-    edtAntOtologicoDesc = caixaAudiometria(dsAudiometria, QStringLiteral("AUDANTECOTOLOGICODESC"));
+            {QStringLiteral("1"), QStringLiteral("0")}, dsAudiometria, A::AUDANTECOTOLOGICO, 2);
+    edtAntOtologicoDesc = caixaAudiometria(dsAudiometria, A::AUDANTECOTOLOGICODESC);
     lo->addWidget(rgAntOtologico);
     lo->addWidget(rotuloAudiometria(QStringLiteral("Qual?")));
     lo->addWidget(edtAntOtologicoDesc, 1);
@@ -326,16 +327,15 @@ void TfrmFunExaAudiometria::montaAnamnese()
     auto* linha2 = new QHBoxLayout;
     auto* saude = new QGroupBox(QStringLiteral(" Saúde "));
     auto* ls = new QVBoxLayout(saude);
-    ls->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, QStringLiteral("AUDSAUHIPERTENSAO")));
-    ls->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, QStringLiteral("AUDSAUDIABETE")));
+    ls->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, A::AUDSAUHIPERTENSAO));
+    ls->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, A::AUDSAUDIABETE));
     linha2->addWidget(saude);
     auto* fam = new QGroupBox(QStringLiteral(" Antecedentes Familiares "));
     auto* lf = new QGridLayout(fam);
-    lf->addWidget(
-        marcaBox(QStringLiteral("Problemas Auditivos"), dsAudiometria, QStringLiteral("AUDANTFAMPROBAUD")), 0, 0);
-    lf->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, QStringLiteral("AUDANTFAMDIABETE")), 0, 1);
-    lf->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, QStringLiteral("AUDANTFAMHIPER")), 0, 2);
-    edtFamDesc = caixaAudiometria(dsAudiometria, QStringLiteral("AUDANTFAMDESC"));
+    lf->addWidget(marcaBox(QStringLiteral("Problemas Auditivos"), dsAudiometria, A::AUDANTFAMPROBAUD), 0, 0);
+    lf->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, A::AUDANTFAMDIABETE), 0, 1);
+    lf->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, A::AUDANTFAMHIPER), 0, 2);
+    edtFamDesc = caixaAudiometria(dsAudiometria, A::AUDANTFAMDESC);
     lf->addWidget(rotuloAudiometria(QStringLiteral("Observações:")), 1, 0);
     lf->addWidget(edtFamDesc, 1, 1, 1, 2);
     linha2->addWidget(fam, 1);
@@ -343,9 +343,9 @@ void TfrmFunExaAudiometria::montaAnamnese()
 
     auto* ruido = new QGroupBox(QStringLiteral(" Ruído Ocupacional "));
     auto* lr = new QHBoxLayout(ruido);
-    chkRuidoOcup = marcaBox(QStringLiteral("Anterior"), dsAudiometria, QStringLiteral("AUDRUIDOOCUP"));
-    edtRuidoOcupTempo = caixaAudiometria(dsAudiometria, QStringLiteral("AUDRUIDOOCUPTEMP"), 120);
-    edtRuidoOcupDesc = caixaAudiometria(dsAudiometria, QStringLiteral("AUDRUIDOOCUPDESC"));
+    chkRuidoOcup = marcaBox(QStringLiteral("Anterior"), dsAudiometria, A::AUDRUIDOOCUP);
+    edtRuidoOcupTempo = caixaAudiometria(dsAudiometria, A::AUDRUIDOOCUPTEMP, 120);
+    edtRuidoOcupDesc = caixaAudiometria(dsAudiometria, A::AUDRUIDOOCUPDESC);
     lr->addWidget(chkRuidoOcup);
     lr->addWidget(rotuloAudiometria(QStringLiteral("Tempo:")));
     lr->addWidget(edtRuidoOcupTempo);
@@ -355,19 +355,19 @@ void TfrmFunExaAudiometria::montaAnamnese()
 
     auto* nocup = new QGroupBox(QStringLiteral(" Ruído Não Ocupacional "));
     auto* ln = new QHBoxLayout(nocup);
-    chkRuidoOutro = marcaBox(QStringLiteral("Outros"), dsAudiometria, QStringLiteral("AUDRUIDONOCUOUTRO"));
-    edtRuidoOutroDesc = caixaAudiometria(dsAudiometria, QStringLiteral("AUDRUIDONOCUOUTRODESC"));
-    ln->addWidget(marcaBox(QStringLiteral("MP3"), dsAudiometria, QStringLiteral("AUDRUIDONOCUMP3")));
-    ln->addWidget(marcaBox(QStringLiteral("Moto"), dsAudiometria, QStringLiteral("AUDRUIDONOCUMOTO")));
+    chkRuidoOutro = marcaBox(QStringLiteral("Outros"), dsAudiometria, A::AUDRUIDONOCUOUTRO);
+    edtRuidoOutroDesc = caixaAudiometria(dsAudiometria, A::AUDRUIDONOCUOUTRODESC);
+    ln->addWidget(marcaBox(QStringLiteral("MP3"), dsAudiometria, A::AUDRUIDONOCUMP3));
+    ln->addWidget(marcaBox(QStringLiteral("Moto"), dsAudiometria, A::AUDRUIDONOCUMOTO));
     ln->addWidget(chkRuidoOutro);
     ln->addWidget(edtRuidoOutroDesc, 1);
     lay->addWidget(nocup);
 
     auto* quim = new QGroupBox(QStringLiteral(" Produtos Químicos "));
     auto* lq = new QHBoxLayout(quim);
-    chkQuimico = marcaBox(QStringLiteral("Exposto"), dsAudiometria, QStringLiteral("AUDEXPPROQUIMICO"));
-    edtQuimicoTempo = caixaAudiometria(dsAudiometria, QStringLiteral("AUDEXPPROQUIMICOTEMP"), 90);
-    edtQuimicoDesc = caixaAudiometria(dsAudiometria, QStringLiteral("AUDEXPPROQUIMICODESC"));
+    chkQuimico = marcaBox(QStringLiteral("Exposto"), dsAudiometria, A::AUDEXPPROQUIMICO);
+    edtQuimicoTempo = caixaAudiometria(dsAudiometria, A::AUDEXPPROQUIMICOTEMP, 90);
+    edtQuimicoDesc = caixaAudiometria(dsAudiometria, A::AUDEXPPROQUIMICODESC);
     lq->addWidget(chkQuimico);
     lq->addWidget(rotuloAudiometria(QStringLiteral("Tempo:")));
     lq->addWidget(edtQuimicoTempo);
@@ -510,11 +510,10 @@ void TfrmFunExaAudiometria::montaLaudo()
 void TfrmFunExaAudiometria::montaEncaminhamento()
 {
     auto* lay = new QVBoxLayout(tsEncaminhamento);
-    chkEncEspecialista
-        = marcaBox(QStringLiteral("Encaminhar ao Especialista"), dsAudiometria, QStringLiteral("FEAENCESPECIALISTA"));
+    chkEncEspecialista = marcaBox(QStringLiteral("Encaminhar ao Especialista"), dsAudiometria, A::FEAENCESPECIALISTA);
     lay->addWidget(chkEncEspecialista);
     lay->addWidget(rotuloAudiometria(QStringLiteral("Especialista:")));
-    edtEspecialista = caixaAudiometria(dsAudiometria, QStringLiteral("FEAESPECIALISTA"));
+    edtEspecialista = caixaAudiometria(dsAudiometria, A::FEAESPECIALISTA);
     lay->addWidget(edtEspecialista);
     lay->addWidget(rotuloAudiometria(QStringLiteral("Hipótese Diagnóstica:")));
     mmHipoteseDiagnostica = new qv::ui::TDBMemo;
@@ -535,14 +534,12 @@ void TfrmFunExaAudiometria::montaResultados()
     const QStringList umDoisTres{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     auto* gm = new QGroupBox(QStringLiteral(" Meatoscopia "));
     auto* lm = new QGridLayout(gm);
-    rgMeatoscopiaOD
-        = grupoAudiometria(QStringLiteral("OD"), meato, umDoisTres, dsAudiometria, QStringLiteral("AUDMEATOSCOPIAOD"));
-    rgMeatoscopiaOE
-        = grupoAudiometria(QStringLiteral("OE"), meato, umDoisTres, dsAudiometria, QStringLiteral("AUDMEATOSCOPIAOE"));
+    rgMeatoscopiaOD = grupoAudiometria(QStringLiteral("OD"), meato, umDoisTres, dsAudiometria, A::AUDMEATOSCOPIAOD);
+    rgMeatoscopiaOE = grupoAudiometria(QStringLiteral("OE"), meato, umDoisTres, dsAudiometria, A::AUDMEATOSCOPIAOE);
     lm->addWidget(rgMeatoscopiaOD, 0, 0);
     lm->addWidget(rgMeatoscopiaOE, 0, 1);
     lm->addWidget(rotuloAudiometria(QStringLiteral("Observações:")), 1, 0);
-    lm->addWidget(caixaAudiometria(dsAudiometria, QStringLiteral("AUDMEATOSCOPIAOBS")), 2, 0, 1, 2);
+    lm->addWidget(caixaAudiometria(dsAudiometria, A::AUDMEATOSCOPIAOBS), 2, 0, 1, 2);
     lay->addWidget(gm, 0, 0, 1, 2);
 
     auto* gf = new QGroupBox(QStringLiteral(" Logoaudiometria "));
@@ -566,21 +563,21 @@ void TfrmFunExaAudiometria::montaResultados()
     auto* ls = new QVBoxLayout(gs);
     ls->setContentsMargins(0, 0, 0, 0);
     ls->addWidget(rotuloAudiometria(QStringLiteral("Exame Audiométrico sugestivo de:")));
-    ls->addWidget(caixaAudiometria(dsAudiometria, QStringLiteral("AUDGRAUOBS")));
+    ls->addWidget(caixaAudiometria(dsAudiometria, A::AUDGRAUOBS));
     rgExameAlterado = grupoAudiometria(QStringLiteral("Exame complementar Alterado?"),
         {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")}, dsComplementar,
-        QStringLiteral("FEARESULTADO"), 2);
+        audClinico::cdsExaComplementar::Campo::FEARESULTADO, 2);
     rgExameAlterado->setObjectName(QStringLiteral("rgExameAlterado"));
     ls->addWidget(rgExameAlterado);
     lay->addWidget(gs, 1, 1);
 
     rgMonitoramento = grupoAudiometria(QStringLiteral("Monitoramento"),
         {QStringLiteral("Manteve"), QStringLiteral("Desencadeou"), QStringLiteral("Agravou")}, umDoisTres,
-        dsAudiometria, QStringLiteral("AUDMONITORAMENTO"), 3);
+        dsAudiometria, A::AUDMONITORAMENTO, 3);
     rgTipo = grupoAudiometria(QStringLiteral("Tipo"),
         {QStringLiteral("Sugestivo de Painpse"), QStringLiteral("Não Sugestivo de Painpse"),
             QStringLiteral("Não aplica")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0")}, dsAudiometria, QStringLiteral("AUDTIPO"), 3);
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0")}, dsAudiometria, A::AUDTIPO, 3);
     lay->addWidget(rgMonitoramento, 2, 0);
     lay->addWidget(rgTipo, 2, 1);
 
@@ -595,7 +592,7 @@ void TfrmFunExaAudiometria::montaResultados()
     mmConduta = new qv::ui::TDBMemo;
     mmConduta->setObjectName(QStringLiteral("mmConduta"));
     mmConduta->SetDataSource(dsAudiometria);
-    mmConduta->SetDataField(QStringLiteral("CDODESCRICAO"));
+    mmConduta->SetDataField(A::CDODESCRICAO);
     mmConduta->setReadOnly(true);
     mmConduta->setMaximumHeight(70);
     lcd->addWidget(mmConduta, 1, 0, 1, 3);
@@ -622,7 +619,7 @@ void TfrmFunExaAudiometria::DoShow()
         }
     }
     if (aud && aud->State() == DataSetState::Insert) {
-        for (const char* c : kFlagsAnamneseAudiometria)
+        for (QLatin1String c : kFlagsAnamneseAudiometria)
             if (TField* f = aud->FindField(QLatin1String(c)))
                 f->SetAsInteger(0);
         for (auto it = marcas.cbegin(); it != marcas.cend(); ++it)
@@ -668,7 +665,7 @@ void TfrmFunExaAudiometria::pcDadosChange()
 
 void TfrmFunExaAudiometria::aplicaHabilitacao()
 {
-    edtAntOtologicoDesc->setEnabled(flagAudiometria(QStringLiteral("AUDANTECOTOLOGICO"), -1) == 1);
+    edtAntOtologicoDesc->setEnabled(flagAudiometria(A::AUDANTECOTOLOGICO, -1) == 1);
     edtRuidoOcupTempo->setEnabled(chkRuidoOcup->isChecked());
     edtRuidoOutroDesc->setEnabled(chkRuidoOutro->isChecked());
     edtQuimicoTempo->setEnabled(chkQuimico->isChecked());
@@ -864,8 +861,7 @@ void TfrmFunExaAudiometria::btnGravarClick()
         return;
     for (TDBEdit* e : findChildren<TDBEdit*>())
         e->DataLink().UpdateRecord();
-    if (TField* f = aud->FindField(audClinico::cdsExaAudiometrico::Campo::AUDCODIGO),
-        *n = aud->FindField(audClinico::cdsExaAudiometrico::Campo::AUDNOME);
+    if (TField* f = aud->FindField(A::AUDCODIGO), *n = aud->FindField(A::AUDNOME);
         !f || f->IsNull() || f->AsInteger() == 0 || !n || n->AsString().isEmpty()) {
         MensagemErro(QStringLiteral("Audiometro inválido!"), QStringLiteral("Atenção"));
         edtAudCodigo->setFocus(Qt::OtherFocusReason);
@@ -949,12 +945,12 @@ void TfrmFunExaAudiometria::btnImprimirClick()
         return;
     for (TDBEdit* e : findChildren<TDBEdit*>())
         e->DataLink().UpdateRecord();
-    if (flagAudiometria(QStringLiteral("FEAENCESPECIALISTA"), 0) == 1
+    if (flagAudiometria(A::FEAENCESPECIALISTA, 0) == 1
         && MsgConfirma(QStringLiteral("Deseja imprimir o encaminhamento?")))
         imprimeEncaminhamento();
     if (qv::data::Editando(aud)) {
-        for (const char* c : {"AUDMONITORAMENTO", "AUDTIPO"})
-            if (TField* f = aud->FindField(QLatin1String(c)); f && f->IsNull())
+        for (QLatin1String c : {A::AUDMONITORAMENTO, A::AUDTIPO})
+            if (TField* f = aud->FindField(c); f && f->IsNull())
                 f->SetAsInteger(0);
     }
     if (pcDados->isEnabled())
@@ -999,15 +995,14 @@ void TfrmFunExaAudiometria::imprimeEncaminhamento()
 void TfrmFunExaAudiometria::variaveisRelatorio()
 {
     qv::report::Report* r = dmArqRelatorioFast->frxReport;
-    textoAudiometria(r, QStringLiteral("FeaData"), dataAudiometria(campoAudiometria(QStringLiteral("FEADATA"))));
+    textoAudiometria(r, QStringLiteral("FeaData"), dataAudiometria(campoAudiometria(A::FEADATA)));
     const struct {
         const char* variavel;
-        const char* campo;
-    } hood[] = {{"HOODODVA", "AUDVAODHOOD"}, {"HOODODVO", "AUDVOODHOOD"}, {"HOODOEVA", "AUDVAOEHOOD"},
-        {"HOODOEVO", "AUDVOOEHOOD"}};
+        QLatin1String campo;
+    } hood[] = {{"HOODODVA", A::AUDVAODHOOD}, {"HOODODVO", A::AUDVOODHOOD}, {"HOODOEVA", A::AUDVAOEHOOD},
+        {"HOODOEVO", A::AUDVOOEHOOD}};
     for (const auto& h : hood)
-        textoAudiometria(
-            r, QLatin1String(h.variavel), marcaAudiometria(flagAudiometria(QLatin1String(h.campo), -1) == 1));
+        textoAudiometria(r, QLatin1String(h.variavel), marcaAudiometria(flagAudiometria(h.campo, -1) == 1));
     for (const QString& ouvido : {QStringLiteral("OD"), QStringLiteral("OE")}) {
         const int m = flagAudiometria(QStringLiteral("AUDMEATOSCOPIA") + ouvido, -1);
         if (m >= 1 && m <= 3) {
@@ -1019,8 +1014,7 @@ void TfrmFunExaAudiometria::variaveisRelatorio()
 
     // The findings of each ear: the report tab's when both results are known,
     // else built from the air thresholds.
-    const bool conhecidos = flagAudiometria(QStringLiteral("AUDODRESULTADO"), -1) >= 0
-        && flagAudiometria(QStringLiteral("AUDOERESULTADO"), -1) >= 0;
+    const bool conhecidos = flagAudiometria(A::AUDODRESULTADO, -1) >= 0 && flagAudiometria(A::AUDOERESULTADO, -1) >= 0;
     for (const QString& ouvido : {QStringLiteral("OD"), QStringLiteral("OE")}) {
         bool alterado = false;
         QString grau;
@@ -1068,31 +1062,30 @@ void TfrmFunExaAudiometria::variaveisRelatorio()
         textoAudiometria(r, QStringLiteral("Aud%1Grau").arg(ouvido), grau);
     }
 
-    const int epi = flagAudiometria(QStringLiteral("AUDUSUEPI"), -1);
+    const int epi = flagAudiometria(A::AUDUSUEPI, -1);
     textoAudiometria(r, QStringLiteral("UsoEPIS"), marcaAudiometria(epi == 1));
     textoAudiometria(r, QStringLiteral("UsoEPIN"), marcaAudiometria(epi == 2));
     textoAudiometria(r, QStringLiteral("UsoEPIA"), marcaAudiometria(epi == 3));
-    const int oto = flagAudiometria(QStringLiteral("AUDANTECOTOLOGICO"), -1);
+    const int oto = flagAudiometria(A::AUDANTECOTOLOGICO, -1);
     if (oto == 1 || oto == 0) {
         textoAudiometria(r, QStringLiteral("AntOtoS"), marcaAudiometria(oto == 1));
         textoAudiometria(r, QStringLiteral("AntOtoN"), marcaAudiometria(oto == 0));
     }
     const struct {
         const char* variavel;
-        const char* campo;
-    } simNao[] = {{"SauHipertensao", "AUDSAUHIPERTENSAO"}, {"SauDiabetes", "AUDSAUDIABETE"},
-        {"FamProbAud", "AUDANTFAMPROBAUD"}, {"FamDiabetes", "AUDANTFAMDIABETE"}, {"FamHiper", "AUDANTFAMHIPER"},
-        {"RisOcuAnt", "AUDRUIDOOCUP"}, {"RisNOcuMP3", "AUDRUIDONOCUMP3"}, {"RisNOcuMoto", "AUDRUIDONOCUMOTO"},
-        {"RisNOcuOutro", "AUDRUIDONOCUOUTRO"}, {"ExpProdQui", "AUDEXPPROQUIMICO"}};
+        QLatin1String campo;
+    } simNao[] = {{"SauHipertensao", A::AUDSAUHIPERTENSAO}, {"SauDiabetes", A::AUDSAUDIABETE},
+        {"FamProbAud", A::AUDANTFAMPROBAUD}, {"FamDiabetes", A::AUDANTFAMDIABETE}, {"FamHiper", A::AUDANTFAMHIPER},
+        {"RisOcuAnt", A::AUDRUIDOOCUP}, {"RisNOcuMP3", A::AUDRUIDONOCUMP3}, {"RisNOcuMoto", A::AUDRUIDONOCUMOTO},
+        {"RisNOcuOutro", A::AUDRUIDONOCUOUTRO}, {"ExpProdQui", A::AUDEXPPROQUIMICO}};
     for (const auto& s : simNao) {
-        const int v = flagAudiometria(QLatin1String(s.campo), -1);
+        const int v = flagAudiometria(s.campo, -1);
         if (v == 1 || v == 0)
             textoAudiometria(r, QLatin1String(s.variavel), v == 1 ? QStringLiteral("S") : QStringLiteral("N"));
     }
-    TField* nome = campoAudiometria(QStringLiteral("AUDNOME"));
+    TField* nome = campoAudiometria(A::AUDNOME);
     textoAudiometria(r, QStringLiteral("AudNome"), nome ? nome->AsString() : QString());
-    textoAudiometria(
-        r, QStringLiteral("AudAfericao"), dataAudiometria(campoAudiometria(QStringLiteral("AUDAFERICAO"))));
+    textoAudiometria(r, QStringLiteral("AudAfericao"), dataAudiometria(campoAudiometria(A::AUDAFERICAO)));
 }
 
 namespace qv::medicine {
