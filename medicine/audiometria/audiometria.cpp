@@ -47,7 +47,7 @@ using qv::ui::TDBCheckBox;
 using qv::ui::TDBEdit;
 using qv::ui::TDBRadioGroup;
 namespace audClinico = catalogo::ArqClinico;
-using A = audClinico::cdsExaAudiometrico::Campo;
+using CExaAud = audClinico::cdsExaAudiometrico::Campo;
 
 namespace {
 
@@ -72,9 +72,10 @@ const QStringList kValoresConfiguracaoAudiometria{QStringLiteral("4"), QStringLi
     QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")};
 
 // The flags a new audiometry starts with at 0.
-const QLatin1String kFlagsAnamneseAudiometria[] = {A::AUDSAUHIPERTENSAO, A::AUDSAUDIABETE, A::AUDANTFAMPROBAUD,
-    A::AUDANTFAMDIABETE, A::AUDANTFAMHIPER, A::AUDRUIDOOCUP, A::AUDRUIDONOCUMP3, A::AUDRUIDONOCUMOTO,
-    A::AUDRUIDONOCUOUTRO, A::AUDEXPPROQUIMICO, A::AUDVAODHOOD, A::AUDVOODHOOD, A::AUDVAOEHOOD, A::AUDVOOEHOOD};
+const QLatin1String kFlagsAnamneseAudiometria[] = {CExaAud::AUDSAUHIPERTENSAO, CExaAud::AUDSAUDIABETE,
+    CExaAud::AUDANTFAMPROBAUD, CExaAud::AUDANTFAMDIABETE, CExaAud::AUDANTFAMHIPER, CExaAud::AUDRUIDOOCUP,
+    CExaAud::AUDRUIDONOCUMP3, CExaAud::AUDRUIDONOCUMOTO, CExaAud::AUDRUIDONOCUOUTRO, CExaAud::AUDEXPPROQUIMICO,
+    CExaAud::AUDVAODHOOD, CExaAud::AUDVOODHOOD, CExaAud::AUDVAOEHOOD, CExaAud::AUDVOOEHOOD};
 
 TClientDataSet* audiometriaRow()
 {
@@ -289,9 +290,9 @@ void TfrmFunExaAudiometria::montaAnamnese()
     auto* lay = new QVBoxLayout(pagina);
     auto* aud = new QGroupBox(QStringLiteral(" Audiômetro "));
     auto* la = new QHBoxLayout(aud);
-    edtAudCodigo = caixaAudiometria(dsAudiometria, A::AUDCODIGO, 60);
-    edtAudNome = caixaAudiometria(dsAudiometria, A::AUDNOME);
-    edtAudAfericao = caixaAudiometria(dsAudiometria, A::AUDAFERICAO, 100);
+    edtAudCodigo = caixaAudiometria(dsAudiometria, CExaAud::AUDCODIGO, 60);
+    edtAudNome = caixaAudiometria(dsAudiometria, CExaAud::AUDNOME);
+    edtAudAfericao = caixaAudiometria(dsAudiometria, CExaAud::AUDAFERICAO, 100);
     for (TDBEdit* e : {edtAudCodigo, edtAudNome, edtAudAfericao})
         e->setReadOnly(true);
     btnPesqAudiometro = TfrmPadrao::BotaoPadrao(aud, "btnPesqAudiometro", QStringLiteral("..."), 1, {}, false);
@@ -309,15 +310,15 @@ void TfrmFunExaAudiometria::montaAnamnese()
     auto* linha1 = new QHBoxLayout;
     rgUsoEPI = grupoAudiometria(QStringLiteral(" Usa Protetor Auricular "),
         {QStringLiteral("Sim"), QStringLiteral("Não"), QStringLiteral("Ás Vezes")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, dsAudiometria, A::AUDUSUEPI, 3);
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, dsAudiometria, CExaAud::AUDUSUEPI, 3);
     linha1->addWidget(rgUsoEPI);
     auto* oto = new QWidget;
     auto* lo = new QHBoxLayout(oto);
     lo->setContentsMargins(0, 0, 0, 0);
     rgAntOtologico
         = grupoAudiometria(QStringLiteral(" Antecedente Otológico "), {QStringLiteral("Sim"), QStringLiteral("Não")},
-            {QStringLiteral("1"), QStringLiteral("0")}, dsAudiometria, A::AUDANTECOTOLOGICO, 2);
-    edtAntOtologicoDesc = caixaAudiometria(dsAudiometria, A::AUDANTECOTOLOGICODESC);
+            {QStringLiteral("1"), QStringLiteral("0")}, dsAudiometria, CExaAud::AUDANTECOTOLOGICO, 2);
+    edtAntOtologicoDesc = caixaAudiometria(dsAudiometria, CExaAud::AUDANTECOTOLOGICODESC);
     lo->addWidget(rgAntOtologico);
     lo->addWidget(rotuloAudiometria(QStringLiteral("Qual?")));
     lo->addWidget(edtAntOtologicoDesc, 1);
@@ -327,15 +328,15 @@ void TfrmFunExaAudiometria::montaAnamnese()
     auto* linha2 = new QHBoxLayout;
     auto* saude = new QGroupBox(QStringLiteral(" Saúde "));
     auto* ls = new QVBoxLayout(saude);
-    ls->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, A::AUDSAUHIPERTENSAO));
-    ls->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, A::AUDSAUDIABETE));
+    ls->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, CExaAud::AUDSAUHIPERTENSAO));
+    ls->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, CExaAud::AUDSAUDIABETE));
     linha2->addWidget(saude);
     auto* fam = new QGroupBox(QStringLiteral(" Antecedentes Familiares "));
     auto* lf = new QGridLayout(fam);
-    lf->addWidget(marcaBox(QStringLiteral("Problemas Auditivos"), dsAudiometria, A::AUDANTFAMPROBAUD), 0, 0);
-    lf->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, A::AUDANTFAMDIABETE), 0, 1);
-    lf->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, A::AUDANTFAMHIPER), 0, 2);
-    edtFamDesc = caixaAudiometria(dsAudiometria, A::AUDANTFAMDESC);
+    lf->addWidget(marcaBox(QStringLiteral("Problemas Auditivos"), dsAudiometria, CExaAud::AUDANTFAMPROBAUD), 0, 0);
+    lf->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, CExaAud::AUDANTFAMDIABETE), 0, 1);
+    lf->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, CExaAud::AUDANTFAMHIPER), 0, 2);
+    edtFamDesc = caixaAudiometria(dsAudiometria, CExaAud::AUDANTFAMDESC);
     lf->addWidget(rotuloAudiometria(QStringLiteral("Observações:")), 1, 0);
     lf->addWidget(edtFamDesc, 1, 1, 1, 2);
     linha2->addWidget(fam, 1);
@@ -343,9 +344,9 @@ void TfrmFunExaAudiometria::montaAnamnese()
 
     auto* ruido = new QGroupBox(QStringLiteral(" Ruído Ocupacional "));
     auto* lr = new QHBoxLayout(ruido);
-    chkRuidoOcup = marcaBox(QStringLiteral("Anterior"), dsAudiometria, A::AUDRUIDOOCUP);
-    edtRuidoOcupTempo = caixaAudiometria(dsAudiometria, A::AUDRUIDOOCUPTEMP, 120);
-    edtRuidoOcupDesc = caixaAudiometria(dsAudiometria, A::AUDRUIDOOCUPDESC);
+    chkRuidoOcup = marcaBox(QStringLiteral("Anterior"), dsAudiometria, CExaAud::AUDRUIDOOCUP);
+    edtRuidoOcupTempo = caixaAudiometria(dsAudiometria, CExaAud::AUDRUIDOOCUPTEMP, 120);
+    edtRuidoOcupDesc = caixaAudiometria(dsAudiometria, CExaAud::AUDRUIDOOCUPDESC);
     lr->addWidget(chkRuidoOcup);
     lr->addWidget(rotuloAudiometria(QStringLiteral("Tempo:")));
     lr->addWidget(edtRuidoOcupTempo);
@@ -355,19 +356,19 @@ void TfrmFunExaAudiometria::montaAnamnese()
 
     auto* nocup = new QGroupBox(QStringLiteral(" Ruído Não Ocupacional "));
     auto* ln = new QHBoxLayout(nocup);
-    chkRuidoOutro = marcaBox(QStringLiteral("Outros"), dsAudiometria, A::AUDRUIDONOCUOUTRO);
-    edtRuidoOutroDesc = caixaAudiometria(dsAudiometria, A::AUDRUIDONOCUOUTRODESC);
-    ln->addWidget(marcaBox(QStringLiteral("MP3"), dsAudiometria, A::AUDRUIDONOCUMP3));
-    ln->addWidget(marcaBox(QStringLiteral("Moto"), dsAudiometria, A::AUDRUIDONOCUMOTO));
+    chkRuidoOutro = marcaBox(QStringLiteral("Outros"), dsAudiometria, CExaAud::AUDRUIDONOCUOUTRO);
+    edtRuidoOutroDesc = caixaAudiometria(dsAudiometria, CExaAud::AUDRUIDONOCUOUTRODESC);
+    ln->addWidget(marcaBox(QStringLiteral("MP3"), dsAudiometria, CExaAud::AUDRUIDONOCUMP3));
+    ln->addWidget(marcaBox(QStringLiteral("Moto"), dsAudiometria, CExaAud::AUDRUIDONOCUMOTO));
     ln->addWidget(chkRuidoOutro);
     ln->addWidget(edtRuidoOutroDesc, 1);
     lay->addWidget(nocup);
 
     auto* quim = new QGroupBox(QStringLiteral(" Produtos Químicos "));
     auto* lq = new QHBoxLayout(quim);
-    chkQuimico = marcaBox(QStringLiteral("Exposto"), dsAudiometria, A::AUDEXPPROQUIMICO);
-    edtQuimicoTempo = caixaAudiometria(dsAudiometria, A::AUDEXPPROQUIMICOTEMP, 90);
-    edtQuimicoDesc = caixaAudiometria(dsAudiometria, A::AUDEXPPROQUIMICODESC);
+    chkQuimico = marcaBox(QStringLiteral("Exposto"), dsAudiometria, CExaAud::AUDEXPPROQUIMICO);
+    edtQuimicoTempo = caixaAudiometria(dsAudiometria, CExaAud::AUDEXPPROQUIMICOTEMP, 90);
+    edtQuimicoDesc = caixaAudiometria(dsAudiometria, CExaAud::AUDEXPPROQUIMICODESC);
     lq->addWidget(chkQuimico);
     lq->addWidget(rotuloAudiometria(QStringLiteral("Tempo:")));
     lq->addWidget(edtQuimicoTempo);
@@ -510,10 +511,11 @@ void TfrmFunExaAudiometria::montaLaudo()
 void TfrmFunExaAudiometria::montaEncaminhamento()
 {
     auto* lay = new QVBoxLayout(tsEncaminhamento);
-    chkEncEspecialista = marcaBox(QStringLiteral("Encaminhar ao Especialista"), dsAudiometria, A::FEAENCESPECIALISTA);
+    chkEncEspecialista
+        = marcaBox(QStringLiteral("Encaminhar ao Especialista"), dsAudiometria, CExaAud::FEAENCESPECIALISTA);
     lay->addWidget(chkEncEspecialista);
     lay->addWidget(rotuloAudiometria(QStringLiteral("Especialista:")));
-    edtEspecialista = caixaAudiometria(dsAudiometria, A::FEAESPECIALISTA);
+    edtEspecialista = caixaAudiometria(dsAudiometria, CExaAud::FEAESPECIALISTA);
     lay->addWidget(edtEspecialista);
     lay->addWidget(rotuloAudiometria(QStringLiteral("Hipótese Diagnóstica:")));
     mmHipoteseDiagnostica = new qv::ui::TDBMemo;
@@ -534,12 +536,14 @@ void TfrmFunExaAudiometria::montaResultados()
     const QStringList umDoisTres{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     auto* gm = new QGroupBox(QStringLiteral(" Meatoscopia "));
     auto* lm = new QGridLayout(gm);
-    rgMeatoscopiaOD = grupoAudiometria(QStringLiteral("OD"), meato, umDoisTres, dsAudiometria, A::AUDMEATOSCOPIAOD);
-    rgMeatoscopiaOE = grupoAudiometria(QStringLiteral("OE"), meato, umDoisTres, dsAudiometria, A::AUDMEATOSCOPIAOE);
+    rgMeatoscopiaOD
+        = grupoAudiometria(QStringLiteral("OD"), meato, umDoisTres, dsAudiometria, CExaAud::AUDMEATOSCOPIAOD);
+    rgMeatoscopiaOE
+        = grupoAudiometria(QStringLiteral("OE"), meato, umDoisTres, dsAudiometria, CExaAud::AUDMEATOSCOPIAOE);
     lm->addWidget(rgMeatoscopiaOD, 0, 0);
     lm->addWidget(rgMeatoscopiaOE, 0, 1);
     lm->addWidget(rotuloAudiometria(QStringLiteral("Observações:")), 1, 0);
-    lm->addWidget(caixaAudiometria(dsAudiometria, A::AUDMEATOSCOPIAOBS), 2, 0, 1, 2);
+    lm->addWidget(caixaAudiometria(dsAudiometria, CExaAud::AUDMEATOSCOPIAOBS), 2, 0, 1, 2);
     lay->addWidget(gm, 0, 0, 1, 2);
 
     auto* gf = new QGroupBox(QStringLiteral(" Logoaudiometria "));
@@ -563,7 +567,7 @@ void TfrmFunExaAudiometria::montaResultados()
     auto* ls = new QVBoxLayout(gs);
     ls->setContentsMargins(0, 0, 0, 0);
     ls->addWidget(rotuloAudiometria(QStringLiteral("Exame Audiométrico sugestivo de:")));
-    ls->addWidget(caixaAudiometria(dsAudiometria, A::AUDGRAUOBS));
+    ls->addWidget(caixaAudiometria(dsAudiometria, CExaAud::AUDGRAUOBS));
     rgExameAlterado = grupoAudiometria(QStringLiteral("Exame complementar Alterado?"),
         {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")}, dsComplementar,
         audClinico::cdsExaComplementar::Campo::FEARESULTADO, 2);
@@ -573,11 +577,11 @@ void TfrmFunExaAudiometria::montaResultados()
 
     rgMonitoramento = grupoAudiometria(QStringLiteral("Monitoramento"),
         {QStringLiteral("Manteve"), QStringLiteral("Desencadeou"), QStringLiteral("Agravou")}, umDoisTres,
-        dsAudiometria, A::AUDMONITORAMENTO, 3);
+        dsAudiometria, CExaAud::AUDMONITORAMENTO, 3);
     rgTipo = grupoAudiometria(QStringLiteral("Tipo"),
         {QStringLiteral("Sugestivo de Painpse"), QStringLiteral("Não Sugestivo de Painpse"),
             QStringLiteral("Não aplica")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0")}, dsAudiometria, A::AUDTIPO, 3);
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0")}, dsAudiometria, CExaAud::AUDTIPO, 3);
     lay->addWidget(rgMonitoramento, 2, 0);
     lay->addWidget(rgTipo, 2, 1);
 
@@ -592,7 +596,7 @@ void TfrmFunExaAudiometria::montaResultados()
     mmConduta = new qv::ui::TDBMemo;
     mmConduta->setObjectName(QStringLiteral("mmConduta"));
     mmConduta->SetDataSource(dsAudiometria);
-    mmConduta->SetDataField(A::CDODESCRICAO);
+    mmConduta->SetDataField(CExaAud::CDODESCRICAO);
     mmConduta->setReadOnly(true);
     mmConduta->setMaximumHeight(70);
     lcd->addWidget(mmConduta, 1, 0, 1, 3);
@@ -665,7 +669,7 @@ void TfrmFunExaAudiometria::pcDadosChange()
 
 void TfrmFunExaAudiometria::aplicaHabilitacao()
 {
-    edtAntOtologicoDesc->setEnabled(flagAudiometria(A::AUDANTECOTOLOGICO, -1) == 1);
+    edtAntOtologicoDesc->setEnabled(flagAudiometria(CExaAud::AUDANTECOTOLOGICO, -1) == 1);
     edtRuidoOcupTempo->setEnabled(chkRuidoOcup->isChecked());
     edtRuidoOutroDesc->setEnabled(chkRuidoOutro->isChecked());
     edtQuimicoTempo->setEnabled(chkQuimico->isChecked());
@@ -861,7 +865,7 @@ void TfrmFunExaAudiometria::btnGravarClick()
         return;
     for (TDBEdit* e : findChildren<TDBEdit*>())
         e->DataLink().UpdateRecord();
-    if (TField* f = aud->FindField(A::AUDCODIGO), *n = aud->FindField(A::AUDNOME);
+    if (TField* f = aud->FindField(CExaAud::AUDCODIGO), *n = aud->FindField(CExaAud::AUDNOME);
         !f || f->IsNull() || f->AsInteger() == 0 || !n || n->AsString().isEmpty()) {
         MensagemErro(QStringLiteral("Audiometro inválido!"), QStringLiteral("Atenção"));
         edtAudCodigo->setFocus(Qt::OtherFocusReason);
@@ -945,11 +949,11 @@ void TfrmFunExaAudiometria::btnImprimirClick()
         return;
     for (TDBEdit* e : findChildren<TDBEdit*>())
         e->DataLink().UpdateRecord();
-    if (flagAudiometria(A::FEAENCESPECIALISTA, 0) == 1
+    if (flagAudiometria(CExaAud::FEAENCESPECIALISTA, 0) == 1
         && MsgConfirma(QStringLiteral("Deseja imprimir o encaminhamento?")))
         imprimeEncaminhamento();
     if (qv::data::Editando(aud)) {
-        for (QLatin1String c : {A::AUDMONITORAMENTO, A::AUDTIPO})
+        for (QLatin1String c : {CExaAud::AUDMONITORAMENTO, CExaAud::AUDTIPO})
             if (TField* f = aud->FindField(c); f && f->IsNull())
                 f->SetAsInteger(0);
     }
@@ -995,12 +999,12 @@ void TfrmFunExaAudiometria::imprimeEncaminhamento()
 void TfrmFunExaAudiometria::variaveisRelatorio()
 {
     qv::report::Report* r = dmArqRelatorioFast->frxReport;
-    textoAudiometria(r, QStringLiteral("FeaData"), dataAudiometria(campoAudiometria(A::FEADATA)));
+    textoAudiometria(r, QStringLiteral("FeaData"), dataAudiometria(campoAudiometria(CExaAud::FEADATA)));
     const struct {
         const char* variavel;
         QLatin1String campo;
-    } hood[] = {{"HOODODVA", A::AUDVAODHOOD}, {"HOODODVO", A::AUDVOODHOOD}, {"HOODOEVA", A::AUDVAOEHOOD},
-        {"HOODOEVO", A::AUDVOOEHOOD}};
+    } hood[] = {{"HOODODVA", CExaAud::AUDVAODHOOD}, {"HOODODVO", CExaAud::AUDVOODHOOD},
+        {"HOODOEVA", CExaAud::AUDVAOEHOOD}, {"HOODOEVO", CExaAud::AUDVOOEHOOD}};
     for (const auto& h : hood)
         textoAudiometria(r, QLatin1String(h.variavel), marcaAudiometria(flagAudiometria(h.campo, -1) == 1));
     for (const QString& ouvido : {QStringLiteral("OD"), QStringLiteral("OE")}) {
@@ -1014,7 +1018,8 @@ void TfrmFunExaAudiometria::variaveisRelatorio()
 
     // The findings of each ear: the report tab's when both results are known,
     // else built from the air thresholds.
-    const bool conhecidos = flagAudiometria(A::AUDODRESULTADO, -1) >= 0 && flagAudiometria(A::AUDOERESULTADO, -1) >= 0;
+    const bool conhecidos
+        = flagAudiometria(CExaAud::AUDODRESULTADO, -1) >= 0 && flagAudiometria(CExaAud::AUDOERESULTADO, -1) >= 0;
     for (const QString& ouvido : {QStringLiteral("OD"), QStringLiteral("OE")}) {
         bool alterado = false;
         QString grau;
@@ -1062,11 +1067,11 @@ void TfrmFunExaAudiometria::variaveisRelatorio()
         textoAudiometria(r, QStringLiteral("Aud%1Grau").arg(ouvido), grau);
     }
 
-    const int epi = flagAudiometria(A::AUDUSUEPI, -1);
+    const int epi = flagAudiometria(CExaAud::AUDUSUEPI, -1);
     textoAudiometria(r, QStringLiteral("UsoEPIS"), marcaAudiometria(epi == 1));
     textoAudiometria(r, QStringLiteral("UsoEPIN"), marcaAudiometria(epi == 2));
     textoAudiometria(r, QStringLiteral("UsoEPIA"), marcaAudiometria(epi == 3));
-    const int oto = flagAudiometria(A::AUDANTECOTOLOGICO, -1);
+    const int oto = flagAudiometria(CExaAud::AUDANTECOTOLOGICO, -1);
     if (oto == 1 || oto == 0) {
         textoAudiometria(r, QStringLiteral("AntOtoS"), marcaAudiometria(oto == 1));
         textoAudiometria(r, QStringLiteral("AntOtoN"), marcaAudiometria(oto == 0));
@@ -1074,18 +1079,19 @@ void TfrmFunExaAudiometria::variaveisRelatorio()
     const struct {
         const char* variavel;
         QLatin1String campo;
-    } simNao[] = {{"SauHipertensao", A::AUDSAUHIPERTENSAO}, {"SauDiabetes", A::AUDSAUDIABETE},
-        {"FamProbAud", A::AUDANTFAMPROBAUD}, {"FamDiabetes", A::AUDANTFAMDIABETE}, {"FamHiper", A::AUDANTFAMHIPER},
-        {"RisOcuAnt", A::AUDRUIDOOCUP}, {"RisNOcuMP3", A::AUDRUIDONOCUMP3}, {"RisNOcuMoto", A::AUDRUIDONOCUMOTO},
-        {"RisNOcuOutro", A::AUDRUIDONOCUOUTRO}, {"ExpProdQui", A::AUDEXPPROQUIMICO}};
+    } simNao[] = {{"SauHipertensao", CExaAud::AUDSAUHIPERTENSAO}, {"SauDiabetes", CExaAud::AUDSAUDIABETE},
+        {"FamProbAud", CExaAud::AUDANTFAMPROBAUD}, {"FamDiabetes", CExaAud::AUDANTFAMDIABETE},
+        {"FamHiper", CExaAud::AUDANTFAMHIPER}, {"RisOcuAnt", CExaAud::AUDRUIDOOCUP},
+        {"RisNOcuMP3", CExaAud::AUDRUIDONOCUMP3}, {"RisNOcuMoto", CExaAud::AUDRUIDONOCUMOTO},
+        {"RisNOcuOutro", CExaAud::AUDRUIDONOCUOUTRO}, {"ExpProdQui", CExaAud::AUDEXPPROQUIMICO}};
     for (const auto& s : simNao) {
         const int v = flagAudiometria(s.campo, -1);
         if (v == 1 || v == 0)
             textoAudiometria(r, QLatin1String(s.variavel), v == 1 ? QStringLiteral("S") : QStringLiteral("N"));
     }
-    TField* nome = campoAudiometria(A::AUDNOME);
+    TField* nome = campoAudiometria(CExaAud::AUDNOME);
     textoAudiometria(r, QStringLiteral("AudNome"), nome ? nome->AsString() : QString());
-    textoAudiometria(r, QStringLiteral("AudAfericao"), dataAudiometria(campoAudiometria(A::AUDAFERICAO)));
+    textoAudiometria(r, QStringLiteral("AudAfericao"), dataAudiometria(campoAudiometria(CExaAud::AUDAFERICAO)));
 }
 
 namespace qv::medicine {

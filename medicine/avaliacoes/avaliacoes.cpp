@@ -33,8 +33,8 @@ using qv::data::TDataSource;
 using namespace qv::ui;
 
 namespace ncl = catalogo::ArqClinico;
-using C = ncl::cdsAvaliacaoClinica::Campo;
-using P = ncl::cdsAvaliacaoPsicologica::Campo;
+using CAva = ncl::cdsAvaliacaoClinica::Campo;
+using PAva = ncl::cdsAvaliacaoPsicologica::Campo;
 
 namespace avaliacoes {
 namespace {
@@ -69,9 +69,8 @@ bool aplicaAvaliacao(TClientDataSet* ds)
 bool imprimeDoForm(TClientDataSet* ds, bool (*imprimir)(int, int, bool, QString&))
 {
     // The clinical and the psychological evaluations name their keys alike.
-    using C = ncl::cdsAvaliacaoClinica::Campo;
-    const int funcionario = ds->FieldByName(C::FUNCODIGO)->AsInteger();
-    const int exame = ds->FieldByName(C::FEACODIGOCOMP)->AsInteger();
+    const int funcionario = ds->FieldByName(CAva::FUNCODIGO)->AsInteger();
+    const int exame = ds->FieldByName(CAva::FEACODIGOCOMP)->AsInteger();
     if (qv::data::Editando(ds) && !aplicaAvaliacao(ds))
         return false;
     QString retorno;
@@ -190,10 +189,10 @@ TfrmAvaliacaoClinicaCadastro::TfrmAvaliacaoClinicaCadastro(QWidget* parent)
     dsAvaliacao = dsLinha;
     dsAvaliacao->setObjectName(QStringLiteral("dsAvaliacao"));
     auto* g = new QGridLayout;
-    edtFuncionario = editAvaliacao(this, dsAvaliacao, "edtFuncionario", C::FUNNOME, true);
-    edtRG = editAvaliacao(this, dsAvaliacao, "edtRG", C::FUNRG, true, 140);
-    edtNascimento = editAvaliacao(this, dsAvaliacao, "edtNascimento", C::FUNNASCIMENTO, true, 120);
-    edtData = editAvaliacao(this, dsAvaliacao, "edtData", C::AVADATA, true, 120);
+    edtFuncionario = editAvaliacao(this, dsAvaliacao, "edtFuncionario", CAva::FUNNOME, true);
+    edtRG = editAvaliacao(this, dsAvaliacao, "edtRG", CAva::FUNRG, true, 140);
+    edtNascimento = editAvaliacao(this, dsAvaliacao, "edtNascimento", CAva::FUNNASCIMENTO, true, 120);
+    edtData = editAvaliacao(this, dsAvaliacao, "edtData", CAva::AVADATA, true, 120);
     g->addWidget(rotuloAvaliacao(this, QStringLiteral("Funcionário")), 0, 0);
     g->addWidget(edtFuncionario, 0, 1, 1, 3);
     g->addWidget(rotuloAvaliacao(this, QStringLiteral("RG")), 1, 0);
@@ -206,10 +205,10 @@ TfrmAvaliacaoClinicaCadastro::TfrmAvaliacaoClinicaCadastro(QWidget* parent)
     auto* triagem = new QGroupBox(QStringLiteral(" Triagem "), this);
     triagem->setObjectName(QStringLiteral("gbTriagem"));
     auto* t = new QHBoxLayout(triagem);
-    edtPA1 = editAvaliacao(triagem, dsAvaliacao, "edtPA1", C::AVAPA1, false, 60);
-    edtPA2 = editAvaliacao(triagem, dsAvaliacao, "edtPA2", C::AVAPA2, false, 60);
-    edtAltura = editAvaliacao(triagem, dsAvaliacao, "edtAltura", C::AVAALTURA, false, 70);
-    edtPeso = editAvaliacao(triagem, dsAvaliacao, "edtPeso", C::AVAPESO, false, 70);
+    edtPA1 = editAvaliacao(triagem, dsAvaliacao, "edtPA1", CAva::AVAPA1, false, 60);
+    edtPA2 = editAvaliacao(triagem, dsAvaliacao, "edtPA2", CAva::AVAPA2, false, 60);
+    edtAltura = editAvaliacao(triagem, dsAvaliacao, "edtAltura", CAva::AVAALTURA, false, 70);
+    edtPeso = editAvaliacao(triagem, dsAvaliacao, "edtPeso", CAva::AVAPESO, false, 70);
     t->addWidget(rotuloAvaliacao(triagem, QStringLiteral("PA")));
     t->addWidget(edtPA1);
     t->addWidget(rotuloAvaliacao(triagem, QStringLiteral("X")));
@@ -224,7 +223,7 @@ TfrmAvaliacaoClinicaCadastro::TfrmAvaliacaoClinicaCadastro(QWidget* parent)
     t->addWidget(rotuloAvaliacao(triagem, QStringLiteral("KG")));
     t->addStretch(1);
 
-    mmAnamnese = memoAvaliacao(this, dsAvaliacao, "mmAnamnese", C::AVAANAMNESE);
+    mmAnamnese = memoAvaliacao(this, dsAvaliacao, "mmAnamnese", CAva::AVAANAMNESE);
     btnImprimir
         = Botao(this, "btnImprimir", QStringLiteral("Imprimir"), 1, &TfrmAvaliacaoClinicaCadastro::btnImprimirClick);
     BotaoRodape(btnImprimir);
@@ -306,24 +305,24 @@ TfrmAvaliacaoPsicologicaCadastro::TfrmAvaliacaoPsicologicaCadastro(QWidget* pare
     // Page 1: the employee and the questions.
     auto* l1 = new QVBoxLayout(tsPagina1);
     l1->addWidget(dadosFuncionario(tsPagina1, dsAvaliacao, "1",
-        {{QStringLiteral("Funcionário"), P::FUNNOME}, {QStringLiteral("Nascimento"), P::FUNNASCIMENTO},
-            {QStringLiteral("CPF"), P::FUNCPF}, {QStringLiteral("RG"), P::FUNRG},
-            {QStringLiteral("Empresa"), P::EMPRAZAOSOCIAL}, {QStringLiteral("Estado Civil"), P::ESTDESCRICAO},
-            {QStringLiteral("Função"), P::FCONOME}}));
+        {{QStringLiteral("Funcionário"), PAva::FUNNOME}, {QStringLiteral("Nascimento"), PAva::FUNNASCIMENTO},
+            {QStringLiteral("CPF"), PAva::FUNCPF}, {QStringLiteral("RG"), PAva::FUNRG},
+            {QStringLiteral("Empresa"), PAva::EMPRAZAOSOCIAL}, {QStringLiteral("Estado Civil"), PAva::ESTDESCRICAO},
+            {QStringLiteral("Função"), PAva::FCONOME}}));
     auto* avaliacao = new QGroupBox(QStringLiteral("Avaliação"), tsPagina1);
     auto* g = new QGridLayout(avaliacao);
     deDataAvaliacao = new TDBDateEdit(avaliacao);
     deDataAvaliacao->setObjectName(QStringLiteral("deDataAvaliacao"));
     deDataAvaliacao->SetDataSource(dsAvaliacao);
-    deDataAvaliacao->SetDataField(P::PSIDATA);
+    deDataAvaliacao->SetDataField(PAva::PSIDATA);
     deDataAvaliacao->setMaximumWidth(130);
     g->addWidget(rotuloAvaliacao(avaliacao, QStringLiteral("Data Avaliação:")), 0, 0);
     g->addWidget(deDataAvaliacao, 0, 1);
     edtEstruturaFamiliar
-        = editAvaliacao(avaliacao, dsAvaliacao, "edtEstruturaFamiliar", P::PSIESTRUTURAFAMILIAR, false);
+        = editAvaliacao(avaliacao, dsAvaliacao, "edtEstruturaFamiliar", PAva::PSIESTRUTURAFAMILIAR, false);
     g->addWidget(rotuloAvaliacao(avaliacao, QStringLiteral("Estrutura Familiar")), 1, 0);
     g->addWidget(edtEstruturaFamiliar, 1, 1, 1, 3);
-    edtHorasSono = editAvaliacao(avaliacao, dsAvaliacao, "edtHorasSono", P::PSIHORASONO, false);
+    edtHorasSono = editAvaliacao(avaliacao, dsAvaliacao, "edtHorasSono", PAva::PSIHORASONO, false);
     g->addWidget(rotuloAvaliacao(avaliacao, QStringLiteral("Horas de Sono")), 2, 0);
     g->addWidget(edtHorasSono, 2, 1, 1, 3);
     struct Pergunta {
@@ -335,13 +334,13 @@ TfrmAvaliacaoPsicologicaCadastro::TfrmAvaliacaoPsicologicaCadastro(QWidget* pare
         QLatin1String campoDetalhe;
     };
     const Pergunta perguntas[] = {
-        {&rgFilho, &edtQtdFilho, "rgFilho", "Filhos", P::PSIFLFILHO, "edtQtdFilho", "Quantos", P::PSIQTDFILHO},
-        {&rgMedicamento, &edtDetMedicamento, "rgMedicamento", "Toma algum medicamento?", P::PSIFLMEDICAMENTO,
-            "edtDetMedicamento", "Qual", P::PSIDETMEDICAMENTO},
-        {&rgDependencia, &edtDetDependencia, "rgDependencia", "Tem alguma dependência?", P::PSIFLDEPENDENCIA,
-            "edtDetDependencia", "Qual?", P::PSIDETDEPENDENCIA},
+        {&rgFilho, &edtQtdFilho, "rgFilho", "Filhos", PAva::PSIFLFILHO, "edtQtdFilho", "Quantos", PAva::PSIQTDFILHO},
+        {&rgMedicamento, &edtDetMedicamento, "rgMedicamento", "Toma algum medicamento?", PAva::PSIFLMEDICAMENTO,
+            "edtDetMedicamento", "Qual", PAva::PSIDETMEDICAMENTO},
+        {&rgDependencia, &edtDetDependencia, "rgDependencia", "Tem alguma dependência?", PAva::PSIFLDEPENDENCIA,
+            "edtDetDependencia", "Qual?", PAva::PSIDETDEPENDENCIA},
         {&rgProbPsicologico, &edtDetProbPsicologico, "rgProbPsicologico", "Já teve algum problema Psicológico?",
-            P::PSIFLPROBPISCOLOGICO, "edtDetProbPsicologico", "Qual?", P::PSIDETPROBPISICOLOGICO},
+            PAva::PSIFLPROBPISCOLOGICO, "edtDetProbPsicologico", "Qual?", PAva::PSIDETPROBPISICOLOGICO},
     };
     int linha = 3;
     for (const Pergunta& p : perguntas) {
@@ -359,11 +358,11 @@ TfrmAvaliacaoPsicologicaCadastro::TfrmAvaliacaoPsicologicaCadastro(QWidget* pare
     // Page 2: behaviour, conclusion and remarks.
     auto* l2 = new QVBoxLayout(tsPagina2);
     l2->addWidget(dadosFuncionario(tsPagina2, dsAvaliacao, "2",
-        {{QStringLiteral("Funcionário"), P::FUNNOME}, {QStringLiteral("Nascimento"), P::FUNNASCIMENTO},
-            {QStringLiteral("CPF"), P::FUNCPF}, {QStringLiteral("RG"), P::FUNRG}}));
-    mmComportamento = memoAvaliacao(tsPagina2, dsAvaliacao, "mmComportamento", P::PSICOMPORTAMENTO);
-    mmConclusao = memoAvaliacao(tsPagina2, dsAvaliacao, "mmConclusao", P::PSICONCLUSAO);
-    mmObservacao = memoAvaliacao(tsPagina2, dsAvaliacao, "mmObservacao", P::PSIOBSERVACAO);
+        {{QStringLiteral("Funcionário"), PAva::FUNNOME}, {QStringLiteral("Nascimento"), PAva::FUNNASCIMENTO},
+            {QStringLiteral("CPF"), PAva::FUNCPF}, {QStringLiteral("RG"), PAva::FUNRG}}));
+    mmComportamento = memoAvaliacao(tsPagina2, dsAvaliacao, "mmComportamento", PAva::PSICOMPORTAMENTO);
+    mmConclusao = memoAvaliacao(tsPagina2, dsAvaliacao, "mmConclusao", PAva::PSICONCLUSAO);
+    mmObservacao = memoAvaliacao(tsPagina2, dsAvaliacao, "mmObservacao", PAva::PSIOBSERVACAO);
     l2->addWidget(rotuloAvaliacao(tsPagina2, QStringLiteral("Comportamento")));
     l2->addWidget(mmComportamento, 1);
     l2->addWidget(rotuloAvaliacao(tsPagina2, QStringLiteral("Conclusão")));
@@ -388,9 +387,9 @@ void TfrmAvaliacaoPsicologicaCadastro::RegrasDetalhe()
     TClientDataSet* ds = dmArqClinico->cdsAvaliacaoPsicologica;
     if (!qv::data::Editando(ds))
         return;
-    const std::pair<QLatin1String, QLatin1String> regras[]
-        = {{P::PSIFLFILHO, P::PSIQTDFILHO}, {P::PSIFLMEDICAMENTO, P::PSIDETMEDICAMENTO},
-            {P::PSIFLDEPENDENCIA, P::PSIDETDEPENDENCIA}, {P::PSIFLPROBPISCOLOGICO, P::PSIDETPROBPISICOLOGICO}};
+    const std::pair<QLatin1String, QLatin1String> regras[] = {{PAva::PSIFLFILHO, PAva::PSIQTDFILHO},
+        {PAva::PSIFLMEDICAMENTO, PAva::PSIDETMEDICAMENTO}, {PAva::PSIFLDEPENDENCIA, PAva::PSIDETDEPENDENCIA},
+        {PAva::PSIFLPROBPISCOLOGICO, PAva::PSIDETPROBPISICOLOGICO}};
     TDBEdit* detalhes[] = {edtQtdFilho, edtDetMedicamento, edtDetDependencia, edtDetProbPsicologico};
     for (int i = 0; i < 4; ++i) {
         qv::data::TField* flag = ds->FieldByName(regras[i].first);
