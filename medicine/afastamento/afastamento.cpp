@@ -4,6 +4,7 @@
 #include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/util/mensagens.h"
+#include "esocial/catalog/ArqeSocial.h"
 #include "medicine/afastamento/atestado.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/tabelasesocial/moduloesocial.h"
@@ -29,6 +30,7 @@ using qv::data::TClientDataSet;
 using namespace qv::ui;
 namespace clinicoAfa = catalogo::ArqClinico;
 namespace ncs = catalogo::ArqConsulta;
+namespace esocialAfa = catalogo::ArqeSocial;
 
 namespace {
 
@@ -42,9 +44,9 @@ clinicoAfa::cdsFunAfastamento afastamentoAfa()
     return qv::registry::Clinico<clinicoAfa::cdsFunAfastamento>();
 }
 
-TClientDataSet* vinculosAfa()
+clinicoAfa::cdsFunAfastamentoAtestado vinculosAfa()
 {
-    return qv::registry::Clinico("cdsFunAfastamentoAtestado");
+    return qv::registry::Clinico<clinicoAfa::cdsFunAfastamentoAtestado>();
 }
 
 const QStringList& onusCessao()
@@ -80,7 +82,9 @@ bool AbreFuncionarioClinico(int pFunCodigo)
 {
     const auto f = funcionarioAfa();
     if (!qv::registry::TemLinha(f) || f.FUNCODIGO()->AsInteger() != pFunCodigo)
-        qv::data::Reabre(f, {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", pFunCodigo}});
+        qv::data::Reabre(f,
+            {{clinicoAfa::cdsFuncionario::Param::FEADATA, QDateTime(qv::sys::Clock::today(), QTime(0, 0))},
+                {clinicoAfa::cdsFuncionario::Param::FUNCODIGO, pFunCodigo}});
     if (f->IsEmpty()) {
         MensagemErro(QStringLiteral("Funcionário não encontrado!"), QStringLiteral("Atenção"));
         return false;
@@ -93,7 +97,7 @@ int EscolheFuncionario()
     TfrmFuncionarioConsulta frm;
     if (frm.ShowModal() != mrOk)
         return 0;
-    const ncs::cdsConsFuncionario escolhido(dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario")));
+    const ncs::cdsConsFuncionario escolhido(dmArqConsulta->DataSet(ncs::cdsConsFuncionario::Nome));
     if (!qv::registry::TemLinha(escolhido))
         return 0;
     return escolhido.FUNCODIGO()->AsInteger();
@@ -106,8 +110,13 @@ void NovoAfastamento()
     const auto a = afastamentoAfa();
     a->Append();
     a.AFACODIGO()->SetAsInteger(0);
-    qv::registry::CopiaCampos(
-        a, f, {"FUNCODIGO", "FUNNOME", "FUNCPF", "FUNNIT", "FUNMATRICULA", "EMPCNPJ", "EMPRAZAOSOCIAL"});
+    a.FUNCODIGO()->SetValue(f.FUNCODIGO()->Value());
+    a.FUNNOME()->SetValue(f.FUNNOME()->Value());
+    a.FUNCPF()->SetValue(f.FUNCPF()->Value());
+    a.FUNNIT()->SetValue(f.FUNNIT()->Value());
+    a.FUNMATRICULA()->SetValue(f.FUNMATRICULA()->Value());
+    a.EMPCNPJ()->SetValue(f.EMPCNPJ()->Value());
+    a.EMPRAZAOSOCIAL()->SetValue(f.EMPRAZAOSOCIAL()->Value());
 }
 
 TfrmFunAfastamentoWizard::TfrmFunAfastamentoWizard(QWidget* parent) : TfrmPadrao(parent)
@@ -131,7 +140,8 @@ TfrmFunAfastamentoWizard::TfrmFunAfastamentoWizard(QWidget* parent) : TfrmPadrao
     tsComplementar = qv::medicine::PaginaAssistente(
         pcAtestado, "tsComplementar", QStringLiteral("Dados Complementares"), true, false, true);
 
-    auto edit = [&](QWidget* pai, const char* nome, const char* campo, bool somenteLeitura = false) {
+    using C = clinicoAfa::cdsFunAfastamento::Campo;
+    auto edit = [&](QWidget* pai, const char* nome, QLatin1String campo, bool somenteLeitura = false) {
         return qv::medicine::EditAssistente(pai, nome, fonte, campo, somenteLeitura);
     };
     const auto grade = qv::medicine::GradePaginaAssistente;
@@ -140,12 +150,12 @@ TfrmFunAfastamentoWizard::TfrmFunAfastamentoWizard(QWidget* parent) : TfrmPadrao
     // Identification.
     {
         auto* g = grade(tsIdentificacao);
-        edtFunNome = edit(tsIdentificacao, "edtFunNome", "FUNNOME", true);
-        edtFunCPF = edit(tsIdentificacao, "edtFunCPF", "FUNCPF", true);
-        edtFunMatricula = edit(tsIdentificacao, "edtFunMatricula", "FUNMATRICULA", true);
-        edtFunNIT = edit(tsIdentificacao, "edtFunNIT", "FUNNIT", true);
-        edtEmpCNPJ = edit(tsIdentificacao, "edtEmpCNPJ", "EMPCNPJ", true);
-        edtEmpRazaoSocial = edit(tsIdentificacao, "edtEmpRazaoSocial", "EMPRAZAOSOCIAL", true);
+        edtFunNome = edit(tsIdentificacao, "edtFunNome", C::FUNNOME, true);
+        edtFunCPF = edit(tsIdentificacao, "edtFunCPF", C::FUNCPF, true);
+        edtFunMatricula = edit(tsIdentificacao, "edtFunMatricula", C::FUNMATRICULA, true);
+        edtFunNIT = edit(tsIdentificacao, "edtFunNIT", C::FUNNIT, true);
+        edtEmpCNPJ = edit(tsIdentificacao, "edtEmpCNPJ", C::EMPCNPJ, true);
+        edtEmpRazaoSocial = edit(tsIdentificacao, "edtEmpRazaoSocial", C::EMPRAZAOSOCIAL, true);
         // Enabled only where the access rules enable every button (tag 0).
         btnConsFuncionario = Botao(tsIdentificacao, "btnConsFuncionario", QStringLiteral("..."), 0,
             &TfrmFunAfastamentoWizard::btnConsFuncionarioClick, {}, false);
@@ -175,11 +185,11 @@ TfrmFunAfastamentoWizard::TfrmFunAfastamentoWizard(QWidget* parent) : TfrmPadrao
         deDataIni->setObjectName(QStringLiteral("deDataIni"));
         deDataFim = new TDBDateEdit(tsAfastamento);
         deDataFim->setObjectName(QStringLiteral("deDataFim"));
-        for (auto [d, campo] : {std::pair{deDataIni, "AFADATAINI"}, std::pair{deDataFim, "AFADATAFIM"}}) {
+        for (auto [d, campo] : {std::pair{deDataIni, C::AFADATAINI}, std::pair{deDataFim, C::AFADATAFIM}}) {
             d->SetDataSource(fonte);
-            d->SetDataField(QLatin1String(campo));
+            d->SetDataField(campo);
         }
-        edtMotivo = edit(tsAfastamento, "edtMotivo", "MOADESCRICAO", true);
+        edtMotivo = edit(tsAfastamento, "edtMotivo", C::MOADESCRICAO, true);
         SetHelpKeyword(edtMotivo, QStringLiteral("<>''"));
         SetHint(edtMotivo, QStringLiteral("Motivo do Afastamento"));
         btnPesqMotivo = Botao(tsAfastamento, "btnPesqMotivo", QStringLiteral("..."), 1,
@@ -188,20 +198,20 @@ TfrmFunAfastamentoWizard::TfrmFunAfastamentoWizard(QWidget* parent) : TfrmPadrao
         mmoObservacao = new TDBMemo(tsAfastamento);
         mmoObservacao->setObjectName(QStringLiteral("mmoObservacao"));
         mmoObservacao->SetDataSource(fonte);
-        mmoObservacao->SetDataField(QStringLiteral("AFADESCRICAO"));
+        mmoObservacao->SetDataField(C::AFADESCRICAO);
         chkMesmoMotivo = new TDBCheckBox(
             QStringLiteral("O afastamento decorre de mesmo motivo de afastamento anterior"), tsAfastamento);
         chkMesmoMotivo->setObjectName(QStringLiteral("chkMesmoMotivo"));
         chkMesmoMotivo->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         chkMesmoMotivo->SetDataSource(fonte);
-        chkMesmoMotivo->SetDataField(QStringLiteral("AFAMSMMOTIVO"));
+        chkMesmoMotivo->SetDataField(C::AFAMSMMOTIVO);
         cbxTipoAcidente = new TDBLookupComboBox(tsAfastamento);
         cbxTipoAcidente->setObjectName(QStringLiteral("cbxTipoAcidente"));
         cbxTipoAcidente->SetListSource(qv::medicine::FonteESocial("dsConsTpAcidTrans"));
-        cbxTipoAcidente->SetKeyField(QStringLiteral("TATCODIGO"));
-        cbxTipoAcidente->SetListField(QStringLiteral("TATDESCRICAO"));
+        cbxTipoAcidente->SetKeyField(esocialAfa::cdsConsTpAcidTrans::Campo::TATCODIGO);
+        cbxTipoAcidente->SetListField(esocialAfa::cdsConsTpAcidTrans::Campo::TATDESCRICAO);
         cbxTipoAcidente->SetDataSource(fonte);
-        cbxTipoAcidente->SetDataField(QStringLiteral("TATCODIGO"));
+        cbxTipoAcidente->SetDataField(C::TATCODIGO);
         g->addWidget(rotulo(QStringLiteral("Data de Início"), deDataIni), 0, 0);
         g->addWidget(rotulo(QStringLiteral("Data de Término"), deDataFim), 0, 1);
         g->addWidget(deDataIni, 1, 0);
@@ -226,10 +236,12 @@ TfrmFunAfastamentoWizard::TfrmFunAfastamentoWizard(QWidget* parent) : TfrmPadrao
         grdAtestado = new TDBGrid(tsAtestados);
         grdAtestado->setObjectName(QStringLiteral("grdAtestado"));
         grdAtestado->SetDataSource(dsFunAfastamentoAtestado);
-        grdAtestado->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 80);
-        grdAtestado->AddColumn(QStringLiteral("ATSDESCRICAO"), QStringLiteral("Descrição"), 280);
-        grdAtestado->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 90);
-        grdAtestado->AddColumn(QStringLiteral("ATSDIAAFASTDO"), QStringLiteral("Dias Afastado"), 90);
+        grdAtestado->AddColumn(clinicoAfa::cdsFunAfastamentoAtestado::Campo::ATSCID, QStringLiteral("CID"), 80);
+        grdAtestado->AddColumn(
+            clinicoAfa::cdsFunAfastamentoAtestado::Campo::ATSDESCRICAO, QStringLiteral("Descrição"), 280);
+        grdAtestado->AddColumn(clinicoAfa::cdsFunAfastamentoAtestado::Campo::ATSDATA, QStringLiteral("Data"), 90);
+        grdAtestado->AddColumn(
+            clinicoAfa::cdsFunAfastamentoAtestado::Campo::ATSDIAAFASTDO, QStringLiteral("Dias Afastado"), 90);
         btnAdicionar = Botao(
             tsAtestados, "btnAdicionar", QStringLiteral("Adicionar"), 1, &TfrmFunAfastamentoWizard::btnAdicionarClick);
         btnRemover = Botao(
@@ -248,8 +260,8 @@ TfrmFunAfastamentoWizard::TfrmFunAfastamentoWizard(QWidget* parent) : TfrmPadrao
             = new QGroupBox(QStringLiteral("Afastamento por cessão ou requisição do trabalhador"), tsComplementar);
         auto* sindicato
             = new QGroupBox(QStringLiteral("Afastamento para exercício de mandato sindical"), tsComplementar);
-        edtCNPJCessao = edit(cessao, "edtCNPJCessao", "AFACNPJCESSAO");
-        edtCNPJSindicato = edit(sindicato, "edtCNPJSindicato", "AFACNPJSINDICATO");
+        edtCNPJCessao = edit(cessao, "edtCNPJCessao", C::AFACNPJCESSAO);
+        edtCNPJSindicato = edit(sindicato, "edtCNPJSindicato", C::AFACNPJSINDICATO);
         cbxOnusCessao = new TComboBox(cessao);
         cbxOnusCessao->setObjectName(QStringLiteral("cbxOnusCessao"));
         cbxOnusCessao->SetStyleList(true);
@@ -290,7 +302,7 @@ void TfrmFunAfastamentoWizard::pcAtestadoChange()
 {
     TTabSheet* p = pcAtestado->ActivePage();
     if (p == tsAfastamento) {
-        TClientDataSet* tipos = qv::medicine::ESocial("cdsConsTpAcidTrans");
+        TClientDataSet* tipos = qv::medicine::ESocial(esocialAfa::cdsConsTpAcidTrans::Nome.data());
         tipos->Close();
         tipos->Open();
     } else if (p == tsComplementar) {
@@ -341,8 +353,9 @@ void TfrmFunAfastamentoWizard::btnConsFuncionarioClick()
         return;
     qv::registry::DescartaAlteracoes(afastamentoAfa());
     qv::registry::DescartaAlteracoes(funcionarioAfa());
-    qv::data::Reabre(
-        funcionarioAfa(), {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", funcionario}});
+    qv::data::Reabre(funcionarioAfa(),
+        {{clinicoAfa::cdsFuncionario::Param::FEADATA, QDateTime(qv::sys::Clock::today(), QTime(0, 0))},
+            {clinicoAfa::cdsFuncionario::Param::FUNCODIGO, funcionario}});
     if (qv::registry::TemLinha(funcionarioAfa()))
         NovoAfastamento();
 }
@@ -355,7 +368,9 @@ void TfrmFunAfastamentoWizard::btnPesqMotivoClick()
     const auto a = afastamentoAfa();
     if (!qv::data::Editando(a))
         a->Edit();
-    qv::registry::CopiaCampos(a, frm.DataSet(), {"MOACODIGO", "MOADESCRICAO"});
+    const esocialAfa::cdsConsTab18 motivo(frm.DataSet());
+    a.MOACODIGO()->SetValue(motivo.MOACODIGO()->Value());
+    a.MOADESCRICAO()->SetValue(motivo.MOADESCRICAO()->Value());
 }
 
 void TfrmFunAfastamentoWizard::btnAdicionarClick()
@@ -376,7 +391,8 @@ void TfrmFunAfastamentoWizard::btnAdicionarClick()
                 QStringLiteral("Atenção"));
             return;
         }
-        qv::data::Reabre(vinculosAfa(), {{"AFACODIGO", a.AFACODIGO()->Value()}});
+        qv::data::Reabre(
+            vinculosAfa(), {{clinicoAfa::cdsFunAfastamentoAtestado::Param::AFACODIGO, a.AFACODIGO()->Value()}});
         // Back in edit, so the next page's typing goes into the absence.
         a->Edit();
     }
@@ -389,7 +405,7 @@ void TfrmFunAfastamentoWizard::btnAdicionarClick()
         = a.FUNCODIGO()->IsNull() ? funcionarioAfa().FUNCODIGO()->AsInteger() : a.FUNCODIGO()->AsInteger();
     if (PesquisaAtestado(funcionario) != mrOk)
         return;
-    TClientDataSet* nota = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunAtestado"));
+    const ncs::cdsPesqFunAtestado nota(dmArqConsulta->DataSet(ncs::cdsPesqFunAtestado::Nome));
     if (!qv::registry::TemLinha(nota))
         return;
     // A refused link is dropped, not left to a later save.
@@ -402,11 +418,14 @@ void TfrmFunAfastamentoWizard::btnAdicionarClick()
         vinculo.FAACODIGO()->SetAsInteger(0);
     }
     vinculo.AFACODIGO()->SetValue(a.AFACODIGO()->Value());
-    qv::registry::CopiaCampos(vinculo, nota, {"ATSCODIGO", "ATSCID", "ATSDESCRICAO", "ATSDATA"});
+    vinculo.ATSCODIGO()->SetValue(nota.ATSCODIGO()->Value());
+    vinculo.ATSCID()->SetValue(nota.ATSCID()->Value());
+    vinculo.ATSDESCRICAO()->SetValue(nota.ATSDESCRICAO()->Value());
+    vinculo.ATSDATA()->SetValue(nota.ATSDATA()->Value());
     if (!gravacao.apply())
         return;
     bAlterou = true;
-    qv::data::Reabre(vinculo, {{"AFACODIGO", a.AFACODIGO()->Value()}});
+    qv::data::Reabre(vinculo, {{clinicoAfa::cdsFunAfastamentoAtestado::Param::AFACODIGO, a.AFACODIGO()->Value()}});
 }
 
 void TfrmFunAfastamentoWizard::btnRemoverClick()
@@ -436,7 +455,7 @@ bool ManterAfastamento(int pFunCodigo, bool pIncluir, const QVariant& pAfaCodigo
     } else {
         const auto a = afastamentoAfa();
         if (pAfaCodigo.toInt() > 0 && qv::registry::TemLinha(a) && a.AFACODIGO()->AsInteger() != pAfaCodigo.toInt())
-            a->Locate(QStringLiteral("AFACODIGO"), pAfaCodigo);
+            a->Locate(clinicoAfa::cdsFunAfastamento::Campo::AFACODIGO, pAfaCodigo);
     }
     frm.ShowModal();
     return frm.bAlterou;

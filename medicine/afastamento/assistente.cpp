@@ -35,34 +35,34 @@ QLabel* RotuloAssistente(const QString& texto, QWidget* controle)
 }
 
 qv::ui::TDBEdit* EditAssistente(
-    QWidget* pai, const char* nome, qv::data::TDataSource* fonte, const char* campo, bool somenteLeitura)
+    QWidget* pai, const char* nome, qv::data::TDataSource* fonte, QLatin1String campo, bool somenteLeitura)
 {
     auto* e = new qv::ui::TDBEdit(pai);
     e->setObjectName(QLatin1String(nome));
     e->SetDataSource(fonte);
-    e->SetDataField(QLatin1String(campo));
+    e->SetDataField(campo);
     if (somenteLeitura)
         e->setReadOnly(true);
     return e;
 }
 
 qv::ui::TDBCheckBox* MarcaAssistente(
-    QWidget* pai, const char* nome, const QString& titulo, qv::data::TDataSource* fonte, const char* campo)
+    QWidget* pai, const char* nome, const QString& titulo, qv::data::TDataSource* fonte, QLatin1String campo)
 {
     auto* c = new qv::ui::TDBCheckBox(titulo, pai);
     c->setObjectName(QLatin1String(nome));
     c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     c->SetDataSource(fonte);
-    c->SetDataField(QLatin1String(campo));
+    c->SetDataField(campo);
     return c;
 }
 
-qv::ui::TDBDateEdit* DataAssistente(QWidget* pai, const char* nome, qv::data::TDataSource* fonte, const char* campo)
+qv::ui::TDBDateEdit* DataAssistente(QWidget* pai, const char* nome, qv::data::TDataSource* fonte, QLatin1String campo)
 {
     auto* d = new qv::ui::TDBDateEdit(pai);
     d->setObjectName(QLatin1String(nome));
     d->SetDataSource(fonte);
-    d->SetDataField(QLatin1String(campo));
+    d->SetDataField(campo);
     return d;
 }
 

@@ -27,10 +27,10 @@ qv::ui::TActiveTabSheet* PaginaAssistente(qv::ui::TActivePageControl* pc, const 
 QGridLayout* GradePaginaAssistente(QWidget* pagina);
 QLabel* RotuloAssistente(const QString& texto, QWidget* controle);
 qv::ui::TDBEdit* EditAssistente(
-    QWidget* pai, const char* nome, qv::data::TDataSource* fonte, const char* campo, bool somenteLeitura = false);
+    QWidget* pai, const char* nome, qv::data::TDataSource* fonte, QLatin1String campo, bool somenteLeitura = false);
 // Stores "1" ticked and "0" not.
 qv::ui::TDBCheckBox* MarcaAssistente(
-    QWidget* pai, const char* nome, const QString& titulo, qv::data::TDataSource* fonte, const char* campo);
-qv::ui::TDBDateEdit* DataAssistente(QWidget* pai, const char* nome, qv::data::TDataSource* fonte, const char* campo);
+    QWidget* pai, const char* nome, const QString& titulo, qv::data::TDataSource* fonte, QLatin1String campo);
+qv::ui::TDBDateEdit* DataAssistente(QWidget* pai, const char* nome, qv::data::TDataSource* fonte, QLatin1String campo);
 
 } // namespace qv::medicine

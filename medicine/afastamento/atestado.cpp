@@ -56,9 +56,9 @@ void GravaControlesVinculados(QWidget* raiz)
 
 namespace {
 
-TClientDataSet* atestadoManut()
+clinicoAtestado::cdsFunAtestado atestadoManut()
 {
-    return qv::registry::Clinico("cdsFunAtestado");
+    return qv::registry::Clinico<clinicoAtestado::cdsFunAtestado>();
 }
 
 const QString kMascaraHora = QStringLiteral("!90:00;1; ");
@@ -66,76 +66,77 @@ const QString kMascaraHora = QStringLiteral("!90:00;1; ");
 } // namespace
 
 TfrmFunAtestadoManut::TfrmFunAtestadoManut(QWidget* parent)
-    : TfrmPadraoFilho(
-        parent, qv::registry::FonteClinico("dsFunAtestado"), qv::registry::Clinico("cdsFuncionario"), Aviso::Informacao)
+    : TfrmPadraoFilho(parent, qv::registry::FonteClinico("dsFunAtestado"),
+        qv::registry::Clinico<clinicoAtestado::cdsFuncionario>(), Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmFunAtestadoManut"));
     SetCaption(QStringLiteral("Manutenção - Atestado Médico"));
     resize(640, 560);
     qv::data::TDataSource* fonte = dsLinha;
     TClientDataSet* ds = linha_;
-    for (const char* campo : {"ATSHORA", "ATSHORASAFASTADO"})
-        if (auto* f = ds->FindField(QLatin1String(campo)))
+    using C = clinicoAtestado::cdsFunAtestado::Campo;
+    for (QLatin1String campo : {C::ATSHORA, C::ATSHORASAFASTADO})
+        if (auto* f = ds->FindField(campo))
             f->SetEditMask(kMascaraHora);
 
-    auto edit = [&](const char* nome, const char* campo) {
+    auto edit = [&](const char* nome, QLatin1String campo) {
         auto* e = new TDBEdit(Panel2);
         e->setObjectName(QLatin1String(nome));
         e->SetDataSource(fonte);
-        e->SetDataField(QLatin1String(campo));
+        e->SetDataField(campo);
         return e;
     };
-    auto memo = [&](const char* nome, const char* campo) {
+    auto memo = [&](const char* nome, QLatin1String campo) {
         auto* m = new TDBMemo(Panel2);
         m->setObjectName(QLatin1String(nome));
         m->SetDataSource(fonte);
-        m->SetDataField(QLatin1String(campo));
+        m->SetDataField(campo);
         m->setMaximumHeight(60);
         return m;
     };
     deData = new TDBDateEdit(Panel2);
     deData->setObjectName(QStringLiteral("deData"));
     deData->SetDataSource(fonte);
-    deData->SetDataField(QStringLiteral("ATSDATA"));
-    edtHora = edit("edtHora", "ATSHORA");
+    deData->SetDataField(C::ATSDATA);
+    edtHora = edit("edtHora", C::ATSHORA);
     rgTipoAfastamento = new TDBRadioGroup(QStringLiteral(" Tipo do Atestado "), Panel2);
     rgTipoAfastamento->setObjectName(QStringLiteral("rgTipoAfastamento"));
     rgTipoAfastamento->SetItems({QStringLiteral("Horas"), QStringLiteral("Dias")});
     rgTipoAfastamento->SetValues({QStringLiteral("1"), QStringLiteral("0")});
     rgTipoAfastamento->SetColumns(2);
     rgTipoAfastamento->SetDataSource(fonte);
-    rgTipoAfastamento->SetDataField(QStringLiteral("ATSTIPOAFASTAMENTO"));
-    edtDiasAfastado = edit("edtDiasAfastado", "ATSDIAAFASTDO");
-    edtHorasAfastado = edit("edtHorasAfastado", "ATSHORASAFASTADO");
+    rgTipoAfastamento->SetDataField(C::ATSTIPOAFASTAMENTO);
+    edtDiasAfastado = edit("edtDiasAfastado", C::ATSDIAAFASTDO);
+    edtHorasAfastado = edit("edtHorasAfastado", C::ATSHORASAFASTADO);
     chkAfastamento = new TDBCheckBox(QStringLiteral("Houve Afastamento"), Panel2);
     chkAfastamento->setObjectName(QStringLiteral("chkAfastamento"));
     chkInternacao = new TDBCheckBox(QStringLiteral("Houve Internação"), Panel2);
     chkInternacao->setObjectName(QStringLiteral("chkInternacao"));
-    for (auto [c, campo] : {std::pair{chkAfastamento, "ATSAFASTAMENTO"}, std::pair{chkInternacao, "ATSINTERNACAO"}}) {
+    for (auto [c, campo] : {std::pair{chkAfastamento, C::ATSAFASTAMENTO}, std::pair{chkInternacao, C::ATSINTERNACAO}}) {
         c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         c->SetDataSource(fonte);
-        c->SetDataField(QLatin1String(campo));
+        c->SetDataField(campo);
     }
-    edtCID = edit("edtCID", "ATSCID");
-    edtCNES = edit("edtCNES", "ATSCODCNES");
-    edtNatureza = edit("edtNatureza", "DNLDESCRICAO");
+    edtCID = edit("edtCID", C::ATSCID);
+    edtCNES = edit("edtCNES", C::ATSCODCNES);
+    edtNatureza = edit("edtNatureza", C::DNLDESCRICAO);
     edtNatureza->setReadOnly(true);
     btnPesqNatureza = Botao(
         Panel2, "btnPesqNatureza", QStringLiteral("..."), 1, &TfrmFunAtestadoManut::btnPesqNaturezaClick, {}, false);
     btnPesqNatureza->setFixedWidth(32);
-    mmoDescricao = memo("mmoDescricao", "ATSDESCRICAO");
-    edtDiagnostico = edit("edtDiagnostico", "ATSDIAGPROVAVEL");
-    mmoObservacao = memo("mmoObservacao", "ATSOBSERVACAO");
+    mmoDescricao = memo("mmoDescricao", C::ATSDESCRICAO);
+    edtDiagnostico = edit("edtDiagnostico", C::ATSDIAGPROVAVEL);
+    mmoObservacao = memo("mmoObservacao", C::ATSOBSERVACAO);
 
     gbEmitente = new QGroupBox(QStringLiteral("Identificação do emitente do Atestado"), Panel2);
     gbEmitente->setObjectName(QStringLiteral("gbEmitente"));
-    edtMedico = edit("edtMedico", "ATSMEDICO");
-    edtCRM = edit("edtCRM", "ATSCRM");
+    edtMedico = edit("edtMedico", C::ATSMEDICO);
+    edtCRM = edit("edtCRM", C::ATSCRM);
     cbxUFCRM = new TDBComboBox(Panel2);
     cbxUFCRM->setObjectName(QStringLiteral("cbxUFCRM"));
     cbxUFCRM->SetItems(UnidadesFederacao());
     cbxUFCRM->SetDataSource(fonte);
-    cbxUFCRM->SetDataField(QStringLiteral("ATSUFCRM"));
+    cbxUFCRM->SetDataField(C::ATSUFCRM);
 
     auto* g = new QGridLayout(Panel2);
     g->setContentsMargins(10, 8, 10, 8);
@@ -241,15 +242,15 @@ TfrmFunAtestadoPesquisa::TfrmFunAtestadoPesquisa(QWidget* parent) : TfrmPadraoPe
     resize(620, 380);
     pnlTop->hide();
     dsDados->SetDataSet(dmArqConsulta->DataSet(catalogo::ArqConsulta::cdsPesqFunAtestado::Nome));
-    grdDados->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
-    grdDados->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 100);
-    grdDados->AddColumn(QStringLiteral("ATSDESCRICAO"), QStringLiteral("Descrição"));
+    grdDados->AddColumn(catalogo::ArqConsulta::cdsPesqFunAtestado::Campo::ATSCID, QStringLiteral("CID"), 90);
+    grdDados->AddColumn(catalogo::ArqConsulta::cdsPesqFunAtestado::Campo::ATSDATA, QStringLiteral("Data"), 100);
+    grdDados->AddColumn(catalogo::ArqConsulta::cdsPesqFunAtestado::Campo::ATSDESCRICAO, QStringLiteral("Descrição"));
 }
 
 int PesquisaAtestado(int pFunCodigo)
 {
     TClientDataSet* notas = dmArqConsulta->DataSet(catalogo::ArqConsulta::cdsPesqFunAtestado::Nome);
-    qv::data::Reabre(notas, {{"FUNCODIGO", pFunCodigo}});
+    qv::data::Reabre(notas, {{catalogo::ArqConsulta::cdsPesqFunAtestado::Param::FUNCODIGO, pFunCodigo}});
     if (notas->IsEmpty()) {
         MsgInformacao(QStringLiteral("Não foram encontrados Atestados para este funcionário, verifique."));
         return mrCancel;

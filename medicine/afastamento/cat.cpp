@@ -59,17 +59,17 @@ void editaCat()
         c->Edit();
 }
 
-TDBLookupComboBox* listaCat(QWidget* pai, const char* nome, qv::data::TDataSource* fonte, const char* campo,
-    qv::data::TDataSource* lista, const char* chave, const char* mostra)
+TDBLookupComboBox* listaCat(QWidget* pai, const char* nome, qv::data::TDataSource* fonte, QLatin1String campo,
+    qv::data::TDataSource* lista, QLatin1String chave, const QString& mostra)
 {
     auto* c = new TDBLookupComboBox(pai);
     c->setObjectName(QLatin1String(nome));
     c->SetListSource(lista);
-    c->SetKeyField(QLatin1String(chave));
-    c->SetListField(QLatin1String(mostra));
+    c->SetKeyField(chave);
+    c->SetListField(mostra);
     if (fonte) {
         c->SetDataSource(fonte);
-        c->SetDataField(QLatin1String(campo));
+        c->SetDataField(campo);
     }
     return c;
 }
@@ -82,8 +82,9 @@ TfrmFunCatWizard::TfrmFunCatWizard(QWidget* parent) : TfrmPadrao(parent)
     SetCaption(QStringLiteral("Funcionário - Manutenção e Inclusão de Acidente de Trabalho"));
     resize(720, 520);
     qv::data::TDataSource* fonte = qv::registry::FonteClinico("dsFunCat");
-    for (const char* campo : {"CATHORA", "CATHORASTRABANTES"})
-        if (auto* f = fonte->DataSet()->FindField(QLatin1String(campo)))
+    using C = clinicoCat::cdsFunCat::Campo;
+    for (QLatin1String campo : {C::CATHORA, C::CATHORASTRABANTES})
+        if (auto* f = fonte->DataSet()->FindField(campo))
             f->SetEditMask(QStringLiteral("!90:00;1; "));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -98,13 +99,13 @@ TfrmFunCatWizard::TfrmFunCatWizard(QWidget* parent) : TfrmPadrao(parent)
     tsAgentes
         = qv::medicine::PaginaAssistente(pcCat, "tsAgentes", QStringLiteral("Agente Causador"), true, false, true);
 
-    auto edit = [&](QWidget* pai, const char* nome, const char* campo, bool somenteLeitura = false) {
+    auto edit = [&](QWidget* pai, const char* nome, QLatin1String campo, bool somenteLeitura = false) {
         return qv::medicine::EditAssistente(pai, nome, fonte, campo, somenteLeitura);
     };
-    auto marca = [&](QWidget* pai, const char* nome, const QString& titulo, const char* campo) {
+    auto marca = [&](QWidget* pai, const char* nome, const QString& titulo, QLatin1String campo) {
         return qv::medicine::MarcaAssistente(pai, nome, titulo, fonte, campo);
     };
-    auto data = [&](QWidget* pai, const char* nome, const char* campo) {
+    auto data = [&](QWidget* pai, const char* nome, QLatin1String campo) {
         return qv::medicine::DataAssistente(pai, nome, fonte, campo);
     };
     const auto grade = qv::medicine::GradePaginaAssistente;
@@ -125,28 +126,31 @@ TfrmFunCatWizard::TfrmFunCatWizard(QWidget* parent) : TfrmPadrao(parent)
     {
         QWidget* p = tsComunicacao;
         auto* g = grade(p);
-        deDataAcidente = data(p, "deDataAcidente", "CATDATA");
+        deDataAcidente = data(p, "deDataAcidente", C::CATDATA);
         SetHelpKeyword(deDataAcidente, QStringLiteral("<>''"));
         SetHint(deDataAcidente, QStringLiteral("Data do Acidente"));
-        edtHora = edit(p, "edtHora", "CATHORA");
-        edtHorasTrabAntes = edit(p, "edtHorasTrabAntes", "CATHORASTRABANTES");
-        cbxTipoCat = listaCat(p, "cbxTipoCat", fonte, "TPCCODIGO", qv::medicine::FonteESocial("dsConsTpCat"),
-            "TPCCODIGO", "TPCDESCRICAO");
-        edtTipoAcidente = edit(p, "edtTipoAcidente", "CATDESCRICAO", true);
+        edtHora = edit(p, "edtHora", C::CATHORA);
+        edtHorasTrabAntes = edit(p, "edtHorasTrabAntes", C::CATHORASTRABANTES);
+        cbxTipoCat = listaCat(p, "cbxTipoCat", fonte, C::TPCCODIGO, qv::medicine::FonteESocial("dsConsTpCat"),
+            esocialCat::cdsConsTpCat::Campo::TPCCODIGO, esocialCat::cdsConsTpCat::Campo::TPCDESCRICAO);
+        edtTipoAcidente = edit(p, "edtTipoAcidente", C::CATDESCRICAO, true);
         btnPesqTipoAcidente = pesquisa(p, "btnPesqTipoAcidente", &TfrmFunCatWizard::btnPesqTipoAcidenteClick);
-        chkObito = marca(p, "chkObito", QStringLiteral("Houve Óbito?"), "CATOBITO");
-        deDataObito = data(p, "deDataObito", "CATDATAOBITO");
-        chkComunPolicia = marca(p, "chkComunPolicia", QStringLiteral("Houve comunição à Polícia?"), "CATCOMUNPOLICIA");
-        edtSituacao = edit(p, "edtSituacao", "SGADESCRICAO", true);
+        chkObito = marca(p, "chkObito", QStringLiteral("Houve Óbito?"), C::CATOBITO);
+        deDataObito = data(p, "deDataObito", C::CATDATAOBITO);
+        chkComunPolicia = marca(p, "chkComunPolicia", QStringLiteral("Houve comunição à Polícia?"), C::CATCOMUNPOLICIA);
+        edtSituacao = edit(p, "edtSituacao", C::SGADESCRICAO, true);
         btnPesqSituacao = pesquisa(p, "btnPesqSituacao", &TfrmFunCatWizard::btnPesqSituacaoClick);
-        cbxIniciativa = listaCat(p, "cbxIniciativa", fonte, "INCCODIGO", qv::medicine::FonteESocial("dsConsIniciatCat"),
-            "INCCODIGO", "INCDESCRICAO");
-        cbxAtestado = listaCat(p, "cbxAtestado", fonte, "ATSCODIGO", qv::registry::FonteClinico("dsFunAtestado"),
-            "ATSCODIGO", "ATSDATA;ATSDESCRICAO");
+        cbxIniciativa
+            = listaCat(p, "cbxIniciativa", fonte, C::INCCODIGO, qv::medicine::FonteESocial("dsConsIniciatCat"),
+                esocialCat::cdsConsIniciatCat::Campo::INCCODIGO, esocialCat::cdsConsIniciatCat::Campo::INCDESCRICAO);
+        cbxAtestado = listaCat(p, "cbxAtestado", fonte, C::ATSCODIGO, qv::registry::FonteClinico("dsFunAtestado"),
+            clinicoCat::cdsFunAtestado::Campo::ATSCODIGO,
+            QStringLiteral("%1;%2").arg(
+                clinicoCat::cdsFunAtestado::Campo::ATSDATA, clinicoCat::cdsFunAtestado::Campo::ATSDESCRICAO));
         mmoHistorico = new TDBMemo(p);
         mmoHistorico->setObjectName(QStringLiteral("mmoHistorico"));
         mmoHistorico->SetDataSource(fonte);
-        mmoHistorico->SetDataField(QStringLiteral("CATHISTORICO"));
+        mmoHistorico->SetDataField(C::CATHISTORICO);
         g->addWidget(rotulo(QStringLiteral("Data do Acidente"), deDataAcidente), 0, 0);
         g->addWidget(rotulo(QStringLiteral("Hora do Acidente"), edtHora), 0, 1);
         g->addWidget(rotulo(QStringLiteral("Horas Trabalhandas Antes"), edtHorasTrabAntes), 0, 2);
@@ -178,18 +182,19 @@ TfrmFunCatWizard::TfrmFunCatWizard(QWidget* parent) : TfrmPadrao(parent)
     {
         QWidget* p = tsLocal;
         auto* g = grade(p);
-        cbxTipoLocal = listaCat(p, "cbxTipoLocal", fonte, "TLACODIGO", qv::medicine::FonteESocial("dsConsTpLocalAcid"),
-            "TLACODIGO", "TLADESCRICAO");
-        edtLocalDesc = edit(p, "edtLocalDesc", "CATLOCALDESC");
-        edtCEP = edit(p, "edtCEP", "CATCODPOSTAL");
+        cbxTipoLocal = listaCat(p, "cbxTipoLocal", fonte, C::TLACODIGO, qv::medicine::FonteESocial("dsConsTpLocalAcid"),
+            esocialCat::cdsConsTpLocalAcid::Campo::TLACODIGO, esocialCat::cdsConsTpLocalAcid::Campo::TLADESCRICAO);
+        edtLocalDesc = edit(p, "edtLocalDesc", C::CATLOCALDESC);
+        edtCEP = edit(p, "edtCEP", C::CATCODPOSTAL);
         btnCEP = Botao(p, "btnCEP", QStringLiteral("CEP"), 1, &TfrmFunCatWizard::btnCEPClick, {}, false);
-        cbxTipoLogradouro = listaCat(p, "cbxTipoLogradouro", fonte, "TPLCODIGO",
-            qv::medicine::FonteESocial("dsConsTab20"), "TPLCODIGO", "TPLDESCRICAO");
-        edtEndereco = edit(p, "edtEndereco", "CATDESCLOGRAD");
-        edtNumero = edit(p, "edtNumero", "CATNRLOGRAD");
-        edtIBGE = edit(p, "edtIBGE", "CATMUNIBGE");
-        edtCidade = edit(p, "edtCidade", "CATCIDADEACIDENTE");
-        edtCNPJLocal = edit(p, "edtCNPJLocal", "CATCNPJLOCALACID");
+        cbxTipoLogradouro
+            = listaCat(p, "cbxTipoLogradouro", fonte, C::TPLCODIGO, qv::medicine::FonteESocial("dsConsTab20"),
+                esocialCat::cdsConsTab20::Campo::TPLCODIGO, esocialCat::cdsConsTab20::Campo::TPLDESCRICAO);
+        edtEndereco = edit(p, "edtEndereco", C::CATDESCLOGRAD);
+        edtNumero = edit(p, "edtNumero", C::CATNRLOGRAD);
+        edtIBGE = edit(p, "edtIBGE", C::CATMUNIBGE);
+        edtCidade = edit(p, "edtCidade", C::CATCIDADEACIDENTE);
+        edtCNPJLocal = edit(p, "edtCNPJLocal", C::CATCNPJLOCALACID);
         g->addWidget(rotulo(QStringLiteral("Tipo de Local"), cbxTipoLocal), 0, 0, 1, 3);
         g->addWidget(cbxTipoLocal, 1, 0, 1, 3);
         g->addWidget(rotulo(QStringLiteral("Especificação do Local (pátio, rampa de acesso, posto de trabalho, etc.)"),
@@ -233,8 +238,10 @@ TfrmFunCatWizard::TfrmFunCatWizard(QWidget* parent) : TfrmPadrao(parent)
         grdPartes = new TDBGrid(p);
         grdPartes->setObjectName(QStringLiteral("grdPartes"));
         grdPartes->SetDataSource(dsParteAtingida);
-        grdPartes->AddColumn(QStringLiteral("PCADESCRICAO"), QStringLiteral("Parte Atingida"), 380);
-        grdPartes->AddColumn(QStringLiteral("LATDESCRICAO"), QStringLiteral("Lateralidade"), 160);
+        grdPartes->AddColumn(
+            clinicoCat::cdsFunCatParteAtingida::Campo::PCADESCRICAO, QStringLiteral("Parte Atingida"), 380);
+        grdPartes->AddColumn(
+            clinicoCat::cdsFunCatParteAtingida::Campo::LATDESCRICAO, QStringLiteral("Lateralidade"), 160);
         g->addWidget(rotulo(QStringLiteral("Parte do Corpo Atingida"), edtParte), 0, 0);
         g->addWidget(rotulo(QStringLiteral("Lateralidade"), cbxLateralidade), 0, 1);
         g->addLayout(comBotao(edtParte, btnPesqParte), 1, 0);
@@ -264,8 +271,8 @@ TfrmFunCatWizard::TfrmFunCatWizard(QWidget* parent) : TfrmPadrao(parent)
         grdAgentes = new TDBGrid(p);
         grdAgentes->setObjectName(QStringLiteral("grdAgentes"));
         grdAgentes->SetDataSource(dsAgenteCausador);
-        grdAgentes->AddColumn(QStringLiteral("CODTABELA"), QStringLiteral("Código"), 110);
-        grdAgentes->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 440);
+        grdAgentes->AddColumn(clinicoCat::cdsFunCatAgenteCausador::Campo::CODTABELA, QStringLiteral("Código"), 110);
+        grdAgentes->AddColumn(clinicoCat::cdsFunCatAgenteCausador::Campo::DESCRICAO, QStringLiteral("Descrição"), 440);
         g->addWidget(rotulo(QStringLiteral("Agente Causador"), edtAgente), 0, 0);
         g->addLayout(comBotao(edtAgente, btnPesqAgente), 1, 0);
         auto* botoes = new QHBoxLayout;
@@ -306,8 +313,8 @@ void TfrmFunCatWizard::FormShow(QObject* sender)
 void TfrmFunCatWizard::reabreDetalhes()
 {
     const QVariant cat = qv::registry::TemLinha(relatorioCat()) ? relatorioCat().CATCODIGO()->Value() : QVariant(0);
-    for (TClientDataSet* ds : {partesCat().get(), agentesCat().get()})
-        qv::data::Reabre(ds, {{"CATCODIGO", cat}});
+    qv::data::Reabre(partesCat(), {{clinicoCat::cdsFunCatParteAtingida::Param::CATCODIGO, cat}});
+    qv::data::Reabre(agentesCat(), {{clinicoCat::cdsFunCatAgenteCausador::Param::CATCODIGO, cat}});
 }
 
 bool TfrmFunCatWizard::gravaCat()
@@ -386,8 +393,10 @@ void TfrmFunCatWizard::btnPesqSituacaoClick()
     TfrmSituacaoGeradoraAcidentePesquisa frm(this);
     if (frm.ShowModal() != mrOk || !qv::registry::TemLinha(frm.DataSet()))
         return;
+    const esocialCat::cdsConsTab16 situacao(frm.DataSet());
     editaCat();
-    qv::registry::CopiaCampos(relatorioCat(), frm.DataSet(), {"SGACODIGO", "SGADESCRICAO"});
+    relatorioCat().SGACODIGO()->SetValue(situacao.SGACODIGO()->Value());
+    relatorioCat().SGADESCRICAO()->SetValue(situacao.SGADESCRICAO()->Value());
 }
 
 void TfrmFunCatWizard::chkObitoClick()
@@ -443,7 +452,7 @@ void TfrmFunCatWizard::btnAdicionarParteClick()
         return;
     const auto partes = partesCat();
     // A part is listed once.
-    if (partes->Locate(QStringLiteral("PCACODIGO"), parte.PCACODIGO()->Value()))
+    if (partes->Locate(clinicoCat::cdsFunCatParteAtingida::Campo::PCACODIGO, parte.PCACODIGO()->Value()))
         return;
     bool numero = false;
     const int lado = cbxLateralidade->currentData().toInt(&numero);
@@ -452,7 +461,9 @@ void TfrmFunCatWizard::btnAdicionarParteClick()
     partes->Append();
     partes.CPACODIGO()->SetAsInteger(-1);
     partes.CATCODIGO()->SetAsInteger(cat);
-    qv::registry::CopiaCampos(partes, parte, {"PCACODIGO", "PCACODTABELA", "PCADESCRICAO"});
+    partes.PCACODIGO()->SetValue(parte.PCACODIGO()->Value());
+    partes.PCACODTABELA()->SetValue(parte.PCACODTABELA()->Value());
+    partes.PCADESCRICAO()->SetValue(parte.PCADESCRICAO()->Value());
     partes.LATCODIGO()->SetAsInteger(numero ? lado : 0);
     partes.LATDESCRICAO()->SetAsString(cbxLateralidade->currentText());
     if (!gravacao.apply())
@@ -499,7 +510,8 @@ void TfrmFunCatWizard::btnAdicionarAgenteClick()
     agentes.CACCODIGO()->SetAsInteger(-1);
     agentes.CATCODIGO()->SetAsInteger(cat);
     agentes.ACACODIGO()->SetValue(agente.CODIGO()->Value());
-    qv::registry::CopiaCampos(agentes, agente, {"CODTABELA", "DESCRICAO"});
+    agentes.CODTABELA()->SetValue(agente.CODTABELA()->Value());
+    agentes.DESCRICAO()->SetValue(agente.DESCRICAO()->Value());
     agentes.ACATABELA()->SetValue(agente.TABELA()->Value());
     if (!gravacao.apply())
         return;
@@ -530,8 +542,9 @@ bool ManterCAT(int pFunCodigo, bool pIncluir, const QVariant& pCatCodigo)
     }
     if (!pIncluir) {
         // His record afresh, the report in edit.
-        qv::data::Reabre(qv::registry::Clinico("cdsFuncionario"),
-            {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", pFunCodigo}});
+        qv::data::Reabre(qv::registry::Clinico<clinicoCat::cdsFuncionario>(),
+            {{clinicoCat::cdsFuncionario::Param::FEADATA, QDateTime(qv::sys::Clock::today(), QTime(0, 0))},
+                {clinicoCat::cdsFuncionario::Param::FUNCODIGO, pFunCodigo}});
     }
     if (!AbreFuncionarioClinico(pFunCodigo))
         return false;
@@ -542,7 +555,7 @@ bool ManterCAT(int pFunCodigo, bool pIncluir, const QVariant& pCatCodigo)
         c->Append();
         c.CATCODIGO()->SetAsInteger(0);
     } else {
-        if (!c->Locate(QStringLiteral("CATCODIGO"), pCatCodigo)) {
+        if (!c->Locate(clinicoCat::cdsFunCat::Campo::CATCODIGO, pCatCodigo)) {
             MensagemErro(QStringLiteral("CAT não encontrada!"), QStringLiteral("Atenção"));
             return false;
         }

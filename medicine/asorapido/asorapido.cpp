@@ -2,11 +2,14 @@
 
 #include "core/contratos/medicina.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/datamodules/modulodados.h"
 #include "core/remote/proxies/TsmClinicoClient.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/util/cursor.h"
 #include "core/util/mensagens.h"
+#include "medicine/catalog/ArqClinico.h"
+#include "medicine/catalog/GeraASORapido.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/exames/pesqexame.h"
 #include "platform/data/dataset.h"
@@ -33,6 +36,8 @@
 
 using qv::data::DataSetState;
 using qv::data::FieldType;
+namespace nar = catalogo::frmGeraASORapido;
+namespace ncl = catalogo::ArqClinico;
 using qv::data::Reabre;
 using qv::data::TClientDataSet;
 using qv::data::TField;
@@ -46,10 +51,16 @@ constexpr int kNomeExame = 100;
 const QColor corPCMSO(165, 194, 222);
 const QColor corPortal(52, 104, 153);
 
-TField* campo(TClientDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QString::fromLatin1(nome));
-}
+// The form's own lists (medicine/catalog/GeraASORapido.json): the exams of
+// the ASO and the physicians of the núcleo.
+class TdmGeraASORapido : public TModuloDados {
+public:
+    explicit TdmGeraASORapido(QObject* dono)
+        : TModuloDados(QStringLiteral("TfrmGeraASORapido"), QStringLiteral("dmGeraASORapido"), dono)
+    {
+        CriaDoCatalogo(GanchosModulo::Nenhum());
+    }
+};
 
 // A write that the server refused: the module's box told the reason, this stops
 // the remaining steps.
@@ -76,11 +87,11 @@ public:
             emit const_cast<ProfissionalDelegate*>(this)->closeEditor(c);
         });
         c->addItem(QString(), 0);
-        TClientDataSet* p = form_->cdsProfissionalPesq;
+        const nar::cdsProfissionalPesq p(form_->cdsProfissionalPesq);
         if (p->Active()) {
             const auto volta = p->GetBookmark();
             for (p->First(); !p->Eof(); p->Next())
-                c->addItem(campo(p, "PRONOME")->AsString(), campo(p, "PROCODIGO")->AsInteger());
+                c->addItem(p.PRONOME()->AsString(), p.PROCODIGO()->AsInteger());
             p->GotoBookmark(volta);
         }
         return c;
@@ -89,7 +100,7 @@ public:
     {
         auto* c = static_cast<QComboBox*>(editor);
         if (moveLinha(index)) {
-            const int i = c->findData(campo(form_->cdsExameASO, "PROCODIGO")->AsInteger());
+            const int i = c->findData(nar::cdsExameASO(form_->cdsExameASO).PROCODIGO()->AsInteger());
             c->setCurrentIndex(i < 0 ? 0 : i);
         }
     }
@@ -98,13 +109,13 @@ public:
         auto* c = static_cast<QComboBox*>(editor);
         if (!moveLinha(index))
             return;
-        TClientDataSet* ds = form_->cdsExameASO;
+        const nar::cdsExameASO ds(form_->cdsExameASO);
         // The grid hears of the row once both fields are written.
         ds->DisableControls();
         const auto avisa = qScopeGuard([ds] { ds->EnableControls(); });
         ds->Edit();
-        campo(ds, "PROCODIGO")->SetAsInteger(c->currentData().toInt());
-        campo(ds, "PRONOME")->SetAsString(c->currentData().toInt() > 0 ? c->currentText() : QString());
+        ds.PROCODIGO()->SetAsInteger(c->currentData().toInt());
+        ds.PRONOME()->SetAsString(c->currentData().toInt() > 0 ? c->currentText() : QString());
         ds->Post();
     }
 
@@ -185,36 +196,13 @@ TfrmGeraASORapido::TfrmGeraASORapido(QWidget* parent) : TfrmPadrao(parent)
     SetCaption(QStringLiteral("Gerar ASO Rápido"));
     resize(820, 560);
 
-    cdsExameASO = new TClientDataSet(this);
-    cdsExameASO->setObjectName(QStringLiteral("cdsExameASO"));
-    using qv::data::fieldDef;
-    cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("SELECIONADO"), FieldType::String, 1));
-    cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("FEACODIGO"), FieldType::Integer));
-    cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("EXAPORTAL"), FieldType::Boolean));
-    cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("EXAPCMSO"), FieldType::Boolean));
-    cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("EXACODIGO"), FieldType::Integer));
-    cdsExameASO->FieldDefs().Add(
-        fieldDef(QStringLiteral("EXANOMECOMERCIAL"), FieldType::String, asorapido::kNomeExame));
-    cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("PERIODICIDADE"), FieldType::Integer));
-    cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("PROCODIGO"), FieldType::Integer));
-    cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("EXAATETIPO"), FieldType::Integer));
-    // The chosen professional's name, for the grid.
-    cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("PRONOME"), FieldType::String, 60));
+    auto* listas = new asorapido::TdmGeraASORapido(this);
+    cdsExameASO = listas->DataSet(nar::cdsExameASO::Nome);
     cdsExameASO->CreateDataSet();
-    asorapido::campo(cdsExameASO, "EXANOMECOMERCIAL")->SetReadOnly(true);
+    nar::cdsExameASO(cdsExameASO).EXANOMECOMERCIAL()->SetReadOnly(true);
     dsExameASO = new qv::data::TDataSource(this);
     dsExameASO->SetDataSet(cdsExameASO);
-
-    cdsProfissionalPesq = new TClientDataSet(this);
-    cdsProfissionalPesq->setObjectName(QStringLiteral("cdsProfissionalPesq"));
-    cdsProfissionalPesq->SetProviderName(QStringLiteral("dspProfissional"));
-    cdsProfissionalPesq->SetRemoteServer(&dmArqMain->cbConsulta);
-    cdsProfissionalPesq->Params().CreateParam(FieldType::Integer, QStringLiteral("NUCCODIGO"));
-    cdsProfissionalPesq->Params().CreateParam(FieldType::Integer, QStringLiteral("TIPOPARAMETRO"));
-    cdsProfissionalPesq->Params().CreateParam(FieldType::Integer, QStringLiteral("PROCODIGO"));
-    cdsProfissionalPesq->Params().CreateParam(FieldType::String, QStringLiteral("PRONOME"));
-    cdsProfissionalPesq->Params().CreateParam(FieldType::String, QStringLiteral("PROMEDICO"));
-    cdsProfissionalPesq->Params().CreateParam(FieldType::String, QStringLiteral("PROCNPJ"));
+    cdsProfissionalPesq = listas->DataSet(nar::cdsProfissionalPesq::Nome);
 
     auto* lay = new QVBoxLayout(this);
     auto* topo = new QGridLayout;
@@ -241,17 +229,17 @@ TfrmGeraASORapido::TfrmGeraASORapido(QWidget* parent) : TfrmPadrao(parent)
     dbgExames->SetDataSource(dsExameASO);
     dbgExames->Editing = true;
     dbgExames->AddCheckColumn(
-        QStringLiteral("SELECIONADO"), QStringLiteral(" "), QStringLiteral("S"), QStringLiteral("N"));
-    dbgExames->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 330);
-    dbgExames->AddColumn(QStringLiteral("PERIODICIDADE"), QStringLiteral("Periodicidade"), 90);
-    const int colPro = dbgExames->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 260);
+        nar::cdsExameASO::Campo::SELECIONADO, QStringLiteral(" "), QStringLiteral("S"), QStringLiteral("N"));
+    dbgExames->AddColumn(nar::cdsExameASO::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 330);
+    dbgExames->AddColumn(nar::cdsExameASO::Campo::PERIODICIDADE, QStringLiteral("Periodicidade"), 90);
+    const int colPro = dbgExames->AddColumn(nar::cdsExameASO::Campo::PRONOME, QStringLiteral("Profissional"), 260);
     dbgExames->setItemDelegateForColumn(colPro, new asorapido::ProfissionalDelegate(this));
     dbgExames->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& frente) {
-        if (g->Valor(row, QStringLiteral("EXAPCMSO")).toBool()) {
+        if (g->Valor(row, nar::cdsExameASO::Campo::EXAPCMSO).toBool()) {
             fundo = asorapido::corPCMSO;
             frente = Qt::black;
         }
-        if (g->Valor(row, QStringLiteral("EXAPORTAL")).toBool())
+        if (g->Valor(row, nar::cdsExameASO::Campo::EXAPORTAL).toBool())
             frente = asorapido::corPortal;
     };
     lay->addWidget(dbgExames, 1);
@@ -316,7 +304,10 @@ TfrmGeraASORapido::TfrmGeraASORapido(QWidget* parent) : TfrmPadrao(parent)
     // The professionals of the session's núcleo.
     CursorTela(Qt::BusyCursor);
     const auto cursor = qScopeGuard([] { CursorTela(Qt::ArrowCursor); });
-    Reabre(cdsProfissionalPesq, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"PRONOME", QString()}});
+    Reabre(cdsProfissionalPesq,
+        {{nar::cdsProfissionalPesq::Param::NUCCODIGO, Sessao.NucCodigo},
+            {nar::cdsProfissionalPesq::Param::TIPOPARAMETRO, 2},
+            {nar::cdsProfissionalPesq::Param::PRONOME, QString()}});
 }
 
 TfrmGeraASORapido::~TfrmGeraASORapido() = default;
@@ -340,61 +331,62 @@ void TfrmGeraASORapido::btnPesqMedicoClick()
 bool TfrmGeraASORapido::adicionaExame(int exaCodigo, const QString& nome, int ateTipo, int periodicidade,
     bool selecionado, bool pcmso, bool portal, int feaCodigo, int proCodigo)
 {
-    if (cdsExameASO->Locate(QStringLiteral("EXACODIGO"), exaCodigo))
+    const nar::cdsExameASO exames(cdsExameASO);
+    const nar::cdsProfissionalPesq medicos(cdsProfissionalPesq);
+    if (cdsExameASO->Locate(nar::cdsExameASO::Campo::EXACODIGO, exaCodigo))
         return false;
     cdsExameASO->Append();
-    asorapido::campo(cdsExameASO, "SELECIONADO")->SetAsString(selecionado ? QStringLiteral("S") : QStringLiteral("N"));
-    asorapido::campo(cdsExameASO, "FEACODIGO")->SetAsInteger(feaCodigo);
-    asorapido::campo(cdsExameASO, "EXAPORTAL")->SetValue(portal);
-    asorapido::campo(cdsExameASO, "EXAPCMSO")->SetValue(pcmso);
-    asorapido::campo(cdsExameASO, "EXACODIGO")->SetAsInteger(exaCodigo);
-    TField* nomeExame = asorapido::campo(cdsExameASO, "EXANOMECOMERCIAL");
+    exames.SELECIONADO()->SetAsString(selecionado ? QStringLiteral("S") : QStringLiteral("N"));
+    exames.FEACODIGO()->SetAsInteger(feaCodigo);
+    exames.EXAPORTAL()->SetValue(portal);
+    exames.EXAPCMSO()->SetValue(pcmso);
+    exames.EXACODIGO()->SetAsInteger(exaCodigo);
+    TField* nomeExame = exames.EXANOMECOMERCIAL();
     nomeExame->SetReadOnly(false);
     nomeExame->SetValue(nome.left(asorapido::kNomeExame));
     nomeExame->SetReadOnly(true);
-    asorapido::campo(cdsExameASO, "PERIODICIDADE")->SetAsInteger(periodicidade);
-    asorapido::campo(cdsExameASO, "PROCODIGO")->SetAsInteger(proCodigo);
-    asorapido::campo(cdsExameASO, "EXAATETIPO")->SetAsInteger(ateTipo);
+    exames.PERIODICIDADE()->SetAsInteger(periodicidade);
+    exames.PROCODIGO()->SetAsInteger(proCodigo);
+    exames.EXAATETIPO()->SetAsInteger(ateTipo);
     if (proCodigo > 0 && cdsProfissionalPesq->Active()
-        && cdsProfissionalPesq->Locate(QStringLiteral("PROCODIGO"), proCodigo))
-        asorapido::campo(cdsExameASO, "PRONOME")
-            ->SetValue(asorapido::campo(cdsProfissionalPesq, "PRONOME")->AsString());
+        && cdsProfissionalPesq->Locate(nar::cdsProfissionalPesq::Campo::PROCODIGO, proCodigo))
+        exames.PRONOME()->SetValue(medicos.PRONOME()->AsString());
     cdsExameASO->Post();
     return true;
 }
 
 void TfrmGeraASORapido::lerExamesPCMSO(int pFunCodigo, int pTipoExame)
 {
-    TClientDataSet* comp = dmArqClinico->cdsExaCompAso;
+    const ncl::cdsExaCompAso comp(dmArqClinico->cdsExaCompAso);
     const int tipo = (pTipoExame == 1 || pTipoExame == 3 || pTipoExame == 4 || pTipoExame == 5) ? pTipoExame : 2;
     Reabre(comp,
-        {{"FEACODIGOCLINICO", FFeaCodigoClinico}, {"REFERENCIA", FReferencia ? 1 : 0}, {"FUNCODIGO", pFunCodigo},
-            {"TIPOEXAME", tipo}});
-    TClientDataSet* feitos = dmArqClinico->cdsExaComplementar;
+        {{ncl::cdsExaCompAso::Param::FEACODIGOCLINICO, FFeaCodigoClinico},
+            {ncl::cdsExaCompAso::Param::REFERENCIA, FReferencia ? 1 : 0},
+            {ncl::cdsExaCompAso::Param::FUNCODIGO, pFunCodigo}, {ncl::cdsExaCompAso::Param::TIPOEXAME, tipo}});
+    const ncl::cdsExaComplementar feitos(dmArqClinico->cdsExaComplementar);
     for (comp->First(); !comp->Eof(); comp->Next()) {
         int feaCodigo = 0, proCodigo = 0;
-        const TField* realizado = asorapido::campo(comp, "FEADTREALIZADO");
+        const TField* realizado = comp.FEADTREALIZADO();
         if (!realizado->IsNull() && feitos->Active()) {
             const auto volta = feitos->GetBookmark();
             for (feitos->First(); !feitos->Eof(); feitos->Next())
-                if (asorapido::campo(feitos, "EXACODIGO")->AsInteger()
-                        == asorapido::campo(comp, "EXACODIGO")->AsInteger()
-                    && asorapido::campo(feitos, "FEADTREALIZADO")->AsDateTime() == realizado->AsDateTime()) {
-                    feaCodigo = asorapido::campo(feitos, "FEACODIGO")->AsInteger();
-                    proCodigo = asorapido::campo(feitos, "PROCODIGO")->AsInteger();
+                if (feitos.EXACODIGO()->AsInteger() == comp.EXACODIGO()->AsInteger()
+                    && feitos.FEADTREALIZADO()->AsDateTime() == realizado->AsDateTime()) {
+                    feaCodigo = feitos.FEACODIGO()->AsInteger();
+                    proCodigo = feitos.PROCODIGO()->AsInteger();
                     break;
                 }
             feitos->GotoBookmark(volta);
         }
-        adicionaExame(asorapido::campo(comp, "EXACODIGO")->AsInteger(),
-            asorapido::campo(comp, "EXANOMECOMERCIAL")->AsString(), asorapido::campo(comp, "EXAATETIPO")->AsInteger(),
-            asorapido::campo(comp, "FEAPERIODICIDADE")->AsInteger(),
-            asorapido::campo(comp, "EXAAUTORIZA")->AsInteger() == 1, true, false, feaCodigo, proCodigo);
+        adicionaExame(comp.EXACODIGO()->AsInteger(), comp.EXANOMECOMERCIAL()->AsString(),
+            comp.EXAATETIPO()->AsInteger(), comp.FEAPERIODICIDADE()->AsInteger(), comp.EXAAUTORIZA()->AsInteger() == 1,
+            true, false, feaCodigo, proCodigo);
     }
 }
 
 void TfrmGeraASORapido::lerExamesPortal(int pAteCodigo)
 {
+    const nar::cdsExameASO exames(cdsExameASO);
     if (pAteCodigo <= 0)
         return;
     QJsonValue resposta;
@@ -403,10 +395,10 @@ void TfrmGeraASORapido::lerExamesPortal(int pAteCodigo)
         resposta = proxy.ExameAgendadoAtendimento(pAteCodigo);
     }
     for (const qv::medicine::ExamePortal& e : qv::medicine::LeExamesPortal(resposta)) {
-        if (cdsExameASO->Locate(QStringLiteral("EXACODIGO"), e.codigo)) {
+        if (cdsExameASO->Locate(nar::cdsExameASO::Campo::EXACODIGO, e.codigo)) {
             cdsExameASO->Edit();
-            asorapido::campo(cdsExameASO, "EXAPORTAL")->SetValue(true);
-            asorapido::campo(cdsExameASO, "SELECIONADO")->SetAsString(QStringLiteral("S"));
+            exames.EXAPORTAL()->SetValue(true);
+            exames.SELECIONADO()->SetAsString(QStringLiteral("S"));
             cdsExameASO->Post();
         } else {
             adicionaExame(e.codigo, e.nome, e.ateTipo, 12, true, false, true, 0, 0);
@@ -425,8 +417,9 @@ void TfrmGeraASORapido::btnAdicionarExameClick()
 
 void TfrmGeraASORapido::btnGravarClick()
 {
+    const nar::cdsExameASO exames(cdsExameASO);
     {
-        const int empresa = asorapido::campo(dmArqClinico->cdsFuncionario, "EMPCODIGO")->AsInteger();
+        const int empresa = ncl::cdsFuncionario(dmArqClinico->cdsFuncionario).EMPCODIGO()->AsInteger();
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         if (proxy.Faturamento(empresa, QDateTime(deDataCadastro->Date(), QTime())) == QLatin1String("N")) {
             MensagemErro(QStringLiteral("Não é possível incluir o ASO. Data de cadastro incompatível com o último "
@@ -443,9 +436,8 @@ void TfrmGeraASORapido::btnGravarClick()
     QString semPrestador;
     const auto volta = cdsExameASO->GetBookmark();
     for (cdsExameASO->First(); !cdsExameASO->Eof(); cdsExameASO->Next())
-        if (asorapido::campo(cdsExameASO, "SELECIONADO")->AsString() == QLatin1String("S")
-            && asorapido::campo(cdsExameASO, "PROCODIGO")->AsInteger() == 0)
-            semPrestador += asorapido::campo(cdsExameASO, "EXANOMECOMERCIAL")->AsString() + QLatin1Char(',');
+        if (exames.SELECIONADO()->AsString() == QLatin1String("S") && exames.PROCODIGO()->AsInteger() == 0)
+            semPrestador += exames.EXANOMECOMERCIAL()->AsString() + QLatin1Char(',');
     if (!cdsExameASO->IsEmpty())
         cdsExameASO->GotoBookmark(volta);
     FTipoExame = rgTipoExame->ItemIndex() + 1;
@@ -466,8 +458,9 @@ void TfrmGeraASORapido::btnCancelarClick()
 
 void TfrmGeraASORapido::grava(int pFunCodigo, int pAteCodigo)
 {
-    TClientDataSet* funcionario = dmArqClinico->cdsFuncionario;
-    TClientDataSet* clinico = dmArqClinico->cdsExaClinico;
+    const nar::cdsExameASO exames(cdsExameASO);
+    const ncl::cdsFuncionario funcionario(dmArqClinico->cdsFuncionario);
+    const ncl::cdsExaClinico clinico(dmArqClinico->cdsExaClinico);
     const bool comPainel = !pnlTipoExame->isHidden();
     const QDate hoje = qv::sys::Clock::today();
     const QDate cadastro = comPainel ? deDataCadastro->Date() : hoje;
@@ -476,42 +469,41 @@ void TfrmGeraASORapido::grava(int pFunCodigo, int pAteCodigo)
     // 1-3: the clinical exam.
     if (FIncluir) {
         clinico->Append();
-        asorapido::campo(clinico, "FEACODIGO")->SetAsInteger(0);
+        clinico.FEACODIGO()->SetAsInteger(0);
     } else {
-        if (!clinico->Locate(QStringLiteral("FEACODIGO"), FFeaCodigoClinico))
+        if (!clinico->Locate(ncl::cdsExaClinico::Campo::FEACODIGO, FFeaCodigoClinico))
             throw std::runtime_error("Exame clínico do agendamento não encontrado.");
         clinico->Edit();
     }
-    asorapido::campo(clinico, "PROCODIGO")->SetAsInteger(CodigoMedico());
-    asorapido::campo(clinico, "FEADATA")->SetValue(QDateTime(cadastro, QTime()));
-    asorapido::campo(clinico, "FEADATAREALIZADO")->SetValue(QDateTime(realizado, QTime()));
-    asorapido::campo(clinico, "FEATIPOEXAME")->SetAsInteger(comPainel ? rgTipoExame->ItemIndex() + 1 : FTipoExame);
+    clinico.PROCODIGO()->SetAsInteger(CodigoMedico());
+    clinico.FEADATA()->SetValue(QDateTime(cadastro, QTime()));
+    clinico.FEADATAREALIZADO()->SetValue(QDateTime(realizado, QTime()));
+    clinico.FEATIPOEXAME()->SetAsInteger(comPainel ? rgTipoExame->ItemIndex() + 1 : FTipoExame);
     if (pAteCodigo > 0)
-        asorapido::campo(clinico, "ATECODIGO")->SetAsInteger(pAteCodigo);
+        clinico.ATECODIGO()->SetAsInteger(pAteCodigo);
     else
-        asorapido::campo(clinico, "ATECODIGO")->Clear();
+        clinico.ATECODIGO()->Clear();
     clinico->Post();
     asorapido::aplica(funcionario, QStringLiteral("o exame clínico"));
-    FFeaCodigoClinico = asorapido::campo(clinico, "FEACODIGO")->AsInteger();
+    FFeaCodigoClinico = clinico.FEACODIGO()->AsInteger();
     if (FFeaCodigoClinico <= 0)
         throw std::runtime_error("O servidor não devolveu o código do exame clínico.");
 
     // 4: the ticked complementary exams (a clinical-kind row is the ASO itself).
     QList<int> codigos;
-    TClientDataSet* comp = dmArqClinico->cdsExaComplementar;
+    const ncl::cdsExaComplementar comp(dmArqClinico->cdsExaComplementar);
     for (cdsExameASO->First(); !cdsExameASO->Eof(); cdsExameASO->Next()) {
-        if (asorapido::campo(cdsExameASO, "SELECIONADO")->AsString() != QLatin1String("S")
-            || asorapido::campo(cdsExameASO, "EXAATETIPO")->AsInteger() == 3)
+        if (exames.SELECIONADO()->AsString() != QLatin1String("S") || exames.EXAATETIPO()->AsInteger() == 3)
             continue;
-        const int fea = asorapido::campo(cdsExameASO, "FEACODIGO")->AsInteger();
-        const int pro = asorapido::campo(cdsExameASO, "PROCODIGO")->AsInteger();
-        const int periodo = asorapido::campo(cdsExameASO, "PERIODICIDADE")->AsInteger();
+        const int fea = exames.FEACODIGO()->AsInteger();
+        const int pro = exames.PROCODIGO()->AsInteger();
+        const int periodo = exames.PERIODICIDADE()->AsInteger();
         if (fea != 0) {
             {
                 TsmClinicoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
                 if (!proxy.AtualizaExaComplementar(pro, periodo, fea, pFunCodigo))
                     throw std::runtime_error(QStringLiteral("O exame complementar %1 não pôde ser atualizado.")
-                                                 .arg(asorapido::campo(cdsExameASO, "EXANOMECOMERCIAL")->AsString())
+                                                 .arg(exames.EXANOMECOMERCIAL()->AsString())
                                                  .toStdString());
             }
             asorapido::aplica(funcionario, QStringLiteral("o funcionário"));
@@ -519,40 +511,40 @@ void TfrmGeraASORapido::grava(int pFunCodigo, int pAteCodigo)
             continue;
         }
         comp->Append();
-        asorapido::campo(comp, "FEACODIGO")->SetAsInteger(0);
-        asorapido::campo(comp, "FUNCODIGO")->SetAsInteger(pFunCodigo);
-        asorapido::campo(comp, "FEADTENCAMINHADO")
-            ->SetValue(QDateTime(comPainel ? deDataCadastro->Date() : hoje, QTime()));
-        asorapido::campo(comp, "FEADTREALIZADO")->SetValue(QDateTime(comPainel ? deDataExame->Date() : hoje, QTime()));
-        asorapido::campo(comp, "FEAREALIZADO")->SetAsInteger(1);
-        asorapido::campo(comp, "EXACODIGO")->SetAsInteger(asorapido::campo(cdsExameASO, "EXACODIGO")->AsInteger());
-        asorapido::campo(comp, "FEATIPOEXAME")->SetAsInteger(FTipoExame);
-        asorapido::campo(comp, "FEAPERIODICIDADE")->SetAsInteger(periodo);
+        comp.FEACODIGO()->SetAsInteger(0);
+        comp.FUNCODIGO()->SetAsInteger(pFunCodigo);
+        comp.FEADTENCAMINHADO()->SetValue(QDateTime(comPainel ? deDataCadastro->Date() : hoje, QTime()));
+        comp.FEADTREALIZADO()->SetValue(QDateTime(comPainel ? deDataExame->Date() : hoje, QTime()));
+        comp.FEAREALIZADO()->SetAsInteger(1);
+        comp.EXACODIGO()->SetAsInteger(exames.EXACODIGO()->AsInteger());
+        comp.FEATIPOEXAME()->SetAsInteger(FTipoExame);
+        comp.FEAPERIODICIDADE()->SetAsInteger(periodo);
         if (pAteCodigo > 0)
-            asorapido::campo(comp, "ATECODIGO")->SetAsInteger(pAteCodigo);
+            comp.ATECODIGO()->SetAsInteger(pAteCodigo);
         if (pro > 0)
-            asorapido::campo(comp, "PROCODIGO")->SetAsInteger(pro);
+            comp.PROCODIGO()->SetAsInteger(pro);
         comp->Post();
         asorapido::aplica(funcionario, QStringLiteral("o exame complementar"));
-        const int novo = asorapido::campo(comp, "FEACODIGO")->AsInteger();
+        const int novo = comp.FEACODIGO()->AsInteger();
         if (novo <= 0)
             throw std::runtime_error("O servidor não devolveu o código do exame complementar.");
         codigos << novo;
     }
 
     // 5: the ASO's links, replaced.
-    TClientDataSet* aso = dmArqClinico->cdsFunAso;
-    Reabre(aso, {{"FUNCODIGO", pFunCodigo}, {"FEACODIGOCLINICO", FFeaCodigoClinico}});
+    const ncl::cdsFunAso aso(dmArqClinico->cdsFunAso);
+    Reabre(aso,
+        {{ncl::cdsFunAso::Param::FUNCODIGO, pFunCodigo}, {ncl::cdsFunAso::Param::FEACODIGOCLINICO, FFeaCodigoClinico}});
     while (!aso->IsEmpty()) {
         aso->First();
         aso->Delete();
     }
     for (int c : codigos) {
         aso->Append();
-        asorapido::campo(aso, "ASOCODIGO")->SetAsInteger(0);
-        asorapido::campo(aso, "FUNCODIGO")->SetAsInteger(pFunCodigo);
-        asorapido::campo(aso, "FEACODIGOCLINICO")->SetAsInteger(FFeaCodigoClinico);
-        asorapido::campo(aso, "FEACODIGOCOMPL")->SetAsInteger(c);
+        aso.ASOCODIGO()->SetAsInteger(0);
+        aso.FUNCODIGO()->SetAsInteger(pFunCodigo);
+        aso.FEACODIGOCLINICO()->SetAsInteger(FFeaCodigoClinico);
+        aso.FEACODIGOCOMPL()->SetAsInteger(c);
         aso->Post();
         asorapido::aplica(aso, QStringLiteral("os exames do ASO"));
         aso->Refresh();
@@ -572,20 +564,21 @@ bool TfrmGeraASORapido::EmitirASOAtendimento(
         frm->FIncluir = true;
         frm->FReferencia = pReferencia;
 
-        TClientDataSet* funcionario = dmArqClinico->cdsFuncionario;
+        const ncl::cdsFuncionario funcionario(dmArqClinico->cdsFuncionario);
         Reabre(funcionario,
-            {{"FUNCODIGO", pFunCodigo},
-                {"FEADATA", pDataAtendimento.isValid() ? QVariant(QDateTime(pDataAtendimento, QTime())) : QVariant()}});
+            {{ncl::cdsFuncionario::Param::FUNCODIGO, pFunCodigo},
+                {ncl::cdsFuncionario::Param::FEADATA,
+                    pDataAtendimento.isValid() ? QVariant(QDateTime(pDataAtendimento, QTime())) : QVariant()}});
         if (funcionario->IsEmpty())
             throw std::runtime_error(QStringLiteral("Funcionário %1 não encontrado.").arg(pFunCodigo).toStdString());
-        frm->edtFuncionario->setText(asorapido::campo(funcionario, "FUNNOME")->AsString());
+        frm->edtFuncionario->setText(funcionario.FUNNOME()->AsString());
         frm->pnlTipoExame->hide();
-        TClientDataSet* clinico = dmArqClinico->cdsExaClinico;
-        if (pAteCodigo > 0 && clinico->Locate(QStringLiteral("ATECODIGO"), pAteCodigo)) {
+        const ncl::cdsExaClinico clinico(dmArqClinico->cdsExaClinico);
+        if (pAteCodigo > 0 && clinico->Locate(ncl::cdsExaClinico::Campo::ATECODIGO, pAteCodigo)) {
             frm->FIncluir = false;
-            frm->FFeaCodigoClinico = asorapido::campo(clinico, "FEACODIGO")->AsInteger();
-            frm->edtCodMedico->setText(asorapido::campo(clinico, "PROCODIGO")->AsString());
-            frm->edtNomeMedico->setText(asorapido::campo(clinico, "PRONOME")->AsString());
+            frm->FFeaCodigoClinico = clinico.FEACODIGO()->AsInteger();
+            frm->edtCodMedico->setText(clinico.PROCODIGO()->AsString());
+            frm->edtNomeMedico->setText(clinico.PRONOME()->AsString());
         } else if (pTipoExame == 0) {
             frm->pnlTipoExame->show();
         }

@@ -102,7 +102,7 @@ TfrmAtendimentoCadastro::TfrmAtendimentoCadastro(QWidget* parent) : TfrmPadrao(p
 
     auto* lay = new QVBoxLayout(this);
     auto* g = new QGridLayout;
-    edtFunCodigo = campoDe(this, "edtFunCodigo", dsAtendimento, QStringLiteral("FUNCODIGO"), true);
+    edtFunCodigo = campoDe(this, "edtFunCodigo", dsAtendimento, nc::cdsAtendimento::Campo::FUNCODIGO, true);
     edtFunCodigo->setMaximumWidth(90);
     btnPesquisarFuncionario = Botao(this, "btnPesquisarFuncionario", QString(), 1,
         &TfrmAtendimentoCadastro::btnPesquisarFuncionarioClick, {}, false);
@@ -112,11 +112,12 @@ TfrmAtendimentoCadastro::TfrmAtendimentoCadastro(QWidget* parent) : TfrmPadrao(p
         &TfrmAtendimentoCadastro::btnIncluirFuncionarioClick, {}, false);
     btnIncluirFuncionario->setIcon(imgPadrao16(0));
     btnIncluirFuncionario->setToolTip(QStringLiteral("Incluir Funcionário"));
-    edtFunNome = campoDe(this, "edtFunNome", dsAtendimento, QStringLiteral("FUNNOME"), true);
+    edtFunNome = campoDe(this, "edtFunNome", dsAtendimento, nc::cdsAtendimento::Campo::FUNNOME, true);
     edtFunNome->setToolTip(QStringLiteral("Dê um duplo clique para visualizar o funcionário"));
     edtFunNome->installEventFilter(this);
-    edtEmpRazaoSocial = campoDe(this, "edtEmpRazaoSocial", dsAtendimento, QStringLiteral("EMPRAZAOSOCIAL"), true);
-    edtFcoNome = campoDe(this, "edtFcoNome", dsAtendimento, QStringLiteral("FCONOME"), true);
+    edtEmpRazaoSocial
+        = campoDe(this, "edtEmpRazaoSocial", dsAtendimento, nc::cdsAtendimento::Campo::EMPRAZAOSOCIAL, true);
+    edtFcoNome = campoDe(this, "edtFcoNome", dsAtendimento, nc::cdsAtendimento::Campo::FCONOME, true);
     auto* linhaFun = new QHBoxLayout;
     linhaFun->addWidget(edtFunCodigo);
     linhaFun->addWidget(btnPesquisarFuncionario);
@@ -137,22 +138,22 @@ TfrmAtendimentoCadastro::TfrmAtendimentoCadastro(QWidget* parent) : TfrmPadrao(p
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
     rgTipoAtendimento->SetColumns(3);
     rgTipoAtendimento->SetDataSource(dsAtendimento);
-    rgTipoAtendimento->SetDataField(QStringLiteral("ATETIPOEXAME"));
+    rgTipoAtendimento->SetDataField(nc::cdsAtendimento::Campo::ATETIPOEXAME);
     lay->addWidget(rgTipoAtendimento);
 
     auto* g2 = new QGridLayout;
     edtAteData = new TDBDateEdit(this);
     edtAteData->setObjectName(QStringLiteral("edtAteData"));
     edtAteData->SetDataSource(dsAtendimento);
-    edtAteData->SetDataField(QStringLiteral("ATEDATA"));
-    edtAteHora = campoDe(this, "edtAteHora", dsAtendimento, QStringLiteral("ATEHORA"));
+    edtAteData->SetDataField(nc::cdsAtendimento::Campo::ATEDATA);
+    edtAteHora = campoDe(this, "edtAteHora", dsAtendimento, nc::cdsAtendimento::Campo::ATEHORA);
     edtAteHora->SetEditMask(QStringLiteral("99:99;1; "));
-    edtAteSenha = campoDe(this, "edtAteSenha", dsAtendimento, QStringLiteral("ATESENHA"));
+    edtAteSenha = campoDe(this, "edtAteSenha", dsAtendimento, nc::cdsAtendimento::Campo::ATESENHA);
     chkReferencia = new TDBCheckBox(QStringLiteral("Atendimento de Referência"), this);
     chkReferencia->setObjectName(QStringLiteral("chkReferencia"));
     chkReferencia->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     chkReferencia->SetDataSource(dsAtendimento);
-    chkReferencia->SetDataField(QStringLiteral("ATEREFERENCIA"));
+    chkReferencia->SetDataField(nc::cdsAtendimento::Campo::ATEREFERENCIA);
     LigaBotao(chkReferencia, this, &TfrmAtendimentoCadastro::chkReferenciaClick);
     g2->addWidget(rotuloDe(this, QStringLiteral("Data"), edtAteData), 0, 0);
     g2->addWidget(edtAteData, 0, 1);
@@ -164,7 +165,7 @@ TfrmAtendimentoCadastro::TfrmAtendimentoCadastro(QWidget* parent) : TfrmPadrao(p
     mmObservacao = new TDBMemo(this);
     mmObservacao->setObjectName(QStringLiteral("mmObservacao"));
     mmObservacao->SetDataSource(dsAtendimento);
-    mmObservacao->SetDataField(QStringLiteral("ATEOBSERVACAO"));
+    mmObservacao->SetDataField(nc::cdsAtendimento::Campo::ATEOBSERVACAO);
     mmObservacao->setMaximumHeight(70);
     g2->addWidget(rotuloDe(this, QStringLiteral("Observação"), mmObservacao), 1, 0);
     g2->addWidget(mmObservacao, 1, 1, 1, 6);
@@ -173,14 +174,14 @@ TfrmAtendimentoCadastro::TfrmAtendimentoCadastro(QWidget* parent) : TfrmPadrao(p
     dbgExameNecessario = new TDBGrid(this);
     dbgExameNecessario->setObjectName(QStringLiteral("dbgExameNecessario"));
     dbgExameNecessario->SetDataSource(dsExameNecessario);
-    dbgExameNecessario->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 260);
-    dbgExameNecessario->AddColumn(QStringLiteral("EXAPERIODICIDADE"), QStringLiteral("Periodicidade"), 90);
+    dbgExameNecessario->AddColumn(nc::cdsExameNecessario::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 260);
+    dbgExameNecessario->AddColumn(nc::cdsExameNecessario::Campo::EXAPERIODICIDADE, QStringLiteral("Periodicidade"), 90);
     for (const char* k : {"ADM", "PER", "DEM", "MUD", "RET"}) {
         const QString f = QString::fromLatin1(k);
         dbgExameNecessario->AddCheckColumn(f, f.left(1) + f.mid(1).toLower());
     }
     dbgExameNecessario->OnCustomDrawCell = [](TDBGrid* grid, int row, int, QColor& fundo, QColor& texto) {
-        const QVariant empresa = grid->Valor(row, QStringLiteral("EMPCODIGO"));
+        const QVariant empresa = grid->Valor(row, nc::cdsExameNecessario::Campo::EMPCODIGO);
         if (empresa.isNull() || empresa.toInt() == 0) {
             fundo = qv::medicine::CorWindows(qv::medicine::corExameNaoCadastrado);
             texto = qv::medicine::CorWindows(qv::medicine::clWhite);
@@ -285,8 +286,10 @@ void TfrmAtendimentoCadastro::CarregaExames()
     const int funcao = doConsulta ? f.FCOCODIGO()->AsInteger() : a.FCOCODIGO()->AsInteger();
     const int tipo = a.ATETIPOEXAME()->AsInteger();
     Reabre(dmArqClinico->cdsExameNecessario,
-        {{"FUNCODIGO", funcionario}, {"FCOCODIGO", funcao}, {"REFERENCIA", a.ATEREFERENCIA()->AsInteger()},
-            {"ATECODIGO", -1}, {"TIPOEXAME", (tipo == 1 || tipo == 3 || tipo == 4 || tipo == 5) ? tipo : 2}});
+        {{nc::cdsExameNecessario::Param::FUNCODIGO, funcionario}, {nc::cdsExameNecessario::Param::FCOCODIGO, funcao},
+            {nc::cdsExameNecessario::Param::REFERENCIA, a.ATEREFERENCIA()->AsInteger()},
+            {nc::cdsExameNecessario::Param::ATECODIGO, -1},
+            {nc::cdsExameNecessario::Param::TIPOEXAME, (tipo == 1 || tipo == 3 || tipo == 4 || tipo == 5) ? tipo : 2}});
 }
 
 void TfrmAtendimentoCadastro::chkReferenciaClick()
@@ -397,9 +400,11 @@ void TfrmAtendimentoCadastro::btnPesquisarFuncionarioClick(QObject*)
                     }
                 });
             });
-            Reabre(dmArqClinico->cdsFuncionario, {{"FUNCODIGO", funcionario}, {"FEADATA", hojeSemHora()}});
+            Reabre(dmArqClinico->cdsFuncionario,
+                {{nc::cdsFuncionario::Param::FUNCODIGO, funcionario},
+                    {nc::cdsFuncionario::Param::FEADATA, hojeSemHora()}});
             auto historico = nc::cdsFunProfissiografia(dmArqClinico->cdsFunProfissiografia);
-            Reabre(historico.operator->(), {{"FUNCODIGO", funcionario}});
+            Reabre(historico.operator->(), {{nc::cdsFunProfissiografia::Param::FUNCODIGO, funcionario}});
             historico->Append();
             historico.FUNCODIGO()->SetAsInteger(funcionario);
             historico.EMPCODIGO()->SetAsInteger(empresa);
@@ -417,8 +422,11 @@ void TfrmAtendimentoCadastro::btnPesquisarFuncionarioClick(QObject*)
     const auto g = consultaFuncionario();
     const int tipo = rgTipoAtendimento->ItemIndex() + 1;
     Reabre(dmArqClinico->cdsExameNecessario,
-        {{"FUNCODIGO", g.FUNCODIGO()->AsInteger()}, {"FCOCODIGO", g.FCOCODIGO()->AsInteger()}, {"ATECODIGO", -1},
-            {"REFERENCIA", a.ATEREFERENCIA()->AsInteger()}, {"TIPOEXAME", (tipo == 1 || tipo == 3) ? tipo : 2}});
+        {{nc::cdsExameNecessario::Param::FUNCODIGO, g.FUNCODIGO()->AsInteger()},
+            {nc::cdsExameNecessario::Param::FCOCODIGO, g.FCOCODIGO()->AsInteger()},
+            {nc::cdsExameNecessario::Param::ATECODIGO, -1},
+            {nc::cdsExameNecessario::Param::REFERENCIA, a.ATEREFERENCIA()->AsInteger()},
+            {nc::cdsExameNecessario::Param::TIPOEXAME, (tipo == 1 || tipo == 3) ? tipo : 2}});
     edtAteData->setFocus();
 }
 
@@ -427,7 +435,8 @@ void TfrmAtendimentoCadastro::btnIncluirFuncionarioClick(QObject*)
     if (!tipoEscolhido())
         return;
     auto fun = nc::cdsFuncionario(dmArqClinico->cdsFuncionario);
-    Reabre(fun.operator->(), {{"FUNCODIGO", 0}, {"FEADATA", hojeSemHora()}});
+    Reabre(fun.operator->(),
+        {{nc::cdsFuncionario::Param::FUNCODIGO, 0}, {nc::cdsFuncionario::Param::FEADATA, hojeSemHora()}});
     fun->Append();
     fun.FUNCODIGO()->SetAsInteger(0);
     fun.FUNSEXO()->SetAsInteger(1);
@@ -458,7 +467,7 @@ void TfrmAtendimentoCadastro::btnIncluirFuncionarioClick(QObject*)
             gravado = true;
             const int codigo = fun.FUNCODIGO()->AsInteger();
             auto historico = nc::cdsFunProfissiografia(dmArqClinico->cdsFunProfissiografia);
-            Reabre(historico.operator->(), {{"FUNCODIGO", codigo}});
+            Reabre(historico.operator->(), {{nc::cdsFunProfissiografia::Param::FUNCODIGO, codigo}});
             historico->Append();
             historico.FUNCODIGO()->SetAsInteger(codigo);
             historico.EMPCODIGO()->SetValue(fun.EMPCODIGO()->Value());
@@ -651,7 +660,7 @@ void TfrmAtendimentoExterno::btnGravarClick(QObject*)
     }
     const auto ds = nq::cdsAtendimentoExterno::De(dmArqConsulta);
     if (!ds->Active())
-        Reabre(ds.operator->(), {{"EMPCODIGO", EmpCodigo}});
+        Reabre(ds.operator->(), {{nq::cdsAtendimentoExterno::Param::EMPCODIGO, EmpCodigo}});
     if (!qv::data::Editando(ds.operator->()) && ds->ChangeCount() == 0) {
         bool existe = false;
         const auto marca = ds->GetBookmark();

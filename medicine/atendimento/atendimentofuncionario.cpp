@@ -75,12 +75,12 @@ QDateTime hojeFila()
     return QDateTime(qv::sys::Clock::today(), QTime(0, 0));
 }
 
-TDBEdit* caixaFila(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo)
+TDBEdit* caixaFila(QWidget* pai, TDataSource* fonte, const char* nome, QLatin1String campo)
 {
     auto* e = new TDBEdit(pai);
     e->setObjectName(QLatin1String(nome));
     e->SetDataSource(fonte);
-    e->SetDataField(QLatin1String(campo));
+    e->SetDataField(campo);
     e->setReadOnly(true);
     return e;
 }
@@ -119,15 +119,15 @@ TfrmAtendimentoFuncionario::TfrmAtendimentoFuncionario(QWidget* parent) : TfrmPa
     dbgFilaAtendimento = new TDBGrid(this);
     dbgFilaAtendimento->setObjectName(QStringLiteral("dbgFilaAtendimento"));
     dbgFilaAtendimento->SetDataSource(dsAteFuncionario);
-    dbgFilaAtendimento->AddColumn(QStringLiteral("ATESENHA"), QStringLiteral("Senha"), 60);
-    dbgFilaAtendimento->AddColumn(QStringLiteral("FUNNOME"), QStringLiteral("Funcionário"), 240);
-    dbgFilaAtendimento->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 200);
-    dbgFilaAtendimento->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo Exame"), 120);
-    dbgFilaAtendimento->AddColumn(QStringLiteral("FILDATAHORA"), QStringLiteral("Entrada"), 140);
-    dbgFilaAtendimento->AddColumn(QStringLiteral("FILHORAATENDIMENTO"), QStringLiteral("Atendimento"), 140);
+    dbgFilaAtendimento->AddColumn(nc::cdsAteFuncionario::Campo::ATESENHA, QStringLiteral("Senha"), 60);
+    dbgFilaAtendimento->AddColumn(nc::cdsAteFuncionario::Campo::FUNNOME, QStringLiteral("Funcionário"), 240);
+    dbgFilaAtendimento->AddColumn(nc::cdsAteFuncionario::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 200);
+    dbgFilaAtendimento->AddColumn(nc::cdsAteFuncionario::Campo::FEATPEXDESC, QStringLiteral("Tipo Exame"), 120);
+    dbgFilaAtendimento->AddColumn(nc::cdsAteFuncionario::Campo::FILDATAHORA, QStringLiteral("Entrada"), 140);
+    dbgFilaAtendimento->AddColumn(nc::cdsAteFuncionario::Campo::FILHORAATENDIMENTO, QStringLiteral("Atendimento"), 140);
     // Counter clients (Balcão) are written in green.
     dbgFilaAtendimento->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor&, QColor& texto) {
-        const QVariant tipo = g->Valor(row, QStringLiteral("TPEEMPRESA"));
+        const QVariant tipo = g->Valor(row, nc::cdsAteFuncionario::Campo::TPEEMPRESA);
         if (!tipo.isNull() && tipo.toInt() == 3)
             texto = qv::medicine::CorWindows(qv::medicine::clGreen);
     };
@@ -141,12 +141,13 @@ TfrmAtendimentoFuncionario::TfrmAtendimentoFuncionario(QWidget* parent) : TfrmPa
         const char* rotulo;
         TDBEdit** edit;
         const char* nome;
-        const char* campo;
-    } caixas[] = {{"Empresa", &edtEmpresa, "edtEmpresa", "EMPRAZAOSOCIAL"}, {"Setor", &edtSetor, "edtSetor", "SETNOME"},
-        {"Função", &edtFuncao, "edtFuncao", "FCONOME"},
-        {"Data/Hora entrada", &edtDataHora, "edtDataHora", "FILDATAHORA"},
-        {"Tipo Exame", &edtTipoExame, "edtTipoExame", "FEATPEXDESC"},
-        {"Exame", &edtExame, "edtExame", "EXANOMECOMERCIAL"}};
+        QLatin1String campo;
+    } caixas[] = {{"Empresa", &edtEmpresa, "edtEmpresa", nc::cdsAteFuncionario::Campo::EMPRAZAOSOCIAL},
+        {"Setor", &edtSetor, "edtSetor", nc::cdsAteFuncionario::Campo::SETNOME},
+        {"Função", &edtFuncao, "edtFuncao", nc::cdsAteFuncionario::Campo::FCONOME},
+        {"Data/Hora entrada", &edtDataHora, "edtDataHora", nc::cdsAteFuncionario::Campo::FILDATAHORA},
+        {"Tipo Exame", &edtTipoExame, "edtTipoExame", nc::cdsAteFuncionario::Campo::FEATPEXDESC},
+        {"Exame", &edtExame, "edtExame", nc::cdsAteFuncionario::Campo::EXANOMECOMERCIAL}};
     int i = 0;
     for (const auto& c : caixas) {
         g->addWidget(new QLabel(QString::fromUtf8(c.rotulo), dados), i / 2, (i % 2) * 2);
@@ -227,8 +228,10 @@ void TfrmAtendimentoFuncionario::changeEvent(QEvent* e)
 void TfrmAtendimentoFuncionario::ConsultaAtendimento(int ProCodigo, int TipoAtendimento, const QDateTime&)
 {
     Reabre(dmArqClinico->cdsAteFuncionario,
-        {{"FILATENDIDO", TipoAtendimento}, {"PROCODIGO", ProCodigo}, {"NUCCODIGO", Sessao.NucCodigo},
-            {"PATCODIGO", Sessao.PatCodigo}});
+        {{nc::cdsAteFuncionario::Param::FILATENDIDO, TipoAtendimento},
+            {nc::cdsAteFuncionario::Param::PROCODIGO, ProCodigo},
+            {nc::cdsAteFuncionario::Param::NUCCODIGO, Sessao.NucCodigo},
+            {nc::cdsAteFuncionario::Param::PATCODIGO, Sessao.PatCodigo}});
 }
 
 void TfrmAtendimentoFuncionario::Atualiza()
@@ -294,14 +297,17 @@ TfrmAtendimentoFuncionario::Linha TfrmAtendimentoFuncionario::linhaAtual() const
 
 void TfrmAtendimentoFuncionario::reabreFuncionario(int funCodigo, const QDateTime& dia)
 {
-    Reabre(dmArqClinico->cdsFuncionario, {{"FUNCODIGO", funCodigo}, {"FEADATA", dia}});
+    Reabre(dmArqClinico->cdsFuncionario,
+        {{nc::cdsFuncionario::Param::FUNCODIGO, funCodigo}, {nc::cdsFuncionario::Param::FEADATA, dia}});
 }
 
 void TfrmAtendimentoFuncionario::reabreExameNecessario(const Linha& l)
 {
     Reabre(dmArqClinico->cdsExameNecessario,
-        {{"FUNCODIGO", l.FUNCODIGO}, {"ATECODIGO", l.ATECODIGO}, {"TIPOEXAME", l.ATETIPOEXAME}, {"FCOCODIGO", 0},
-            {"REFERENCIA", l.ATEREFERENCIA}});
+        {{nc::cdsExameNecessario::Param::FUNCODIGO, l.FUNCODIGO},
+            {nc::cdsExameNecessario::Param::ATECODIGO, l.ATECODIGO},
+            {nc::cdsExameNecessario::Param::TIPOEXAME, l.ATETIPOEXAME}, {nc::cdsExameNecessario::Param::FCOCODIGO, 0},
+            {nc::cdsExameNecessario::Param::REFERENCIA, l.ATEREFERENCIA}});
 }
 
 bool TfrmAtendimentoFuncionario::telaDisponivel(const QString& classe)
@@ -523,12 +529,12 @@ void TfrmAtendimentoFuncionario::encaminha(const Linha& l)
         dmArqClinico->cdsAteFuncionario->Refresh();
 
     TClientDataSet* ordem = dmArqClinico->cdsOrdemFila;
-    Reabre(ordem, {{"ATECODIGO", l.ATECODIGO}});
+    Reabre(ordem, {{nc::cdsOrdemFila::Param::ATECODIGO, l.ATECODIGO}});
     ordem->SetIndexFieldNames(QStringLiteral("FILATENDIDO;ORDNUMERO"));
     ordem->First();
     const auto restauraOrdem = qScopeGuard([ordem] {
         if (ordem->Active())
-            ordem->SetIndexFieldNames(QStringLiteral("ORDNUMERO"));
+            ordem->SetIndexFieldNames(nc::cdsOrdemFila::Campo::ORDNUMERO);
     });
     const nc::cdsOrdemFila o(ordem);
     const bool nadaPendente = ordem->IsEmpty() || o.FILATENDIDO()->AsInteger() == 1;
@@ -537,8 +543,11 @@ void TfrmAtendimentoFuncionario::encaminha(const Linha& l)
 
     auto reabreFila = [&] {
         Reabre(dmArqClinico->cdsFilaAtendimento,
-            {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}, {"PROCODIGO", l.PROCODIGO},
-                {"EXACODIGO", l.EXACODIGO}, {"FILDATAHORA", hojeFila()}});
+            {{nc::cdsFilaAtendimento::Param::NUCCODIGO, Sessao.NucCodigo},
+                {nc::cdsFilaAtendimento::Param::PATCODIGO, Sessao.PatCodigo},
+                {nc::cdsFilaAtendimento::Param::PROCODIGO, l.PROCODIGO},
+                {nc::cdsFilaAtendimento::Param::EXACODIGO, l.EXACODIGO},
+                {nc::cdsFilaAtendimento::Param::FILDATAHORA, hojeFila()}});
     };
 
     if (nadaPendente || expectante) {

@@ -60,16 +60,16 @@ TfrmAteOrdemFila::TfrmAteOrdemFila(QWidget* parent) : TfrmPadrao(parent)
     dbgOrdem = new TDBGrid(this);
     dbgOrdem->setObjectName(QStringLiteral("dbgOrdem"));
     dbgOrdem->SetDataSource(dsOrdemFila);
-    dbgOrdem->AddColumn(QStringLiteral("ORDNUMERO"), QStringLiteral("Ordem"), 50);
-    dbgOrdem->AddColumn(QStringLiteral("ATECODIGO"), QStringLiteral("Atendimento"), 80);
-    dbgOrdem->AddColumn(QStringLiteral("FUNCODIGO"), QStringLiteral("Funcionário"), 80);
-    dbgOrdem->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Cód. Profissional"), 60);
-    dbgOrdem->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 180);
-    dbgOrdem->AddColumn(QStringLiteral("EXACODIGO"), QStringLiteral("Cód. Exame"), 60);
-    dbgOrdem->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 180);
-    dbgOrdem->AddColumn(QStringLiteral("FILATENDIDO"), QStringLiteral("Atendido"), 60);
+    dbgOrdem->AddColumn(nc::cdsOrdemFila::Campo::ORDNUMERO, QStringLiteral("Ordem"), 50);
+    dbgOrdem->AddColumn(nc::cdsOrdemFila::Campo::ATECODIGO, QStringLiteral("Atendimento"), 80);
+    dbgOrdem->AddColumn(nc::cdsOrdemFila::Campo::FUNCODIGO, QStringLiteral("Funcionário"), 80);
+    dbgOrdem->AddColumn(nc::cdsOrdemFila::Campo::PROCODIGO, QStringLiteral("Cód. Profissional"), 60);
+    dbgOrdem->AddColumn(nc::cdsOrdemFila::Campo::PRONOME, QStringLiteral("Profissional"), 180);
+    dbgOrdem->AddColumn(nc::cdsOrdemFila::Campo::EXACODIGO, QStringLiteral("Cód. Exame"), 60);
+    dbgOrdem->AddColumn(nc::cdsOrdemFila::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 180);
+    dbgOrdem->AddColumn(nc::cdsOrdemFila::Campo::FILATENDIDO, QStringLiteral("Atendido"), 60);
     dbgOrdem->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        const bool atendido = g->Valor(row, QStringLiteral("FILATENDIDO")).toInt() == 1;
+        const bool atendido = g->Valor(row, nc::cdsOrdemFila::Campo::FILATENDIDO).toInt() == 1;
         fundo = qv::medicine::CorWindows(atendido ? corOrdemAtendido : corOrdemNaFila);
         texto = qv::medicine::CorWindows(atendido ? qv::medicine::clWhite : qv::medicine::clBlack);
     };
@@ -134,10 +134,11 @@ void TfrmAteOrdemFila::btnConfirmarClick()
     TClientDataSet* ordem = dmArqClinico->cdsOrdemFila;
     if (!ordem->Active() || ordem->IsEmpty())
         return;
-    ordem->SetIndexFieldNames(QStringLiteral("FILATENDIDO;ORDNUMERO"));
+    ordem->SetIndexFieldNames(
+        QStringLiteral("%1;%2").arg(nc::cdsOrdemFila::Campo::FILATENDIDO, nc::cdsOrdemFila::Campo::ORDNUMERO));
     const auto restaura = qScopeGuard([ordem] {
         if (ordem->Active())
-            ordem->SetIndexFieldNames(QStringLiteral("ORDNUMERO"));
+            ordem->SetIndexFieldNames(nc::cdsOrdemFila::Campo::ORDNUMERO);
     });
     ordem->First();
     const nc::cdsOrdemFila o(ordem);
@@ -151,7 +152,8 @@ void TfrmAteOrdemFila::btnConfirmarClick()
     TClientDataSet* agendamentos = dmArqClinico->cdsAtendimento;
     const int ateCodigo = o.ATECODIGO()->AsInteger();
     if (!agendamentos->Active()
-        || (a.ATECODIGO()->AsInteger() != ateCodigo && !agendamentos->Locate(QStringLiteral("ATECODIGO"), ateCodigo))) {
+        || (a.ATECODIGO()->AsInteger() != ateCodigo
+            && !agendamentos->Locate(nc::cdsAtendimento::Campo::ATECODIGO, ateCodigo))) {
         MensagemErro(QStringLiteral("Agendamento %1 não encontrado.").arg(ateCodigo), QStringLiteral("Atenção"));
         return;
     }

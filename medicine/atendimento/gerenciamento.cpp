@@ -3,6 +3,7 @@
 #include "core/admin/usuariomaster.h"
 #include "core/catalog/ArqCadastroGeral.h"
 #include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -184,23 +185,25 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     topo->addLayout(esquerda);
 
     dbgAtendimento = gradeDia(tsAgendamentos, "dbgAtendimento", dsAtendimento);
-    dbgAtendimento->AddColumn(QStringLiteral("ATESENHA"), QStringLiteral("Senha"), 60);
-    dbgAtendimento->AddColumn(QStringLiteral("ATEHORA"), QStringLiteral("Hora"), 55);
-    dbgAtendimento->AddColumn(QStringLiteral("FUNNOME"), QStringLiteral("Funcionário"), 190);
-    dbgAtendimento->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 110);
-    dbgAtendimento->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 180);
-    dbgAtendimento->AddColumn(QStringLiteral("ATETIPOEXAMEDESC"), QStringLiteral("Tipo de Exame"), 120);
-    dbgAtendimento->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 110);
+    dbgAtendimento->AddColumn(nc::cdsAtendimento::Campo::ATESENHA, QStringLiteral("Senha"), 60);
+    dbgAtendimento->AddColumn(nc::cdsAtendimento::Campo::ATEHORA, QStringLiteral("Hora"), 55);
+    dbgAtendimento->AddColumn(nc::cdsAtendimento::Campo::FUNNOME, QStringLiteral("Funcionário"), 190);
+    dbgAtendimento->AddColumn(nc::cdsAtendimento::Campo::EMPCNPJ, QStringLiteral("CNPJ"), 110);
+    dbgAtendimento->AddColumn(nc::cdsAtendimento::Campo::EMPRAZAOSOCIAL, QStringLiteral("Razão Social"), 180);
+    dbgAtendimento->AddColumn(nc::cdsAtendimento::Campo::ATETIPOEXAMEDESC, QStringLiteral("Tipo de Exame"), 120);
+    dbgAtendimento->AddColumn(nc::cdsAtendimento::Campo::PRONOME, QStringLiteral("Prestador"), 110);
     ordenaPeloTitulo(dbgAtendimento);
     dbgAtendimento->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        const auto c = qv::medicine::CorDoAgendamento(g->Valor(row, QStringLiteral("TPEEMPRESA")),
-            g->Valor(row, QStringLiteral("EXAEXPECTANTE")), g->Valor(row, QStringLiteral("ATESTATUS")));
+        const auto c = qv::medicine::CorDoAgendamento(g->Valor(row, nc::cdsAtendimento::Campo::TPEEMPRESA),
+            g->Valor(row, nc::cdsAtendimento::Campo::EXAEXPECTANTE),
+            g->Valor(row, nc::cdsAtendimento::Campo::ATESTATUS));
         fundo = c.fundo;
         texto = c.texto;
     };
     dbgAtendimento->OnBoldCell = [](TDBGrid* g, int row, int) {
-        return qv::medicine::CorDoAgendamento(g->Valor(row, QStringLiteral("TPEEMPRESA")),
-            g->Valor(row, QStringLiteral("EXAEXPECTANTE")), g->Valor(row, QStringLiteral("ATESTATUS")))
+        return qv::medicine::CorDoAgendamento(g->Valor(row, nc::cdsAtendimento::Campo::TPEEMPRESA),
+            g->Valor(row, nc::cdsAtendimento::Campo::EXAEXPECTANTE),
+            g->Valor(row, nc::cdsAtendimento::Campo::ATESTATUS))
             .negrito;
     };
     connect(dbgAtendimento, &TDBGrid::OnDblClick, this, [this] { Protegido([this] { dbgAtendimentoDblClick(); }); });
@@ -244,15 +247,17 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
         bandas->addWidget(b2, 1);
         l->addLayout(bandas);
         dbgExameNecessario = gradeDia(tsExameNecessario, "dbgExameNecessario", dsExameNecessario);
-        dbgExameNecessario->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 260);
-        dbgExameNecessario->AddColumn(QStringLiteral("EXAPERIODICIDADE"), QStringLiteral("Periodicidade"), 90);
-        dbgExameNecessario->AddColumn(QStringLiteral("FEADTENCAMINHADO"), QStringLiteral("Encaminhado"), 100);
+        dbgExameNecessario->AddColumn(nc::cdsExameNecessario::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 260);
+        dbgExameNecessario->AddColumn(
+            nc::cdsExameNecessario::Campo::EXAPERIODICIDADE, QStringLiteral("Periodicidade"), 90);
+        dbgExameNecessario->AddColumn(
+            nc::cdsExameNecessario::Campo::FEADTENCAMINHADO, QStringLiteral("Encaminhado"), 100);
         dbgExameNecessario->AddCheckColumn(
-            QStringLiteral("EXAPCMSO"), QStringLiteral("PCMSO"), QStringLiteral("1"), QStringLiteral("0"));
-        dbgExameNecessario->AddCheckColumn(
-            QStringLiteral("EXAVIZUVARID"), QStringLiteral("Vizu Varid"), QStringLiteral("1"), QStringLiteral("0"));
+            nc::cdsExameNecessario::Campo::EXAPCMSO, QStringLiteral("PCMSO"), QStringLiteral("1"), QStringLiteral("0"));
+        dbgExameNecessario->AddCheckColumn(nc::cdsExameNecessario::Campo::EXAVIZUVARID, QStringLiteral("Vizu Varid"),
+            QStringLiteral("1"), QStringLiteral("0"));
         dbgExameNecessario->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-            const QVariant empresa = g->Valor(row, QStringLiteral("EMPCODIGO"));
+            const QVariant empresa = g->Valor(row, nc::cdsExameNecessario::Campo::EMPCODIGO);
             if (empresa.isNull() || empresa.toInt() == 0) {
                 fundo = qv::medicine::CorWindows(qv::medicine::corExameEmpresa);
                 texto = qv::medicine::CorWindows(qv::medicine::clBlack);
@@ -263,16 +268,17 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     {
         auto* l = new QVBoxLayout(tsExameASO);
         dbgExameASO = gradeDia(tsExameASO, "dbgExameASO", dsExameASO);
-        dbgExameASO->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 300);
-        dbgExameASO->AddColumn(QStringLiteral("FEADTREALIZADO"), QStringLiteral("Realizado"), 100);
+        dbgExameASO->AddColumn(nc::cdsExameASO::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 300);
+        dbgExameASO->AddColumn(nc::cdsExameASO::Campo::FEADTREALIZADO, QStringLiteral("Realizado"), 100);
         ordenaPeloTitulo(dbgExameASO);
         l->addWidget(dbgExameASO);
     }
     {
         auto* l = new QVBoxLayout(tsHorario);
         dbgHorario = gradeDia(tsHorario, "dbgHorario", dsHorarioAgenda);
-        dbgHorario->AddColumn(QStringLiteral("HORARIO"), QStringLiteral("Horário"), 100);
-        dbgHorario->AddColumn(QStringLiteral("AGENDAMENTO"), QStringLiteral("Agendamentos"), 110);
+        dbgHorario->AddColumn(catalogo::ArqConsulta::cdsHorarioAgenda::Campo::HORARIO, QStringLiteral("Horário"), 100);
+        dbgHorario->AddColumn(
+            catalogo::ArqConsulta::cdsHorarioAgenda::Campo::AGENDAMENTO, QStringLiteral("Agendamentos"), 110);
         ordenaPeloTitulo(dbgHorario);
         l->addWidget(dbgHorario);
     }
@@ -289,13 +295,14 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
             l->addWidget(g);
             return m;
         };
-        mmRecomendacoes = memo("mmRecomendacoes", QStringLiteral("Recomendações"), QStringLiteral("ATEADICIONAL"));
-        mmObservacoes = memo("mmObservacoes", QStringLiteral("Observações"), QStringLiteral("ATEOBSERVACAO"));
+        mmRecomendacoes
+            = memo("mmRecomendacoes", QStringLiteral("Recomendações"), nc::cdsAtendimento::Campo::ATEADICIONAL);
+        mmObservacoes = memo("mmObservacoes", QStringLiteral("Observações"), nc::cdsAtendimento::Campo::ATEOBSERVACAO);
     }
     {
         auto* l = new QVBoxLayout(tsAnexos);
         dbgAnexos = gradeDia(tsAnexos, "dbgAnexos", dsNucArquivos);
-        dbgAnexos->AddColumn(QStringLiteral("ARQDESCRICAO"), QStringLiteral("Arquivo"), 400);
+        dbgAnexos->AddColumn(catalogo::ArqMain::cdsNucArquivos::Campo::ARQDESCRICAO, QStringLiteral("Arquivo"), 400);
         l->addWidget(dbgAnexos);
         auto* b = new QHBoxLayout;
         btnAnexarArquivo = Botao(tsAnexos, "btnAnexarArquivo", QStringLiteral("Anexar Arquivo"), 1,
@@ -310,11 +317,11 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     {
         auto* l = new QVBoxLayout(tsRiscos);
         dbgRiscos = gradeDia(tsRiscos, "dbgRiscos", dsFunRiscos);
-        dbgRiscos->AddColumn(QStringLiteral("RISDESCRICAO"), QStringLiteral("Tipo"), 140);
-        dbgRiscos->AddColumn(QStringLiteral("AGTDESCRICAO"), QStringLiteral("Risco"), 300);
-        dbgRiscos->AddColumn(QStringLiteral("RISFONTEGERADORA"), QStringLiteral("Fonte Geradora"), 200);
+        dbgRiscos->AddColumn(nc::cdsFunRiscos::Campo::RISDESCRICAO, QStringLiteral("Tipo"), 140);
+        dbgRiscos->AddColumn(nc::cdsFunRiscos::Campo::AGTDESCRICAO, QStringLiteral("Risco"), 300);
+        dbgRiscos->AddColumn(nc::cdsFunRiscos::Campo::RISFONTEGERADORA, QStringLiteral("Fonte Geradora"), 200);
         dbgRiscos->AddCheckColumn(
-            QStringLiteral("RISASO"), QStringLiteral("Exibir no ASO"), QStringLiteral("1"), QStringLiteral("0"));
+            nc::cdsFunRiscos::Campo::RISASO, QStringLiteral("Exibir no ASO"), QStringLiteral("1"), QStringLiteral("0"));
         l->addWidget(dbgRiscos);
         auto* b = new QHBoxLayout;
         btnNovoRisco = Botao(tsRiscos, "btnNovoRisco", QStringLiteral("Novo"), 4001010,
@@ -339,11 +346,11 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     // --- "Atendimentos em Andamento"
     auto* layFila = new QVBoxLayout(tsFila);
     dbgFilaExame = gradeDia(tsFila, "dbgFilaExame", dsFilaExame);
-    dbgFilaExame->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 260);
-    dbgFilaExame->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 260);
-    dbgFilaExame->AddColumn(QStringLiteral("NAOATENDIDOS"), QStringLiteral("Na Fila"), 80);
-    dbgFilaExame->AddColumn(QStringLiteral("ATENDIDOS"), QStringLiteral("Atendidos"), 80);
-    dbgFilaExame->AddColumn(QStringLiteral("TOTAL"), QStringLiteral("Total"), 80);
+    dbgFilaExame->AddColumn(nc::cdsFilaExame::Campo::PRONOME, QStringLiteral("Profissional"), 260);
+    dbgFilaExame->AddColumn(nc::cdsFilaExame::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 260);
+    dbgFilaExame->AddColumn(nc::cdsFilaExame::Campo::NAOATENDIDOS, QStringLiteral("Na Fila"), 80);
+    dbgFilaExame->AddColumn(nc::cdsFilaExame::Campo::ATENDIDOS, QStringLiteral("Atendidos"), 80);
+    dbgFilaExame->AddColumn(nc::cdsFilaExame::Campo::TOTAL, QStringLiteral("Total"), 80);
     ordenaPeloTitulo(dbgFilaExame);
     layFila->addWidget(dbgFilaExame, 1);
     pnlFuncionariosFila = new QLabel(QStringLiteral("Funcionários na Fila"), tsFila);
@@ -356,12 +363,13 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     pnlFuncionariosFila->setAlignment(Qt::AlignCenter);
     layFila->addWidget(pnlFuncionariosFila);
     dbgFilaAtendimento = gradeDia(tsFila, "dbgFilaAtendimento", dsFilaAtendimento);
-    dbgFilaAtendimento->AddColumn(QStringLiteral("FUNNOME"), QStringLiteral("Funcionário"), 300);
-    dbgFilaAtendimento->AddColumn(QStringLiteral("FILDATAHORA"), QStringLiteral("Entrada"), 150);
-    dbgFilaAtendimento->AddColumn(QStringLiteral("FILHORAATENDIMENTO"), QStringLiteral("Atendimento"), 150);
+    dbgFilaAtendimento->AddColumn(nc::cdsFilaAtendimento::Campo::FUNNOME, QStringLiteral("Funcionário"), 300);
+    dbgFilaAtendimento->AddColumn(nc::cdsFilaAtendimento::Campo::FILDATAHORA, QStringLiteral("Entrada"), 150);
+    dbgFilaAtendimento->AddColumn(
+        nc::cdsFilaAtendimento::Campo::FILHORAATENDIMENTO, QStringLiteral("Atendimento"), 150);
     ordenaPeloTitulo(dbgFilaAtendimento);
     dbgFilaAtendimento->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        if (g->Valor(row, QStringLiteral("FILATENDIDO")).toInt() == 1) {
+        if (g->Valor(row, nc::cdsFilaAtendimento::Campo::FILATENDIDO).toInt() == 1) {
             fundo = qv::medicine::CorWindows(qv::medicine::clGreen);
             texto = qv::medicine::CorWindows(qv::medicine::clWhite);
         }
@@ -483,7 +491,9 @@ void TfrmGerenciamentoAtendimento::AplicaFiltro()
 void TfrmGerenciamentoAtendimento::reabreHorarios()
 {
     Reabre(catalogo::ArqConsulta::cdsHorarioAgenda::De(dmArqConsulta).operator->(),
-        {{"ATEDATA", Data()}, {"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}});
+        {{catalogo::ArqConsulta::cdsHorarioAgenda::Param::ATEDATA, Data()},
+            {catalogo::ArqConsulta::cdsHorarioAgenda::Param::NUCCODIGO, Sessao.NucCodigo},
+            {catalogo::ArqConsulta::cdsHorarioAgenda::Param::PATCODIGO, Sessao.PatCodigo}});
 }
 
 void TfrmGerenciamentoAtendimento::mcDataClick()
@@ -510,16 +520,20 @@ void TfrmGerenciamentoAtendimento::CarregaDetalhe()
         }
         const int tipo = a.ATETIPOEXAME()->AsInteger();
         Reabre(dmArqClinico->cdsExameNecessario,
-            {{"FUNCODIGO", a.FUNCODIGO()->AsInteger()}, {"ATECODIGO", a.ATECODIGO()->AsInteger()},
-                {"FCOCODIGO", a.FCOCODIGO()->AsInteger()}, {"REFERENCIA", a.ATEREFERENCIA()->AsInteger()},
-                {"TIPOEXAME", (tipo == 1 || tipo == 3 || tipo == 4 || tipo == 5) ? tipo : 2}});
+            {{nc::cdsExameNecessario::Param::FUNCODIGO, a.FUNCODIGO()->AsInteger()},
+                {nc::cdsExameNecessario::Param::ATECODIGO, a.ATECODIGO()->AsInteger()},
+                {nc::cdsExameNecessario::Param::FCOCODIGO, a.FCOCODIGO()->AsInteger()},
+                {nc::cdsExameNecessario::Param::REFERENCIA, a.ATEREFERENCIA()->AsInteger()},
+                {nc::cdsExameNecessario::Param::TIPOEXAME,
+                    (tipo == 1 || tipo == 3 || tipo == 4 || tipo == 5) ? tipo : 2}});
     } else if (pagina == tsExameASO) {
         if (!linha) {
             dmArqClinico->cdsExameASO->Close();
             return;
         }
         Reabre(dmArqClinico->cdsExameASO,
-            {{"FUNCODIGO", a.FUNCODIGO()->AsInteger()}, {"ATECODIGO", a.ATECODIGO()->AsInteger()}});
+            {{nc::cdsExameASO::Param::FUNCODIGO, a.FUNCODIGO()->AsInteger()},
+                {nc::cdsExameASO::Param::ATECODIGO, a.ATECODIGO()->AsInteger()}});
     } else if (pagina == tsHorario) {
         reabreHorarios();
     } else if (pagina == tsAnexos) {
@@ -529,16 +543,19 @@ void TfrmGerenciamentoAtendimento::CarregaDetalhe()
         }
         const int cliente = a.EMPCLICODIGO()->AsInteger();
         Reabre(dmArqMain->cdsNucArquivos,
-            {{"CLICODIGO", cliente}, {"NUCCODIGO", a.EMPNUCCODIGO()->AsInteger()},
-                {"ARQTABELA", QStringLiteral("ADMATENDIMENTO")}, {"ARQLOCALIZADOR", QString()},
-                {"CHAVE1", a.ATECODIGO()->AsInteger()}, {"CHAVE2", a.PROCODIGO()->AsInteger()},
-                {"TP", cliente == Sessao.CliCodigo ? 2 : 1}});
+            {{catalogo::ArqMain::cdsNucArquivos::Param::CLICODIGO, cliente},
+                {catalogo::ArqMain::cdsNucArquivos::Param::NUCCODIGO, a.EMPNUCCODIGO()->AsInteger()},
+                {catalogo::ArqMain::cdsNucArquivos::Param::ARQTABELA, QStringLiteral("ADMATENDIMENTO")},
+                {catalogo::ArqMain::cdsNucArquivos::Param::ARQLOCALIZADOR, QString()},
+                {catalogo::ArqMain::cdsNucArquivos::Param::CHAVE1, a.ATECODIGO()->AsInteger()},
+                {catalogo::ArqMain::cdsNucArquivos::Param::CHAVE2, a.PROCODIGO()->AsInteger()},
+                {catalogo::ArqMain::cdsNucArquivos::Param::TP, cliente == Sessao.CliCodigo ? 2 : 1}});
     } else if (pagina == tsRiscos) {
         if (!linha) {
             dmArqClinico->cdsFunRiscos->Close();
             return;
         }
-        Reabre(dmArqClinico->cdsFunRiscos, {{"GHECODIGO", a.GHECODIGO()->AsInteger()}});
+        Reabre(dmArqClinico->cdsFunRiscos, {{nc::cdsFunRiscos::Param::GHECODIGO, a.GHECODIGO()->AsInteger()}});
     }
 }
 
@@ -592,8 +609,8 @@ bool TfrmGerenciamentoAtendimento::semOrdemFila()
 {
     auto a = diaAtendimento();
     auto ordem = nc::cdsOrdemFila(dmArqClinico->cdsOrdemFila);
-    Reabre(ordem.operator->(), {{"ATECODIGO", a.ATECODIGO()->AsInteger()}});
-    ordem->SetIndexFieldNames(QStringLiteral("ORDNUMERO"));
+    Reabre(ordem.operator->(), {{nc::cdsOrdemFila::Param::ATECODIGO, a.ATECODIGO()->AsInteger()}});
+    ordem->SetIndexFieldNames(nc::cdsOrdemFila::Campo::ORDNUMERO);
     if (!ordem->IsEmpty()) {
         ordem->First();
         const int atendido = ordem.FILATENDIDO()->AsInteger();
@@ -661,7 +678,8 @@ void TfrmGerenciamentoAtendimento::Cancelaragendamento1Click()
 void TfrmGerenciamentoAtendimento::tsFilaShow()
 {
     Reabre(dmArqClinico->cdsFilaExame,
-        {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}, {"DATA", Data()}});
+        {{nc::cdsFilaExame::Param::NUCCODIGO, Sessao.NucCodigo}, {nc::cdsFilaExame::Param::PATCODIGO, Sessao.PatCodigo},
+            {nc::cdsFilaExame::Param::DATA, Data()}});
     reabreFilaAtendimento();
 }
 
@@ -678,10 +696,13 @@ void TfrmGerenciamentoAtendimento::reabreFilaAtendimento()
     if (!fila->Active())
         return;
     Reabre(dmArqClinico->cdsFilaAtendimento,
-        {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo},
-            {"PROCODIGO", fila->IsEmpty() ? QVariant(0) : QVariant(fila.PROCODIGO()->AsInteger())},
-            {"EXACODIGO", fila->IsEmpty() ? QVariant(0) : QVariant(fila.EXACODIGO()->AsInteger())},
-            {"FILDATAHORA", Data()}});
+        {{nc::cdsFilaAtendimento::Param::NUCCODIGO, Sessao.NucCodigo},
+            {nc::cdsFilaAtendimento::Param::PATCODIGO, Sessao.PatCodigo},
+            {nc::cdsFilaAtendimento::Param::PROCODIGO,
+                fila->IsEmpty() ? QVariant(0) : QVariant(fila.PROCODIGO()->AsInteger())},
+            {nc::cdsFilaAtendimento::Param::EXACODIGO,
+                fila->IsEmpty() ? QVariant(0) : QVariant(fila.EXACODIGO()->AsInteger())},
+            {nc::cdsFilaAtendimento::Param::FILDATAHORA, Data()}});
 }
 
 void TfrmGerenciamentoAtendimento::Cancelaratendimento1Click()

@@ -108,7 +108,9 @@ QString horaAtestado(const QDateTime& t)
 
 void reabreFuncionario(int funCodigo, const QDate& data)
 {
-    Reabre(dmArqClinico->cdsFuncionario, {{"FUNCODIGO", funCodigo}, {"FEADATA", QDateTime(data, QTime())}});
+    Reabre(dmArqClinico->cdsFuncionario,
+        {{nc::cdsFuncionario::Param::FUNCODIGO, funCodigo},
+            {nc::cdsFuncionario::Param::FEADATA, QDateTime(data, QTime())}});
 }
 
 } // namespace acoesagenda
@@ -186,7 +188,8 @@ void TfrmGerenciamentoAtendimento::AtestadoHorasClick()
         return;
     const auto horas = catalogo::ArqConsulta::cdsHoraAtesta::De(dmArqConsulta);
     Reabre(horas.operator->(),
-        {{"ATECODIGO", acoesagenda::temAgendamento() ? acoesagenda::agendamento().ATECODIGO()->AsInteger() : 0}});
+        {{catalogo::ArqConsulta::cdsHoraAtesta::Param::ATECODIGO,
+            acoesagenda::temAgendamento() ? acoesagenda::agendamento().ATECODIGO()->AsInteger() : 0}});
     QDateTime inicio, fim;
     if (!horas->IsEmpty()) {
         inicio = horas.MIN()->AsDateTime();
@@ -284,14 +287,16 @@ bool TfrmGerenciamentoAtendimento::filaLiberacao(QString& motivo)
 {
     auto a = acoesagenda::agendamento();
     int proNucleo = 0;
-    if (const nmn::cdsUsuNucleo un(dmArqMain->AchaDataSet(QStringLiteral("cdsUsuNucleo")));
+    if (const nmn::cdsUsuNucleo un(dmArqMain->AchaDataSet(nmn::cdsUsuNucleo::Nome));
         un && un->Active() && !un->IsEmpty())
         if (qv::data::TField* f = un->FindField(nmn::cdsUsuNucleo::Campo::PROCODIGO))
             proNucleo = f->AsInteger();
     const nc::cdsFilaAtendimento fila(dmArqClinico->cdsFilaAtendimento);
     Reabre(fila.operator->(),
-        {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}, {"PROCODIGO", proNucleo}, {"EXACODIGO", -2},
-            {"FILDATAHORA", qv::sys::Clock::today()}});
+        {{nc::cdsFilaAtendimento::Param::NUCCODIGO, Sessao.NucCodigo},
+            {nc::cdsFilaAtendimento::Param::PATCODIGO, Sessao.PatCodigo},
+            {nc::cdsFilaAtendimento::Param::PROCODIGO, proNucleo}, {nc::cdsFilaAtendimento::Param::EXACODIGO, -2},
+            {nc::cdsFilaAtendimento::Param::FILDATAHORA, qv::sys::Clock::today()}});
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         proxy.AtendimentoValidacao(a.ATECODIGO()->AsInteger(), a.FUNCODIGO()->AsInteger(), Sessao.NucCodigo);
@@ -449,13 +454,13 @@ void TfrmGerenciamentoAtendimento::btnVisualizarArquivoClick()
         if (lista->Active() && !lista->IsEmpty())
             lista->GotoBookmark(marca);
     });
-    auto campo = [lista](const char* n) { return lista->FieldByName(QString::fromLatin1(n)); };
-    const QString guid = campo("ARQGUID")->AsString();
-    const QString arqNome = campo("ARQNOME")->AsString();
+    const nmn::cdsNucArquivos arquivos(lista);
+    const QString guid = arquivos.ARQGUID()->AsString();
+    const QString arqNome = arquivos.ARQNOME()->AsString();
     // The description names the file written: only its last part, without the
     // characters no file name may hold, and with the stored file's type.
     QString nome = LimpaNomeArquivo(
-        QFileInfo(campo("ARQDESCRICAO")->AsString().replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName())
+        QFileInfo(arquivos.ARQDESCRICAO()->AsString().replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName())
                        .trimmed();
     if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String(".."))
         nome = LimpaNomeArquivo(QFileInfo(arqNome).fileName());

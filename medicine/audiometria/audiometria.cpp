@@ -47,6 +47,7 @@ using qv::ui::TDBCheckBox;
 using qv::ui::TDBEdit;
 using qv::ui::TDBRadioGroup;
 namespace audClinico = catalogo::ArqClinico;
+using CExaAud = audClinico::cdsExaAudiometrico::Campo;
 
 namespace {
 
@@ -71,9 +72,10 @@ const QStringList kValoresConfiguracaoAudiometria{QStringLiteral("4"), QStringLi
     QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")};
 
 // The flags a new audiometry starts with at 0.
-const char* const kFlagsAnamneseAudiometria[] = {"AUDSAUHIPERTENSAO", "AUDSAUDIABETE", "AUDANTFAMPROBAUD",
-    "AUDANTFAMDIABETE", "AUDANTFAMHIPER", "AUDRUIDOOCUP", "AUDRUIDONOCUMP3", "AUDRUIDONOCUMOTO", "AUDRUIDONOCUOUTRO",
-    "AUDEXPPROQUIMICO", "AUDVAODHOOD", "AUDVOODHOOD", "AUDVAOEHOOD", "AUDVOOEHOOD"};
+const QLatin1String kFlagsAnamneseAudiometria[] = {CExaAud::AUDSAUHIPERTENSAO, CExaAud::AUDSAUDIABETE,
+    CExaAud::AUDANTFAMPROBAUD, CExaAud::AUDANTFAMDIABETE, CExaAud::AUDANTFAMHIPER, CExaAud::AUDRUIDOOCUP,
+    CExaAud::AUDRUIDONOCUMP3, CExaAud::AUDRUIDONOCUMOTO, CExaAud::AUDRUIDONOCUOUTRO, CExaAud::AUDEXPPROQUIMICO,
+    CExaAud::AUDVAODHOOD, CExaAud::AUDVOODHOOD, CExaAud::AUDVAOEHOOD, CExaAud::AUDVOOEHOOD};
 
 TClientDataSet* audiometriaRow()
 {
@@ -288,9 +290,9 @@ void TfrmFunExaAudiometria::montaAnamnese()
     auto* lay = new QVBoxLayout(pagina);
     auto* aud = new QGroupBox(QStringLiteral(" Audiômetro "));
     auto* la = new QHBoxLayout(aud);
-    edtAudCodigo = caixaAudiometria(dsAudiometria, QStringLiteral("AUDCODIGO"), 60);
-    edtAudNome = caixaAudiometria(dsAudiometria, QStringLiteral("AUDNOME"));
-    edtAudAfericao = caixaAudiometria(dsAudiometria, QStringLiteral("AUDAFERICAO"), 100);
+    edtAudCodigo = caixaAudiometria(dsAudiometria, CExaAud::AUDCODIGO, 60);
+    edtAudNome = caixaAudiometria(dsAudiometria, CExaAud::AUDNOME);
+    edtAudAfericao = caixaAudiometria(dsAudiometria, CExaAud::AUDAFERICAO, 100);
     for (TDBEdit* e : {edtAudCodigo, edtAudNome, edtAudAfericao})
         e->setReadOnly(true);
     btnPesqAudiometro = TfrmPadrao::BotaoPadrao(aud, "btnPesqAudiometro", QStringLiteral("..."), 1, {}, false);
@@ -308,15 +310,15 @@ void TfrmFunExaAudiometria::montaAnamnese()
     auto* linha1 = new QHBoxLayout;
     rgUsoEPI = grupoAudiometria(QStringLiteral(" Usa Protetor Auricular "),
         {QStringLiteral("Sim"), QStringLiteral("Não"), QStringLiteral("Ás Vezes")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, dsAudiometria, QStringLiteral("AUDUSUEPI"), 3);
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, dsAudiometria, CExaAud::AUDUSUEPI, 3);
     linha1->addWidget(rgUsoEPI);
     auto* oto = new QWidget;
     auto* lo = new QHBoxLayout(oto);
     lo->setContentsMargins(0, 0, 0, 0);
     rgAntOtologico
         = grupoAudiometria(QStringLiteral(" Antecedente Otológico "), {QStringLiteral("Sim"), QStringLiteral("Não")},
-            {QStringLiteral("1"), QStringLiteral("0")}, dsAudiometria, QStringLiteral("AUDANTECOTOLOGICO"), 2);
-    edtAntOtologicoDesc = caixaAudiometria(dsAudiometria, QStringLiteral("AUDANTECOTOLOGICODESC"));
+            {QStringLiteral("1"), QStringLiteral("0")}, dsAudiometria, CExaAud::AUDANTECOTOLOGICO, 2);
+    edtAntOtologicoDesc = caixaAudiometria(dsAudiometria, CExaAud::AUDANTECOTOLOGICODESC);
     lo->addWidget(rgAntOtologico);
     lo->addWidget(rotuloAudiometria(QStringLiteral("Qual?")));
     lo->addWidget(edtAntOtologicoDesc, 1);
@@ -326,16 +328,15 @@ void TfrmFunExaAudiometria::montaAnamnese()
     auto* linha2 = new QHBoxLayout;
     auto* saude = new QGroupBox(QStringLiteral(" Saúde "));
     auto* ls = new QVBoxLayout(saude);
-    ls->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, QStringLiteral("AUDSAUHIPERTENSAO")));
-    ls->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, QStringLiteral("AUDSAUDIABETE")));
+    ls->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, CExaAud::AUDSAUHIPERTENSAO));
+    ls->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, CExaAud::AUDSAUDIABETE));
     linha2->addWidget(saude);
     auto* fam = new QGroupBox(QStringLiteral(" Antecedentes Familiares "));
     auto* lf = new QGridLayout(fam);
-    lf->addWidget(
-        marcaBox(QStringLiteral("Problemas Auditivos"), dsAudiometria, QStringLiteral("AUDANTFAMPROBAUD")), 0, 0);
-    lf->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, QStringLiteral("AUDANTFAMDIABETE")), 0, 1);
-    lf->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, QStringLiteral("AUDANTFAMHIPER")), 0, 2);
-    edtFamDesc = caixaAudiometria(dsAudiometria, QStringLiteral("AUDANTFAMDESC"));
+    lf->addWidget(marcaBox(QStringLiteral("Problemas Auditivos"), dsAudiometria, CExaAud::AUDANTFAMPROBAUD), 0, 0);
+    lf->addWidget(marcaBox(QStringLiteral("Diabetes"), dsAudiometria, CExaAud::AUDANTFAMDIABETE), 0, 1);
+    lf->addWidget(marcaBox(QStringLiteral("Hipertensão"), dsAudiometria, CExaAud::AUDANTFAMHIPER), 0, 2);
+    edtFamDesc = caixaAudiometria(dsAudiometria, CExaAud::AUDANTFAMDESC);
     lf->addWidget(rotuloAudiometria(QStringLiteral("Observações:")), 1, 0);
     lf->addWidget(edtFamDesc, 1, 1, 1, 2);
     linha2->addWidget(fam, 1);
@@ -343,9 +344,9 @@ void TfrmFunExaAudiometria::montaAnamnese()
 
     auto* ruido = new QGroupBox(QStringLiteral(" Ruído Ocupacional "));
     auto* lr = new QHBoxLayout(ruido);
-    chkRuidoOcup = marcaBox(QStringLiteral("Anterior"), dsAudiometria, QStringLiteral("AUDRUIDOOCUP"));
-    edtRuidoOcupTempo = caixaAudiometria(dsAudiometria, QStringLiteral("AUDRUIDOOCUPTEMP"), 120);
-    edtRuidoOcupDesc = caixaAudiometria(dsAudiometria, QStringLiteral("AUDRUIDOOCUPDESC"));
+    chkRuidoOcup = marcaBox(QStringLiteral("Anterior"), dsAudiometria, CExaAud::AUDRUIDOOCUP);
+    edtRuidoOcupTempo = caixaAudiometria(dsAudiometria, CExaAud::AUDRUIDOOCUPTEMP, 120);
+    edtRuidoOcupDesc = caixaAudiometria(dsAudiometria, CExaAud::AUDRUIDOOCUPDESC);
     lr->addWidget(chkRuidoOcup);
     lr->addWidget(rotuloAudiometria(QStringLiteral("Tempo:")));
     lr->addWidget(edtRuidoOcupTempo);
@@ -355,19 +356,19 @@ void TfrmFunExaAudiometria::montaAnamnese()
 
     auto* nocup = new QGroupBox(QStringLiteral(" Ruído Não Ocupacional "));
     auto* ln = new QHBoxLayout(nocup);
-    chkRuidoOutro = marcaBox(QStringLiteral("Outros"), dsAudiometria, QStringLiteral("AUDRUIDONOCUOUTRO"));
-    edtRuidoOutroDesc = caixaAudiometria(dsAudiometria, QStringLiteral("AUDRUIDONOCUOUTRODESC"));
-    ln->addWidget(marcaBox(QStringLiteral("MP3"), dsAudiometria, QStringLiteral("AUDRUIDONOCUMP3")));
-    ln->addWidget(marcaBox(QStringLiteral("Moto"), dsAudiometria, QStringLiteral("AUDRUIDONOCUMOTO")));
+    chkRuidoOutro = marcaBox(QStringLiteral("Outros"), dsAudiometria, CExaAud::AUDRUIDONOCUOUTRO);
+    edtRuidoOutroDesc = caixaAudiometria(dsAudiometria, CExaAud::AUDRUIDONOCUOUTRODESC);
+    ln->addWidget(marcaBox(QStringLiteral("MP3"), dsAudiometria, CExaAud::AUDRUIDONOCUMP3));
+    ln->addWidget(marcaBox(QStringLiteral("Moto"), dsAudiometria, CExaAud::AUDRUIDONOCUMOTO));
     ln->addWidget(chkRuidoOutro);
     ln->addWidget(edtRuidoOutroDesc, 1);
     lay->addWidget(nocup);
 
     auto* quim = new QGroupBox(QStringLiteral(" Produtos Químicos "));
     auto* lq = new QHBoxLayout(quim);
-    chkQuimico = marcaBox(QStringLiteral("Exposto"), dsAudiometria, QStringLiteral("AUDEXPPROQUIMICO"));
-    edtQuimicoTempo = caixaAudiometria(dsAudiometria, QStringLiteral("AUDEXPPROQUIMICOTEMP"), 90);
-    edtQuimicoDesc = caixaAudiometria(dsAudiometria, QStringLiteral("AUDEXPPROQUIMICODESC"));
+    chkQuimico = marcaBox(QStringLiteral("Exposto"), dsAudiometria, CExaAud::AUDEXPPROQUIMICO);
+    edtQuimicoTempo = caixaAudiometria(dsAudiometria, CExaAud::AUDEXPPROQUIMICOTEMP, 90);
+    edtQuimicoDesc = caixaAudiometria(dsAudiometria, CExaAud::AUDEXPPROQUIMICODESC);
     lq->addWidget(chkQuimico);
     lq->addWidget(rotuloAudiometria(QStringLiteral("Tempo:")));
     lq->addWidget(edtQuimicoTempo);
@@ -511,10 +512,10 @@ void TfrmFunExaAudiometria::montaEncaminhamento()
 {
     auto* lay = new QVBoxLayout(tsEncaminhamento);
     chkEncEspecialista
-        = marcaBox(QStringLiteral("Encaminhar ao Especialista"), dsAudiometria, QStringLiteral("FEAENCESPECIALISTA"));
+        = marcaBox(QStringLiteral("Encaminhar ao Especialista"), dsAudiometria, CExaAud::FEAENCESPECIALISTA);
     lay->addWidget(chkEncEspecialista);
     lay->addWidget(rotuloAudiometria(QStringLiteral("Especialista:")));
-    edtEspecialista = caixaAudiometria(dsAudiometria, QStringLiteral("FEAESPECIALISTA"));
+    edtEspecialista = caixaAudiometria(dsAudiometria, CExaAud::FEAESPECIALISTA);
     lay->addWidget(edtEspecialista);
     lay->addWidget(rotuloAudiometria(QStringLiteral("Hipótese Diagnóstica:")));
     mmHipoteseDiagnostica = new qv::ui::TDBMemo;
@@ -536,13 +537,13 @@ void TfrmFunExaAudiometria::montaResultados()
     auto* gm = new QGroupBox(QStringLiteral(" Meatoscopia "));
     auto* lm = new QGridLayout(gm);
     rgMeatoscopiaOD
-        = grupoAudiometria(QStringLiteral("OD"), meato, umDoisTres, dsAudiometria, QStringLiteral("AUDMEATOSCOPIAOD"));
+        = grupoAudiometria(QStringLiteral("OD"), meato, umDoisTres, dsAudiometria, CExaAud::AUDMEATOSCOPIAOD);
     rgMeatoscopiaOE
-        = grupoAudiometria(QStringLiteral("OE"), meato, umDoisTres, dsAudiometria, QStringLiteral("AUDMEATOSCOPIAOE"));
+        = grupoAudiometria(QStringLiteral("OE"), meato, umDoisTres, dsAudiometria, CExaAud::AUDMEATOSCOPIAOE);
     lm->addWidget(rgMeatoscopiaOD, 0, 0);
     lm->addWidget(rgMeatoscopiaOE, 0, 1);
     lm->addWidget(rotuloAudiometria(QStringLiteral("Observações:")), 1, 0);
-    lm->addWidget(caixaAudiometria(dsAudiometria, QStringLiteral("AUDMEATOSCOPIAOBS")), 2, 0, 1, 2);
+    lm->addWidget(caixaAudiometria(dsAudiometria, CExaAud::AUDMEATOSCOPIAOBS), 2, 0, 1, 2);
     lay->addWidget(gm, 0, 0, 1, 2);
 
     auto* gf = new QGroupBox(QStringLiteral(" Logoaudiometria "));
@@ -566,21 +567,21 @@ void TfrmFunExaAudiometria::montaResultados()
     auto* ls = new QVBoxLayout(gs);
     ls->setContentsMargins(0, 0, 0, 0);
     ls->addWidget(rotuloAudiometria(QStringLiteral("Exame Audiométrico sugestivo de:")));
-    ls->addWidget(caixaAudiometria(dsAudiometria, QStringLiteral("AUDGRAUOBS")));
+    ls->addWidget(caixaAudiometria(dsAudiometria, CExaAud::AUDGRAUOBS));
     rgExameAlterado = grupoAudiometria(QStringLiteral("Exame complementar Alterado?"),
         {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")}, dsComplementar,
-        QStringLiteral("FEARESULTADO"), 2);
+        audClinico::cdsExaComplementar::Campo::FEARESULTADO, 2);
     rgExameAlterado->setObjectName(QStringLiteral("rgExameAlterado"));
     ls->addWidget(rgExameAlterado);
     lay->addWidget(gs, 1, 1);
 
     rgMonitoramento = grupoAudiometria(QStringLiteral("Monitoramento"),
         {QStringLiteral("Manteve"), QStringLiteral("Desencadeou"), QStringLiteral("Agravou")}, umDoisTres,
-        dsAudiometria, QStringLiteral("AUDMONITORAMENTO"), 3);
+        dsAudiometria, CExaAud::AUDMONITORAMENTO, 3);
     rgTipo = grupoAudiometria(QStringLiteral("Tipo"),
         {QStringLiteral("Sugestivo de Painpse"), QStringLiteral("Não Sugestivo de Painpse"),
             QStringLiteral("Não aplica")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0")}, dsAudiometria, QStringLiteral("AUDTIPO"), 3);
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0")}, dsAudiometria, CExaAud::AUDTIPO, 3);
     lay->addWidget(rgMonitoramento, 2, 0);
     lay->addWidget(rgTipo, 2, 1);
 
@@ -595,7 +596,7 @@ void TfrmFunExaAudiometria::montaResultados()
     mmConduta = new qv::ui::TDBMemo;
     mmConduta->setObjectName(QStringLiteral("mmConduta"));
     mmConduta->SetDataSource(dsAudiometria);
-    mmConduta->SetDataField(QStringLiteral("CDODESCRICAO"));
+    mmConduta->SetDataField(CExaAud::CDODESCRICAO);
     mmConduta->setReadOnly(true);
     mmConduta->setMaximumHeight(70);
     lcd->addWidget(mmConduta, 1, 0, 1, 3);
@@ -622,7 +623,7 @@ void TfrmFunExaAudiometria::DoShow()
         }
     }
     if (aud && aud->State() == DataSetState::Insert) {
-        for (const char* c : kFlagsAnamneseAudiometria)
+        for (QLatin1String c : kFlagsAnamneseAudiometria)
             if (TField* f = aud->FindField(QLatin1String(c)))
                 f->SetAsInteger(0);
         for (auto it = marcas.cbegin(); it != marcas.cend(); ++it)
@@ -668,7 +669,7 @@ void TfrmFunExaAudiometria::pcDadosChange()
 
 void TfrmFunExaAudiometria::aplicaHabilitacao()
 {
-    edtAntOtologicoDesc->setEnabled(flagAudiometria(QStringLiteral("AUDANTECOTOLOGICO"), -1) == 1);
+    edtAntOtologicoDesc->setEnabled(flagAudiometria(CExaAud::AUDANTECOTOLOGICO, -1) == 1);
     edtRuidoOcupTempo->setEnabled(chkRuidoOcup->isChecked());
     edtRuidoOutroDesc->setEnabled(chkRuidoOutro->isChecked());
     edtQuimicoTempo->setEnabled(chkQuimico->isChecked());
@@ -864,8 +865,7 @@ void TfrmFunExaAudiometria::btnGravarClick()
         return;
     for (TDBEdit* e : findChildren<TDBEdit*>())
         e->DataLink().UpdateRecord();
-    if (TField* f = aud->FindField(audClinico::cdsExaAudiometrico::Campo::AUDCODIGO),
-        *n = aud->FindField(audClinico::cdsExaAudiometrico::Campo::AUDNOME);
+    if (TField* f = aud->FindField(CExaAud::AUDCODIGO), *n = aud->FindField(CExaAud::AUDNOME);
         !f || f->IsNull() || f->AsInteger() == 0 || !n || n->AsString().isEmpty()) {
         MensagemErro(QStringLiteral("Audiometro inválido!"), QStringLiteral("Atenção"));
         edtAudCodigo->setFocus(Qt::OtherFocusReason);
@@ -949,12 +949,12 @@ void TfrmFunExaAudiometria::btnImprimirClick()
         return;
     for (TDBEdit* e : findChildren<TDBEdit*>())
         e->DataLink().UpdateRecord();
-    if (flagAudiometria(QStringLiteral("FEAENCESPECIALISTA"), 0) == 1
+    if (flagAudiometria(CExaAud::FEAENCESPECIALISTA, 0) == 1
         && MsgConfirma(QStringLiteral("Deseja imprimir o encaminhamento?")))
         imprimeEncaminhamento();
     if (qv::data::Editando(aud)) {
-        for (const char* c : {"AUDMONITORAMENTO", "AUDTIPO"})
-            if (TField* f = aud->FindField(QLatin1String(c)); f && f->IsNull())
+        for (QLatin1String c : {CExaAud::AUDMONITORAMENTO, CExaAud::AUDTIPO})
+            if (TField* f = aud->FindField(c); f && f->IsNull())
                 f->SetAsInteger(0);
     }
     if (pcDados->isEnabled())
@@ -999,15 +999,14 @@ void TfrmFunExaAudiometria::imprimeEncaminhamento()
 void TfrmFunExaAudiometria::variaveisRelatorio()
 {
     qv::report::Report* r = dmArqRelatorioFast->frxReport;
-    textoAudiometria(r, QStringLiteral("FeaData"), dataAudiometria(campoAudiometria(QStringLiteral("FEADATA"))));
+    textoAudiometria(r, QStringLiteral("FeaData"), dataAudiometria(campoAudiometria(CExaAud::FEADATA)));
     const struct {
         const char* variavel;
-        const char* campo;
-    } hood[] = {{"HOODODVA", "AUDVAODHOOD"}, {"HOODODVO", "AUDVOODHOOD"}, {"HOODOEVA", "AUDVAOEHOOD"},
-        {"HOODOEVO", "AUDVOOEHOOD"}};
+        QLatin1String campo;
+    } hood[] = {{"HOODODVA", CExaAud::AUDVAODHOOD}, {"HOODODVO", CExaAud::AUDVOODHOOD},
+        {"HOODOEVA", CExaAud::AUDVAOEHOOD}, {"HOODOEVO", CExaAud::AUDVOOEHOOD}};
     for (const auto& h : hood)
-        textoAudiometria(
-            r, QLatin1String(h.variavel), marcaAudiometria(flagAudiometria(QLatin1String(h.campo), -1) == 1));
+        textoAudiometria(r, QLatin1String(h.variavel), marcaAudiometria(flagAudiometria(h.campo, -1) == 1));
     for (const QString& ouvido : {QStringLiteral("OD"), QStringLiteral("OE")}) {
         const int m = flagAudiometria(QStringLiteral("AUDMEATOSCOPIA") + ouvido, -1);
         if (m >= 1 && m <= 3) {
@@ -1019,8 +1018,8 @@ void TfrmFunExaAudiometria::variaveisRelatorio()
 
     // The findings of each ear: the report tab's when both results are known,
     // else built from the air thresholds.
-    const bool conhecidos = flagAudiometria(QStringLiteral("AUDODRESULTADO"), -1) >= 0
-        && flagAudiometria(QStringLiteral("AUDOERESULTADO"), -1) >= 0;
+    const bool conhecidos
+        = flagAudiometria(CExaAud::AUDODRESULTADO, -1) >= 0 && flagAudiometria(CExaAud::AUDOERESULTADO, -1) >= 0;
     for (const QString& ouvido : {QStringLiteral("OD"), QStringLiteral("OE")}) {
         bool alterado = false;
         QString grau;
@@ -1068,31 +1067,31 @@ void TfrmFunExaAudiometria::variaveisRelatorio()
         textoAudiometria(r, QStringLiteral("Aud%1Grau").arg(ouvido), grau);
     }
 
-    const int epi = flagAudiometria(QStringLiteral("AUDUSUEPI"), -1);
+    const int epi = flagAudiometria(CExaAud::AUDUSUEPI, -1);
     textoAudiometria(r, QStringLiteral("UsoEPIS"), marcaAudiometria(epi == 1));
     textoAudiometria(r, QStringLiteral("UsoEPIN"), marcaAudiometria(epi == 2));
     textoAudiometria(r, QStringLiteral("UsoEPIA"), marcaAudiometria(epi == 3));
-    const int oto = flagAudiometria(QStringLiteral("AUDANTECOTOLOGICO"), -1);
+    const int oto = flagAudiometria(CExaAud::AUDANTECOTOLOGICO, -1);
     if (oto == 1 || oto == 0) {
         textoAudiometria(r, QStringLiteral("AntOtoS"), marcaAudiometria(oto == 1));
         textoAudiometria(r, QStringLiteral("AntOtoN"), marcaAudiometria(oto == 0));
     }
     const struct {
         const char* variavel;
-        const char* campo;
-    } simNao[] = {{"SauHipertensao", "AUDSAUHIPERTENSAO"}, {"SauDiabetes", "AUDSAUDIABETE"},
-        {"FamProbAud", "AUDANTFAMPROBAUD"}, {"FamDiabetes", "AUDANTFAMDIABETE"}, {"FamHiper", "AUDANTFAMHIPER"},
-        {"RisOcuAnt", "AUDRUIDOOCUP"}, {"RisNOcuMP3", "AUDRUIDONOCUMP3"}, {"RisNOcuMoto", "AUDRUIDONOCUMOTO"},
-        {"RisNOcuOutro", "AUDRUIDONOCUOUTRO"}, {"ExpProdQui", "AUDEXPPROQUIMICO"}};
+        QLatin1String campo;
+    } simNao[] = {{"SauHipertensao", CExaAud::AUDSAUHIPERTENSAO}, {"SauDiabetes", CExaAud::AUDSAUDIABETE},
+        {"FamProbAud", CExaAud::AUDANTFAMPROBAUD}, {"FamDiabetes", CExaAud::AUDANTFAMDIABETE},
+        {"FamHiper", CExaAud::AUDANTFAMHIPER}, {"RisOcuAnt", CExaAud::AUDRUIDOOCUP},
+        {"RisNOcuMP3", CExaAud::AUDRUIDONOCUMP3}, {"RisNOcuMoto", CExaAud::AUDRUIDONOCUMOTO},
+        {"RisNOcuOutro", CExaAud::AUDRUIDONOCUOUTRO}, {"ExpProdQui", CExaAud::AUDEXPPROQUIMICO}};
     for (const auto& s : simNao) {
-        const int v = flagAudiometria(QLatin1String(s.campo), -1);
+        const int v = flagAudiometria(s.campo, -1);
         if (v == 1 || v == 0)
             textoAudiometria(r, QLatin1String(s.variavel), v == 1 ? QStringLiteral("S") : QStringLiteral("N"));
     }
-    TField* nome = campoAudiometria(QStringLiteral("AUDNOME"));
+    TField* nome = campoAudiometria(CExaAud::AUDNOME);
     textoAudiometria(r, QStringLiteral("AudNome"), nome ? nome->AsString() : QString());
-    textoAudiometria(
-        r, QStringLiteral("AudAfericao"), dataAudiometria(campoAudiometria(QStringLiteral("AUDAFERICAO"))));
+    textoAudiometria(r, QStringLiteral("AudAfericao"), dataAudiometria(campoAudiometria(CExaAud::AUDAFERICAO)));
 }
 
 namespace qv::medicine {

@@ -33,6 +33,8 @@ using qv::data::TDataSource;
 using namespace qv::ui;
 
 namespace ncl = catalogo::ArqClinico;
+using CAva = ncl::cdsAvaliacaoClinica::Campo;
+using PAva = ncl::cdsAvaliacaoPsicologica::Campo;
 
 namespace avaliacoes {
 namespace {
@@ -67,9 +69,8 @@ bool aplicaAvaliacao(TClientDataSet* ds)
 bool imprimeDoForm(TClientDataSet* ds, bool (*imprimir)(int, int, bool, QString&))
 {
     // The clinical and the psychological evaluations name their keys alike.
-    using C = ncl::cdsAvaliacaoClinica::Campo;
-    const int funcionario = ds->FieldByName(C::FUNCODIGO)->AsInteger();
-    const int exame = ds->FieldByName(C::FEACODIGOCOMP)->AsInteger();
+    const int funcionario = ds->FieldByName(CAva::FUNCODIGO)->AsInteger();
+    const int exame = ds->FieldByName(CAva::FEACODIGOCOMP)->AsInteger();
     if (qv::data::Editando(ds) && !aplicaAvaliacao(ds))
         return false;
     QString retorno;
@@ -121,12 +122,12 @@ QLabel* rotuloAvaliacao(QWidget* pai, const QString& texto)
     return new QLabel(texto, pai);
 }
 TDBEdit* editAvaliacao(
-    QWidget* pai, TDataSource* fonte, const char* nome, const char* campo, bool somenteLeitura, int largura = 0)
+    QWidget* pai, TDataSource* fonte, const char* nome, QLatin1String campo, bool somenteLeitura, int largura = 0)
 {
     auto* e = new TDBEdit(pai);
     e->setObjectName(QLatin1String(nome));
     e->SetDataSource(fonte);
-    e->SetDataField(QLatin1String(campo));
+    e->SetDataField(campo);
     // Shown, never typed in: the bound edit follows the dataset's state, so
     // it is disabled rather than read-only.
     if (somenteLeitura)
@@ -135,16 +136,16 @@ TDBEdit* editAvaliacao(
         e->setMaximumWidth(largura);
     return e;
 }
-TDBMemo* memoAvaliacao(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo)
+TDBMemo* memoAvaliacao(QWidget* pai, TDataSource* fonte, const char* nome, QLatin1String campo)
 {
     auto* m = new TDBMemo(pai);
     m->setObjectName(QLatin1String(nome));
     m->SetDataSource(fonte);
-    m->SetDataField(QLatin1String(campo));
+    m->SetDataField(campo);
     return m;
 }
 TDBRadioGroup* simNaoAvaliacao(
-    QWidget* pai, TDataSource* fonte, const char* nome, const QString& caption, const char* campo)
+    QWidget* pai, TDataSource* fonte, const char* nome, const QString& caption, QLatin1String campo)
 {
     auto* r = new TDBRadioGroup(caption, pai);
     r->setObjectName(QLatin1String(nome));
@@ -152,18 +153,18 @@ TDBRadioGroup* simNaoAvaliacao(
     r->SetValues({QStringLiteral("1"), QStringLiteral("0")});
     r->SetColumns(2);
     r->SetDataSource(fonte);
-    r->SetDataField(QLatin1String(campo));
+    r->SetDataField(campo);
     return r;
 }
 // The employee's read-only data of a page: caption, field, in rows of two.
 QGroupBox* dadosFuncionario(
-    QWidget* pai, TDataSource* fonte, const char* sufixo, const std::vector<std::pair<QString, const char*>>& campos)
+    QWidget* pai, TDataSource* fonte, const char* sufixo, const std::vector<std::pair<QString, QLatin1String>>& campos)
 {
     auto* box = new QGroupBox(QStringLiteral("Dados do Funcionário"), pai);
     auto* g = new QGridLayout(box);
     int i = 0;
     for (const auto& [caption, campo] : campos) {
-        const QByteArray nome = QByteArray("edt") + campo + sufixo;
+        const QByteArray nome = QByteArray("edt") + QByteArray(campo.data(), campo.size()) + sufixo;
         g->addWidget(rotuloAvaliacao(box, caption), i / 2, (i % 2) * 2);
         g->addWidget(editAvaliacao(box, fonte, nome.constData(), campo, true), i / 2, (i % 2) * 2 + 1);
         ++i;
@@ -188,10 +189,10 @@ TfrmAvaliacaoClinicaCadastro::TfrmAvaliacaoClinicaCadastro(QWidget* parent)
     dsAvaliacao = dsLinha;
     dsAvaliacao->setObjectName(QStringLiteral("dsAvaliacao"));
     auto* g = new QGridLayout;
-    edtFuncionario = editAvaliacao(this, dsAvaliacao, "edtFuncionario", "FUNNOME", true);
-    edtRG = editAvaliacao(this, dsAvaliacao, "edtRG", "FUNRG", true, 140);
-    edtNascimento = editAvaliacao(this, dsAvaliacao, "edtNascimento", "FUNNASCIMENTO", true, 120);
-    edtData = editAvaliacao(this, dsAvaliacao, "edtData", "AVADATA", true, 120);
+    edtFuncionario = editAvaliacao(this, dsAvaliacao, "edtFuncionario", CAva::FUNNOME, true);
+    edtRG = editAvaliacao(this, dsAvaliacao, "edtRG", CAva::FUNRG, true, 140);
+    edtNascimento = editAvaliacao(this, dsAvaliacao, "edtNascimento", CAva::FUNNASCIMENTO, true, 120);
+    edtData = editAvaliacao(this, dsAvaliacao, "edtData", CAva::AVADATA, true, 120);
     g->addWidget(rotuloAvaliacao(this, QStringLiteral("Funcionário")), 0, 0);
     g->addWidget(edtFuncionario, 0, 1, 1, 3);
     g->addWidget(rotuloAvaliacao(this, QStringLiteral("RG")), 1, 0);
@@ -204,10 +205,10 @@ TfrmAvaliacaoClinicaCadastro::TfrmAvaliacaoClinicaCadastro(QWidget* parent)
     auto* triagem = new QGroupBox(QStringLiteral(" Triagem "), this);
     triagem->setObjectName(QStringLiteral("gbTriagem"));
     auto* t = new QHBoxLayout(triagem);
-    edtPA1 = editAvaliacao(triagem, dsAvaliacao, "edtPA1", "AVAPA1", false, 60);
-    edtPA2 = editAvaliacao(triagem, dsAvaliacao, "edtPA2", "AVAPA2", false, 60);
-    edtAltura = editAvaliacao(triagem, dsAvaliacao, "edtAltura", "AVAALTURA", false, 70);
-    edtPeso = editAvaliacao(triagem, dsAvaliacao, "edtPeso", "AVAPESO", false, 70);
+    edtPA1 = editAvaliacao(triagem, dsAvaliacao, "edtPA1", CAva::AVAPA1, false, 60);
+    edtPA2 = editAvaliacao(triagem, dsAvaliacao, "edtPA2", CAva::AVAPA2, false, 60);
+    edtAltura = editAvaliacao(triagem, dsAvaliacao, "edtAltura", CAva::AVAALTURA, false, 70);
+    edtPeso = editAvaliacao(triagem, dsAvaliacao, "edtPeso", CAva::AVAPESO, false, 70);
     t->addWidget(rotuloAvaliacao(triagem, QStringLiteral("PA")));
     t->addWidget(edtPA1);
     t->addWidget(rotuloAvaliacao(triagem, QStringLiteral("X")));
@@ -222,7 +223,7 @@ TfrmAvaliacaoClinicaCadastro::TfrmAvaliacaoClinicaCadastro(QWidget* parent)
     t->addWidget(rotuloAvaliacao(triagem, QStringLiteral("KG")));
     t->addStretch(1);
 
-    mmAnamnese = memoAvaliacao(this, dsAvaliacao, "mmAnamnese", "AVAANAMNESE");
+    mmAnamnese = memoAvaliacao(this, dsAvaliacao, "mmAnamnese", CAva::AVAANAMNESE);
     btnImprimir
         = Botao(this, "btnImprimir", QStringLiteral("Imprimir"), 1, &TfrmAvaliacaoClinicaCadastro::btnImprimirClick);
     BotaoRodape(btnImprimir);
@@ -304,38 +305,42 @@ TfrmAvaliacaoPsicologicaCadastro::TfrmAvaliacaoPsicologicaCadastro(QWidget* pare
     // Page 1: the employee and the questions.
     auto* l1 = new QVBoxLayout(tsPagina1);
     l1->addWidget(dadosFuncionario(tsPagina1, dsAvaliacao, "1",
-        {{QStringLiteral("Funcionário"), "FUNNOME"}, {QStringLiteral("Nascimento"), "FUNNASCIMENTO"},
-            {QStringLiteral("CPF"), "FUNCPF"}, {QStringLiteral("RG"), "FUNRG"},
-            {QStringLiteral("Empresa"), "EMPRAZAOSOCIAL"}, {QStringLiteral("Estado Civil"), "ESTDESCRICAO"},
-            {QStringLiteral("Função"), "FCONOME"}}));
+        {{QStringLiteral("Funcionário"), PAva::FUNNOME}, {QStringLiteral("Nascimento"), PAva::FUNNASCIMENTO},
+            {QStringLiteral("CPF"), PAva::FUNCPF}, {QStringLiteral("RG"), PAva::FUNRG},
+            {QStringLiteral("Empresa"), PAva::EMPRAZAOSOCIAL}, {QStringLiteral("Estado Civil"), PAva::ESTDESCRICAO},
+            {QStringLiteral("Função"), PAva::FCONOME}}));
     auto* avaliacao = new QGroupBox(QStringLiteral("Avaliação"), tsPagina1);
     auto* g = new QGridLayout(avaliacao);
     deDataAvaliacao = new TDBDateEdit(avaliacao);
     deDataAvaliacao->setObjectName(QStringLiteral("deDataAvaliacao"));
     deDataAvaliacao->SetDataSource(dsAvaliacao);
-    deDataAvaliacao->SetDataField(QStringLiteral("PSIDATA"));
+    deDataAvaliacao->SetDataField(PAva::PSIDATA);
     deDataAvaliacao->setMaximumWidth(130);
     g->addWidget(rotuloAvaliacao(avaliacao, QStringLiteral("Data Avaliação:")), 0, 0);
     g->addWidget(deDataAvaliacao, 0, 1);
-    edtEstruturaFamiliar = editAvaliacao(avaliacao, dsAvaliacao, "edtEstruturaFamiliar", "PSIESTRUTURAFAMILIAR", false);
+    edtEstruturaFamiliar
+        = editAvaliacao(avaliacao, dsAvaliacao, "edtEstruturaFamiliar", PAva::PSIESTRUTURAFAMILIAR, false);
     g->addWidget(rotuloAvaliacao(avaliacao, QStringLiteral("Estrutura Familiar")), 1, 0);
     g->addWidget(edtEstruturaFamiliar, 1, 1, 1, 3);
-    edtHorasSono = editAvaliacao(avaliacao, dsAvaliacao, "edtHorasSono", "PSIHORASONO", false);
+    edtHorasSono = editAvaliacao(avaliacao, dsAvaliacao, "edtHorasSono", PAva::PSIHORASONO, false);
     g->addWidget(rotuloAvaliacao(avaliacao, QStringLiteral("Horas de Sono")), 2, 0);
     g->addWidget(edtHorasSono, 2, 1, 1, 3);
     struct Pergunta {
         TDBRadioGroup** rg;
         TDBEdit** detalhe;
-        const char *nomeRg, *caption, *campo, *nomeDetalhe, *rotulo, *campoDetalhe;
+        const char *nomeRg, *caption;
+        QLatin1String campo;
+        const char *nomeDetalhe, *rotulo;
+        QLatin1String campoDetalhe;
     };
     const Pergunta perguntas[] = {
-        {&rgFilho, &edtQtdFilho, "rgFilho", "Filhos", "PSIFLFILHO", "edtQtdFilho", "Quantos", "PSIQTDFILHO"},
-        {&rgMedicamento, &edtDetMedicamento, "rgMedicamento", "Toma algum medicamento?", "PSIFLMEDICAMENTO",
-            "edtDetMedicamento", "Qual", "PSIDETMEDICAMENTO"},
-        {&rgDependencia, &edtDetDependencia, "rgDependencia", "Tem alguma dependência?", "PSIFLDEPENDENCIA",
-            "edtDetDependencia", "Qual?", "PSIDETDEPENDENCIA"},
+        {&rgFilho, &edtQtdFilho, "rgFilho", "Filhos", PAva::PSIFLFILHO, "edtQtdFilho", "Quantos", PAva::PSIQTDFILHO},
+        {&rgMedicamento, &edtDetMedicamento, "rgMedicamento", "Toma algum medicamento?", PAva::PSIFLMEDICAMENTO,
+            "edtDetMedicamento", "Qual", PAva::PSIDETMEDICAMENTO},
+        {&rgDependencia, &edtDetDependencia, "rgDependencia", "Tem alguma dependência?", PAva::PSIFLDEPENDENCIA,
+            "edtDetDependencia", "Qual?", PAva::PSIDETDEPENDENCIA},
         {&rgProbPsicologico, &edtDetProbPsicologico, "rgProbPsicologico", "Já teve algum problema Psicológico?",
-            "PSIFLPROBPISCOLOGICO", "edtDetProbPsicologico", "Qual?", "PSIDETPROBPISICOLOGICO"},
+            PAva::PSIFLPROBPISCOLOGICO, "edtDetProbPsicologico", "Qual?", PAva::PSIDETPROBPISICOLOGICO},
     };
     int linha = 3;
     for (const Pergunta& p : perguntas) {
@@ -353,11 +358,11 @@ TfrmAvaliacaoPsicologicaCadastro::TfrmAvaliacaoPsicologicaCadastro(QWidget* pare
     // Page 2: behaviour, conclusion and remarks.
     auto* l2 = new QVBoxLayout(tsPagina2);
     l2->addWidget(dadosFuncionario(tsPagina2, dsAvaliacao, "2",
-        {{QStringLiteral("Funcionário"), "FUNNOME"}, {QStringLiteral("Nascimento"), "FUNNASCIMENTO"},
-            {QStringLiteral("CPF"), "FUNCPF"}, {QStringLiteral("RG"), "FUNRG"}}));
-    mmComportamento = memoAvaliacao(tsPagina2, dsAvaliacao, "mmComportamento", "PSICOMPORTAMENTO");
-    mmConclusao = memoAvaliacao(tsPagina2, dsAvaliacao, "mmConclusao", "PSICONCLUSAO");
-    mmObservacao = memoAvaliacao(tsPagina2, dsAvaliacao, "mmObservacao", "PSIOBSERVACAO");
+        {{QStringLiteral("Funcionário"), PAva::FUNNOME}, {QStringLiteral("Nascimento"), PAva::FUNNASCIMENTO},
+            {QStringLiteral("CPF"), PAva::FUNCPF}, {QStringLiteral("RG"), PAva::FUNRG}}));
+    mmComportamento = memoAvaliacao(tsPagina2, dsAvaliacao, "mmComportamento", PAva::PSICOMPORTAMENTO);
+    mmConclusao = memoAvaliacao(tsPagina2, dsAvaliacao, "mmConclusao", PAva::PSICONCLUSAO);
+    mmObservacao = memoAvaliacao(tsPagina2, dsAvaliacao, "mmObservacao", PAva::PSIOBSERVACAO);
     l2->addWidget(rotuloAvaliacao(tsPagina2, QStringLiteral("Comportamento")));
     l2->addWidget(mmComportamento, 1);
     l2->addWidget(rotuloAvaliacao(tsPagina2, QStringLiteral("Conclusão")));
@@ -382,16 +387,16 @@ void TfrmAvaliacaoPsicologicaCadastro::RegrasDetalhe()
     TClientDataSet* ds = dmArqClinico->cdsAvaliacaoPsicologica;
     if (!qv::data::Editando(ds))
         return;
-    const std::pair<const char*, const char*> regras[]
-        = {{"PSIFLFILHO", "PSIQTDFILHO"}, {"PSIFLMEDICAMENTO", "PSIDETMEDICAMENTO"},
-            {"PSIFLDEPENDENCIA", "PSIDETDEPENDENCIA"}, {"PSIFLPROBPISCOLOGICO", "PSIDETPROBPISICOLOGICO"}};
+    const std::pair<QLatin1String, QLatin1String> regras[] = {{PAva::PSIFLFILHO, PAva::PSIQTDFILHO},
+        {PAva::PSIFLMEDICAMENTO, PAva::PSIDETMEDICAMENTO}, {PAva::PSIFLDEPENDENCIA, PAva::PSIDETDEPENDENCIA},
+        {PAva::PSIFLPROBPISCOLOGICO, PAva::PSIDETPROBPISICOLOGICO}};
     TDBEdit* detalhes[] = {edtQtdFilho, edtDetMedicamento, edtDetDependencia, edtDetProbPsicologico};
     for (int i = 0; i < 4; ++i) {
-        qv::data::TField* flag = ds->FieldByName(QLatin1String(regras[i].first));
+        qv::data::TField* flag = ds->FieldByName(regras[i].first);
         const bool sim = !flag->IsNull() && flag->AsInteger() == 1;
         detalhes[i]->setEnabled(sim);
         if (!flag->IsNull() && flag->AsInteger() == 0) {
-            qv::data::TField* detalhe = ds->FieldByName(QLatin1String(regras[i].second));
+            qv::data::TField* detalhe = ds->FieldByName(regras[i].second);
             if (!detalhe->IsNull())
                 detalhe->Clear();
         }
@@ -452,7 +457,7 @@ template <class Contrato, class Gerar, class Editar> bool editaPorNome(Contrato&
         const int exame = c.FEACODIGO.toInt();
         const ncl::cdsExaComplementar comp(dm->cdsExaComplementar);
         QDateTime data(qv::sys::Clock::today(), QTime(0, 0));
-        if (comp->Active() && comp->Locate(QStringLiteral("FEACODIGO"), exame)) {
+        if (comp->Active() && comp->Locate(ncl::cdsExaComplementar::Campo::FEACODIGO, exame)) {
             const QVariant realizado = comp.FEADTREALIZADO()->Value();
             if (!realizado.isNull())
                 data = realizado.toDateTime();

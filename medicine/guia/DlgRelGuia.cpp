@@ -1,8 +1,10 @@
 // The referral-guide dialogs (see DlgRelGuia.h).
 #include "medicine/guia/DlgRelGuia.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "core/report/dmarqrelatoriofast.h"
@@ -12,6 +14,8 @@
 #include "core/util/assinatura.h"
 #include "core/util/excecao.h"
 #include "core/util/mensagens.h"
+#include "medicine/catalog/ArqClinico.h"
+#include "medicine/catalog/DlgRelGuia.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/guia/GuiaEncaminhamento.h"
 #include "medicine/impressao/ImpressaoAudiometria.h"
@@ -35,17 +39,14 @@
 
 #include <memory>
 
-using qv::data::FieldType;
+namespace ncl = catalogo::ArqClinico;
+namespace ncq = catalogo::ArqConsulta;
+namespace ngu = catalogo::frmDlgRelGuia;
 using qv::data::TClientDataSet;
 using qv::data::TField;
 
 // Named, not anonymous: the module's other files share a unity batch with this one.
 namespace dlg_rel_guia {
-
-TField* campo(const TClientDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QLatin1String(nome));
-}
 
 int inteiro(const TField* f)
 {
@@ -59,37 +60,27 @@ TdmArqClinico* clinico()
     return dmArqClinico;
 }
 
-TClientDataSet* consulta(const char* nome)
+// A dataset of the query module, by its typed name.
+template <typename T> T consulta()
 {
-    TClientDataSet* ds = dmArqConsulta ? dmArqConsulta->AchaDataSet(QLatin1String(nome)) : nullptr;
+    TClientDataSet* ds = dmArqConsulta ? dmArqConsulta->AchaDataSet(T::Nome) : nullptr;
     if (!ds)
-        throw qv::sys::Error(QStringLiteral("O conjunto %1 não está disponível.").arg(QLatin1String(nome)));
-    return ds;
+        throw qv::sys::Error(QStringLiteral("O conjunto %1 não está disponível.").arg(T::Nome));
+    return T(ds);
 }
 
-// The list's fields. The provider's name takes the post's name after it, and
-// the address a post's, so both are kept whole.
-void criaLista(TClientDataSet* ds)
-{
-    using qv::data::fieldDef;
-    struct Def {
-        const char* nome;
-        FieldType tipo;
-        int tamanho;
-    };
-    static const Def defs[] = {{"TIPOEXAME", FieldType::String, 25}, {"EXAME", FieldType::String, 250},
-        {"DATA", FieldType::Date, 0}, {"FUNNOME", FieldType::String, 60}, {"EMPRAZAOSOCIAL", FieldType::String, 60},
-        {"FUNRG", FieldType::String, 12}, {"FCONOME", FieldType::String, 60}, {"SETNOME", FieldType::String, 60},
-        {"FUNNASCIMENTO", FieldType::Date, 0}, {"PRONOME", FieldType::String, 320},
-        {"PROENDERECO", FieldType::String, 254}, {"PROBAIRRO", FieldType::String, 50},
-        {"PROCIDADE", FieldType::String, 65}, {"PROCODIGO", FieldType::Integer, 0},
-        {"EXACODIGO", FieldType::Integer, 0}, {"PERIODICIDADE", FieldType::Integer, 0},
-        {"PROPATCODIGO", FieldType::Integer, 0}, {"ATETIPO", FieldType::Integer, 0},
-        {"RECUPERADO", FieldType::String, 1}, {"FEACODIGO", FieldType::Integer, 0}};
-    for (const Def& d : defs)
-        ds->FieldDefs().Add(fieldDef(QLatin1String(d.nome), d.tipo, d.tamanho));
-    ds->CreateDataSet();
-}
+// The dialog's own lists (medicine/catalog/DlgRelGuia.json), in a module of the
+// form's own: the report finds them among the form's children by name.
+class TdmDlgRelGuia : public TModuloDados {
+public:
+    explicit TdmDlgRelGuia(QObject* dono)
+        : TModuloDados(QStringLiteral("TfrmDlgRelGuia"), QStringLiteral("dmDlgRelGuia"), dono)
+    {
+        CriaDoCatalogo(GanchosModulo::Nenhum());
+        for (TClientDataSet* ds : DataSets())
+            ds->CreateDataSet();
+    }
+};
 
 // The Windows colour 0xBBGGRR.
 QColor corWindows(unsigned v)
@@ -100,20 +91,20 @@ QColor corWindows(unsigned v)
 // "Profissional": a provider not registered for the company in red, white text.
 void pintaProfissional(qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& frente)
 {
-    if (g->Valor(row, QStringLiteral("TOTAL")).toInt() == 0) {
+    if (g->Valor(row, ncl::cdsExaEmpProfissional::Campo::TOTAL).toInt() == 0) {
         fundo = corWindows(0x4242F4);
         frente = Qt::white;
     }
 }
 
-bool dentro(const TClientDataSet* ds, int pro, int exa)
+// Whether the list (the guide's, the exam order's or its additions) has the pair.
+template <typename Lista> bool dentro(const Lista ds, int pro, int exa)
 {
     if (!qv::data::TemLinhas(ds))
         return false;
     for (int i = 1; i <= ds->RecordCount(); ++i) {
-        auto* d = const_cast<TClientDataSet*>(ds);
-        d->SetRecNo(i);
-        if (inteiro(campo(d, "PROCODIGO")) == pro && inteiro(campo(d, "EXACODIGO")) == exa)
+        ds->SetRecNo(i);
+        if (inteiro(ds.PROCODIGO()) == pro && inteiro(ds.EXACODIGO()) == exa)
             return true;
     }
     return false;
@@ -121,22 +112,22 @@ bool dentro(const TClientDataSet* ds, int pro, int exa)
 
 // The exam attended at the post by that provider (or any, with pro 0); its
 // EXAATETIPO, 0 when the post does not attend it.
-bool naPosto(TClientDataSet* fila, int pro, int exa)
+bool naPosto(const ncq::cdsFilaClinico fila, int pro, int exa)
 {
     if (!qv::data::TemLinhas(fila))
         return false;
     for (fila->First(); !fila->Eof(); fila->Next())
-        if (inteiro(campo(fila, "EXACODIGO")) == exa && (pro == 0 || inteiro(campo(fila, "PROCODIGO")) == pro))
+        if (inteiro(fila.EXACODIGO()) == exa && (pro == 0 || inteiro(fila.PROCODIGO()) == pro))
             return true;
     return false;
 }
 
-bool tipoNaPosto(TClientDataSet* fila, int tipo, int exa)
+bool tipoNaPosto(const ncq::cdsFilaClinico fila, int tipo, int exa)
 {
     if (!qv::data::TemLinhas(fila))
         return false;
     for (fila->First(); !fila->Eof(); fila->Next())
-        if (inteiro(campo(fila, "EXAATETIPO")) == tipo && inteiro(campo(fila, "EXACODIGO")) == exa)
+        if (inteiro(fila.EXAATETIPO()) == tipo && inteiro(fila.EXACODIGO()) == exa)
             return true;
     return false;
 }
@@ -147,33 +138,33 @@ QDate diaDe(const TField* f)
 }
 
 // The employee's complementary record of the exam done on the day.
-bool localizaRegistro(TClientDataSet* exa, int exame, const QDate& dia)
+bool localizaRegistro(const ncl::cdsExaComplementar exa, int exame, const QDate& dia)
 {
     if (!qv::data::TemLinhas(exa))
         return false;
     for (exa->First(); !exa->Eof(); exa->Next())
-        if (inteiro(campo(exa, "EXACODIGO")) == exame && diaDe(campo(exa, "FEADTREALIZADO")) == dia)
+        if (inteiro(exa.EXACODIGO()) == exame && diaDe(exa.FEADTREALIZADO()) == dia)
             return true;
     return false;
 }
 
 // The exam order of one scheduling: the rows it has and those this issue adds.
 struct Ordem {
-    TClientDataSet* fila;
-    TClientDataSet* inc;
+    ncl::cdsOrdemFila fila;
+    ncl::cdsOrdemFilaInc inc;
     QVariant atendimento, funcionario;
     int ultimo = 0;
 
     void abre()
     {
-        qv::data::Reabre(fila, {{"ATECODIGO", atendimento}});
-        fila->SetIndexFieldNames(QStringLiteral("ORDNUMERO"));
+        qv::data::Reabre(fila, {{ncl::cdsOrdemFila::Param::ATECODIGO, atendimento}});
+        fila->SetIndexFieldNames(ncl::cdsOrdemFila::Campo::ORDNUMERO);
         ultimo = 0;
         for (fila->First(); !fila->Eof(); fila->Next())
-            ultimo = std::max(ultimo, inteiro(campo(fila, "ORDNUMERO")));
-        qv::data::Reabre(inc, {{"ATECODIGO", atendimento}});
+            ultimo = std::max(ultimo, inteiro(fila.ORDNUMERO()));
+        qv::data::Reabre(inc, {{ncl::cdsOrdemFilaInc::Param::ATECODIGO, atendimento}});
         for (inc->First(); !inc->Eof(); inc->Next())
-            ultimo = std::max(ultimo, inteiro(campo(inc, "ORDNUMERO")));
+            ultimo = std::max(ultimo, inteiro(inc.ORDNUMERO()));
     }
     // The pair queued once: a row of the order, applied at once.
     void insere(int pro, int exa)
@@ -181,11 +172,11 @@ struct Ordem {
         if (dentro(fila, pro, exa) || dentro(inc, pro, exa))
             return;
         inc->Append();
-        campo(inc, "ORDNUMERO")->SetAsInteger(++ultimo);
-        campo(inc, "ATECODIGO")->SetValue(atendimento);
-        campo(inc, "FUNCODIGO")->SetValue(funcionario);
-        campo(inc, "PROCODIGO")->SetAsInteger(pro);
-        campo(inc, "EXACODIGO")->SetAsInteger(exa);
+        inc.ORDNUMERO()->SetAsInteger(++ultimo);
+        inc.ATECODIGO()->SetValue(atendimento);
+        inc.FUNCODIGO()->SetValue(funcionario);
+        inc.PROCODIGO()->SetAsInteger(pro);
+        inc.EXACODIGO()->SetAsInteger(exa);
         inc->Post();
         if (inc->ApplyUpdates(0) > 0)
             throw qv::sys::Error(QStringLiteral("Não foi possível incluir o exame na ordem de fila."));
@@ -210,12 +201,9 @@ TfrmDlgRelGuia::TfrmDlgRelGuia(QWidget* parent) : TfrmPadrao(parent)
     RegistraModuloRelatorio(QStringLiteral("frmDlgRelGuia"), this);
     TdmArqClinico* dm = dg::clinico();
 
-    cdsExameComplementar = new TClientDataSet(this);
-    cdsExameComplementar->setObjectName(QStringLiteral("cdsExameComplementar"));
-    dg::criaLista(cdsExameComplementar);
-    cdsExameComplementarImp = new TClientDataSet(this);
-    cdsExameComplementarImp->setObjectName(QStringLiteral("cdsExameComplementarImp"));
-    dg::criaLista(cdsExameComplementarImp);
+    auto* listas = new dg::TdmDlgRelGuia(this);
+    cdsExameComplementar = listas->DataSet(ngu::cdsExameComplementar::Nome);
+    cdsExameComplementarImp = listas->DataSet(ngu::cdsExameComplementarImp::Nome);
 
     dsExameNecessario = new qv::data::TDataSource(dm->cdsExameNecessario, this);
     dsExaEmpProfissional = new qv::data::TDataSource(dm->cdsExaEmpProfissional, this);
@@ -228,9 +216,9 @@ TfrmDlgRelGuia::TfrmDlgRelGuia(QWidget* parent) : TfrmPadrao(parent)
     grdExames = new qv::ui::TDBGrid(gExames);
     grdExames->setObjectName(QStringLiteral("grdExames"));
     grdExames->SetDataSource(dsExameNecessario);
-    grdExames->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 300);
+    grdExames->AddColumn(ncl::cdsExameNecessario::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 300);
     grdExames->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& frente) {
-        if (g->Valor(row, QStringLiteral("EMPCODIGO")).isNull()) {
+        if (g->Valor(row, ncl::cdsExameNecessario::Campo::EMPCODIGO).isNull()) {
             fundo = dg::corWindows(0xBCCCFF);
             frente = Qt::black;
         }
@@ -247,7 +235,7 @@ TfrmDlgRelGuia::TfrmDlgRelGuia(QWidget* parent) : TfrmPadrao(parent)
     grdProfissional = new qv::ui::TDBGrid(gPro);
     grdProfissional->setObjectName(QStringLiteral("grdProfissional"));
     grdProfissional->SetDataSource(dsExaEmpProfissional);
-    grdProfissional->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 300);
+    grdProfissional->AddColumn(ncl::cdsExaEmpProfissional::Campo::PRONOME, QStringLiteral("Profissional"), 300);
     grdProfissional->OnCustomDrawCell = dg::pintaProfissional;
     vp->addWidget(grdProfissional);
     cima->addWidget(gPro, 1);
@@ -274,10 +262,10 @@ TfrmDlgRelGuia::TfrmDlgRelGuia(QWidget* parent) : TfrmPadrao(parent)
     grdGuias = new qv::ui::TDBGrid(gGuias);
     grdGuias->setObjectName(QStringLiteral("grdGuias"));
     grdGuias->SetDataSource(dsExameComplementar);
-    grdGuias->AddColumn(QStringLiteral("EXAME"), QStringLiteral("Exame"), 380);
-    grdGuias->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 380);
+    grdGuias->AddColumn(ngu::cdsExameComplementar::Campo::EXAME, QStringLiteral("Exame"), 380);
+    grdGuias->AddColumn(ngu::cdsExameComplementar::Campo::PRONOME, QStringLiteral("Profissional"), 380);
     grdGuias->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& frente) {
-        if (g->Valor(row, QStringLiteral("RECUPERADO")).toString() == QLatin1String("S")) {
+        if (g->Valor(row, ngu::cdsExameComplementar::Campo::RECUPERADO).toString() == QLatin1String("S")) {
             fundo = dg::corWindows(0xDEC2A5);
             frente = Qt::black;
         }
@@ -337,39 +325,44 @@ void TfrmDlgRelGuia::FormShow(QObject* sender)
 {
     TfrmPadrao::FormShow(sender);
     TdmArqClinico* dm = dg::clinico();
-    const TClientDataSet* ate = dm->cdsAtendimento;
+    const ncl::cdsAtendimento ate(dm->cdsAtendimento);
     if (!qv::data::TemLinhas(ate))
         throw qv::sys::Error(QStringLiteral("Nenhum agendamento selecionado para a guia."));
-    TClientDataSet* empresa = dg::consulta("cdsEmpresa");
+    const auto empresa = dg::consulta<ncq::cdsEmpresa>();
     qv::data::Reabre(empresa,
-        {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2},
-            {"EMPCODIGO", dg::campo(ate, "EMPCODIGO")->Value()}});
-    if (qv::data::TemLinhas(empresa) && dg::inteiro(dg::campo(empresa, "EMPBLOQCOMP")) == 1) {
+        {{ncq::cdsEmpresa::Param::CLICODIGO, Sessao.CliCodigo}, {ncq::cdsEmpresa::Param::NUCCODIGO, Sessao.NucCodigo},
+            {ncq::cdsEmpresa::Param::TIPOPARAMETRO, 2}, {ncq::cdsEmpresa::Param::EMPCODIGO, ate.EMPCODIGO()->Value()}});
+    if (qv::data::TemLinhas(empresa) && dg::inteiro(empresa.EMPBLOQCOMP()) == 1) {
         btnAdicionar->setEnabled(false);
         btnExtras->setEnabled(false);
     }
-    TClientDataSet* nec = dm->cdsExameNecessario;
+    const ncl::cdsExameNecessario nec(dm->cdsExameNecessario);
     if (qv::data::TemLinhas(nec)) {
         qv::data::Reabre(dm->cdsExaEmpProfissional,
-            {{"EMPCODIGO", dg::campo(ate, "EMPCODIGO")->Value()}, {"EXACODIGO", dg::campo(nec, "EXACODIGO")->Value()},
-                {"NUCCODIGO", Sessao.NucCodigo}});
+            {{ncl::cdsExaEmpProfissional::Param::EMPCODIGO, ate.EMPCODIGO()->Value()},
+                {ncl::cdsExaEmpProfissional::Param::EXACODIGO, nec.EXACODIGO()->Value()},
+                {ncl::cdsExaEmpProfissional::Param::NUCCODIGO, Sessao.NucCodigo}});
     }
     // The scheduling's employee, whose earlier exams the link offers.
-    TClientDataSet* fun = dm->cdsFuncionario;
-    if (!qv::data::TemLinhas(fun) || dg::campo(fun, "FUNCODIGO")->Value() != dg::campo(ate, "FUNCODIGO")->Value())
+    const ncl::cdsFuncionario fun(dm->cdsFuncionario);
+    if (!qv::data::TemLinhas(fun) || fun.FUNCODIGO()->Value() != ate.FUNCODIGO()->Value())
         qv::data::Reabre(fun,
-            {{"FUNCODIGO", dg::campo(ate, "FUNCODIGO")->Value()}, {"FEADATA", dg::campo(ate, "ATEDATA")->Value()}});
+            {{ncl::cdsFuncionario::Param::FUNCODIGO, ate.FUNCODIGO()->Value()},
+                {ncl::cdsFuncionario::Param::FEADATA, ate.ATEDATA()->Value()}});
     lblExamesAnteriores->setVisible(dm->ExamesDisponiveis(1, -1, QDateTime(qv::sys::Clock::today(), QTime(0, 0))));
 
-    qv::data::Reabre(
-        dg::consulta("cdsFilaClinico"), {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}});
-    TClientDataSet* medicos = dg::consulta("cdsTempFilaClinico");
-    qv::data::Reabre(medicos, {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}});
+    qv::data::Reabre(dg::consulta<ncq::cdsFilaClinico>(),
+        {{ncq::cdsFilaClinico::Param::NUCCODIGO, Sessao.NucCodigo},
+            {ncq::cdsFilaClinico::Param::PATCODIGO, Sessao.PatCodigo}});
+    const auto medicos = dg::consulta<ncq::cdsTempFilaClinico>();
+    qv::data::Reabre(medicos,
+        {{ncq::cdsTempFilaClinico::Param::NUCCODIGO, Sessao.NucCodigo},
+            {ncq::cdsTempFilaClinico::Param::PATCODIGO, Sessao.PatCodigo}});
     QStringList nomes{QString()};
     medicos->SetFilter(QStringLiteral("PROPADRAO = 'S'"));
     medicos->SetFiltered(true);
     for (medicos->First(); !medicos->Eof(); medicos->Next())
-        nomes << dg::campo(medicos, "PRONOME")->AsString();
+        nomes << medicos.PRONOME()->AsString();
     medicos->SetFiltered(false);
     medicos->SetFilter(QString());
     cbxMedico->SetItems(nomes);
@@ -400,59 +393,63 @@ void TfrmDlgRelGuia::AdicionaExame(
     const QString& exame, const QVariant& exaCodigo, int periodicidade, int ateTipo, int posto)
 {
     TdmArqClinico* dm = dg::clinico();
-    const TClientDataSet* ate = dm->cdsAtendimento;
-    const TClientDataSet* pro = dm->cdsExaEmpProfissional;
-    TClientDataSet* l = cdsExameComplementar;
+    const ncl::cdsAtendimento ate(dm->cdsAtendimento);
+    const ncl::cdsExaEmpProfissional pro(dm->cdsExaEmpProfissional);
+    const ngu::cdsExameComplementar l(cdsExameComplementar);
     l->Append();
-    dg::campo(l, "TIPOEXAME")->SetValue(dg::campo(ate, "ATETIPOEXAMEDESC")->Value());
-    dg::campo(l, "EXAME")->SetAsString(exame);
-    dg::campo(l, "DATA")->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
-    for (const char* f : {"FUNNOME", "EMPRAZAOSOCIAL", "FUNRG", "FCONOME", "SETNOME", "FUNNASCIMENTO"})
-        dg::campo(l, f)->SetValue(dg::campo(ate, f)->Value());
-    for (const char* f : {"PRONOME", "PROENDERECO", "PROBAIRRO", "PROCIDADE", "PROCODIGO"})
-        dg::campo(l, f)->SetValue(dg::campo(pro, f)->Value());
+    l.TIPOEXAME()->SetValue(ate.ATETIPOEXAMEDESC()->Value());
+    l.EXAME()->SetAsString(exame);
+    l.DATA()->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
+    l.FUNNOME()->SetValue(ate.FUNNOME()->Value());
+    l.EMPRAZAOSOCIAL()->SetValue(ate.EMPRAZAOSOCIAL()->Value());
+    l.FUNRG()->SetValue(ate.FUNRG()->Value());
+    l.FCONOME()->SetValue(ate.FCONOME()->Value());
+    l.SETNOME()->SetValue(ate.SETNOME()->Value());
+    l.FUNNASCIMENTO()->SetValue(ate.FUNNASCIMENTO()->Value());
+    l.PRONOME()->SetValue(pro.PRONOME()->Value());
+    l.PROENDERECO()->SetValue(pro.PROENDERECO()->Value());
+    l.PROBAIRRO()->SetValue(pro.PROBAIRRO()->Value());
+    l.PROCIDADE()->SetValue(pro.PROCIDADE()->Value());
+    l.PROCODIGO()->SetValue(pro.PROCODIGO()->Value());
     if (posto > 0) {
-        const TClientDataSet* pat = dg::consulta("cdsPesqProPAtendimento");
-        dg::campo(l, "PRONOME")
-            ->SetAsString(
-                dg::campo(pro, "PRONOME")->AsString() + QStringLiteral(" - ") + dg::campo(pat, "PATNOME")->AsString());
-        dg::campo(l, "PROENDERECO")->SetValue(dg::campo(pat, "PATENDERECO")->Value());
-        dg::campo(l, "PROBAIRRO")->SetValue(dg::campo(pat, "PATBAIRRO")->Value());
-        dg::campo(l, "PROCIDADE")->SetValue(dg::campo(pat, "PATCIDADE")->Value());
-        dg::campo(l, "PROPATCODIGO")->SetAsInteger(posto);
+        const auto pat = dg::consulta<ncq::cdsPesqProPAtendimento>();
+        l.PRONOME()->SetAsString(pro.PRONOME()->AsString() + QStringLiteral(" - ") + pat.PATNOME()->AsString());
+        l.PROENDERECO()->SetValue(pat.PATENDERECO()->Value());
+        l.PROBAIRRO()->SetValue(pat.PATBAIRRO()->Value());
+        l.PROCIDADE()->SetValue(pat.PATCIDADE()->Value());
+        l.PROPATCODIGO()->SetAsInteger(posto);
     }
-    dg::campo(l, "EXACODIGO")->SetValue(exaCodigo);
-    dg::campo(l, "PERIODICIDADE")->SetAsInteger(periodicidade);
-    dg::campo(l, "ATETIPO")->SetAsInteger(ateTipo);
+    l.EXACODIGO()->SetValue(exaCodigo);
+    l.PERIODICIDADE()->SetAsInteger(periodicidade);
+    l.ATETIPO()->SetAsInteger(ateTipo);
     l->Post();
 }
 
 void TfrmDlgRelGuia::btnAdicionarClick()
 {
     TdmArqClinico* dm = dg::clinico();
-    const TClientDataSet* nec = dm->cdsExameNecessario;
-    const TClientDataSet* pro = dm->cdsExaEmpProfissional;
+    const ncl::cdsExameNecessario nec(dm->cdsExameNecessario);
+    const ncl::cdsExaEmpProfissional pro(dm->cdsExaEmpProfissional);
     if (!qv::data::TemLinhas(pro) || !qv::data::TemLinhas(nec)) {
         MsgInformacao(QStringLiteral("Não existe profissional para esse exame!"));
         return;
     }
-    if ((dg::inteiro(dg::campo(pro, "TOTAL")) == 0 || dg::campo(nec, "EMPCODIGO")->IsNull())
+    if ((dg::inteiro(pro.TOTAL()) == 0 || nec.EMPCODIGO()->IsNull())
         && !MsgConfirma(
             QStringLiteral("Este Exame e/ou Prestador não está cadastrado na empresa. Confirma a emissão da Guia?")))
         return;
-    const int proCodigo = dg::inteiro(dg::campo(pro, "PROCODIGO"));
-    const int exaCodigo = dg::inteiro(dg::campo(nec, "EXACODIGO"));
-    if (dg::dentro(cdsExameComplementar, proCodigo, exaCodigo))
+    const int proCodigo = dg::inteiro(pro.PROCODIGO());
+    const int exaCodigo = dg::inteiro(nec.EXACODIGO());
+    if (dg::dentro(ngu::cdsExameComplementar(cdsExameComplementar), proCodigo, exaCodigo))
         return;
     if (PesquisaPostoAtendimentoProfissional(proCodigo) != qv::ui::mrOk)
         return;
-    const TClientDataSet* pat = dg::consulta("cdsPesqProPAtendimento");
-    const int posto = qv::data::TemLinhas(pat) ? dg::inteiro(dg::campo(pat, "PATCODIGO")) : 0;
-    const int tipo = dg::inteiro(dg::campo(nec, "EXAATETIPO"));
-    const int admissional = dg::inteiro(dg::campo(nec, "EXAPERADMISSIONAL"));
-    const int periodicidade
-        = (tipo == 1 && admissional > 0) ? admissional : dg::inteiro(dg::campo(nec, "EXAPERIODICIDADE"));
-    AdicionaExame(dg::campo(nec, "EXANOMECOMERCIAL")->AsString(), exaCodigo, periodicidade, tipo, posto);
+    const auto pat = dg::consulta<ncq::cdsPesqProPAtendimento>();
+    const int posto = qv::data::TemLinhas(pat) ? dg::inteiro(pat.PATCODIGO()) : 0;
+    const int tipo = dg::inteiro(nec.EXAATETIPO());
+    const int admissional = dg::inteiro(nec.EXAPERADMISSIONAL());
+    const int periodicidade = (tipo == 1 && admissional > 0) ? admissional : dg::inteiro(nec.EXAPERIODICIDADE());
+    AdicionaExame(nec.EXANOMECOMERCIAL()->AsString(), exaCodigo, periodicidade, tipo, posto);
 }
 
 void TfrmDlgRelGuia::btnExtrasClick()
@@ -468,9 +465,11 @@ void TfrmDlgRelGuia::btnExtrasClick()
     TdmArqClinico* dm = dg::clinico();
     if (qv::data::TemLinhas(dm->cdsExameNecessario))
         qv::data::Reabre(dm->cdsExaEmpProfissional,
-            {{"EMPCODIGO", dg::campo(dm->cdsAtendimento, "EMPCODIGO")->Value()},
-                {"EXACODIGO", dg::campo(dm->cdsExameNecessario, "EXACODIGO")->Value()},
-                {"NUCCODIGO", Sessao.NucCodigo}});
+            {{ncl::cdsExaEmpProfissional::Param::EMPCODIGO,
+                 ncl::cdsAtendimento(dm->cdsAtendimento).EMPCODIGO()->Value()},
+                {ncl::cdsExaEmpProfissional::Param::EXACODIGO,
+                    ncl::cdsExameNecessario(dm->cdsExameNecessario).EXACODIGO()->Value()},
+                {ncl::cdsExaEmpProfissional::Param::NUCCODIGO, Sessao.NucCodigo}});
 }
 
 void TfrmDlgRelGuia::btnExcluirClick()
@@ -490,19 +489,22 @@ void TfrmDlgRelGuia::btnImprimirClick()
 bool TfrmDlgRelGuia::imprimir()
 {
     TdmArqClinico* dm = dg::clinico();
-    TClientDataSet* ate = dm->cdsAtendimento;
-    TClientDataSet* fun = dm->cdsFuncionario;
-    const QVariant atendimento = dg::campo(ate, "ATECODIGO")->Value();
-    const QVariant funcionario = dg::campo(ate, "FUNCODIGO")->Value();
+    const ncl::cdsAtendimento ate(dm->cdsAtendimento);
+    const ncl::cdsFuncionario fun(dm->cdsFuncionario);
+    const QVariant atendimento = ate.ATECODIGO()->Value();
+    const QVariant funcionario = ate.FUNCODIGO()->Value();
     // One day for finding the records and for writing new ones: a guide issued
     // again the same day finds what the first issue wrote.
     const QDate dia = qv::sys::Clock::today();
     const QDateTime hoje(dia, QTime(0, 0));
 
-    qv::data::Reabre(fun, {{"FUNCODIGO", funcionario}, {"FEADATA", dg::campo(ate, "ATEDATA")->Value()}});
+    qv::data::Reabre(fun,
+        {{ncl::cdsFuncionario::Param::FUNCODIGO, funcionario},
+            {ncl::cdsFuncionario::Param::FEADATA, ate.ATEDATA()->Value()}});
     if (!qv::data::TemLinhas(fun))
         throw qv::sys::Error(QStringLiteral("O funcionário do agendamento não foi encontrado."));
-    dg::Ordem ordem{dm->cdsOrdemFila, dm->cdsOrdemFilaInc, atendimento, funcionario};
+    dg::Ordem ordem{
+        ncl::cdsOrdemFila(dm->cdsOrdemFila), ncl::cdsOrdemFilaInc(dm->cdsOrdemFilaInc), atendimento, funcionario};
     ordem.abre();
 
     const QString medico = cbxMedico->Text();
@@ -514,78 +516,79 @@ bool TfrmDlgRelGuia::imprimir()
     if (chkTriagem->Checked())
         ordem.insere(Sessao.NucCodigo, -1);
 
-    TClientDataSet* fila = dg::consulta("cdsFilaClinico");
+    const auto fila = dg::consulta<ncq::cdsFilaClinico>();
     int codigoClinico = -1;
     if (!medico.isEmpty()) {
-        TClientDataSet* medicos = dg::consulta("cdsTempFilaClinico");
-        if (!medicos->Locate(QStringLiteral("PRONOME"), medico))
+        const auto medicos = dg::consulta<ncq::cdsTempFilaClinico>();
+        if (!medicos->Locate(ncq::cdsTempFilaClinico::Campo::PRONOME, medico))
             throw qv::sys::Error(QStringLiteral("O médico %1 não está na lista do posto.").arg(medico));
-        const int proMedico = dg::inteiro(dg::campo(medicos, "PROCODIGO"));
+        const int proMedico = dg::inteiro(medicos.PROCODIGO());
         bool achou = false;
         for (fila->First(); !fila->Eof() && !achou; fila->Next())
-            if (dg::inteiro(dg::campo(fila, "EXAATETIPO")) == 3) {
+            if (dg::inteiro(fila.EXAATETIPO()) == 3) {
                 achou = true;
-                ordem.insere(proMedico, dg::inteiro(dg::campo(fila, "EXACODIGO")));
+                ordem.insere(proMedico, dg::inteiro(fila.EXACODIGO()));
             }
         if (!achou)
             throw qv::sys::Error(QStringLiteral("O posto de atendimento não realiza o exame clínico."));
-        codigoClinico = dm->GerarExameClinico(proMedico, dg::inteiro(dg::campo(ate, "ATETIPOEXAME")), true,
-            dg::campo(ate, "ATECODIGO")->AsInteger(), dg::inteiro(dg::campo(ate, "ATEREFERENCIA")));
+        codigoClinico = dm->GerarExameClinico(proMedico, dg::inteiro(ate.ATETIPOEXAME()), true,
+            ate.ATECODIGO()->AsInteger(), dg::inteiro(ate.ATEREFERENCIA()));
         // With earlier exams still valid, the user picks those that count for this ASO.
         if (codigoClinico >= 0 && lblExamesAnteriores->isVisible())
             qv::medicine::RecuperarExamesRetroativos(cdsExameComplementar);
     }
 
     cdsExameComplementarImp->EmptyDataSet();
-    TClientDataSet* lista = cdsExameComplementar;
-    TClientDataSet* exa = dm->cdsExaComplementar;
-    lista->SetIndexFieldNames(QStringLiteral("PROCODIGO;EXACODIGO"));
+    const ngu::cdsExameComplementar lista(cdsExameComplementar);
+    const ncl::cdsExaComplementar exa(dm->cdsExaComplementar);
+    lista->SetIndexFieldNames(QStringLiteral("%1;%2").arg(
+        ngu::cdsExameComplementar::Campo::PROCODIGO, ngu::cdsExameComplementar::Campo::EXACODIGO));
     const auto ordemNatural = qScopeGuard([lista] { lista->SetIndexFieldNames(QString()); });
     bool guias = false;
     int posicao = 0;
     // One access code per provider of outside exams.
     QHash<int, QString> senhas;
-    auto novoRegistro = [&](const TClientDataSet* l, int resultadoEntregue, const QString& senha) {
+    auto novoRegistro = [&](ngu::cdsExameComplementar l, int resultadoEntregue, const QString& senha) {
         exa->Append();
-        dg::campo(exa, "FEACODIGO")->SetAsInteger(0); // the server assigns the key
-        dg::campo(exa, "FUNCODIGO")->SetValue(funcionario);
-        dg::campo(exa, "PROCODIGO")->SetValue(dg::campo(l, "PROCODIGO")->Value());
-        dg::campo(exa, "PRONOME")->SetValue(dg::campo(l, "PRONOME")->Value());
-        dg::campo(exa, "EXACODIGO")->SetValue(dg::campo(l, "EXACODIGO")->Value());
-        dg::campo(exa, "EXANOMECOMERCIAL")->SetValue(dg::campo(l, "EXAME")->Value());
-        dg::campo(exa, "FEATIPOEXAME")->SetValue(dg::campo(ate, "ATETIPOEXAME")->Value());
-        dg::campo(exa, "ATECODIGO")->SetValue(atendimento);
-        dg::campo(exa, "FEATPEXDESC")->SetValue(dg::campo(ate, "ATETIPOEXAMEDESC")->Value());
-        dg::campo(exa, "FEAPERIODICIDADE")->SetValue(dg::campo(l, "PERIODICIDADE")->Value());
-        dg::campo(exa, "FEADTENCAMINHADO")->SetAsDateTime(hoje);
-        dg::campo(exa, "FEADTREALIZADO")->SetAsDateTime(hoje);
-        dg::campo(exa, "FEAREALIZADO")->SetAsInteger(1);
-        dg::campo(exa, "FEARESULTADO")->SetAsInteger(0);
-        dg::campo(exa, "FEARESULTADOENTREGUE")->SetAsInteger(resultadoEntregue);
+        exa.FEACODIGO()->SetAsInteger(0); // the server assigns the key
+        exa.FUNCODIGO()->SetValue(funcionario);
+        exa.PROCODIGO()->SetValue(l.PROCODIGO()->Value());
+        exa.PRONOME()->SetValue(l.PRONOME()->Value());
+        exa.EXACODIGO()->SetValue(l.EXACODIGO()->Value());
+        exa.EXANOMECOMERCIAL()->SetValue(l.EXAME()->Value());
+        exa.FEATIPOEXAME()->SetValue(ate.ATETIPOEXAME()->Value());
+        exa.ATECODIGO()->SetValue(atendimento);
+        exa.FEATPEXDESC()->SetValue(ate.ATETIPOEXAMEDESC()->Value());
+        exa.FEAPERIODICIDADE()->SetValue(l.PERIODICIDADE()->Value());
+        exa.FEADTENCAMINHADO()->SetAsDateTime(hoje);
+        exa.FEADTREALIZADO()->SetAsDateTime(hoje);
+        exa.FEAREALIZADO()->SetAsInteger(1);
+        exa.FEARESULTADO()->SetAsInteger(0);
+        exa.FEARESULTADOENTREGUE()->SetAsInteger(resultadoEntregue);
         if (codigoClinico > 0)
-            dg::campo(exa, "FEACODIGOCLINICO")->SetAsInteger(codigoClinico);
-        if (dg::inteiro(dg::campo(l, "PROPATCODIGO")) > 0)
-            dg::campo(exa, "PROPATCODIGO")->SetValue(dg::campo(l, "PROPATCODIGO")->Value());
-        dg::campo(exa, "ATESENHACODIGO")->SetAsString(senha);
+            exa.FEACODIGOCLINICO()->SetAsInteger(codigoClinico);
+        if (dg::inteiro(l.PROPATCODIGO()) > 0)
+            exa.PROPATCODIGO()->SetValue(l.PROPATCODIGO()->Value());
+        exa.ATESENHACODIGO()->SetAsString(senha);
         exa->Post();
     };
     for (lista->First(); !lista->Eof(); lista->Next()) {
         ++posicao;
-        const int pro = dg::inteiro(dg::campo(lista, "PROCODIGO"));
-        const int exame = dg::inteiro(dg::campo(lista, "EXACODIGO"));
-        if (dg::campo(lista, "RECUPERADO")->AsString() == QLatin1String("S")) {
+        const int pro = dg::inteiro(lista.PROCODIGO());
+        const int exame = dg::inteiro(lista.EXACODIGO());
+        if (lista.RECUPERADO()->AsString() == QLatin1String("S")) {
             if (codigoClinico > 0)
-                dm->GerarFunAso(codigoClinico, dg::inteiro(dg::campo(lista, "FEACODIGO")), funcionario.toInt());
+                dm->GerarFunAso(codigoClinico, dg::inteiro(lista.FEACODIGO()), funcionario.toInt());
             continue;
         }
         if (dg::naPosto(fila, pro, exame)) {
             // In the house: queued and recorded; a failure is shown and the others go on.
             try {
-                ordem.insere(dg::inteiro(dg::campo(fila, "PROCODIGO")), exame);
+                ordem.insere(dg::inteiro(fila.PROCODIGO()), exame);
                 if (dg::localizaRegistro(exa, exame, dia)) {
                     exa->Edit();
-                    dg::campo(exa, "PROCODIGO")->SetValue(dg::campo(lista, "PROCODIGO")->Value());
-                    dg::campo(exa, "PRONOME")->SetValue(dg::campo(lista, "PRONOME")->Value());
+                    exa.PROCODIGO()->SetValue(lista.PROCODIGO()->Value());
+                    exa.PRONOME()->SetValue(lista.PRONOME()->Value());
                     exa->Post();
                 } else {
                     novoRegistro(lista, 1, GerarSenhaCodigo(QStringLiteral("ADMFUNEXAMECOMPLEMENTAR")));
@@ -594,16 +597,16 @@ bool TfrmDlgRelGuia::imprimir()
                 if (exa->State() != qv::data::DataSetState::Browse)
                     exa->Cancel();
                 MensagemErro(QStringLiteral("O exame %1 não foi registrado: %2")
-                                 .arg(dg::campo(lista, "EXAME")->AsString(), QString::fromUtf8(e.what())),
+                                 .arg(lista.EXAME()->AsString(), QString::fromUtf8(e.what())),
                     QStringLiteral("Atenção"));
             }
             continue;
         }
-        const int tipo = dg::inteiro(dg::campo(lista, "ATETIPO"));
+        const int tipo = dg::inteiro(lista.ATETIPO());
         if (tipo == 2 && dg::tipoNaPosto(fila, 2, exame)) {
             if (MsgConfirma(
                     QStringLiteral("O Exame Audiometria Tonal pode ser impresso agora, deseja imprimir o exame?")))
-                ImprimirAudiometriaBranco(false, dg::diaDe(dg::campo(ate, "ATEDATA")));
+                ImprimirAudiometriaBranco(false, dg::diaDe(ate.ATEDATA()));
             continue;
         }
         if (tipo == 1 && dg::tipoNaPosto(fila, 1, exame)) {
@@ -619,8 +622,8 @@ bool TfrmDlgRelGuia::imprimir()
                     modulo->frxReport->loadFromFile(caminho);
                     modulo->frxReport->setVariable(
                         QStringLiteral("Usuario"), qv::report::Report::quoted(Sessao.UsuNome));
-                    modulo->frxReport->setVariable(QStringLiteral("TipoExame"),
-                        qv::report::Report::quoted(dg::campo(ate, "ATETIPOEXAMEDESC")->AsString()));
+                    modulo->frxReport->setVariable(
+                        QStringLiteral("TipoExame"), qv::report::Report::quoted(ate.ATETIPOEXAMEDESC()->AsString()));
                     modulo->ExecutaRelatorio(QStringLiteral("V"));
                 }
             }
@@ -629,20 +632,19 @@ bool TfrmDlgRelGuia::imprimir()
         // An outside provider: its guide is printed.
         guias = true;
         if (dg::localizaRegistro(exa, exame, dia)) {
-            if (dg::inteiro(dg::campo(exa, "PROCODIGO")) != pro) {
-                MsgInformacao(QStringLiteral("O Exame ") + dg::campo(lista, "EXAME")->AsString()
-                    + QStringLiteral(" já está cadastrado com o prestador ") + dg::campo(exa, "PRONOME")->AsString()
-                    + QStringLiteral(". O Cadastro será atualizado para o prestador ")
-                    + dg::campo(lista, "PRONOME")->AsString());
+            if (dg::inteiro(exa.PROCODIGO()) != pro) {
+                MsgInformacao(QStringLiteral("O Exame ") + lista.EXAME()->AsString()
+                    + QStringLiteral(" já está cadastrado com o prestador ") + exa.PRONOME()->AsString()
+                    + QStringLiteral(". O Cadastro será atualizado para o prestador ") + lista.PRONOME()->AsString());
                 exa->Edit();
-                dg::campo(exa, "PROCODIGO")->SetAsInteger(pro);
-                dg::campo(exa, "PRONOME")->SetValue(dg::campo(lista, "PRONOME")->Value());
-                if (dg::inteiro(dg::campo(lista, "PROPATCODIGO")) > 0)
-                    dg::campo(exa, "PROPATCODIGO")->SetValue(dg::campo(lista, "PROPATCODIGO")->Value());
+                exa.PROCODIGO()->SetAsInteger(pro);
+                exa.PRONOME()->SetValue(lista.PRONOME()->Value());
+                if (dg::inteiro(lista.PROPATCODIGO()) > 0)
+                    exa.PROPATCODIGO()->SetValue(lista.PROPATCODIGO()->Value());
                 exa->Post();
             }
-            if (!senhas.contains(pro) && !dg::campo(exa, "ATESENHACODIGO")->AsString().isEmpty())
-                senhas.insert(pro, dg::campo(exa, "ATESENHACODIGO")->AsString());
+            if (!senhas.contains(pro) && !exa.ATESENHACODIGO()->AsString().isEmpty())
+                senhas.insert(pro, exa.ATESENHACODIGO()->AsString());
         } else {
             if (!senhas.contains(pro))
                 senhas.insert(pro, GerarSenhaCodigo(QStringLiteral("ADMFUNEXAMECOMPLEMENTAR")));
@@ -657,12 +659,12 @@ bool TfrmDlgRelGuia::imprimir()
     QStringList codigos;
     if (qv::data::TemLinhas(exa)) {
         for (exa->First(); !exa->Eof(); exa->Next()) {
-            if (dg::diaDe(dg::campo(exa, "FEADTREALIZADO")) != dia)
+            if (dg::diaDe(exa.FEADTREALIZADO()) != dia)
                 continue;
             if (codigoClinico > 0)
-                dm->GerarFunAso(codigoClinico, dg::inteiro(dg::campo(exa, "FEACODIGO")), funcionario.toInt());
-            if (!dg::naPosto(fila, dg::inteiro(dg::campo(exa, "PROCODIGO")), dg::inteiro(dg::campo(exa, "EXACODIGO"))))
-                codigos << dg::campo(exa, "FEACODIGO")->AsString();
+                dm->GerarFunAso(codigoClinico, dg::inteiro(exa.FEACODIGO()), funcionario.toInt());
+            if (!dg::naPosto(fila, dg::inteiro(exa.PROCODIGO()), dg::inteiro(exa.EXACODIGO())))
+                codigos << exa.FEACODIGO()->AsString();
         }
     }
 
@@ -672,32 +674,32 @@ bool TfrmDlgRelGuia::imprimir()
             ImprimirGuiaEncaminhamento(true, codigos, false, false, false, QString());
             impressas = true;
         }
-        TClientDataSet* lib = dm->cdsLibValidacao;
-        qv::data::Reabre(lib, {{"ATECODIGO", atendimento}});
-        if (lib->Locate(QStringLiteral("VALPARAMETRO"), QStringLiteral("GUIA"))) {
+        const ncl::cdsLibValidacao lib(dm->cdsLibValidacao);
+        qv::data::Reabre(lib, {{ncl::cdsLibValidacao::Param::ATECODIGO, atendimento}});
+        if (lib->Locate(ncl::cdsLibValidacao::Campo::VALPARAMETRO, QStringLiteral("GUIA"))) {
             lib->Edit();
         } else {
             lib->Append();
-            dg::campo(lib, "ATECODIGO")->SetValue(atendimento);
-            dg::campo(lib, "VALCODIGO")->SetAsInteger(0);
-            dg::campo(lib, "VALDESCRICAO")->SetAsString(QStringLiteral("Impressão das Guias"));
-            dg::campo(lib, "VALPARAMETRO")->SetAsString(QStringLiteral("GUIA"));
-            dg::campo(lib, "ASSINA")->SetAsString(GeraAssinatura(QString()));
+            lib.ATECODIGO()->SetValue(atendimento);
+            lib.VALCODIGO()->SetAsInteger(0);
+            lib.VALDESCRICAO()->SetAsString(QStringLiteral("Impressão das Guias"));
+            lib.VALPARAMETRO()->SetAsString(QStringLiteral("GUIA"));
+            lib.ASSINA()->SetAsString(GeraAssinatura(QString()));
         }
-        dg::campo(lib, "VALVALIDADO")->SetAsInteger(impressas ? 1 : 0);
+        lib.VALVALIDADO()->SetAsInteger(impressas ? 1 : 0);
         lib->Post();
         lib->ApplyUpdates(0);
     }
 
-    qv::data::Reabre(dm->cdsOrdemFila, {{"ATECODIGO", atendimento}});
-    dm->cdsOrdemFila->SetIndexFieldNames(QStringLiteral("ORDNUMERO"));
+    qv::data::Reabre(dm->cdsOrdemFila, {{ncl::cdsOrdemFila::Param::ATECODIGO, atendimento}});
+    dm->cdsOrdemFila->SetIndexFieldNames(ncl::cdsOrdemFila::Campo::ORDNUMERO);
     if (dm->cdsOrdemFila->IsEmpty()) {
         QString motivo;
-        if (!dm->GerarFilaLiberacao(dg::campo(ate, "ATECODIGO")->AsInteger(), funcionario.toInt(),
-                dg::campo(ate, "FUNNOME")->AsString(), motivo))
+        if (!dm->GerarFilaLiberacao(
+                ate.ATECODIGO()->AsInteger(), funcionario.toInt(), ate.FUNNOME()->AsString(), motivo))
             return false;
         ate->Edit();
-        dg::campo(ate, "ATESTATUS")->SetAsInteger(3);
+        ate.ATESTATUS()->SetAsInteger(3);
         ate->Post();
         ate->ApplyUpdates(0);
     } else {
@@ -738,11 +740,11 @@ TfrmDlgRelGuiaExtra::TfrmDlgRelGuiaExtra(TfrmDlgRelGuia* guia, QWidget* parent) 
     grdExames = new qv::ui::TDBGrid(this);
     grdExames->setObjectName(QStringLiteral("grdExames"));
     grdExames->SetDataSource(dsExaEmpFora);
-    grdExames->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 320);
+    grdExames->AddColumn(ncl::cdsExaEmpFora::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 320);
     grdProfissional = new qv::ui::TDBGrid(this);
     grdProfissional->setObjectName(QStringLiteral("grdProfissional"));
     grdProfissional->SetDataSource(dsExaEmpProfissional);
-    grdProfissional->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 320);
+    grdProfissional->AddColumn(ncl::cdsExaEmpProfissional::Campo::PRONOME, QStringLiteral("Profissional"), 320);
     grdProfissional->OnCustomDrawCell = dg::pintaProfissional;
     grades->addWidget(grdExames, 1);
     grades->addWidget(grdProfissional, 1);
@@ -786,20 +788,20 @@ void TfrmDlgRelGuiaExtra::btnPesquisarClick()
 {
     // Choosing an exam (the scroll of cdsExaEmpFora) reloads its providers.
     qv::data::Reabre(dg::clinico()->cdsExaEmpFora,
-        {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo},
-            {"EXANOMECOMERCIAL", edtExame->Text().trimmed()}});
+        {{ncl::cdsExaEmpFora::Param::CLICODIGO, Sessao.CliCodigo},
+            {ncl::cdsExaEmpFora::Param::NUCCODIGO, Sessao.NucCodigo},
+            {ncl::cdsExaEmpFora::Param::EXANOMECOMERCIAL, edtExame->Text().trimmed()}});
 }
 
 void TfrmDlgRelGuiaExtra::btnAdicionarClick()
 {
     TdmArqClinico* dm = dg::clinico();
-    const TClientDataSet* fora = dm->cdsExaEmpFora;
+    const ncl::cdsExaEmpFora fora(dm->cdsExaEmpFora);
     if (!qv::data::TemLinhas(fora) || !qv::data::TemLinhas(dm->cdsExaEmpProfissional)) {
         MensagemErro(QStringLiteral("Não existe profissional para esse exame!"), QStringLiteral("Atenção"));
         return;
     }
-    guia_->AdicionaExame(
-        dg::campo(fora, "EXANOMECOMERCIAL")->AsString(), dg::campo(fora, "EXACODIGO")->Value(), 12, 0, 0);
+    guia_->AdicionaExame(fora.EXANOMECOMERCIAL()->AsString(), fora.EXACODIGO()->Value(), 12, 0, 0);
 }
 
 namespace qv::medicine {

@@ -1,6 +1,8 @@
 // The referral guides (see GuiaEncaminhamento.h).
 #include "medicine/guia/GuiaEncaminhamento.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/contratos/medicina.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -11,6 +13,7 @@
 #include "core/report/relatorio.h"
 #include "core/session/sessao.h"
 #include "core/util/excecao.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoAudiometria.h"
 #include "platform/data/dataset.h"
@@ -29,17 +32,15 @@
 
 #include <memory>
 
+namespace ncg = catalogo::ArqCadastroGeral;
+namespace ncl = catalogo::ArqClinico;
+namespace ncq = catalogo::ArqConsulta;
 using qv::data::TClientDataSet;
 using qv::data::TField;
 using qv::report::Report;
 
 // Named, not anonymous: the module's other files share a unity batch with this one.
 namespace guia_encaminhamento {
-
-TField* campo(const TClientDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QLatin1String(nome));
-}
 
 void texto(Report* r, const QString& nome, const QString& valor)
 {
@@ -55,12 +56,13 @@ void variaveis(Report* r, int tipoExame)
         texto(r, QLatin1String(caixas[i]), tipoExame == i + 1 ? QStringLiteral("X") : QStringLiteral(" "));
 }
 
-TClientDataSet* consulta(const char* nome)
+// A dataset of the query module, by its typed name.
+template <typename T> T consulta()
 {
-    TClientDataSet* ds = dmArqConsulta ? dmArqConsulta->AchaDataSet(QLatin1String(nome)) : nullptr;
+    TClientDataSet* ds = dmArqConsulta ? dmArqConsulta->AchaDataSet(T::Nome) : nullptr;
     if (!ds)
-        throw qv::sys::Error(QStringLiteral("O conjunto %1 não está disponível.").arg(QLatin1String(nome)));
-    return ds;
+        throw qv::sys::Error(QStringLiteral("O conjunto %1 não está disponível.").arg(T::Nome));
+    return T(ds);
 }
 
 // The provider's location map as a picture for the guide (PNG, decoded from the
@@ -69,16 +71,18 @@ QByteArray mapa(int proCodigo)
 {
     if (!dmArqCadastroGeral)
         return {};
-    TClientDataSet* pro = dmArqCadastroGeral->AchaDataSet(QStringLiteral("cdsProfissional"));
-    if (!pro)
+    TClientDataSet* achado = dmArqCadastroGeral->AchaDataSet(ncg::cdsProfissional::Nome);
+    if (!achado)
         return {};
+    const ncg::cdsProfissional pro(achado);
     qv::data::Reabre(pro,
-        {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1},
-            {"PROCODIGO", proCodigo}});
-    if (pro->IsEmpty() || campo(pro, "PROMAPALOC")->IsNull())
+        {{ncg::cdsProfissional::Param::CLICODIGO, Sessao.CliCodigo},
+            {ncg::cdsProfissional::Param::NUCCODIGO, Sessao.NucCodigo}, {ncg::cdsProfissional::Param::TIPOPARAMETRO, 1},
+            {ncg::cdsProfissional::Param::PROCODIGO, proCodigo}});
+    if (pro->IsEmpty() || pro.PROMAPALOC()->IsNull())
         return {};
     QImage imagem;
-    if (!imagem.loadFromData(campo(pro, "PROMAPALOC")->AsBytes()))
+    if (!imagem.loadFromData(pro.PROMAPALOC()->AsBytes()))
         return {};
     QByteArray bytes;
     QBuffer b(&bytes);
@@ -93,50 +97,57 @@ struct Prestador {
 
 // The provider's fields, or its attendance post's when the record names one
 // (cdsPesqProPAtendimento reopened on it).
-Prestador prestador(const TClientDataSet* guia, int posto)
+Prestador prestador(ncl::cdsExaEmpGuia guia, int posto)
 {
-    Prestador p{campo(guia, "PRONOME")->AsString(), campo(guia, "PROENDERECO")->AsString(),
-        campo(guia, "PROBAIRRO")->AsString(), campo(guia, "PROCIDADE")->AsString()};
+    Prestador p{guia.PRONOME()->AsString(), guia.PROENDERECO()->AsString(), guia.PROBAIRRO()->AsString(),
+        guia.PROCIDADE()->AsString()};
     if (posto < 1)
         return p;
-    const TClientDataSet* pat = consulta("cdsPesqProPAtendimento");
+    const auto pat = consulta<ncq::cdsPesqProPAtendimento>();
     if (!pat->Active() || pat->IsEmpty())
         return p;
-    p.nome += QStringLiteral(" - ") + campo(pat, "PATNOME")->AsString();
-    p.endereco = campo(pat, "PATENDERECO")->AsString();
-    p.bairro = campo(pat, "PATBAIRRO")->AsString();
-    p.cidade = campo(pat, "PATCIDADE")->AsString();
+    p.nome += QStringLiteral(" - ") + pat.PATNOME()->AsString();
+    p.endereco = pat.PATENDERECO()->AsString();
+    p.bairro = pat.PATBAIRRO()->AsString();
+    p.cidade = pat.PATCIDADE()->AsString();
     return p;
 }
 
 // Opens the company's providers for the exam and, for a post, the post.
 void abrePrestadores(TdmArqClinico* dm, int empresa, const QVariant& exame, int proCodigo, int posto)
 {
-    qv::data::Reabre(dm->cdsExaEmpGuia, {{"EMPCODIGO", empresa}, {"EXACODIGO", exame}});
+    qv::data::Reabre(dm->cdsExaEmpGuia,
+        {{ncl::cdsExaEmpGuia::Param::EMPCODIGO, empresa}, {ncl::cdsExaEmpGuia::Param::EXACODIGO, exame}});
     if (posto > 0)
-        qv::data::Reabre(
-            consulta("cdsPesqProPAtendimento"), {{"PROCODIGO", proCodigo}, {"PATCODIGO", posto}, {"TP", 1}});
+        qv::data::Reabre(consulta<ncq::cdsPesqProPAtendimento>(),
+            {{ncq::cdsPesqProPAtendimento::Param::PROCODIGO, proCodigo},
+                {ncq::cdsPesqProPAtendimento::Param::PATCODIGO, posto}, {ncq::cdsPesqProPAtendimento::Param::TP, 1}});
 }
 
 // A new guide row with the employee's and the provider's fields.
-void novaGuia(TClientDataSet* imp, const TClientDataSet* fun, const Prestador& p, int proCodigo, const QString& tipo,
-    const QString& exame, const QVariant& dia, const QString& senha)
+void novaGuia(ncl::cdsExameComplementarImp imp, ncl::cdsFuncionario fun, const Prestador& p, int proCodigo,
+    const QString& tipo, const QString& exame, const QVariant& dia, const QString& senha)
 {
     imp->Append();
-    campo(imp, "TIPOEXAME")->SetAsString(tipo);
-    campo(imp, "EXAME")->SetAsString(exame);
-    campo(imp, "DATA")->SetValue(dia);
-    for (const char* f : {"FUNNOME", "EMPRAZAOSOCIAL", "FUNRG", "FUNCPF", "FCONOME", "SETNOME", "FUNNASCIMENTO"})
-        campo(imp, f)->SetValue(campo(fun, f)->Value());
-    campo(imp, "FUNSEXO")->SetValue(campo(fun, "FUNDESCSEXO")->Value());
-    campo(imp, "PRONOME")->SetAsString(p.nome);
-    campo(imp, "PROENDERECO")->SetAsString(p.endereco);
-    campo(imp, "PROBAIRRO")->SetAsString(p.bairro);
-    campo(imp, "PROCIDADE")->SetAsString(p.cidade);
-    campo(imp, "ATESENHACODIGO")->SetAsString(senha);
+    imp.TIPOEXAME()->SetAsString(tipo);
+    imp.EXAME()->SetAsString(exame);
+    imp.DATA()->SetValue(dia);
+    imp.FUNNOME()->SetValue(fun.FUNNOME()->Value());
+    imp.EMPRAZAOSOCIAL()->SetValue(fun.EMPRAZAOSOCIAL()->Value());
+    imp.FUNRG()->SetValue(fun.FUNRG()->Value());
+    imp.FUNCPF()->SetValue(fun.FUNCPF()->Value());
+    imp.FCONOME()->SetValue(fun.FCONOME()->Value());
+    imp.SETNOME()->SetValue(fun.SETNOME()->Value());
+    imp.FUNNASCIMENTO()->SetValue(fun.FUNNASCIMENTO()->Value());
+    imp.FUNSEXO()->SetValue(fun.FUNDESCSEXO()->Value());
+    imp.PRONOME()->SetAsString(p.nome);
+    imp.PROENDERECO()->SetAsString(p.endereco);
+    imp.PROBAIRRO()->SetAsString(p.bairro);
+    imp.PROCIDADE()->SetAsString(p.cidade);
+    imp.ATESENHACODIGO()->SetAsString(senha);
     const QByteArray figura = mapa(proCodigo);
     if (!figura.isEmpty())
-        campo(imp, "MAPA")->SetAsBytes(figura);
+        imp.MAPA()->SetAsBytes(figura);
     imp->Post();
 }
 
@@ -146,10 +157,10 @@ int inteiro(const TField* f)
 }
 
 // The exam's name with its preparation text in parentheses, when it has one.
-QString comPreparo(const TClientDataSet* exa)
+QString comPreparo(ncl::cdsExaComplementar exa)
 {
-    QString t = campo(exa, "EXANOMECOMERCIAL")->AsString();
-    const QString preparo = campo(exa, "EXAPREPARO")->AsString();
+    QString t = exa.EXANOMECOMERCIAL()->AsString();
+    const QString preparo = exa.EXAPREPARO()->AsString();
     if (!preparo.trimmed().isEmpty())
         t += QStringLiteral("(") + preparo + QStringLiteral(")");
     return t;
@@ -165,20 +176,22 @@ void ImprimirGuiaEncaminhamento(
     if (!dmArqClinico)
         throw qv::sys::Error(QStringLiteral("O módulo clínico não está disponível."));
     TdmArqClinico* dm = dmArqClinico;
-    TClientDataSet* imp = dm->cdsExameComplementarImp;
+    const ncl::cdsExameComplementarImp imp(dm->cdsExameComplementarImp);
     if (!imp->Active())
         imp->CreateDataSet();
     if (bLimpa)
         imp->EmptyDataSet();
 
-    TClientDataSet* fun = dm->cdsFuncionario;
+    const ncl::cdsFuncionario fun(dm->cdsFuncionario);
     if (!fun->Active() || fun->IsEmpty())
         throw qv::sys::Error(QStringLiteral("Nenhum funcionário aberto para imprimir a guia."));
-    const QVariant funcionario = ge::campo(fun, "FUNCODIGO")->Value();
-    qv::data::Reabre(fun, {{"FUNCODIGO", funcionario}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
+    const QVariant funcionario = fun.FUNCODIGO()->Value();
+    qv::data::Reabre(fun,
+        {{ncl::cdsFuncionario::Param::FUNCODIGO, funcionario},
+            {ncl::cdsFuncionario::Param::FEADATA, QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
     if (fun->IsEmpty())
         throw qv::sys::Error(QStringLiteral("O funcionário da guia não foi encontrado."));
-    const int empresa = ge::campo(fun, "EMPCODIGO")->AsInteger();
+    const int empresa = fun.EMPCODIGO()->AsInteger();
     const QSet<QString> codigos(pCodigos.begin(), pCodigos.end());
 
     auto modulo = std::make_unique<TdmArqRelatorioFast>();
@@ -196,60 +209,58 @@ void ImprimirGuiaEncaminhamento(
     r->loadFromFile(caminho);
 
     if (!bClinico) {
-        TClientDataSet* exa = dm->cdsExaComplementar;
+        const ncl::cdsExaComplementar exa(dm->cdsExaComplementar);
         exa->DisableControls();
         const auto volta = qScopeGuard([exa] { exa->EnableControls(); });
         for (exa->First(); !exa->Eof(); exa->Next()) {
-            if (!codigos.contains(ge::campo(exa, "FEACODIGO")->AsString()))
+            if (!codigos.contains(exa.FEACODIGO()->AsString()))
                 continue;
-            const int proCodigo = ge::inteiro(ge::campo(exa, "PROCODIGO"));
-            const int posto = ge::inteiro(ge::campo(exa, "PROPATCODIGO"));
-            ge::abrePrestadores(dm, empresa, ge::campo(exa, "EXACODIGO")->Value(), proCodigo, posto);
-            if (bPergunta && ge::inteiro(ge::campo(exa, "EXAATETIPO")) == 2) {
+            const int proCodigo = ge::inteiro(exa.PROCODIGO());
+            const int posto = ge::inteiro(exa.PROPATCODIGO());
+            ge::abrePrestadores(dm, empresa, exa.EXACODIGO()->Value(), proCodigo, posto);
+            if (bPergunta && ge::inteiro(exa.EXAATETIPO()) == 2) {
                 TfrmVizualizaAudioeGuia escolha;
                 if (escolha.ShowModal() != qv::ui::mrOk)
                     return;
                 if (!escolha.bGuia) {
-                    const TField* feito = ge::campo(exa, "FEADTREALIZADO");
+                    const TField* feito = exa.FEADTREALIZADO();
                     ImprimirAudiometriaBranco(false, feito->IsNull() ? QDate() : feito->AsDateTime().date());
                     return;
                 }
             }
-            TClientDataSet* guia = dm->cdsExaEmpGuia;
-            if (!guia->Locate(QStringLiteral("PROCODIGO"), proCodigo))
+            const ncl::cdsExaEmpGuia guia(dm->cdsExaEmpGuia);
+            if (!guia->Locate(ncl::cdsExaEmpGuia::Campo::PROCODIGO, proCodigo))
                 continue;
             const ge::Prestador p = ge::prestador(guia, posto);
-            if (imp->Locate(QStringLiteral("PRONOME"), p.nome)) {
+            if (imp->Locate(ncl::cdsExameComplementarImp::Campo::PRONOME, p.nome)) {
                 imp->Edit();
-                ge::campo(imp, "EXAME")
-                    ->SetAsString(ge::campo(imp, "EXAME")->AsString() + QStringLiteral(", ") + ge::comPreparo(exa));
+                imp.EXAME()->SetAsString(imp.EXAME()->AsString() + QStringLiteral(", ") + ge::comPreparo(exa));
                 imp->Post();
                 continue;
             }
-            ge::variaveis(r, ge::inteiro(ge::campo(exa, "FEATIPOEXAME")));
-            ge::novaGuia(imp, fun, p, proCodigo, ge::campo(exa, "FEATPEXDESC")->AsString(), ge::comPreparo(exa),
-                ge::campo(exa, "FEADTENCAMINHADO")->Value(), ge::campo(exa, "ATESENHACODIGO")->AsString());
+            ge::variaveis(r, ge::inteiro(exa.FEATIPOEXAME()));
+            ge::novaGuia(imp, fun, p, proCodigo, exa.FEATPEXDESC()->AsString(), ge::comPreparo(exa),
+                exa.FEADTENCAMINHADO()->Value(), exa.ATESENHACODIGO()->AsString());
         }
     } else {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         const int exameClinico = proxy.getCodigoClinico(Sessao.NucCodigo);
-        TClientDataSet* exa = dm->cdsExaClinico;
+        const ncl::cdsExaClinico exa(dm->cdsExaClinico);
         exa->DisableControls();
         const auto volta = qScopeGuard([exa] { exa->EnableControls(); });
         for (exa->First(); !exa->Eof(); exa->Next()) {
-            if (!codigos.contains(ge::campo(exa, "FEACODIGO")->AsString()))
+            if (!codigos.contains(exa.FEACODIGO()->AsString()))
                 continue;
-            const int proCodigo = ge::inteiro(ge::campo(exa, "PROCODIGO"));
-            const int posto = ge::inteiro(ge::campo(exa, "PROPATCODIGO"));
+            const int proCodigo = ge::inteiro(exa.PROCODIGO());
+            const int posto = ge::inteiro(exa.PROPATCODIGO());
             ge::abrePrestadores(dm, empresa, exameClinico, proCodigo, posto);
             // A physician the company may not use for its clinical exam gets no guide.
-            TClientDataSet* guia = dm->cdsExaEmpGuia;
-            if (!guia->Locate(QStringLiteral("PROCODIGO"), proCodigo))
+            const ncl::cdsExaEmpGuia guia(dm->cdsExaEmpGuia);
+            if (!guia->Locate(ncl::cdsExaEmpGuia::Campo::PROCODIGO, proCodigo))
                 continue;
-            ge::variaveis(r, ge::inteiro(ge::campo(exa, "FEATIPOEXAME")));
-            ge::novaGuia(imp, fun, ge::prestador(guia, posto), proCodigo, ge::campo(exa, "FEATPEXDESC")->AsString(),
-                QStringLiteral("Clinico"), ge::campo(exa, "FEADATAREALIZADO")->Value(),
-                ge::campo(exa, "ATESENHACODIGO")->AsString());
+            ge::variaveis(r, ge::inteiro(exa.FEATIPOEXAME()));
+            ge::novaGuia(imp, fun, ge::prestador(guia, posto), proCodigo, exa.FEATPEXDESC()->AsString(),
+                QStringLiteral("Clinico"), exa.FEADATAREALIZADO()->Value(), exa.ATESENHACODIGO()->AsString());
         }
     }
 

@@ -38,6 +38,7 @@ using qv::report::Report;
 
 namespace ncl = catalogo::ArqClinico;
 namespace ncs = catalogo::ArqConsulta;
+using CImpAud = ncl::cdsExaAudiometrico::Campo;
 
 // Named, not anonymous: the module's other files share a unity batch with this one.
 namespace impressao_audiometria {
@@ -143,15 +144,15 @@ void limiares(
     }
 }
 
-void marcaSe(Report* r, const TClientDataSet* a, const char* campo, const char* nome)
+void marcaSe(Report* r, const TClientDataSet* a, QLatin1String campo, const char* nome)
 {
-    const TField* f = a->FieldByName(QLatin1String(campo));
+    const TField* f = a->FieldByName(campo);
     marca(r, QLatin1String(nome), !f->IsNull() && f->AsInteger() == 1);
 }
 
-void simNao(Report* r, const TClientDataSet* a, const char* campo, const char* nome)
+void simNao(Report* r, const TClientDataSet* a, QLatin1String campo, const char* nome)
 {
-    const TField* f = a->FieldByName(QLatin1String(campo));
+    const TField* f = a->FieldByName(campo);
     texto(r, QLatin1String(nome), (!f->IsNull() && f->AsInteger() == 1) ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
@@ -246,10 +247,10 @@ void ImprimirAudiometriaBranco(bool bDireto, const QDate& pData)
     qv::medicine::GeraGraficoRelatorio(oe, QStringLiteral("OE"));
 
     const ncs::cdsAudiometro audiometros(
-        dmArqConsulta ? dmArqConsulta->AchaDataSet(QStringLiteral("cdsAudiometro")) : nullptr);
+        dmArqConsulta ? dmArqConsulta->AchaDataSet(ncs::cdsAudiometro::Nome) : nullptr);
     if (audiometros) {
         audiometros->Close();
-        audiometros->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
+        ncs::cdsAudiometro(audiometros).Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
         audiometros->Open();
     }
 
@@ -289,17 +290,17 @@ bool ImprimirAudiometriaGrafico(int pFunCodigo, const QString& pModo, const QStr
 
     const ncl::cdsFuncionario fun(dm->cdsFuncionario);
     fun->Close();
-    fun->Params().ParamByName(QStringLiteral("FUNCODIGO")).SetAsInteger(pFunCodigo);
-    fun->Params().ParamByName(QStringLiteral("FEADATA")).SetAsDateTime(QDateTime(pData, QTime(0, 0)));
+    ncl::cdsFuncionario(fun).Params().FUNCODIGO().SetAsInteger(pFunCodigo);
+    ncl::cdsFuncionario(fun).Params().FEADATA().SetAsDateTime(QDateTime(pData, QTime(0, 0)));
     fun->Open();
     const ncl::cdsExaAudiometrico aud(dm->cdsExaAudiometrico);
     // Another row of the employee would print under this date: refused instead.
-    if (fun->IsEmpty() || !ia::localizaDia(aud, QStringLiteral("FEADATA"), pData)) {
+    if (fun->IsEmpty() || !ia::localizaDia(aud, CImpAud::FEADATA, pData)) {
         const QString nome = fun->IsEmpty() ? QString::number(pFunCodigo) : fun.FUNNOME()->AsString();
         MsgInformacao(QStringLiteral("Nenhuma audiometria de %1 em %2 para imprimir.").arg(nome, ia::data(pData)));
         return false;
     }
-    ia::localizaDia(dm->cdsExaComplementar, QStringLiteral("FEADTREALIZADO"), pData);
+    ia::localizaDia(dm->cdsExaComplementar, ncl::cdsExaComplementar::Campo::FEADTREALIZADO, pData);
 
     QImage od, oe;
     QVector<int> valores, ausentes;
@@ -318,10 +319,10 @@ bool ImprimirAudiometriaGrafico(int pFunCodigo, const QString& pModo, const QStr
     ia::texto(r, QStringLiteral("AudNome"), aud.AUDNOME()->AsString());
     ia::texto(r, QStringLiteral("AudAfericao"), ia::data(ia::diaDe(aud.AUDAFERICAO())));
     ia::texto(r, QStringLiteral("FeaData"), ia::data(ia::diaDe(aud.FEADATA())));
-    ia::marcaSe(r, aud, "AUDVAODHOOD", "HOODODVA");
-    ia::marcaSe(r, aud, "AUDVOODHOOD", "HOODODVO");
-    ia::marcaSe(r, aud, "AUDVAOEHOOD", "HOODOEVA");
-    ia::marcaSe(r, aud, "AUDVOOEHOOD", "HOODOEVO");
+    ia::marcaSe(r, aud, CImpAud::AUDVAODHOOD, "HOODODVA");
+    ia::marcaSe(r, aud, CImpAud::AUDVOODHOOD, "HOODODVO");
+    ia::marcaSe(r, aud, CImpAud::AUDVAOEHOOD, "HOODOEVA");
+    ia::marcaSe(r, aud, CImpAud::AUDVOOEHOOD, "HOODOEVO");
     for (const QString& o : {QStringLiteral("OD"), QStringLiteral("OE")}) {
         ia::tres(r, o == QLatin1String("OD") ? aud.AUDMEATOSCOPIAOD() : aud.AUDMEATOSCOPIAOE(),
             {QStringLiteral("Meat%1Normal").arg(o), QStringLiteral("Meat%1Obstrucao").arg(o),
@@ -339,16 +340,16 @@ bool ImprimirAudiometriaGrafico(int pFunCodigo, const QString& pModo, const QStr
             ia::marca(r, QStringLiteral("AntOtoN"), f->AsInteger() == 0);
         }
     }
-    ia::simNao(r, aud, "AUDSAUHIPERTENSAO", "SauHipertensao");
-    ia::simNao(r, aud, "AUDSAUDIABETE", "SauDiabetes");
-    ia::simNao(r, aud, "AUDANTFAMPROBAUD", "FamProbAud");
-    ia::simNao(r, aud, "AUDANTFAMDIABETE", "FamDiabetes");
-    ia::simNao(r, aud, "AUDANTFAMHIPER", "FamHiper");
-    ia::simNao(r, aud, "AUDRUIDOOCUP", "RisOcuAnt");
-    ia::simNao(r, aud, "AUDRUIDONOCUMP3", "RisNOcuMP3");
-    ia::simNao(r, aud, "AUDRUIDONOCUMOTO", "RisNOcuMoto");
-    ia::simNao(r, aud, "AUDRUIDONOCUOUTRO", "RisNOcuOutro");
-    ia::simNao(r, aud, "AUDEXPPROQUIMICO", "ExpProdQui");
+    ia::simNao(r, aud, CImpAud::AUDSAUHIPERTENSAO, "SauHipertensao");
+    ia::simNao(r, aud, CImpAud::AUDSAUDIABETE, "SauDiabetes");
+    ia::simNao(r, aud, CImpAud::AUDANTFAMPROBAUD, "FamProbAud");
+    ia::simNao(r, aud, CImpAud::AUDANTFAMDIABETE, "FamDiabetes");
+    ia::simNao(r, aud, CImpAud::AUDANTFAMHIPER, "FamHiper");
+    ia::simNao(r, aud, CImpAud::AUDRUIDOOCUP, "RisOcuAnt");
+    ia::simNao(r, aud, CImpAud::AUDRUIDONOCUMP3, "RisNOcuMP3");
+    ia::simNao(r, aud, CImpAud::AUDRUIDONOCUMOTO, "RisNOcuMoto");
+    ia::simNao(r, aud, CImpAud::AUDRUIDONOCUOUTRO, "RisNOcuOutro");
+    ia::simNao(r, aud, CImpAud::AUDEXPPROQUIMICO, "ExpProdQui");
     return job.modulo->ExecutaRelatorio(pModo, pArquivo, QStringLiteral("1"));
 }
 
@@ -363,13 +364,13 @@ TfrmDlgImpAudiometriaGrafico::TfrmDlgImpAudiometriaGrafico(QWidget* parent) : Tf
 
     dsAudioGrafico = new qv::data::TDataSource(this);
     if (dmArqConsulta)
-        dsAudioGrafico->SetDataSet(dmArqConsulta->AchaDataSet(QStringLiteral("cdsAudioGrafico")));
+        dsAudioGrafico->SetDataSet(dmArqConsulta->AchaDataSet(ncs::cdsAudioGrafico::Nome));
     grdAudiometria = new qv::ui::TDBGrid(this);
     grdAudiometria->setObjectName(QStringLiteral("grdAudiometria"));
     grdAudiometria->SetDataSource(dsAudioGrafico);
-    grdAudiometria->AddColumn(QStringLiteral("FUNNOME"), QStringLiteral("Funcionário"), 250);
-    grdAudiometria->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Empresa"), 220);
-    grdAudiometria->AddColumn(QStringLiteral("FEADTREALIZADO"), QStringLiteral("Data Realização"), 110);
+    grdAudiometria->AddColumn(ncs::cdsAudioGrafico::Campo::FUNNOME, QStringLiteral("Funcionário"), 250);
+    grdAudiometria->AddColumn(ncs::cdsAudioGrafico::Campo::EMPRAZAOSOCIAL, QStringLiteral("Empresa"), 220);
+    grdAudiometria->AddColumn(ncs::cdsAudioGrafico::Campo::FEADTREALIZADO, QStringLiteral("Data Realização"), 110);
     grdAudiometria->SetMultiSelect(true);
     v->addWidget(grdAudiometria, 1);
 
@@ -471,9 +472,9 @@ void TfrmDlgImpAudiometriaGrafico::btnGerarAudiometriaClick()
     };
     QList<Linha> linhas;
     for (int l : grdAudiometria->SelectedRows())
-        linhas.append({l, grdAudiometria->Valor(l, QStringLiteral("FUNCODIGO")).toInt(),
-            grdAudiometria->Valor(l, QStringLiteral("FUNNOME")).toString(),
-            grdAudiometria->Valor(l, QStringLiteral("FEADTREALIZADO")).toDateTime().date()});
+        linhas.append({l, grdAudiometria->Valor(l, ncs::cdsAudioGrafico::Campo::FUNCODIGO).toInt(),
+            grdAudiometria->Valor(l, ncs::cdsAudioGrafico::Campo::FUNNOME).toString(),
+            grdAudiometria->Valor(l, ncs::cdsAudioGrafico::Campo::FEADTREALIZADO).toDateTime().date()});
     bool impresso = false;
     for (const Linha& l : linhas) {
         ds->SetRecNo(l.linha + 1);

@@ -139,16 +139,16 @@ TfrmLaudoAudiometricoCadastro::TfrmLaudoAudiometricoCadastro(QWidget* parent) : 
     grdEmpresa = new TDBGrid(pnlGrade);
     grdEmpresa->setObjectName(QStringLiteral("grdEmpresa"));
     grdEmpresa->SetDataSource(dsEmpresa);
-    grdEmpresa->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 420);
-    grdEmpresa->AddColumn(QStringLiteral("EMPFANTASIA"), QStringLiteral("Fantasia"), 260);
+    grdEmpresa->AddColumn(cadastro::cdsEmpresa::Campo::EMPRAZAOSOCIAL, QStringLiteral("Razão Social"), 420);
+    grdEmpresa->AddColumn(cadastro::cdsEmpresa::Campo::EMPFANTASIA, QStringLiteral("Fantasia"), 260);
     if (auto* lg = qobject_cast<QVBoxLayout*>(pnlGrade->layout())) {
         lg->insertWidget(0, new QLabel(QStringLiteral("Empresas"), pnlGrade));
         lg->insertWidget(1, grdEmpresa, 1);
         lg->insertWidget(2, new QLabel(QStringLiteral("Laudos da Empresa"), pnlGrade));
     }
-    cxGridDados->AddColumn(QStringLiteral("AUDRAZAOSOCIAL"), QStringLiteral("Razão Social"), 420);
-    cxGridDados->AddColumn(QStringLiteral("AUDDATAINICIAL"), QStringLiteral("Data Inicial"), 110);
-    cxGridDados->AddColumn(QStringLiteral("AUDDATAFINAL"), QStringLiteral("Data Final"), 110);
+    cxGridDados->AddColumn(cadastro::cdsLaudoAudiometrico::Campo::AUDRAZAOSOCIAL, QStringLiteral("Razão Social"), 420);
+    cxGridDados->AddColumn(cadastro::cdsLaudoAudiometrico::Campo::AUDDATAINICIAL, QStringLiteral("Data Inicial"), 110);
+    cxGridDados->AddColumn(cadastro::cdsLaudoAudiometrico::Campo::AUDDATAFINAL, QStringLiteral("Data Final"), 110);
 
     btnVisualizar = Botao(pnlBotoes, "btnVisualizar", QStringLiteral("Visualizar"), 1,
         &TfrmLaudoAudiometricoCadastro::btnVisualizarClick);
@@ -169,53 +169,54 @@ TfrmLaudoAudiometricoCadastro::~TfrmLaudoAudiometricoCadastro()
 
 TClientDataSet* TfrmLaudoAudiometricoCadastro::empresas() const
 {
-    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsEmpresa"));
+    return dmArqCadastroGeral->DataSet(cadastro::cdsEmpresa::Nome);
 }
 
 TClientDataSet* TfrmLaudoAudiometricoCadastro::laudos() const
 {
-    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsLaudoAudiometrico"));
+    return dmArqCadastroGeral->DataSet(cadastro::cdsLaudoAudiometrico::Nome);
 }
 
 void TfrmLaudoAudiometricoCadastro::montaManutencao()
 {
+    using L = cadastro::cdsLaudoAudiometrico::Campo;
     CamposManutencao(4)
-        .Campo({QStringLiteral("AUDRAZAOSOCIAL"), QStringLiteral("Empresa"), 60}, 3)
-        .Campo({QStringLiteral("AUDCONTATO"), QStringLiteral("Contato"), 30})
+        .Campo({L::AUDRAZAOSOCIAL, QStringLiteral("Empresa"), 60}, 3)
+        .Campo({L::AUDCONTATO, QStringLiteral("Contato"), 30})
         .Quebra()
-        .Campo({QStringLiteral("AUDTIPOFONE"), QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista})
-        .Campo({QStringLiteral("AUDDDD"), QStringLiteral("DDD"), 3})
-        .Campo({QStringLiteral("AUDTELEFONE"), QStringLiteral("Telefone"), 10})
+        .Campo({L::AUDTIPOFONE, QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista})
+        .Campo({L::AUDDDD, QStringLiteral("DDD"), 3})
+        .Campo({L::AUDTELEFONE, QStringLiteral("Telefone"), 10})
         .Quebra()
-        .Campo({QStringLiteral("AUDENDTIPO"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista})
-        .Campo({QStringLiteral("AUDENDERECO"), QStringLiteral("Endereço"), 50}, 2)
-        .Campo({QStringLiteral("AUDENDNUMERO"), QStringLiteral("Número"), 10})
+        .Campo({L::AUDENDTIPO, QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista})
+        .Campo({L::AUDENDERECO, QStringLiteral("Endereço"), 50}, 2)
+        .Campo({L::AUDENDNUMERO, QStringLiteral("Número"), 10})
         .Quebra()
-        .Campo({QStringLiteral("AUDENDCOMPLEMENTO"), QStringLiteral("Complemento"), 25})
-        .Campo({QStringLiteral("AUDENDBAIRRO"), QStringLiteral("Bairro"), 25})
-        .Campo({QStringLiteral("AUDENDCIDADE"), QStringLiteral("Cidade"), 30})
-        .Campo({QStringLiteral("AUDENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()})
+        .Campo({L::AUDENDCOMPLEMENTO, QStringLiteral("Complemento"), 25})
+        .Campo({L::AUDENDBAIRRO, QStringLiteral("Bairro"), 25})
+        .Campo({L::AUDENDCIDADE, QStringLiteral("Cidade"), 30})
+        .Campo({L::AUDENDESTADO, QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()})
         .Quebra()
-        .Campo({QStringLiteral("AUDENDCEP"), QStringLiteral("CEP"), 10})
-        .Campo({QStringLiteral("AUDGRAURISCO"), QStringLiteral("Grau de Risco"), 4})
-        .Campo({QStringLiteral("CNACODIGO"), QStringLiteral("CNAE"), 10})
-        .Campo({QStringLiteral("CNADESCRICAO"), QStringLiteral("Descrição do CNAE"), 40, {}, TipoCampo::Texto})
+        .Campo({L::AUDENDCEP, QStringLiteral("CEP"), 10})
+        .Campo({L::AUDGRAURISCO, QStringLiteral("Grau de Risco"), 4})
+        .Campo({L::CNACODIGO, QStringLiteral("CNAE"), 10})
+        .Campo({L::CNADESCRICAO, QStringLiteral("Descrição do CNAE"), 40, {}, TipoCampo::Texto})
         .Quebra()
-        .Campo({QStringLiteral("AUDCNPJ"), QStringLiteral("CNPJ"), 18})
-        .Campo({QStringLiteral("AUDINSCESTADUAL"), QStringLiteral("Inscrição Estadual"), 15})
-        .Campo({QStringLiteral("AUDDATAINICIAL"), QStringLiteral("Data Inicial"), 0, {}, TipoCampo::Data})
-        .Campo({QStringLiteral("AUDDATAFINAL"), QStringLiteral("Data Final"), 0, {}, TipoCampo::Data})
+        .Campo({L::AUDCNPJ, QStringLiteral("CNPJ"), 18})
+        .Campo({L::AUDINSCESTADUAL, QStringLiteral("Inscrição Estadual"), 15})
+        .Campo({L::AUDDATAINICIAL, QStringLiteral("Data Inicial"), 0, {}, TipoCampo::Data})
+        .Campo({L::AUDDATAFINAL, QStringLiteral("Data Final"), 0, {}, TipoCampo::Data})
         .Quebra();
     // The model: a lookup of the núcleo's models by name.
     auto* modelo = new qv::ui::TDBLookupComboBox(pnlManutencao);
     modelo->setObjectName(QStringLiteral("lcbModelo"));
     auto* dsModelos = new TDataSource(this);
-    dsModelos->SetDataSet(dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo")));
+    dsModelos->SetDataSet(dmArqCadastroGeral->DataSet(cadastro::cdsRelAudiometricoModelo::Nome));
     modelo->SetDataSource(dsDados);
-    modelo->SetDataField(QStringLiteral("MODCODIGO"));
+    modelo->SetDataField(L::MODCODIGO);
     modelo->SetListSource(dsModelos);
-    modelo->SetKeyField(QStringLiteral("MODCODIGO"));
-    modelo->SetListField(QStringLiteral("MODNOME"));
+    modelo->SetKeyField(cadastro::cdsRelAudiometricoModelo::Campo::MODCODIGO);
+    modelo->SetListField(cadastro::cdsRelAudiometricoModelo::Campo::MODNOME);
     CamposManutencao().Widget(QStringLiteral("Modelo"), modelo, 2);
     // The professional and the work post come from their searches.
     auto* profissional = new QWidget(pnlManutencao);
@@ -224,7 +225,7 @@ void TfrmLaudoAudiometricoCadastro::montaManutencao()
     auto* nomeProfissional = new qv::ui::TDBEdit(profissional);
     nomeProfissional->setObjectName(QStringLiteral("edtProfissional"));
     nomeProfissional->SetDataSource(dsDados);
-    nomeProfissional->SetDataField(QStringLiteral("PRONOME"));
+    nomeProfissional->SetDataField(L::PRONOME);
     nomeProfissional->setReadOnly(true);
     btnPesquisarProfissional = Botao(profissional, "btnPesquisarProfissional", QStringLiteral("..."), 3001014,
         &TfrmLaudoAudiometricoCadastro::btnPesquisarProfissionalClick, {}, false);
@@ -237,7 +238,7 @@ void TfrmLaudoAudiometricoCadastro::montaManutencao()
     auto* nomePosto = new qv::ui::TDBEdit(posto);
     nomePosto->setObjectName(QStringLiteral("edtPosto"));
     nomePosto->SetDataSource(dsDados);
-    nomePosto->SetDataField(QStringLiteral("POSNOME"));
+    nomePosto->SetDataField(L::POSNOME);
     nomePosto->setReadOnly(true);
     btnPesquisarPosto = Botao(posto, "btnPesquisarPosto", QStringLiteral("..."), 3001014,
         &TfrmLaudoAudiometricoCadastro::btnPesquisarPostoClick, {}, false);
@@ -246,8 +247,8 @@ void TfrmLaudoAudiometricoCadastro::montaManutencao()
     CamposManutencao().Widget(QStringLiteral("Posto de Trabalho"), posto, 2);
     CamposManutencao().Monta();
     // The company, its CNPJ and state registration are shown, not typed.
-    for (const char* c : {"AUDRAZAOSOCIAL", "AUDCNPJ", "AUDINSCESTADUAL", "CNADESCRICAO"})
-        if (auto* e = CamposManutencao().Controle<qv::ui::TDBEdit>(QLatin1String(c)))
+    for (QLatin1String c : {L::AUDRAZAOSOCIAL, L::AUDCNPJ, L::AUDINSCESTADUAL, L::CNADESCRICAO})
+        if (auto* e = CamposManutencao().Controle<qv::ui::TDBEdit>(c))
             e->setReadOnly(true);
 }
 
@@ -276,38 +277,39 @@ void TfrmLaudoAudiometricoCadastro::montaGraficos()
 
 void TfrmLaudoAudiometricoCadastro::atualizaGraficos()
 {
-    qv::chart::AtualizaValores(*audiometria_,
-        la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoAudiometria")), la::CGrafico::PERDA));
+    qv::chart::AtualizaValores(
+        *audiometria_, la::valores(dmArqConsulta->DataSet(consulta::cdsGraficoAudiometria::Nome), la::CGrafico::PERDA));
     qv::chart::AtualizaValores(*painpse_,
-        la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoPainpse")),
-            consulta::cdsGraficoPainpse::Campo::RESULTADO));
+        la::valores(
+            dmArqConsulta->DataSet(consulta::cdsGraficoPainpse::Nome), consulta::cdsGraficoPainpse::Campo::RESULTADO));
     qv::chart::AtualizaValores(*classificacoes_,
-        la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoClassificacoes")), la::CGrafico::PERDA));
+        la::valores(dmArqConsulta->DataSet(consulta::cdsGraficoClassificacoes::Nome), la::CGrafico::PERDA));
 }
 
 void TfrmLaudoAudiometricoCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
     qv::ui::TBusyCursor espera;
-    qv::data::Reabre(
-        dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo")), {{"NUCCODIGO", Sessao.NucCodigo}});
-    for (const char* n : {"cdsTipoTelefone", "cdsTipoEndereco"}) {
-        TClientDataSet* ds = dmArqCadastroGeral->DataSet(QLatin1String(n));
+    qv::data::Reabre(dmArqCadastroGeral->DataSet(cadastro::cdsRelAudiometricoModelo::Nome),
+        {{cadastro::cdsRelAudiometricoModelo::Param::NUCCODIGO, Sessao.NucCodigo}});
+    for (QLatin1String n : {cadastro::cdsTipoTelefone::Nome, cadastro::cdsTipoEndereco::Nome}) {
+        TClientDataSet* ds = dmArqCadastroGeral->DataSet(n);
         ds->Close();
         ds->Open();
     }
     // The phone and address types are offered in their boxes.
-    auto itens = [](const char* dataset, const char* campo) {
+    auto itens = [](QLatin1String dataset, QLatin1String campo) {
         QStringList out;
-        TClientDataSet* ds = dmArqCadastroGeral->DataSet(QLatin1String(dataset));
+        TClientDataSet* ds = dmArqCadastroGeral->DataSet(dataset);
         for (ds->First(); !ds->Eof(); ds->Next())
-            out << ds->FieldByName(QLatin1String(campo))->AsString();
+            out << ds->FieldByName(campo)->AsString();
         return out;
     };
-    if (auto* c = CamposManutencao().Controle<qv::ui::TDBComboBox>(QStringLiteral("AUDTIPOFONE")))
-        c->SetItems(itens("cdsTipoTelefone", "TELDESCRICAO"));
-    if (auto* c = CamposManutencao().Controle<qv::ui::TDBComboBox>(QStringLiteral("AUDENDTIPO")))
-        c->SetItems(itens("cdsTipoEndereco", "ENDDESCRICAO"));
+    using L = cadastro::cdsLaudoAudiometrico::Campo;
+    if (auto* c = CamposManutencao().Controle<qv::ui::TDBComboBox>(L::AUDTIPOFONE))
+        c->SetItems(itens(cadastro::cdsTipoTelefone::Nome, cadastro::cdsTipoTelefone::Campo::TELDESCRICAO));
+    if (auto* c = CamposManutencao().Controle<qv::ui::TDBComboBox>(L::AUDENDTIPO))
+        c->SetItems(itens(cadastro::cdsTipoEndereco::Nome, cadastro::cdsTipoEndereco::Campo::ENDDESCRICAO));
 }
 
 void TfrmLaudoAudiometricoCadastro::FormClose(QObject* sender)
@@ -321,58 +323,62 @@ void TfrmLaudoAudiometricoCadastro::btnPesquisarClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnPesquisarClick(sender);
     const QString texto = edtPesquisa->text();
-    TClientDataSet* ds = empresas();
+    const cadastro::cdsEmpresa ds(empresas());
     // The company list's scroll reopens its reports (the registry module's handler).
     qv::ui::TBusyCursor espera;
     switch (cbxTipoPesquisa->currentIndex()) {
     case 0:
-        qv::data::Reabre(
-            ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 3}, {"EMPCODIGO", TextoComoCodigo(texto)}});
+        qv::data::Reabre(ds,
+            {{cadastro::cdsEmpresa::Param::NUCCODIGO, Sessao.NucCodigo},
+                {cadastro::cdsEmpresa::Param::TIPOPARAMETRO, 3},
+                {cadastro::cdsEmpresa::Param::EMPCODIGO, TextoComoCodigo(texto)}});
         break;
     case 2:
-        qv::data::Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"EMPFANTASIA", texto}});
+        qv::data::Reabre(ds,
+            {{cadastro::cdsEmpresa::Param::NUCCODIGO, Sessao.NucCodigo},
+                {cadastro::cdsEmpresa::Param::TIPOPARAMETRO, 2}, {cadastro::cdsEmpresa::Param::EMPFANTASIA, texto}});
         break;
     default:
-        qv::data::Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}, {"EMPRAZAOSOCIAL", texto}});
+        qv::data::Reabre(ds,
+            {{cadastro::cdsEmpresa::Param::NUCCODIGO, Sessao.NucCodigo},
+                {cadastro::cdsEmpresa::Param::TIPOPARAMETRO, 1}, {cadastro::cdsEmpresa::Param::EMPRAZAOSOCIAL, texto}});
         break;
     }
 }
 
 void TfrmLaudoAudiometricoCadastro::btnIncluirClick(QObject* sender)
 {
-    TClientDataSet* emp = empresas();
+    const cadastro::cdsEmpresa emp(empresas());
     if (!qv::data::TemLinhas(emp))
         return;
-    qv::data::Reabre(
-        dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo")), {{"NUCCODIGO", Sessao.NucCodigo}});
-    const cadastro::cdsAudiometro audiometros(dmArqCadastroGeral->DataSet(QStringLiteral("cdsAudiometro")));
-    qv::data::Reabre(audiometros, {{"NUCCODIGO", Sessao.NucCodigo}});
+    qv::data::Reabre(dmArqCadastroGeral->DataSet(cadastro::cdsRelAudiometricoModelo::Nome),
+        {{cadastro::cdsRelAudiometricoModelo::Param::NUCCODIGO, Sessao.NucCodigo}});
+    const cadastro::cdsAudiometro audiometros(dmArqCadastroGeral->DataSet(cadastro::cdsAudiometro::Nome));
+    qv::data::Reabre(audiometros, {{cadastro::cdsAudiometro::Param::NUCCODIGO, Sessao.NucCodigo}});
     TfrmPadraoCadastro::btnIncluirClick(sender);
     const cadastro::cdsLaudoAudiometrico l(laudos());
-    auto copia = [&](qv::data::TField* destino, const char* origem) {
-        destino->SetValue(emp->FieldByName(QLatin1String(origem))->Value());
-    };
+    auto copia = [](qv::data::TField* destino, const qv::data::TField* origem) { destino->SetValue(origem->Value()); };
     l.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
     l.LAUDOCODIGO()->SetAsInteger(0);
-    copia(l.EMPCODIGO(), "EMPCODIGO");
-    copia(l.AUDRAZAOSOCIAL(), "EMPRAZAOSOCIAL");
-    copia(l.AUDENDTIPO(), "EMPENDTIPOLOC");
-    copia(l.AUDENDERECO(), "EMPENDLOC");
-    copia(l.AUDENDNUMERO(), "EMPENDNUMEROLOC");
-    copia(l.AUDENDCIDADE(), "EMPENDCIDADELOC");
-    copia(l.AUDENDCOMPLEMENTO(), "EMPENDCOMPLOC");
-    copia(l.AUDENDBAIRRO(), "EMPENDBAIRROLOC");
-    copia(l.AUDENDESTADO(), "EMPENDESTADOLOC");
-    copia(l.AUDENDCEP(), "EMPENDCEPLOC");
-    copia(l.AUDTIPOFONE(), "EMPTIPOFONE");
-    copia(l.AUDTELEFONE(), "EMPTELEFONE");
-    copia(l.AUDDDD(), "EMPDDD");
-    copia(l.AUDGRAURISCO(), "EMPGRAURISCO");
-    copia(l.AUDCONTATO(), "EMPRESPJURIDICO");
-    copia(l.CNACODIGO(), "CNACODIGO");
-    copia(l.CNADESCRICAO(), "CNADESCRICAO");
-    copia(l.AUDCNPJ(), "EMPCNPJ");
-    copia(l.AUDINSCESTADUAL(), "EMPINSCESTADUAL");
+    copia(l.EMPCODIGO(), emp.EMPCODIGO());
+    copia(l.AUDRAZAOSOCIAL(), emp.EMPRAZAOSOCIAL());
+    copia(l.AUDENDTIPO(), emp.EMPENDTIPOLOC());
+    copia(l.AUDENDERECO(), emp.EMPENDLOC());
+    copia(l.AUDENDNUMERO(), emp.EMPENDNUMEROLOC());
+    copia(l.AUDENDCIDADE(), emp.EMPENDCIDADELOC());
+    copia(l.AUDENDCOMPLEMENTO(), emp.EMPENDCOMPLOC());
+    copia(l.AUDENDBAIRRO(), emp.EMPENDBAIRROLOC());
+    copia(l.AUDENDESTADO(), emp.EMPENDESTADOLOC());
+    copia(l.AUDENDCEP(), emp.EMPENDCEPLOC());
+    copia(l.AUDTIPOFONE(), emp.EMPTIPOFONE());
+    copia(l.AUDTELEFONE(), emp.EMPTELEFONE());
+    copia(l.AUDDDD(), emp.EMPDDD());
+    copia(l.AUDGRAURISCO(), emp.EMPGRAURISCO());
+    copia(l.AUDCONTATO(), emp.EMPRESPJURIDICO());
+    copia(l.CNACODIGO(), emp.CNACODIGO());
+    copia(l.CNADESCRICAO(), emp.CNADESCRICAO());
+    copia(l.AUDCNPJ(), emp.EMPCNPJ());
+    copia(l.AUDINSCESTADUAL(), emp.EMPINSCESTADUAL());
     if (qv::data::TemLinhas(audiometros)) {
         audiometros->First();
         l.AUDCODIGO()->SetValue(audiometros.AUDCODIGO()->Value());
@@ -437,9 +443,10 @@ void TfrmLaudoAudiometricoCadastro::btnPesquisarPostoClick()
     TClientDataSet* ds = laudos();
     if (!qv::data::Editando(ds))
         return;
-    const consulta::cdsPostoPesquisa postos(dmArqConsulta->DataSet(QStringLiteral("cdsPostoPesquisa")));
+    const consulta::cdsPostoPesquisa postos(dmArqConsulta->DataSet(consulta::cdsPostoPesquisa::Nome));
     const int empresa = cadastro::cdsLaudoAudiometrico(ds).EMPCODIGO()->AsInteger();
-    qv::data::Reabre(postos, {{"EMPCODIGO", empresa}, {"TP", 1}});
+    qv::data::Reabre(
+        postos, {{consulta::cdsPostoPesquisa::Param::EMPCODIGO, empresa}, {consulta::cdsPostoPesquisa::Param::TP, 1}});
     int resultado = qv::ui::mrCancel;
     {
         TfrmPostoPesquisa pesquisa(nullptr);
@@ -471,9 +478,10 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     qv::ui::TBusyCursor espera;
     // The model of the report: one removed from the núcleo's models is said, not
     // replaced by whichever model the list stands on.
-    TClientDataSet* modelos = dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo"));
-    qv::data::Reabre(modelos, {{"NUCCODIGO", Sessao.NucCodigo}});
-    if (!modelos->Locate(QStringLiteral("MODCODIGO"), l.MODCODIGO()->AsInteger())) {
+    const cadastro::cdsRelAudiometricoModelo modelos(
+        dmArqCadastroGeral->DataSet(cadastro::cdsRelAudiometricoModelo::Nome));
+    qv::data::Reabre(modelos, {{cadastro::cdsRelAudiometricoModelo::Param::NUCCODIGO, Sessao.NucCodigo}});
+    if (!modelos->Locate(cadastro::cdsRelAudiometricoModelo::Campo::MODCODIGO, l.MODCODIGO()->AsInteger())) {
         MsgInformacao(QStringLiteral("O modelo deste Laudo audiométrico não existe mais\n"
                                      "Por favor vá na tela de manutenção e selecione um modelo de Laudo!"));
         return;
@@ -482,19 +490,22 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     const QVariant posto = l.POSCODIGO()->IsNull() ? QVariant(0) : QVariant(l.POSCODIGO()->AsInteger());
     const QVariant inicial = l.AUDDATAINICIAL()->AsDateTime().date();
     const QVariant final = l.AUDDATAFINAL()->AsDateTime().date();
-    auto periodo = [&](TClientDataSet* c) {
-        qv::data::Reabre(
-            c, {{"EMPCODIGO", empresa}, {"POSCODIGO", posto}, {"DATAINICIAL", inicial}, {"DATAFINAL", final}});
+    auto periodo = [&]<typename D>(const D c) {
+        qv::data::Reabre(c,
+            {{D::Param::EMPCODIGO, empresa}, {D::Param::POSCODIGO, posto}, {D::Param::DATAINICIAL, inicial},
+                {D::Param::DATAFINAL, final}});
     };
-    TClientDataSet* historico = dmArqConsulta->DataSet(consulta::cdsHistoricoAudiometrico::Nome);
+    const consulta::cdsHistoricoAudiometrico historico(
+        dmArqConsulta->DataSet(consulta::cdsHistoricoAudiometrico::Nome));
     periodo(historico);
     historico->First();
 
     // The report's own audiometer among the núcleo's: its name and calibration as
     // they stand now; one no longer listed keeps what the report holds.
-    const cadastro::cdsAudiometro audiometros(dmArqCadastroGeral->DataSet(QStringLiteral("cdsAudiometro")));
-    qv::data::Reabre(audiometros, {{"NUCCODIGO", Sessao.NucCodigo}});
-    if (!l.AUDCODIGO()->IsNull() && audiometros->Locate(QStringLiteral("AUDCODIGO"), l.AUDCODIGO()->AsInteger())) {
+    const cadastro::cdsAudiometro audiometros(dmArqCadastroGeral->DataSet(cadastro::cdsAudiometro::Nome));
+    qv::data::Reabre(audiometros, {{cadastro::cdsAudiometro::Param::NUCCODIGO, Sessao.NucCodigo}});
+    if (!l.AUDCODIGO()->IsNull()
+        && audiometros->Locate(cadastro::cdsAudiometro::Campo::AUDCODIGO, l.AUDCODIGO()->AsInteger())) {
         if (!qv::data::Editando(ds))
             ds->Edit();
         l.AUDNOME()->SetValue(audiometros.AUDNOME()->Value());
@@ -504,11 +515,11 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
 
     estatistica_ = {};
     bool achou = false;
-    TClientDataSet* graficoAudio = dmArqConsulta->DataSet(QStringLiteral("cdsGraficoAudiometria"));
+    const consulta::cdsGraficoAudiometria graficoAudio(dmArqConsulta->DataSet(consulta::cdsGraficoAudiometria::Nome));
     periodo(graficoAudio);
     estatistica_.Normais = la::contagem(graficoAudio, la::CGrafico::PERDA, QStringLiteral("Normal"), achou);
     estatistica_.Alteradas = la::contagem(graficoAudio, la::CGrafico::PERDA, QStringLiteral("Alterado"), achou);
-    TClientDataSet* graficoPainpse = dmArqConsulta->DataSet(QStringLiteral("cdsGraficoPainpse"));
+    const consulta::cdsGraficoPainpse graficoPainpse(dmArqConsulta->DataSet(consulta::cdsGraficoPainpse::Nome));
     periodo(graficoPainpse);
     int n = la::contagem(
         graficoPainpse, consulta::cdsGraficoPainpse::Campo::RESULTADO, QStringLiteral("Sugestivo"), achou);
@@ -516,7 +527,7 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     n = la::contagem(
         graficoPainpse, consulta::cdsGraficoPainpse::Campo::RESULTADO, QStringLiteral("Não Sugestivo"), achou);
     estatistica_.NaoSugestivo = achou ? QString::number(n) : QStringLiteral("0");
-    TClientDataSet* classes = dmArqConsulta->DataSet(QStringLiteral("cdsGraficoClassificacoes"));
+    const consulta::cdsGraficoClassificacoes classes(dmArqConsulta->DataSet(consulta::cdsGraficoClassificacoes::Nome));
     periodo(classes);
     classes->First();
 
@@ -580,12 +591,14 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
     texto("Normais", QString::number(estatistica_.Normais));
     texto("Total", QString::number(estatistica_.Total()));
     texto("Periodo", PeriodoLaudo(l.AUDDATAINICIAL()->AsDateTime().date(), l.AUDDATAFINAL()->AsDateTime().date()));
-    const cadastro::cdsConsNucleo nucleo(dmArqCadastroGeral->DataSet(QStringLiteral("cdsConsNucleo")));
-    if (!nucleo->Active() || !nucleo->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo))
-        qv::data::Reabre(
-            nucleo, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 0}});
+    const cadastro::cdsConsNucleo nucleo(dmArqCadastroGeral->DataSet(cadastro::cdsConsNucleo::Nome));
+    if (!nucleo->Active() || !nucleo->Locate(cadastro::cdsConsNucleo::Campo::NUCCODIGO, Sessao.NucCodigo))
+        qv::data::Reabre(nucleo,
+            {{cadastro::cdsConsNucleo::Param::CLICODIGO, Sessao.CliCodigo},
+                {cadastro::cdsConsNucleo::Param::NUCCODIGO, Sessao.NucCodigo},
+                {cadastro::cdsConsNucleo::Param::TIPOPARAMETRO, 0}});
     if (nucleo->Active())
-        nucleo->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo);
+        nucleo->Locate(cadastro::cdsConsNucleo::Campo::NUCCODIGO, Sessao.NucCodigo);
     texto("NUCRAZAOSOCIAL",
         qv::data::TemLinhas(nucleo) ? NomeProprio(nucleo.NUCRAZAOSOCIAL()->AsString().toLower()) : QString());
     texto("QuebraPagina", QStringLiteral(" \r"));
@@ -596,9 +609,14 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
 
 const QStringList& TfrmModeloRelAudiometrico::CamposSecoes()
 {
-    static const QStringList campos{QStringLiteral("MODINTRODUCAO"), QStringLiteral("MODINFOTECNICAS"),
-        QStringLiteral("MODOBJETIVOS"), QStringLiteral("MODCLASSIFICACOES"), QStringLiteral("MODMETODOSTRABALHO"),
-        QStringLiteral("MODCONCLUSAO1"), QStringLiteral("MODCONCLUSAO"), QStringLiteral("MODENCERRAMENTO")};
+    static const QStringList campos{cadastro::cdsRelAudiometricoModelo::Campo::MODINTRODUCAO,
+        cadastro::cdsRelAudiometricoModelo::Campo::MODINFOTECNICAS,
+        cadastro::cdsRelAudiometricoModelo::Campo::MODOBJETIVOS,
+        cadastro::cdsRelAudiometricoModelo::Campo::MODCLASSIFICACOES,
+        cadastro::cdsRelAudiometricoModelo::Campo::MODMETODOSTRABALHO,
+        cadastro::cdsRelAudiometricoModelo::Campo::MODCONCLUSAO1,
+        cadastro::cdsRelAudiometricoModelo::Campo::MODCONCLUSAO,
+        cadastro::cdsRelAudiometricoModelo::Campo::MODENCERRAMENTO};
     return campos;
 }
 
@@ -618,7 +636,7 @@ TfrmModeloRelAudiometrico::TfrmModeloRelAudiometrico(QWidget* parent) : TfrmPadr
     edtModelo = new qv::ui::TDBEdit(this);
     edtModelo->setObjectName(QStringLiteral("edtModelo"));
     edtModelo->SetDataSource(dsModelo);
-    edtModelo->SetDataField(QStringLiteral("MODNOME"));
+    edtModelo->SetDataField(cadastro::cdsRelAudiometricoModelo::Campo::MODNOME);
     topo->addWidget(edtModelo, 1);
     lay->addLayout(topo);
 
@@ -670,7 +688,7 @@ TfrmModeloRelAudiometrico::TfrmModeloRelAudiometrico(QWidget* parent) : TfrmPadr
 
 TClientDataSet* TfrmModeloRelAudiometrico::modelos() const
 {
-    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo"));
+    return dmArqCadastroGeral->DataSet(cadastro::cdsRelAudiometricoModelo::Nome);
 }
 
 qv::ui::TDBRichView* TfrmModeloRelAudiometrico::Secao(int indice) const
@@ -689,14 +707,14 @@ void TfrmModeloRelAudiometrico::modoEdicao(bool edicao)
 void TfrmModeloRelAudiometrico::FormShow(QObject* sender)
 {
     TfrmPadrao::FormShow(sender);
-    qv::data::Reabre(modelos(), {{"NUCCODIGO", Sessao.NucCodigo}});
+    qv::data::Reabre(modelos(), {{cadastro::cdsRelAudiometricoModelo::Param::NUCCODIGO, Sessao.NucCodigo}});
     modoEdicao(false);
 }
 
 void TfrmModeloRelAudiometrico::FormClose(QObject* sender)
 {
     TfrmPadrao::FormClose(sender);
-    TClientDataSet* ds = modelos();
+    const cadastro::cdsRelAudiometricoModelo ds(modelos());
     if (!ds->Active() || !(qv::data::Editando(ds) || ds->ChangeCount() > 0))
         return;
     if (MsgConfirma(QStringLiteral("Existem registros que não estão gravados, deseja grava-los?"), la::kAtencao)) {
@@ -711,9 +729,9 @@ void TfrmModeloRelAudiometrico::FormClose(QObject* sender)
 
 void TfrmModeloRelAudiometrico::btnIncluirClick()
 {
-    TClientDataSet* ds = modelos();
+    const cadastro::cdsRelAudiometricoModelo ds(modelos());
     if (!ds->Active())
-        qv::data::Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}});
+        qv::data::Reabre(ds, {{cadastro::cdsRelAudiometricoModelo::Param::NUCCODIGO, Sessao.NucCodigo}});
     ds->Insert();
     const cadastro::cdsRelAudiometricoModelo m(ds);
     m.MODCODIGO()->SetAsInteger(0);
@@ -736,7 +754,7 @@ void TfrmModeloRelAudiometrico::btnProximoClick()
 
 void TfrmModeloRelAudiometrico::btnAltModeloClick()
 {
-    TClientDataSet* ds = modelos();
+    const cadastro::cdsRelAudiometricoModelo ds(modelos());
     if (!ds->Active() || (ds->IsEmpty() && !qv::data::Editando(ds)))
         return;
     const QString campo = CamposSecoes().value(pcSecoes->ActivePageIndex());
@@ -753,7 +771,7 @@ void TfrmModeloRelAudiometrico::btnAltModeloClick()
 
 void TfrmModeloRelAudiometrico::btnGravarClick()
 {
-    TClientDataSet* ds = modelos();
+    const cadastro::cdsRelAudiometricoModelo ds(modelos());
     edtModelo->DataLink().UpdateRecord();
     if (cadastro::cdsRelAudiometricoModelo(ds).MODNOME()->AsString().trimmed().isEmpty()) {
         MensagemErro(QStringLiteral("Nome de Modelo Inválido"), la::kAtencao);
@@ -773,7 +791,7 @@ void TfrmModeloRelAudiometrico::btnGravarClick()
 
 void TfrmModeloRelAudiometrico::btnCancelarClick()
 {
-    TClientDataSet* ds = modelos();
+    const cadastro::cdsRelAudiometricoModelo ds(modelos());
     if (ds->Active()) {
         ds->Cancel();
         ds->CancelUpdates();
