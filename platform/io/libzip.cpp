@@ -46,8 +46,8 @@ QV_ZIP(zip_t*, zip_open_from_source, (zip_source_t * a, int b, zip_error_t* c), 
 QV_ZIP(int, zip_set_file_compression, (zip_t * a, zip_uint64_t b, zip_int32_t c, zip_uint32_t d), (a, b, c, d))
 QV_ZIP(zip_source_t*, zip_source_buffer, (zip_t * a, const void* b, zip_uint64_t c, int d), (a, b, c, d))
 QV_ZIP(zip_source_t*, zip_source_buffer_create, (const void* a, zip_uint64_t b, int c, zip_error_t* d), (a, b, c, d))
-QV_ZIP(zip_source_t*, zip_source_file_create, (const char* a, zip_uint64_t b, zip_int64_t c, zip_error_t* d),
-    (a, b, c, d))
+QV_ZIP(
+    zip_source_t*, zip_source_file_create, (const char* a, zip_uint64_t b, zip_int64_t c, zip_error_t* d), (a, b, c, d))
 QV_ZIP(void, zip_source_free, (zip_source_t * a), (a))
 QV_ZIP(int, zip_stat_index, (zip_t * a, zip_uint64_t b, zip_flags_t c, zip_stat_t* d), (a, b, c, d))
 
