@@ -307,3 +307,47 @@ function(quilvane_soname var lib)
   endif()
   set(${var} "${_name}" PARENT_SCOPE)
 endfunction()
+
+# quilvane_module(<name> CARRIER <library> ENTRY <function> SOURCES ... LIBS ...)
+#   A feature's code with the libraries only it uses, built as a shared module
+#   (platform/sys/modulo.h) and carried, stripped, as the resource
+#   ":/quilvane/modulos/<name>" of the static library <library>, whose code
+#   loads it at the feature's first call: every program that links <library>
+#   carries the module, and the libraries the module links are not among the
+#   program's own. The module exports its entry <function> only and resolves
+#   every other symbol in the libraries it links.
+function(quilvane_module name)
+  cmake_parse_arguments(QM "" "CARRIER;ENTRY" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${QM_SOURCES})
+  target_link_libraries(${name} PRIVATE ${QM_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES PREFIX "" UNITY_BUILD OFF
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
+  target_compile_definitions(${name} PRIVATE QUILVANE_MODULO_ENTRADA=${QM_ENTRY})
+  if(NOT QUILVANE_BUILD_FUZZERS)
+    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+  endif()
+  set(_carga "${CMAKE_CURRENT_BINARY_DIR}/${name}.carga")
+  if(CMAKE_STRIP)
+    set(_prepara "${CMAKE_STRIP}" --strip-unneeded -o "${_carga}" "$<TARGET_FILE:${name}>")
+  else()
+    set(_prepara "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:${name}>" "${_carga}")
+  endif()
+  add_custom_command(OUTPUT "${_carga}"
+    COMMAND ${_prepara}
+    DEPENDS ${name}
+    COMMENT "Preparing the module ${name}"
+    VERBATIM)
+  set(_qrc "${CMAKE_CURRENT_BINARY_DIR}/${name}.qrc")
+  file(CONFIGURE OUTPUT "${_qrc}" CONTENT
+    "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/quilvane/modulos\">\n  <file alias=\"${name}\">${_carga}</file>\n</qresource>\n</RCC>\n")
+  set(_cpp "${CMAKE_CURRENT_BINARY_DIR}/qrc_${name}.cpp")
+  add_custom_command(OUTPUT "${_cpp}"
+    COMMAND Qt6::rcc --name ${name} --output "${_cpp}" "${_qrc}"
+    DEPENDS "${_qrc}" "${_carga}"
+    VERBATIM)
+  set_source_files_properties("${_cpp}" PROPERTIES GENERATED ON SKIP_AUTOGEN ON
+    SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  target_sources(${QM_CARRIER} PRIVATE "${_cpp}")
+endfunction()

@@ -22,8 +22,6 @@
 #include "registry/nucleo/pesquisas.h"
 #include "registry/pesquisas/postopesquisa.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,13 +157,9 @@ TfrmLaudoAudiometricoCadastro::TfrmLaudoAudiometricoCadastro(QWidget* parent) : 
     montaGraficos();
 }
 
-TfrmLaudoAudiometricoCadastro::~TfrmLaudoAudiometricoCadastro()
-{
-    // The views go with the form; the charts they show are ours.
-    for (QChartView* v : {chtAudiometria, chtPainpse, chtClassificacoes})
-        if (v)
-            v->setChart(new QChart);
-}
+// The views go with the form; the charts they show are ours (each gives its
+// view an empty chart as it goes).
+TfrmLaudoAudiometricoCadastro::~TfrmLaudoAudiometricoCadastro() = default;
 
 TClientDataSet* TfrmLaudoAudiometricoCadastro::empresas() const
 {
@@ -260,10 +254,9 @@ void TfrmLaudoAudiometricoCadastro::montaGraficos()
     audiometria_ = qv::chart::GraficoBarras({}, la::kVermelho, QStringLiteral("Audiometrias Normais e Alteradas"));
     painpse_ = qv::chart::GraficoBarras({}, la::kVermelho, QStringLiteral("Sugestivo de PAINPSE"));
     classificacoes_ = qv::chart::GraficoPizza({}, QStringLiteral("Classificação das Perdas"));
-    auto vista = [&](std::unique_ptr<QChart>& g, const char* nome) {
-        auto* v = new QChartView(g.get(), tsGrafico);
+    auto vista = [&](std::unique_ptr<qv::chart::Grafico>& g, const char* nome) {
+        QWidget* v = qv::chart::Vista(*g, tsGrafico);
         v->setObjectName(QLatin1String(nome));
-        v->setRenderHint(QPainter::Antialiasing);
         v->setMinimumSize(380, 260);
         return v;
     };

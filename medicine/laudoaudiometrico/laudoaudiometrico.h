@@ -14,11 +14,9 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-class QChart;
-class QChartView;
-QT_END_NAMESPACE
-
+namespace qv::chart {
+class Grafico;
+}
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
@@ -61,9 +59,10 @@ public:
     qv::ui::TcxButton* btnPesquisarProfissional = nullptr;
     qv::ui::TcxButton* btnPesquisarPosto = nullptr;
     qv::ui::TcxTabSheet* tsGrafico = nullptr;
-    QChartView* chtAudiometria = nullptr; // normal and altered
-    QChartView* chtPainpse = nullptr; // suggestive of noise-induced loss or not
-    QChartView* chtClassificacoes = nullptr; // per loss class
+    // The charts' views (platform/chart Vista; GraficoDe gives each one's chart).
+    QWidget* chtAudiometria = nullptr; // normal and altered
+    QWidget* chtPainpse = nullptr; // suggestive of noise-induced loss or not
+    QWidget* chtClassificacoes = nullptr; // per loss class
 
     void FormShow(QObject* sender) override;
     void FormClose(QObject* sender) override;
@@ -87,7 +86,7 @@ private:
     qv::data::TClientDataSet* laudos() const;
 
     TEstatisticaLaudo estatistica_;
-    std::unique_ptr<QChart> audiometria_, painpse_, classificacoes_;
+    std::unique_ptr<qv::chart::Grafico> audiometria_, painpse_, classificacoes_;
 };
 
 class TfrmModeloRelAudiometrico : public TfrmPadrao {

@@ -1,161 +1,99 @@
+// The charts as the program links them: each call forwards to the chart module
+// (modulografico.h), loaded by the first chart, so that Qt Charts and what it
+// pulls in are not loaded at start-up.
 #include "platform/chart/grafico.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QBuffer>
-#include <QChart>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
-#include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
-#include <QValueAxis>
+#include "platform/chart/modulografico.h"
+#include "platform/sys/error.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QBuffer>
+#include <QPainter>
+#include <QVariant>
+#include <QWidget>
+
+// The module's bytes are a resource of this library (quilvane_module); the
+// call keeps them in every program that links it. (Outside any namespace, as
+// the resource's function is.)
+static void registraRecursoModuloGrafico()
+{
+    Q_INIT_RESOURCE(quilvane_grafico);
+}
 
 namespace qv::chart {
 
 namespace {
 
-QString texto(double v)
-{
-    return std::abs(v - std::round(v)) < 1e-9 ? QString::number(qint64(std::llround(v))) : QString::number(v, 'f', 2);
-}
+// The view's property naming the chart it shows.
+constexpr char kPropriedadeGrafico[] = "qv_chart_grafico";
 
-void preparaGrafico(QChart& g, const QString& titulo)
+const FuncoesModuloGrafico& funcoesGrafico()
 {
-    g.setAnimationOptions(QChart::NoAnimation);
-    g.setBackgroundBrush(Qt::white);
-    g.setTheme(QChart::ChartThemeLight);
-    g.setBackgroundRoundness(0);
-    if (!titulo.isEmpty())
-        g.setTitle(titulo);
-}
-
-void preencheBarras(QChart& g, const QVector<Valor>& valores)
-{
-    auto* serie = qobject_cast<QBarSeries*>(g.series().value(0));
-    if (!serie)
-        return;
-    QBarSet* barras = serie->barSets().value(0);
-    barras->remove(0, barras->count());
-    QStringList rotulos;
-    double maior = 0;
-    for (const Valor& v : valores) {
-        *barras << v.valor;
-        rotulos << v.rotulo;
-        maior = std::max(maior, v.valor);
-    }
-    const auto eixosX = g.axes(Qt::Horizontal);
-    if (auto* x = qobject_cast<QBarCategoryAxis*>(eixosX.value(0))) {
-        x->clear();
-        x->append(rotulos);
-    }
-    const auto eixosY = g.axes(Qt::Vertical);
-    if (auto* y = qobject_cast<QValueAxis*>(eixosY.value(0))) {
-        // Room above the tallest bar for its mark; whole numbers for counts.
-        const double topo = maior <= 0 ? 1 : std::ceil(maior * 1.15);
-        y->setRange(0, topo);
-        if (topo <= 10) {
-            // One tick per unit: the labels are the whole counts they show.
-            y->setTickCount(int(topo) + 1);
-            y->setLabelFormat(QStringLiteral("%d"));
-        } else {
-            y->applyNiceNumbers();
-            y->setLabelFormat(QStringLiteral("%.0f"));
-        }
-    }
-}
-
-void preenchePizza(QChart& g, const QVector<Valor>& valores)
-{
-    auto* serie = qobject_cast<QPieSeries*>(g.series().value(0));
-    if (!serie)
-        return;
-    serie->clear();
-    for (const Valor& v : valores) {
-        if (v.valor <= 0)
-            continue;
-        QPieSlice* fatia = serie->append(QStringLiteral("%1: %2").arg(v.rotulo, texto(v.valor)), v.valor);
-        fatia->setLabelVisible(true);
-    }
+    return ModuloGrafico().funcoes<FuncoesModuloGrafico>();
 }
 
 } // namespace
 
-std::unique_ptr<QChart> GraficoBarras(const QVector<Valor>& valores, const QColor& cor, const QString& titulo)
+qv::sys::ModuloSobDemanda& ModuloGrafico()
 {
-    auto g = std::make_unique<QChart>();
-    preparaGrafico(*g, titulo);
-    auto* serie = new QBarSeries;
-    auto* barras = new QBarSet(titulo.isEmpty() ? QStringLiteral("Quantidade") : titulo);
-    barras->setColor(cor);
-    barras->setBorderColor(cor.darker(130));
-    barras->setLabelColor(Qt::black);
-    serie->append(barras);
-    serie->setLabelsVisible(true);
-    serie->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    g->addSeries(serie);
-    auto* x = new QBarCategoryAxis;
-    auto* y = new QValueAxis;
-    g->addAxis(x, Qt::AlignBottom);
-    g->addAxis(y, Qt::AlignLeft);
-    serie->attachAxis(x);
-    serie->attachAxis(y);
-    g->legend()->hide();
-    preencheBarras(*g, valores);
-    return g;
+    static qv::sys::ModuloSobDemanda modulo = [] {
+        registraRecursoModuloGrafico();
+        return qv::sys::ModuloSobDemanda(
+            "quilvane_grafico", QStringLiteral(":/quilvane/modulos/quilvane_grafico"), "quilvane_modulo_grafico");
+    }();
+    return modulo;
 }
 
-std::unique_ptr<QChart> GraficoPizza(const QVector<Valor>& valores, const QString& titulo)
+Grafico::~Grafico()
 {
-    auto g = std::make_unique<QChart>();
-    preparaGrafico(*g, titulo);
-    auto* serie = new QPieSeries;
-    serie->setPieSize(0.6);
-    g->addSeries(serie);
-    g->legend()->setAlignment(Qt::AlignRight);
-    preenchePizza(*g, valores);
-    return g;
+    if (m_vista)
+        m_vista->setProperty(kPropriedadeGrafico, QVariant());
+    if (m_grafico)
+        funcoesGrafico().libera(m_grafico, m_vista);
 }
 
-void AtualizaValores(QChart& grafico, const QVector<Valor>& valores)
+QObject* Grafico::objeto() const
 {
-    if (qobject_cast<QPieSeries*>(grafico.series().value(0)))
-        preenchePizza(grafico, valores);
-    else
-        preencheBarras(grafico, valores);
+    if (!m_grafico)
+        throw qv::sys::Error(QStringLiteral("O gráfico não existe mais: a tela que o mostrava foi fechada."));
+    return m_grafico;
 }
 
-void Desenha(QChart& grafico, QPainter& pintor, const QSize& tamanho)
+std::unique_ptr<Grafico> GraficoBarras(const QVector<Valor>& valores, const QColor& cor, const QString& titulo)
 {
-    const QSize s = tamanho.isValid() && !tamanho.isEmpty() ? tamanho : QSize(400, 300);
-    // A chart shown in a view belongs to that view's scene: it is drawn where it
-    // is, at the size asked for, and put back as it was.
-    QGraphicsScene* cena = grafico.scene();
-    std::unique_ptr<QGraphicsScene> propria;
-    if (!cena) {
-        propria = std::make_unique<QGraphicsScene>();
-        cena = propria.get();
-        cena->addItem(&grafico);
-    }
-    const QRectF antes = grafico.geometry();
-    grafico.setGeometry(QRectF(QPointF(0, 0), QSizeF(s)));
-    if (QGraphicsLayout* l = grafico.layout())
-        l->activate();
-    pintor.setRenderHint(QPainter::Antialiasing);
-    pintor.setRenderHint(QPainter::TextAntialiasing);
-    cena->render(&pintor, QRectF(QPointF(0, 0), QSizeF(s)), grafico.sceneBoundingRect());
-    grafico.setGeometry(antes);
-    if (QGraphicsLayout* l = grafico.layout())
-        l->activate();
-    if (propria)
-        propria->removeItem(&grafico);
+    return std::make_unique<Grafico>(funcoesGrafico().barras(valores, cor, titulo));
 }
 
-QImage Desenha(QChart& grafico, const QSize& tamanho)
+std::unique_ptr<Grafico> GraficoPizza(const QVector<Valor>& valores, const QString& titulo)
+{
+    return std::make_unique<Grafico>(funcoesGrafico().pizza(valores, titulo));
+}
+
+QWidget* Vista(Grafico& grafico, QWidget* pai)
+{
+    if (grafico.m_vista)
+        return grafico.m_vista;
+    QWidget* v = funcoesGrafico().vista(grafico.objeto(), pai);
+    v->setProperty(kPropriedadeGrafico, QVariant::fromValue(static_cast<void*>(&grafico)));
+    grafico.m_vista = v;
+    return v;
+}
+
+Grafico* GraficoDe(const QWidget* vista)
+{
+    return vista ? static_cast<Grafico*>(vista->property(kPropriedadeGrafico).value<void*>()) : nullptr;
+}
+
+void AtualizaValores(Grafico& grafico, const QVector<Valor>& valores)
+{
+    funcoesGrafico().atualiza(grafico.objeto(), valores);
+}
+
+void Desenha(Grafico& grafico, QPainter& pintor, const QSize& tamanho)
+{
+    funcoesGrafico().desenha(grafico.objeto(), pintor, tamanho);
+}
+
+QImage Desenha(Grafico& grafico, const QSize& tamanho)
 {
     const QSize s = tamanho.isValid() && !tamanho.isEmpty() ? tamanho : QSize(400, 300);
     QImage imagem(s, QImage::Format_RGB888);

@@ -29,8 +29,6 @@
 #include "registry/testing/servidor.h"
 
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPaintDevice>
@@ -530,7 +528,7 @@ TEST_F(Laudo, ChartLabelsWholeInsideTheirPictures)
     ASSERT_EQ(previas, 1) << caixas.texts().join('|').toStdString();
     const struct {
         const char* dataset;
-        QChartView* vista;
+        QWidget* vista;
         QStringList rotulos;
     } graficos[] = {
         {"cdsGraficoAudiometria", f.chtAudiometria, {"Audiometrias Normais e Alteradas", "Normal", "Alterado"}},
@@ -543,11 +541,12 @@ TEST_F(Laudo, ChartLabelsWholeInsideTheirPictures)
         QImage impresso;
         ASSERT_TRUE(
             impresso.loadFromData(dmArqConsulta->DataSet(QLatin1String(g.dataset))->FieldByName("GRAFICO")->AsBytes()));
-        ASSERT_TRUE(g.vista && g.vista->chart());
+        qv::chart::Grafico* grafico = qv::chart::GraficoDe(g.vista);
+        ASSERT_TRUE(grafico);
         TextosDesenhados d(impresso.size());
         {
             QPainter p(&d);
-            qv::chart::Desenha(*g.vista->chart(), p, impresso.size());
+            qv::chart::Desenha(*grafico, p, impresso.size());
         }
         const QVector<TextosDesenhados::Texto> linhas = d.Linhas();
         QStringList vistos;

@@ -1,5 +1,6 @@
 #include "platform/io/ioerror.h"
 #include "platform/io/zip.h"
+#include "platform/sys/biblioteca.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -350,4 +351,16 @@ TEST(Zip, ReadsIntoABufferCheckSizeAndCrcAgainstTheArchive)
     const ZipReader s(stored);
     EXPECT_EQ(s.read(QStringLiteral("dados.csv")), big);
     EXPECT_THROW(s.readInto(QStringLiteral("dados.csv"), small.data(), small.size()), IoError);
+}
+
+// libzip is not linked: the first archive opens it.
+TEST(Zip, LibzipIsOpenedByTheFirstArchive)
+{
+    if (qv::sys::BibliotecaMapeada("libzip.so"))
+        GTEST_SKIP() << "an earlier case of this process opened an archive";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("um.zip");
+    rawZip(path, {{"a.txt", "um"}});
+    EXPECT_TRUE(qv::sys::BibliotecaMapeada("libzip.so"));
+    EXPECT_EQ(ZipReader(path).read(QStringLiteral("a.txt")), QByteArray("um"));
 }

@@ -4,6 +4,9 @@
 // handed out.
 #include "platform/pdf/paginas.h"
 
+#include "platform/pdf/modulopdf.h"
+#include "platform/sys/biblioteca.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,17 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// The module's resource, taken out of this process and put back (outside any
+// namespace, as its functions are).
+static void retiraRecursoModuloPdf()
+{
+    Q_CLEANUP_RESOURCE(quilvane_pdf);
+}
+static void devolveRecursoModuloPdf()
+{
+    Q_INIT_RESOURCE(quilvane_pdf);
+}
 
 namespace {
 
@@ -137,6 +151,35 @@ TEST(SeparaPaginas, RecusaFaixaForaDoDocumentoEArquivoDanificadoSemEntregarNada)
         qv::pdf::SeparaPaginas(fonte.left(fonte.size() / 3), {{0, 1}}, [&](int, const QByteArray&) { ++entregues; }),
         qv::pdf::PdfError);
     EXPECT_EQ(entregues, 0);
+}
+
+// The pages are cut by the PDF module, which the first call loads from the
+// program's own copy; a program whose copy is missing says so at the call and
+// goes on.
+TEST(ModuloPdf, LoadedAtTheFirstCallAndAMissingOneIsNamed)
+{
+    if (qv::pdf::ModuloPdf().carregado())
+        GTEST_SKIP() << "an earlier case of this process loaded the module";
+    const QByteArray fonte = pdfDe(2);
+    retiraRecursoModuloPdf();
+    try {
+        qv::pdf::SeparaPaginas(fonte, {{0, 1}}, [](int, const QByteArray&) { ADD_FAILURE() << "a page was cut"; });
+        ADD_FAILURE() << "cut without the module";
+    } catch (const qv::sys::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("O módulo quilvane_pdf não está neste programa")))
+            << e.what();
+    }
+    EXPECT_FALSE(qv::pdf::ModuloPdf().carregado());
+    EXPECT_FALSE(qv::sys::BibliotecaMapeada("memfd:quilvane_pdf"));
+    devolveRecursoModuloPdf();
+    int partes = 0;
+    qv::pdf::SeparaPaginas(fonte, {{0, 1}, {1, 1}}, [&](int, const QByteArray& doc) {
+        ++partes;
+        EXPECT_TRUE(doc.startsWith("%PDF-"));
+    });
+    EXPECT_EQ(partes, 2);
+    EXPECT_TRUE(qv::pdf::ModuloPdf().carregado());
+    EXPECT_TRUE(qv::sys::BibliotecaMapeada("memfd:quilvane_pdf"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/sys/desktop/desktop.h"
 #include "platform/sys/environment.h"
 #include "platform/sys/error.h"
+#include "platform/sys/modulo.h"
 #include "platform/sys/processes.h"
 
 #include <QDir>
@@ -11,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#if defined(Q_OS_UNIX)
+#include <dlfcn.h>
+#endif
 
 using namespace qv::sys;
 
@@ -163,6 +168,56 @@ TEST(BibliotecaSobDemanda, OpensTheLibraryAtTheFirstFunctionAndNamesWhatIsMissin
     }
     EXPECT_FALSE(ausente.aberta());
     EXPECT_FALSE(BibliotecaMapeada("libquilvane-ausente.so"));
+}
+
+// A module that is not carried, bytes that are no library and a library
+// without the module's entry each fail with a message naming the module and
+// what failed; nothing is loaded and a later call fails the same way.
+TEST(ModuloSobDemanda, WhatCannotBeLoadedIsNamedNotCrashed)
+{
+    auto falha = [](ModuloSobDemanda& m) {
+        try {
+            m.tabela(1, sizeof(CabecalhoModulo));
+            ADD_FAILURE() << m.nome() << " was loaded";
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    ModuloSobDemanda ausente("quilvane_ausente", QStringLiteral(":/quilvane/modulos/quilvane_ausente"), "entrada");
+    for (int i = 0; i < 2; ++i) {
+        const QString m = falha(ausente);
+        EXPECT_TRUE(m.startsWith(QStringLiteral("O módulo quilvane_ausente não está neste programa")))
+            << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("Reinstale o programa"))) << m.toStdString();
+    }
+    EXPECT_FALSE(ausente.carregado());
+
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QFile lixo(pasta.filePath(QStringLiteral("lixo.so")));
+    ASSERT_TRUE(lixo.open(QIODevice::WriteOnly));
+    lixo.write(QByteArray(4096, 'x'));
+    lixo.close();
+    ModuloSobDemanda danificado("quilvane_danificado", lixo.fileName(), "entrada");
+    const QString md = falha(danificado);
+    EXPECT_TRUE(md.startsWith(QStringLiteral("O módulo quilvane_danificado não pôde ser carregado: ")))
+        << md.toStdString();
+    EXPECT_FALSE(danificado.carregado());
+
+#if defined(Q_OS_UNIX)
+    // A real library (zlib's file), loaded from its bytes, without the entry.
+    void* z = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(z);
+    Dl_info info{};
+    ASSERT_NE(dladdr(dlsym(z, "zlibVersion"), &info), 0);
+    ModuloSobDemanda semEntrada("quilvane_sem_entrada", QFile::decodeName(info.dli_fname), "quilvane_modulo_teste");
+    const QString me = falha(semEntrada);
+    EXPECT_TRUE(me.startsWith(QStringLiteral("O módulo quilvane_sem_entrada não tem a entrada quilvane_modulo_teste")))
+        << me.toStdString();
+    EXPECT_FALSE(semEntrada.carregado());
+    dlclose(z);
+#endif
 }
 
 TEST(Processes, ProportionalMemoryIsAShareOfTheResidentMemory)
