@@ -20,6 +20,7 @@
 // action record itself that is not the protocol's object of a TAcaoCRM, or has
 // a field of the wrong kind, is an error of the call.
 #include "server/appserver/appserver.h"
+#include "server/appserver/orcamentocomum.h"
 #include "server/appserver/sequence.h"
 #include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
@@ -112,7 +113,7 @@ Acao leAcao(const QJsonValue& objeto)
 // The two-digit year of a quote (26 for 26 or 2026).
 QString anoTexto(int ano)
 {
-    return QStringLiteral("%1").arg(ano % 100, 2, 10, QLatin1Char('0'));
+    return orcamentocomum::anoDoisDigitos(ano);
 }
 
 QString momento(const QDateTime& d)
@@ -317,23 +318,6 @@ bool EncerrarAcao(MethodCall& c, const QJsonValue& pObjAcao, QString& pNucleos, 
     return true;
 }
 
-// The company type as the dialog compares it.
-QString tipoEmpresaTexto(const QVariant& tipo)
-{
-    switch (tipo.isNull() ? 0 : tipo.toInt()) {
-    case 1:
-        return QStringLiteral("ADMINISTRADA");
-    case 2:
-        return QStringLiteral("AVULSA");
-    case 3:
-        return QStringLiteral("BALCÃO");
-    case 4:
-        return QStringLiteral("TERCEIRA");
-    default:
-        return QStringLiteral("NÃO ATRIBUIDO");
-    }
-}
-
 bool RetornaDadosValidacaoAcao(MethodCall& c, int pCepCodigo, int pNumeroOrcamento, int pNucCodigo, int pAno,
     QString& pRetorno, QString& pTipoEmpresa, bool& pContemServicoMensal)
 {
@@ -357,7 +341,7 @@ bool RetornaDadosValidacaoAcao(MethodCall& c, int pCepCodigo, int pNumeroOrcamen
                        .arg(pCepCodigo);
         return false;
     }
-    pTipoEmpresa = tipoEmpresaTexto(cliente[0].value(0));
+    pTipoEmpresa = orcamentocomum::tipoEmpresaTexto(cliente[0].value(0));
     pContemServicoMensal = d.scalar(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTOSERVICO WHERE CDONUMERO = ? AND "
                                                    "CDOANO = ? AND CDOREVISAO = ? AND NUCCODIGO = ? "
                                                    "AND COSFATTIPO IN (1, 2)"),

@@ -55,6 +55,7 @@ void registerComercialGuards(ProviderEngine& engine);
 void registerPreClienteMethods(MethodRegistry& r);
 void registerAcoesCRMMethods(MethodRegistry& r);
 void registerOrcamentoRevisaoMethods(MethodRegistry& r);
+void registerOrcamentoMethods(MethodRegistry& r);
 void registerFinanceiroCadastroGuards(ProviderEngine& engine);
 void registerBoletoMethods(MethodRegistry& r);
 void registerRemessaMethods(MethodRegistry& r);
@@ -127,6 +128,8 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"acoescrm",           "TsmComercial",     S::Financeiro, registerAcoesCRMMethods,          nullptr},
     // The quotes: a revision's lines and instalments carried to the next revision.
     {"orcamentorevisao",   "TsmComercial",     S::Financeiro, registerOrcamentoRevisaoMethods,  nullptr},
+    // The quotes: a quote deleted whole, and its pre-client's company type read and stored.
+    {"orcamento",          "TsmComercial",     S::Financeiro, registerOrcamentoMethods,         nullptr},
     // The finance registers' checks, parents and deletes of rows in use.
     {"financeirocadastros", "TsmFinanceiro",   S::Financeiro, nullptr,                          registerFinanceiroCadastroGuards},
     // Boletos: the nosso número of a receivable title.
@@ -152,14 +155,10 @@ const std::vector<GrupoDeMetodos> kGrupos = {
 };
 
 // Subsystems whose methods are being built group by group: the ones without a
-// group yet stay in the list below while the others are served.
-const Subsistema kEmConstrucao[] = {S::Financeiro};
+// group yet stay in the list below while the others are served. (None now.)
+const std::vector<Subsistema> kEmConstrucao = {};
 
-const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::Financeiro, "TsmComercial",         "ExcluirOrcamento"},
-    {S::Financeiro, "TsmComercial",         "RetornaTipoEmpresa"},
-    {S::Financeiro, "TsmComercial",         "AtualizaOrcamento"},
-};
+const std::vector<MetodoPorConstruir> kPorConstruir = {};
 // clang-format on
 
 // By Subsistema, in its order.

@@ -5,6 +5,7 @@
 // its archived file shows it. Only the current revision plus one is taken: a
 // second user generating the same revision at the same time is refused.
 #include "server/appserver/appserver.h"
+#include "server/appserver/orcamentocomum.h"
 #include "server/appserver/sequence.h"
 #include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
@@ -14,17 +15,12 @@ namespace qv::appserver {
 // Named apart: the server is built in unity batches with the other groups' files.
 namespace orcamentorevisao {
 
-QString anoDoisDigitos(int ano)
-{
-    return QStringLiteral("%1").arg(((ano % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
-}
-
 bool AtualizarRevisao(
     MethodCall& c, int pNumeroOrcamento, int pAno, int pNucCodigo, int pNovaRevisao, QString& pRetorno)
 {
     exigeNucleoDaSessao(c, pNucCodigo);
     Database& d = c.server.db();
-    const QString ano = anoDoisDigitos(pAno);
+    const QString ano = orcamentocomum::anoDoisDigitos(pAno);
     const QVariant atual
         = d.scalar(QStringLiteral("SELECT MAX(CDOREVISAO) FROM COMORCAMENTO WHERE CDONUMERO = ? AND CDOANO = ? "
                                   "AND NUCCODIGO = ?"),
