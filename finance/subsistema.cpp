@@ -12,6 +12,7 @@
 #include "finance/comercial/acoes/acoesagendadas.h"
 #include "finance/comercial/acoes/cadacoes.h"
 #include "finance/comercial/cadclientecrm.h"
+#include "finance/comercial/orcamento/cadorcamento.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/exportacao/exportamovimentos.h"
@@ -72,6 +73,8 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCadClienteCRM>();
     qv::core::RegistraTela<TfrmCadAcoes>();
     qv::core::RegistraTela<TfrmAcoesAgendadas>();
+    // "Cadastros > Orçamento": the quotes.
+    qv::core::RegistraTela<TfrmCadOrcamento>();
 
     // "Operações > Faturamento": the billing list, turning billings into RPS,
     // titles and boletos.

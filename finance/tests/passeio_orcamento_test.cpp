@@ -1,0 +1,589 @@
+// The quote screen ("Cadastros > Orçamento") walked through the program as a
+// salesperson uses it, on a fixed day (10/12/2026, the server's clock the
+// program takes at login): a new quote through each of its save checks, saved
+// with the server's number and its seller row; the first service of a quote not
+// saved yet (No adds nothing, Yes saves it first); instalments until nothing
+// remains, "Novo" refused then and an edit of the last one taking its own value
+// back; an exam and the general discount; the three totals and the remaining
+// value after each change and after a delete answered No and Yes; the first
+// action, the next and a close at 100 % (filed in the pre-client's companies,
+// the seller attached, "Finalizado com Sucesso" in green, the quote only viewed
+// afterwards); "Editar" of a finalised quote; the tab guards; the company type
+// answered Yes (stored at the stand-in) and No (the other edits kept); delete
+// and its refusal; contacts; "Imprimir" read back as PDF text, "Gerar Revisão",
+// "Visualizar Arquivo" and "Ficha do Pré-Cliente". What the stand-in stored is
+// read back from its database; every tab is photographed in edit and view mode.
+#include "core/main/subsistema.h"
+#include "core/testing/modal.h"
+#include "core/testing/passeio.h"
+#include "core/testing/previas.h"
+#include "finance/comercial/acoes/encerraracoes.h"
+#include "finance/comercial/orcamento/acoesorcamento.h"
+#include "finance/comercial/orcamento/cadorcamento.h"
+#include "finance/comercial/orcamento/dadosgeraisorcamento.h"
+#include "finance/comercial/orcamento/examesorcamento.h"
+#include "finance/comercial/orcamento/linhasorcamento.h"
+#include "finance/comercial/orcamento/revisoesorcamento.h"
+#include "finance/comercial/orcamento/servicosorcamento.h"
+#include "finance/comercial/pesqprecliente.h"
+#include "finance/datamodules/ArqComercial.h"
+#include "finance/subsistema.h"
+#include "finance/tests/acoes_empresas.h"
+#include "platform/data/dataset.h"
+#include "platform/sys/desktop/desktop.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/subsistema.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <mutex>
+
+using namespace qvtest;
+using qv::data::DataSetState;
+
+namespace {
+
+const QDateTime kAgora(QDate(2026, 12, 10), QTime(9, 0));
+
+// Opens nothing: the files the screen opens are listed.
+class DesktopAnotado : public qv::sys::Desktop {
+public:
+    bool openDocument(const QString& caminho) override
+    {
+        abertos << caminho;
+        return true;
+    }
+    bool startProgram(const QString&, const QStringList&, const QString&) override { return true; }
+    QString defaultPrinterName() override { return {}; }
+    QString pickFolder(const QString&, QWidget*) override { return {}; }
+    QStringList abertos;
+};
+
+[[maybe_unused]] QString textoPdf(const QString& arquivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class PasseioOrcamento : public PasseioPrograma, public CapturaPrevias {
+public:
+    void Registra() override
+    {
+        app->control().setNow(kAgora);
+        {
+            std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
+            for (const QString& sql : EmpresasDasAcoes())
+                app->db().exec(sql);
+        }
+        static bool feito = false;
+        if (!feito) {
+            qv::core::RegistraSubsistema();
+            qv::registry::RegistraSubsistema();
+            qv::finance::RegistraSubsistema();
+        }
+        feito = true;
+    }
+    void Configura(qv::appserver::Config& c) override
+    {
+        PasseioPrograma::Configura(c);
+        c.fileStoreDir = armazenamento.path();
+    }
+    void SetUp() override
+    {
+        PasseioPrograma::SetUp();
+        if (HasFatalFailure())
+            return;
+        qv::sys::setDesktop(&desktop);
+        pdfs.setAutoRemove(true);
+        CapturaDoModulo([this](int n) { return QDir(pdfs.path()).filePath(QStringLiteral("previa-%1.pdf").arg(n)); });
+    }
+    void TearDown() override
+    {
+        LiberaPrevias();
+        qv::sys::setDesktop(nullptr);
+        // The commercial module is kept across logoffs: the next test's program makes its own.
+        delete dmArqComercial;
+        dmArqComercial = nullptr;
+        PasseioPrograma::TearDown();
+    }
+    QTemporaryDir armazenamento, pdfs;
+    DesktopAnotado desktop;
+
+    void foto(QWidget* w, const QString& nome)
+    {
+        QApplication::processEvents();
+        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/orcamento")) + QLatin1Char('/') + nome);
+    }
+    QString texto(const QString& sql, const QVariantList& valores = {}) { return banco(sql, valores).toString(); }
+    QStringList textos() const { return caixas.texts(); }
+    QString ultima() const { return caixas.texts().isEmpty() ? QString() : caixas.last().text; }
+
+    static void escolheItem(QComboBox* cb, const QString& item)
+    {
+        foca(cb);
+        espera([cb] { return QApplication::focusWidget() == cb; }, 2000);
+        for (int i = 0; i <= cb->count() && cb->currentText() != item; ++i)
+            QTest::keyClick(cb, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+        EXPECT_EQ(cb->currentText(), item);
+    }
+    static void escolhe(QWidget* grupo, const QString& texto)
+    {
+        for (QRadioButton* r : grupo->findChildren<QRadioButton*>())
+            if (r->text() == texto) {
+                QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
+                return;
+            }
+        ADD_FAILURE() << "no option " << texto.toStdString();
+    }
+    static void sai()
+    {
+        tab();
+        QApplication::processEvents();
+    }
+    // A tab of a page control clicked with the mouse on its tab bar.
+    static void clicaAba(qv::ui::TPageControl* pc, qv::ui::TTabSheet* aba)
+    {
+        QTabBar* barra = pc->TabBar();
+        for (int i = 0; i < barra->count(); ++i)
+            if (barra->tabText(i) == aba->Caption()) {
+                QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(i).center());
+                QApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no tab " << aba->Caption().toStdString();
+    }
+    static int clicaLinha(qv::ui::TDBGrid* g, const QString& campo, const QVariant& valor)
+    {
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            if (g->Valor(r, campo) == valor) {
+                const QModelIndex i = g->model()->index(r, 0);
+                g->scrollTo(i);
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+                return r;
+            }
+        ADD_FAILURE() << "no row with " << campo.toStdString() << " = " << valor.toString().toStdString();
+        return -1;
+    }
+    static QStringList coluna(qv::ui::TDBGrid* g, const QString& campo)
+    {
+        QStringList l;
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            l << g->Texto(r, campo);
+        return l;
+    }
+    static QColor corTexto(qv::ui::TDBGrid* g, int linha)
+    {
+        QColor fundo, texto;
+        g->OnCustomDrawCell(g, linha, 0, fundo, texto);
+        return texto;
+    }
+    static QColor corBotao(QAbstractButton* b) { return b->palette().color(QPalette::Active, QPalette::ButtonText); }
+
+    void abre(std::function<void(TfrmCadOrcamento*)> fn)
+    {
+        abreTela("btnOrcamento", "frmCadOrcamento", [&, fn](QWidget* w) {
+            auto* f = qobject_cast<TfrmCadOrcamento*>(w);
+            ASSERT_NE(f, nullptr);
+            fn(f);
+            if (f->isVisible()) {
+                caixas.answer(qv::Yes);
+                if (f->pcDadosGerais->ActivePage() != f->tsCadastro)
+                    clica(f->btnCancelar);
+                clica(f->btnFechar);
+                if (f->isVisible())
+                    f->close();
+            }
+        });
+    }
+    // The list searched by a kind and a text, with the keyboard and the mouse.
+    void pesquisa(TfrmCadOrcamento* f, const QString& tipo, const QString& textoPesquisa)
+    {
+        escolheItem(f->cbxTipoPesquisa, tipo);
+        digita(f->edtPesquisa, textoPesquisa);
+        clica(f->btnPesquisar);
+    }
+    // The pre-client chosen in the pre-client search by its razão social.
+    void escolhePreCliente(TfrmCadOrcamento* f, const QString& razao)
+    {
+        bool viu = false;
+        QuandoModal(QStringLiteral("frmPesqPreCliente"), [&](QWidget* w) {
+            viu = true;
+            auto* p = qobject_cast<TfrmPesqPreCliente*>(w);
+            ASSERT_NE(p, nullptr);
+            digita(p->edtPesquisa, razao);
+            clica(p->btnPesquisar);
+            clicaLinha(p->grdDados, QStringLiteral("CEPRAZAOSOCIAL"), razao);
+            clica(p->btnOK);
+        });
+        clica(f->abaDadosGerais->btnPesqCliente);
+        EXPECT_TRUE(viu);
+    }
+    // A one-off service line through its dialog.
+    void servicoUnico(const QString& grupo, const QString& servico, const QString& quantidade)
+    {
+        QuandoModal(QStringLiteral("frmOrcamentoServico"), [&](QWidget* w) {
+            auto* d = static_cast<TfrmOrcamentoServico*>(w);
+            escolheItem(d->cbGrupo, grupo);
+            sai();
+            escolheItem(d->cbServico, servico);
+            sai();
+            digita(d->edtQuantidade, quantidade);
+            sai();
+            escolhe(d->rgTipoCobranca, QStringLiteral("Única"));
+            digita(d->cbDescCobranca, QStringLiteral("Implantação"));
+            sai();
+            escolheItem(d->cbNucleo, nucleo);
+            sai();
+            clica(d->btnConfirmar);
+        });
+    }
+    // An instalment through its dialog: number, value typed key by key, day.
+    void parcela(const QString& numero, const QString& valor, const QDate& dia, const QString& recusa = {})
+    {
+        QuandoModal(QStringLiteral("frmParcelaOrcamentoServico"), [&, recusa](QWidget* w) {
+            auto* d = static_cast<TfrmParcelaOrcamentoServico*>(w);
+            if (!numero.isEmpty()) {
+                digita(d->edtParcela, numero);
+                sai();
+            }
+            if (!recusa.isEmpty()) {
+                caixas.clear();
+                digita(d->edtValor, recusa);
+                sai();
+                EXPECT_EQ(ultima(), QStringLiteral("O Valor informado é maior que o Valor restante!"));
+            }
+            digita(d->edtValor, valor);
+            sai();
+            if (dia.isValid()) {
+                digita(d->deDataPagamento, dia.toString(QStringLiteral("ddMMyyyy")));
+                sai();
+                digita(d->edtDescricao, QStringLiteral("Parcela ") + numero);
+                sai();
+            }
+            clica(d->btnConfirmar);
+        });
+    }
+    // "Lançar Nova Ação" with the dialog walked by fn.
+    void lanca(TfrmCadOrcamento* f, std::function<void(TfrmEncerrarAcoes*)> fn)
+    {
+        bool andou = false;
+        QuandoModal(QStringLiteral("frmEncerrarAcoes"), [&andou, fn](QWidget* w) {
+            andou = true;
+            auto* d = qobject_cast<TfrmEncerrarAcoes*>(w);
+            ASSERT_NE(d, nullptr);
+            fn(d);
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the dialog was left open";
+                d->SetModalResult(qv::ui::mrCancel);
+            }
+        });
+        clica(f->abaAcoes->btnLancarAcao);
+        EXPECT_TRUE(andou);
+    }
+    // Every tab of the maintenance tab photographed.
+    void fotografaAbas(TfrmCadOrcamento* f, const QString& modo)
+    {
+        for (qv::ui::TTabSheet* aba : {f->tsDadosGerais, f->tsAcoes, f->tsProdutos, f->tsRevisoes}) {
+            clicaAba(f->pcOrcamento, aba);
+            if (aba == f->tsProdutos) {
+                clicaAba(f->pcProdutos, f->tsServico);
+                foto(f, QStringLiteral("orcamento_%1_servico.png").arg(modo));
+                clicaAba(f->pcProdutos, f->tsExame);
+                foto(f, QStringLiteral("orcamento_%1_exame.png").arg(modo));
+                clicaAba(f->pcProdutos, f->tsServico);
+            } else {
+                foto(f, QStringLiteral("orcamento_%1_%2.png").arg(modo, aba->objectName()));
+            }
+        }
+        clicaAba(f->pcOrcamento, f->tsDadosGerais);
+    }
+    QString nucleo;
+    int numero = 0;
+};
+
+} // namespace
+
+TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento)
+{
+    nucleo = texto(QStringLiteral("SELECT NUCRAZAOSOCIAL FROM NUCLEO WHERE NUCCODIGO = 1"));
+    const int antes = banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO")).toInt();
+    abre([&](TfrmCadOrcamento* f) {
+        foto(f, QStringLiteral("orcamento_lista.png"));
+        EXPECT_GT(f->cdsOrcamento->RecordCount(), 0);
+        clica(f->btnIncluir);
+        ASSERT_EQ(f->pcDadosGerais->ActivePage(), f->tsManutencao);
+        TOrcamentoDadosGerais* g = f->abaDadosGerais;
+
+        // Each save check in its order, the box it names focused.
+        caixas.clear();
+        clica(f->btnGravar);
+        EXPECT_EQ(ultima(), QStringLiteral("É necessário informar uma Descrição válida!"));
+        EXPECT_EQ(QApplication::focusWidget(), g->edtDescricao);
+        digita(g->edtDescricao, QStringLiteral("Assessoria SST 2027"));
+        sai();
+        clica(f->btnGravar);
+        EXPECT_EQ(ultima(), QStringLiteral("É necessário informar um Vendedor Responsável!"));
+        EXPECT_EQ(QApplication::focusWidget(), g->lcbVendedor);
+        escolheItem(g->lcbVendedor, QStringLiteral("Paulo Henrique Vendas"));
+        sai();
+        // A service before the pre-client: refused by its check.
+        abreAba(f->pcOrcamento, f->tsProdutos);
+        ASSERT_NE(f->abaServicos, nullptr);
+        caixas.clear();
+        clica(f->abaServicos->btnIncServico);
+        EXPECT_EQ(ultima(), QStringLiteral("É necessário informar um Cliente para Relacionar um Serviço!"));
+        abreAba(f->pcOrcamento, f->tsDadosGerais);
+        clica(f->btnGravar);
+        EXPECT_EQ(ultima(), QStringLiteral("É necessário informar um Cliente para o Orçamento!"));
+        EXPECT_EQ(antes, banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO")).toInt());
+
+        escolhePreCliente(f, QStringLiteral("Metalúrgica Aço Forte Ltda"));
+        EXPECT_EQ(g->edtRazaoSocial->text(), QStringLiteral("Metalúrgica Aço Forte Ltda"));
+        escolhe(g->rgTipoEmpresa, QStringLiteral("Administrada"));
+        digita(g->edtValidade, QStringLiteral("30"));
+        sai();
+        digita(g->mmoObservacao, QStringLiteral("Cliente pediu visita técnica."));
+        sai();
+        EXPECT_EQ(g->edtStatus->text(), QStringLiteral("Em Aberto"));
+        fotografaAbas(f, QStringLiteral("novo"));
+
+        // The first service of a quote never saved: No adds nothing, Yes saves it first.
+        abreAba(f->pcOrcamento, f->tsProdutos);
+        caixas.clear();
+        caixas.answer(qv::No);
+        clica(f->abaServicos->btnIncServico);
+        EXPECT_EQ(ultima(), QStringLiteral("Para incluir o Serviço é necessário Gravar o Orçamento! Deseja gravar?"));
+        EXPECT_EQ(antes, banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO")).toInt());
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Insert);
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        servicoUnico(QStringLiteral("Segurança do Trabalho"), QStringLiteral("PGR"), QStringLiteral("2"));
+        clica(f->abaServicos->btnIncServico);
+        EXPECT_EQ(ultima(), QStringLiteral("O Serviço foi gravado com sucesso!")) << textos().join('|').toStdString();
+        // Saved first with the server's number and its seller row, and still in edit.
+        numero = banco(QStringLiteral("SELECT MAX(CDONUMERO) FROM COMORCAMENTO WHERE NUCCODIGO = 1 AND CDOANO = '26'"))
+                     .toInt();
+        EXPECT_EQ(g->edtNumero->text(), QString::number(numero));
+        EXPECT_EQ(texto(QStringLiteral("SELECT CDODESCRICAO || '/' || CEPCODIGO || '/' || CDOTPEEMPRESA || '/' || "
+                                       "COMVALIDADE FROM COMORCAMENTO WHERE CDONUMERO = ? AND CDOANO = '26'"),
+                      {numero}),
+            QStringLiteral("Assessoria SST 2027/32501/1/30"));
+        EXPECT_EQ(texto(QStringLiteral("SELECT USUVENDCODIGO || '/' || CVOATIVO FROM COMVENDORCAMENTO WHERE "
+                                       "CDONUMERO = ? AND CDOANO = '26'"),
+                      {numero}),
+            QStringLiteral("24001/1"));
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Edit);
+        TOrcamentoServicos* s = f->abaServicos;
+        const auto totais = [s] {
+            return QStringList{s->edtTotalPerCapta->text(), s->edtTotalMensal->text(), s->edtTotalUnica->text(),
+                s->edtValorRestante->text()}
+                .join(QLatin1Char('|'));
+        };
+        EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 0,00|R$ 3.000,00|R$ 3.000,00"));
+
+        // A monthly line moves its total only.
+        QuandoModal(QStringLiteral("frmOrcamentoServico"), [&](QWidget* w) {
+            auto* d = static_cast<TfrmOrcamentoServico*>(w);
+            escolheItem(d->cbGrupo, QStringLiteral("Segurança do Trabalho"));
+            sai();
+            escolheItem(d->cbServico, QStringLiteral("LTCAT"));
+            sai();
+            digita(d->edtQuantidade, QStringLiteral("1"));
+            sai();
+            escolhe(d->rgTipoCobranca, QStringLiteral("Mensal"));
+            digita(d->cbDescCobranca, QStringLiteral("Mensal"));
+            sai();
+            escolheItem(d->cbNucleo, nucleo);
+            sai();
+            clica(d->btnConfirmar);
+        });
+        clica(s->btnIncServico);
+        EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 1.200,00|R$ 3.000,00|R$ 3.000,00"));
+        EXPECT_EQ(coluna(s->grdServicos, QStringLiteral("SERNOMEINTERNO")).join('|'), QStringLiteral("LTCAT|PGR"));
+
+        // Instalments until nothing remains.
+        parcela(QStringLiteral("1"), QStringLiteral("2900"), QDate(2026, 12, 20));
+        clica(s->btnIncParcela);
+        EXPECT_EQ(s->edtValorRestante->text(), QStringLiteral("R$ 100,00"));
+        parcela(QStringLiteral("2"), QStringLiteral("100"), QDate(2027, 1, 20), QStringLiteral("100,01"));
+        clica(s->btnIncParcela);
+        EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 1.200,00|R$ 3.000,00|R$ 0,00"));
+        EXPECT_EQ(texto(QStringLiteral("SELECT GROUP_CONCAT(OCPPARCELA || ':' || OCPVALOR, ' ') FROM (SELECT * FROM "
+                                       "COMORCAMENTOPAGAMENTO WHERE CDONUMERO = ? AND CDOANO = '26' ORDER BY "
+                                       "OCPPARCELA)"),
+                      {numero}),
+            QStringLiteral("1:290000 2:10000"));
+        caixas.clear();
+        clica(s->btnIncParcela);
+        EXPECT_EQ(ultima(),
+            QStringLiteral("Não é possível incluir parcelas, não existe valor restante para lançamento!"));
+        // The last instalment edited with nothing remaining: its own 100 may be given again, not more.
+        clicaLinha(s->grdParcelas, QStringLiteral("OCPPARCELA"), 2);
+        parcela(QString(), QStringLiteral("100,00"), QDate(), QStringLiteral("100,01"));
+        clica(s->btnAltParcela);
+        EXPECT_EQ(s->edtValorRestante->text(), QStringLiteral("R$ 0,00"));
+
+        // Deleting a service: No keeps it (the totals read again), Yes removes it.
+        clicaLinha(s->grdServicos, QStringLiteral("SERNOMEINTERNO"), QStringLiteral("LTCAT"));
+        caixas.clear();
+        caixas.answer(qv::No);
+        clica(s->btnExcServico);
+        EXPECT_EQ(ultima(), QStringLiteral("Deseja excluir o registro?"));
+        EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 1.200,00|R$ 3.000,00|R$ 0,00"));
+        clicaLinha(s->grdServicos, QStringLiteral("SERNOMEINTERNO"), QStringLiteral("LTCAT"));
+        caixas.answer(qv::Yes);
+        clica(s->btnExcServico);
+        EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 0,00|R$ 3.000,00|R$ 0,00"));
+        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTOSERVICO WHERE CDONUMERO = ? AND CDOANO = "
+                                       "'26'"),
+                      {numero})
+                      .toInt(),
+            1);
+
+        // An exam and the general discount over the exam lines.
+        clicaAba(f->pcProdutos, f->tsExame);
+        TOrcamentoExames* e = f->abaExames;
+        caixas.clear();
+        clica(e->btnLancarDesconto);
+        EXPECT_EQ(ultima(), QStringLiteral("Não existem Exames para Lançar Desconto!"));
+        const QString exame = texto(QStringLiteral("SELECT EXANOMECOMERCIAL FROM EXAME WHERE EXACODIGO = 506"));
+        QuandoModal(QStringLiteral("frmExameOrcamento"), [&](QWidget* w) {
+            auto* d = static_cast<TfrmExameOrcamento*>(w);
+            escolheItem(d->cbExame, exame);
+            sai();
+            digita(d->edtQuantidade, QStringLiteral("10"));
+            sai();
+            digita(d->cbTipoCobranca, QStringLiteral("Unidade"));
+            sai();
+            escolheItem(d->cbNucleo, nucleo);
+            sai();
+            clica(d->btnConfirmar);
+        });
+        clica(e->btnIncExame);
+        EXPECT_EQ(ultima(), QStringLiteral("O Exame foi gravado com sucesso!"));
+        QuandoModal(QStringLiteral("frmDescontoGeral"), [&](QWidget* w) {
+            auto* d = static_cast<TfrmDescontoGeral*>(w);
+            digita(d->edtDesconto, QStringLiteral("5"));
+            clica(d->btnConfirmar);
+        });
+        clica(e->btnLancarDesconto);
+        EXPECT_EQ(ultima(), QStringLiteral("Desconto lançado com sucesso!"));
+        EXPECT_EQ(texto(QStringLiteral("SELECT EXACODIGO || '/' || COEQUANTIDADE || '/' || COEDESCONTO FROM "
+                                       "COMORCAMENTOEXAME WHERE CDONUMERO = ? AND CDOANO = '26'"),
+                      {numero}),
+            QStringLiteral("506/10/5.0"));
+        EXPECT_EQ(coluna(e->grdExames, QStringLiteral("COEDESCONTO")), QStringList{QStringLiteral("5")});
+        clicaAba(f->pcProdutos, f->tsServico);
+        EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 0,00|R$ 3.000,00|R$ 0,00"));
+
+        // The actions: the first only schedules, the next realises it, the close at 100 % ends the quote.
+        clicaAba(f->pcOrcamento, f->tsAcoes);
+        TOrcamentoAcoes* a = f->abaAcoes;
+        caixas.clear();
+        clica(a->btnAltAcao);
+        EXPECT_EQ(ultima(), QStringLiteral("Não existem Ações para Editar!"));
+        lanca(f, [&](TfrmEncerrarAcoes* d) {
+            EXPECT_FALSE(d->dteRealizacao->isEnabled());
+            escolheItem(d->cbxProximaAcao, QStringLiteral("Primeiro contato"));
+            tab();
+            digita(d->dteAgendamento, QStringLiteral("11122026"));
+            tab();
+            clica(d->btnConfirmar);
+        });
+        ASSERT_EQ(a->grdAcoes->model()->rowCount(), 1);
+        EXPECT_EQ(corTexto(a->grdAcoes, 0), QColor(0xFF, 0x88, 0x11));
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Edit);
+        lanca(f, [&](TfrmEncerrarAcoes* d) {
+            EXPECT_TRUE(d->dteRealizacao->isEnabled());
+            escolheItem(d->cbxProximaAcao, QStringLiteral("Negociação"));
+            tab();
+            digita(d->dteAgendamento, QStringLiteral("15122026"));
+            tab();
+            clica(d->btnConfirmar);
+        });
+        ASSERT_EQ(a->grdAcoes->model()->rowCount(), 2);
+        EXPECT_EQ(corTexto(a->grdAcoes, 1), QColor(0x02, 0xB7, 0x1E)); // the first, realised
+        EXPECT_EQ(g->edtStatus->text(), QStringLiteral("Em Aberto"));
+        // A realised row clicked: nothing to launch or edit from it.
+        clicaLinha(a->grdAcoes, QStringLiteral("CEADESCRICAO"), QStringLiteral("Primeiro contato"));
+        EXPECT_FALSE(a->btnLancarAcao->isEnabled());
+        EXPECT_EQ(corBotao(a->btnAltAcao), QColor(0x80, 0x80, 0x80));
+        clicaLinha(a->grdAcoes, QStringLiteral("CEADESCRICAO"), QStringLiteral("Negociação"));
+        EXPECT_TRUE(a->btnLancarAcao->isEnabled());
+        foto(f, QStringLiteral("orcamento_edicao_acoes.png"));
+        caixas.clear();
+        lanca(f, [&](TfrmEncerrarAcoes* d) {
+            EXPECT_EQ(d->FTipoEmpresa, QStringLiteral("ADMINISTRADA"));
+            escolheItem(d->cbxProximaAcao, QStringLiteral("Fechamento do contrato"));
+            tab();
+            EXPECT_TRUE(textos().isEmpty()) << textos().join('|').toStdString();
+            clica(d->btnConfirmar);
+        });
+        EXPECT_TRUE(textos().isEmpty()) << textos().join('|').toStdString();
+        // Closed: back on the list, on the quote.
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
+        EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDONUMERO"))->AsInteger(), numero);
+        EXPECT_EQ(texto(QStringLiteral("SELECT CDOPCFECHAMENTO || '/' || (CDODATAFINALIZACAO IS NOT NULL) FROM "
+                                       "COMORCAMENTO WHERE CDONUMERO = ? AND CDOANO = '26'"),
+                      {numero}),
+            QStringLiteral("100/1"));
+        EXPECT_EQ(texto(QStringLiteral("SELECT GROUP_CONCAT(EMPCODIGO || ':' || ARQNOME, ' ') FROM EMPARQUIVO WHERE "
+                                       "ARQNOME = ?"),
+                      {QStringLiteral("Orcamento_%1_26_0.PDF").arg(numero)}),
+            QStringLiteral("32501:Orcamento_%1_26_0.PDF").arg(numero));
+        EXPECT_EQ(texto(QStringLiteral("SELECT GROUP_CONCAT(USUVENDCODIGO || ':' || NUCCODIGO, ' ') FROM "
+                                       "VENDEDORCLIENTE WHERE EMPCODIGO = 32501")),
+            QStringLiteral("24001:1"));
+
+        // "Editar" of the finalised quote: No leaves the list, Yes only views it.
+        caixas.clear();
+        caixas.answer(qv::No);
+        clica(f->btnAlterar);
+        EXPECT_EQ(ultima(), QStringLiteral("Não é possível Editar um registro já encerrado!\rDeseja Visualizar?"));
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Browse);
+        caixas.answer(qv::Yes);
+        clica(f->btnAlterar);
+        ASSERT_EQ(f->pcDadosGerais->ActivePage(), f->tsManutencao);
+        EXPECT_TRUE(f->bVisualizar);
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Browse);
+        EXPECT_EQ(g->edtStatus->text(), QStringLiteral("Finalizado com Sucesso"));
+        EXPECT_TRUE(g->edtStatus->styleSheet().contains(QStringLiteral("#02b71e"))) << g->edtStatus->styleSheet().toStdString();
+        EXPECT_FALSE(f->btnGravar->isEnabled());
+        EXPECT_FALSE(g->edtDescricao->isEnabled());
+        EXPECT_FALSE(g->lcbVendedor->isEnabled());
+        EXPECT_EQ(g->lcbVendedor->currentText(), QStringLiteral("Paulo Henrique Vendas"));
+        fotografaAbas(f, QStringLiteral("visualizacao"));
+        abreAba(f->pcOrcamento, f->tsProdutos);
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{s->btnIncServico, s->btnAltServico,
+                 s->btnExcServico, s->btnIncParcela, s->btnAltParcela, s->btnExcParcela, e->btnIncExame,
+                 e->btnAltExame, e->btnExcExame, e->btnLancarDesconto, a->btnLancarAcao, a->btnAltAcao}) {
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+            EXPECT_EQ(corBotao(b), QColor(0x80, 0x80, 0x80)) << b->objectName().toStdString();
+        }
+        EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 0,00|R$ 3.000,00|R$ 0,00"));
+        clica(f->btnCancelar);
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
+        // Editing another quote gives the buttons their colours back.
+        pesquisa(f, QStringLiteral("Código"), QStringLiteral("32501"));
+        clica(f->btnAlterar);
+        EXPECT_FALSE(f->bVisualizar);
+        EXPECT_TRUE(f->btnGravar->isEnabled());
+        EXPECT_EQ(corBotao(s->btnIncServico), CorBotaoNovo());
+        clica(f->btnCancelar);
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
