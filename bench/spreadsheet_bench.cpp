@@ -93,8 +93,9 @@ quint16 le16(const unsigned char* p)
 
 // The sheet's XML by zlib alone: the file read whole, the entry found in the
 // central directory, its deflated bytes inflated into a buffer of the declared
-// size kept from the read before, and the CRC compared with the directory's.
-void inflateOnce()
+// size kept from the read before (or, streamed, a stretch at a time into one
+// buffer of 256 KB), and the CRC compared with the directory's.
+template <bool kStreamed> void rawInflate()
 {
     const QByteArray path = QFile::encodeName(workbookPath());
     std::FILE* f = std::fopen(path.constData(), "rb");
@@ -135,22 +136,41 @@ void inflateOnce()
             if (le32(local) != 0x04034b50 || le16(cd + 10) != 8)
                 baselineFails("not a deflated local entry");
             const unsigned char* data = local + 30 + le16(local + 26) + le16(local + 28);
-            if (outBuffer.size() < size)
-                outBuffer.resize(size);
-            unsigned char* const out = outBuffer.data();
             z_stream z{};
             if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
                 baselineFails("inflateInit2");
             z.next_in = const_cast<unsigned char*>(data);
             z.avail_in = packed;
-            z.next_out = out;
-            z.avail_out = size;
-            const int rc = inflate(&z, Z_FINISH);
-            inflateEnd(&z);
-            if (rc != Z_STREAM_END || z.total_out != size)
-                baselineFails("inflate");
-            if (crc32(crc32(0, nullptr, 0), out, size) != crc)
-                baselineFails("CRC");
+            if constexpr (kStreamed) {
+                constexpr size_t kStretch = size_t(256) << 10;
+                if (outBuffer.size() < kStretch)
+                    outBuffer.resize(kStretch);
+                uLong sum = crc32(0, nullptr, 0);
+                int rc = Z_OK;
+                while (rc == Z_OK) {
+                    z.next_out = outBuffer.data();
+                    z.avail_out = kStretch;
+                    rc = inflate(&z, Z_NO_FLUSH);
+                    sum = crc32(sum, outBuffer.data(), uInt(kStretch - z.avail_out));
+                }
+                inflateEnd(&z);
+                if (rc != Z_STREAM_END || z.total_out != size)
+                    baselineFails("inflate");
+                if (sum != crc)
+                    baselineFails("CRC");
+            } else {
+                if (outBuffer.size() < size)
+                    outBuffer.resize(size);
+                unsigned char* const out = outBuffer.data();
+                z.next_out = out;
+                z.avail_out = size;
+                const int rc = inflate(&z, Z_FINISH);
+                inflateEnd(&z);
+                if (rc != Z_STREAM_END || z.total_out != size)
+                    baselineFails("inflate");
+                if (crc32(crc32(0, nullptr, 0), out, size) != crc)
+                    baselineFails("CRC");
+            }
             return;
         }
         cd += 46 + nameLen + extraLen + commentLen;
@@ -158,12 +178,26 @@ void inflateOnce()
     baselineFails("entry not found");
 }
 
-// The same inflate through the project's zip reader, for comparison.
+void inflateOnce()
+{
+    rawInflate<false>();
+}
+void inflateStreamedOnce()
+{
+    rawInflate<true>();
+}
+
+// The same inflate through the project's zip reader as the sheet reader uses
+// it on one processor: a stretch at a time into one window of 256 KB.
 void zipReaderInflateOnce()
 {
     qv::io::ZipReader zip(workbookPath());
-    const QByteArray xml = zip.read(QStringLiteral("xl/worksheets/sheet1.xml"));
-    if (xml.isEmpty())
+    qv::io::ZipReader::Stream entry = zip.open(QStringLiteral("xl/worksheets/sheet1.xml"));
+    static std::vector<char> window(size_t(256) << 10);
+    qint64 total = 0;
+    while (const qint64 n = entry.read(window.data(), qint64(window.size())))
+        total += n;
+    if (total == 0)
         std::abort();
 }
 
@@ -217,13 +251,18 @@ int main(int argc, char** argv)
     const int pairs = qvbench::pairCount(7);
     const qvbench::Ratios r = qvbench::interleave(readOnce, inflateOnce, pairs);
     qvbench::report("XLSX read into cells / raw zlib inflate", r, 2.0);
+    // The same beside raw zlib inflating a stretch at a time into one small
+    // buffer, the fastest way to have every byte of the part in hand once.
+    const qvbench::Ratios streamed = qvbench::interleave(readOnce, inflateStreamedOnce, pairs);
+    qvbench::report("XLSX read into cells / raw zlib inflate, streamed", streamed, 2.0);
     // What bounds it: the parts, each beside the same inflate.
     const qvbench::Ratios zip = qvbench::interleave(zipReaderInflateOnce, inflateOnce, pairs);
     const qvbench::Ratios open = qvbench::interleave(openOnly, inflateOnce, pairs);
     const qvbench::Ratios scan = qvbench::interleave(scanOnly, inflateOnce, pairs);
-    std::printf("  parts: zip reader's inflate %.1f ms (%.2fx raw zlib), workbook open %.1f ms (%.2fx), scan of the "
-                "inflated XML alone %.1f ms (%.2fx), raw zlib %.1f ms\n",
+    std::printf(
+        "  parts: zip reader's inflate, streamed, %.1f ms (%.2fx raw zlib), workbook open %.1f ms (%.2fx), scan of the "
+        "inflated XML alone %.1f ms (%.2fx), raw zlib %.1f ms (streamed %.1f ms)\n",
         zip.medianA * 1e3, zip.median, open.medianA * 1e3, open.median, scan.medianA * 1e3, scan.median,
-        r.medianB * 1e3);
+        r.medianB * 1e3, streamed.medianB * 1e3);
     return 0;
 }

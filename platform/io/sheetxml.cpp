@@ -241,8 +241,16 @@ struct NeedMore { };
 
 class SheetScanner {
 public:
+    // The whole part in [data, data + size), or its first bytes with more
+    // asked of `feed` (which may move them) when not final.
     SheetScanner(const char* data, size_t size, bool final, SheetFeed* feed, const SheetXmlContext& ctx)
-        : m_ctx(ctx), m_sheet(ctx.name), m_base(data), m_p(data), m_end(data + size), m_final(final), m_feed(feed)
+        : m_ctx(ctx),
+          m_sheet(ctx.name),
+          m_p(data),
+          m_end(data + size),
+          m_final(final),
+          m_feed(feed),
+          m_partBytes(feed ? qint64(feed->expectedSize()) : qint64(size))
     {
         m_sheet.setSharedTexts(*ctx.sharedStrings);
         for (const QString& text : *ctx.sharedStrings) {
@@ -251,7 +259,7 @@ public:
                 break;
             }
         }
-        while (!m_final && m_end - m_base < 3)
+        while (!m_final && m_end - m_p < 3)
             refill();
         if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
             m_p += 3;
@@ -280,13 +288,17 @@ public:
     }
 
 private:
+    // More bytes after the item at m_p, which the feed keeps (and may move).
     void refill()
     {
         if (m_final || !m_feed) {
             m_final = true;
             return;
         }
-        m_end = m_base + m_feed->waitFor(size_t(m_end - m_base), m_final);
+        const SheetFeed::Window w = m_feed->more(m_p);
+        m_p = w.kept;
+        m_end = w.end;
+        m_final = w.final;
     }
 
     // True at the end of the whole part; throws NeedMore at the end of the bytes
@@ -376,7 +388,7 @@ private:
             if (!selfClosing && m_inRow && !m_inCell && name == "c" && plainValueCell())
                 return;
             m_rootSeen = true;
-            m_stack.push_back(name);
+            m_stack.emplace_back(name);
             startElement(localName(name), m_attributes);
             if (selfClosing) {
                 m_stack.pop_back();
@@ -731,8 +743,7 @@ private:
             int r = 0, c = 0;
             if (colon == std::string_view::npos || !parseReference(ref.substr(colon + 1), r, c))
                 return;
-            const qint64 partBytes = m_feed ? qint64(m_feed->expectedSize()) : qint64(m_end - m_base);
-            const qint64 plausible = partBytes / 16; // "<row r="1"></row>" at the least
+            const qint64 plausible = m_partBytes / 16; // "<row r="1"></row>" at the least
             m_sheet.reserveRows(int(std::min<qint64>(qint64(r) + 1, plausible)));
         }
     }
@@ -846,12 +857,14 @@ private:
 
     const SheetXmlContext& m_ctx;
     Sheet m_sheet;
-    const char* m_base = nullptr;
     const char* m_p = nullptr;
     const char* m_end = nullptr;
     bool m_final = true;
     SheetFeed* m_feed = nullptr;
-    std::vector<std::string_view> m_stack;
+    qint64 m_partBytes = 0; // the part's size, or what the archive declares of it
+    // The open elements' names, held here: the bytes they were read from may
+    // have moved on.
+    std::vector<std::string> m_stack;
     std::vector<Attribute> m_attributes;
     bool m_rootSeen = false;
     bool m_longShared = false; // a shared text longer than a cell holds (refused where a cell uses it)
@@ -900,17 +913,17 @@ Sheet parseSheetXml(const QByteArray& xml, const SheetXmlContext& ctx)
 
 Sheet parseSheetXml(SheetFeed& feed, const SheetXmlContext& ctx)
 {
-    bool final = false;
-    size_t have = feed.waitFor(0, final);
-    while (!final && have < 2)
-        have = feed.waitFor(have, final);
-    if (isUtf16(feed.data(), have)) {
-        while (!final)
-            have = feed.waitFor(have, final);
-        const QByteArray utf8 = utf16ToUtf8(feed.data(), have);
+    SheetFeed::Window w = feed.more(nullptr);
+    while (!w.final && w.end - w.kept < 2)
+        w = feed.more(w.kept);
+    if (isUtf16(w.kept, size_t(w.end - w.kept))) {
+        // Kept from its start until it is whole.
+        while (!w.final)
+            w = feed.more(w.kept);
+        const QByteArray utf8 = utf16ToUtf8(w.kept, size_t(w.end - w.kept));
         return SheetScanner(utf8.constData(), size_t(utf8.size()), true, nullptr, ctx).run();
     }
-    return SheetScanner(feed.data(), have, final, &feed, ctx).run();
+    return SheetScanner(w.kept, size_t(w.end - w.kept), w.final, &feed, ctx).run();
 }
 
 } // namespace qv::io

@@ -6,6 +6,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace qv::io {
 
@@ -82,6 +88,58 @@ QString Cell::text() const
     return {};
 }
 
+namespace detail {
+
+namespace {
+constexpr size_t kMapFrom = size_t(2) << 20; // and the size of a whole page
+}
+
+Block::~Block()
+{
+#if defined(__linux__)
+    if (m_mapped) {
+        munmap(m_data, m_capacity);
+        return;
+    }
+#endif
+    std::free(m_data);
+}
+
+void Block::grow(size_t bytes, size_t used)
+{
+    if (bytes <= m_capacity)
+        return;
+#if defined(__linux__)
+    if (bytes >= kMapFrom) {
+        const size_t mapped = (bytes + kMapFrom - 1) / kMapFrom * kMapFrom;
+        void* p = m_mapped ? mremap(m_data, m_capacity, mapped, MREMAP_MAYMOVE)
+                           : mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+        madvise(p, mapped, MADV_HUGEPAGE); // advice: without whole pages it still works
+#endif
+        if (!m_mapped) {
+            if (used)
+                std::memcpy(p, m_data, used);
+            std::free(m_data);
+        }
+        m_data = static_cast<char*>(p);
+        m_capacity = mapped;
+        m_mapped = true;
+        return;
+    }
+#endif
+    (void)used;
+    void* p = std::realloc(m_data, bytes);
+    if (!p)
+        throw std::bad_alloc();
+    m_data = static_cast<char*>(p);
+    m_capacity = bytes;
+}
+
+} // namespace detail
+
 Cell Sheet::toCell(const Entry& e) const
 {
     Cell c;
@@ -99,15 +157,16 @@ Cell Sheet::cell(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size())
         return {};
-    const QVector<Entry>& r = m_rows.at(row);
-    const auto it = std::lower_bound(r.cbegin(), r.cend(), column, [](const Entry& e, int c) { return e.column < c; });
-    return it != r.cend() && it->column == column ? toCell(*it) : Cell();
+    const Row& r = m_rows[row];
+    const Entry* first = m_cells.data() + r.begin;
+    const Entry* last = first + r.count;
+    const Entry* it = std::lower_bound(first, last, column, [](const Entry& e, int c) { return e.column < c; });
+    return it != last && it->column == column ? toCell(*it) : Cell();
 }
 
 void Sheet::reserveRows(int rows)
 {
-    if (rows > m_rows.capacity())
-        m_rows.reserve(rows);
+    m_rows.reserve(rows);
 }
 
 // The entry for row, column, made when missing; null for a negative position.
@@ -118,13 +177,14 @@ Sheet::Entry* Sheet::slotFor(int row, int column)
     // The rule: the next cell to the right on the last row.
     if (Entry* e = endOfLastRow(row, column))
         return e;
-    if (row >= m_rows.size()) {
-        if (row >= m_rows.capacity())
-            m_rows.reserve(qMax<qsizetype>(row + 1, m_rows.capacity() * 2));
-        const qsizetype width = m_rows.isEmpty() ? 0 : m_rows.last().size();
+    if (row >= m_rows.size())
         m_rows.resize(row + 1);
-        m_rows[row].reserve(width); // rows tend to hold as many cells as the one before
-    }
+    Row& r = m_rows[row];
+    Entry* const first = m_cells.data() + r.begin;
+    Entry* const end = first + r.count;
+    Entry* const at = std::lower_bound(first, end, column, [](const Entry& x, int c) { return x.column < c; });
+    if (at != end && at->column == column)
+        return at;
     if (m_range.isEmpty()) {
         m_range = {row, column, row, column};
     } else {
@@ -133,23 +193,31 @@ Sheet::Entry* Sheet::slotFor(int row, int column)
         m_range.lastRow = qMax(m_range.lastRow, row);
         m_range.lastColumn = qMax(m_range.lastColumn, column);
     }
-    QVector<Entry>& r = m_rows[row];
-    // Files list a row's cells left to right: appending is the rule.
-    Entry e;
-    e.column = column;
-    e.type = Cell::Type::Empty;
-    e.source = kNone;
-    e.number = 0;
-    if (r.isEmpty() || r.last().column < column) {
-        r.append(e);
-        ++m_stored;
-        return &r.last();
+    const qsizetype position = at - first;
+    if (r.count == r.room) {
+        if (r.count == 0 || qsizetype(r.begin + r.room) != m_cells.size()) {
+            // Moved to the end of the table, where it can grow in place.
+            const qsizetype begin = m_cells.size();
+            const quint32 room = r.count == 0 ? 0 : r.room * 2;
+            m_cells.extend(room);
+            if (r.count)
+                std::memcpy(
+                    static_cast<void*>(m_cells.data() + begin), m_cells.data() + r.begin, r.count * sizeof(Entry));
+            r.begin = quint32(begin);
+            r.room = room;
+        }
+        if (r.count == r.room) {
+            m_cells.extend();
+            ++r.room;
+        }
     }
-    const auto it = std::lower_bound(r.begin(), r.end(), column, [](const Entry& x, int c) { return x.column < c; });
-    if (it != r.end() && it->column == column)
-        return &*it;
+    Entry* const row0 = m_cells.data() + r.begin;
+    std::memmove(static_cast<void*>(row0 + position + 1), row0 + position, (r.count - position) * sizeof(Entry));
+    ++r.count;
     ++m_stored;
-    return &*r.insert(it, e);
+    Entry* const e = row0 + position;
+    *e = Entry{column, Cell::Type::Empty, kNone, {0}};
+    return e;
 }
 
 void Sheet::setCell(int row, int column, Cell cell)

@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <cstring>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace qv::io {
 
@@ -78,6 +81,114 @@ struct Cell {
     static double dateTimeToSerial(const QDateTime& moment);
 };
 
+namespace detail {
+
+// One block of memory for the large tables of a sheet (its cells, its rows),
+// grown by doubling. From 2 MB on it is mapped on its own in whole 2 MB pages
+// where the system has them (a page fault for 2 MB of cells instead of one
+// for each 4 KB), grows by remapping rather than copying, and goes back to
+// the system when the sheet is freed.
+class Block {
+public:
+    Block() = default;
+    ~Block();
+    Block(Block&& other) noexcept : m_data(other.m_data), m_capacity(other.m_capacity), m_mapped(other.m_mapped)
+    {
+        other.m_data = nullptr;
+        other.m_capacity = 0;
+        other.m_mapped = false;
+    }
+    Block& operator=(Block&& other) noexcept
+    {
+        Block gone(std::move(*this));
+        std::swap(m_data, other.m_data);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_mapped, other.m_mapped);
+        return *this;
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    char* data() const { return m_data; }
+    size_t capacity() const { return m_capacity; }
+    // Room for at least `bytes`, the first `used` of them kept; raises
+    // std::bad_alloc when there is none.
+    void grow(size_t bytes, size_t used);
+
+private:
+    char* m_data = nullptr;
+    size_t m_capacity = 0;
+    bool m_mapped = false;
+};
+
+// A growable array of plain items in a Block; items appended are left as
+// they are until written.
+template <class T> class PlainArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    PlainArray() = default;
+    PlainArray(const PlainArray& other) { *this = other; }
+    PlainArray& operator=(const PlainArray& other)
+    {
+        if (this != &other) {
+            m_size = 0;
+            reserve(other.m_size);
+            if (other.m_size)
+                std::memcpy(m_block.data(), other.m_block.data(), size_t(other.m_size) * sizeof(T));
+            m_size = other.m_size;
+        }
+        return *this;
+    }
+    PlainArray(PlainArray&& other) noexcept : m_block(std::move(other.m_block)), m_size(std::exchange(other.m_size, 0))
+    {
+    }
+    PlainArray& operator=(PlainArray&& other) noexcept
+    {
+        m_block = std::move(other.m_block);
+        m_size = std::exchange(other.m_size, 0);
+        return *this;
+    }
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    qsizetype capacity() const { return qsizetype(m_block.capacity() / sizeof(T)); }
+    T* data() { return reinterpret_cast<T*>(m_block.data()); }
+    const T* data() const { return reinterpret_cast<const T*>(m_block.data()); }
+    T& operator[](qsizetype i) { return data()[i]; }
+    const T& operator[](qsizetype i) const { return data()[i]; }
+    T& last() { return data()[m_size - 1]; }
+
+    void reserve(qsizetype n)
+    {
+        if (n > capacity())
+            m_block.grow(size_t(n) * sizeof(T), size_t(m_size) * sizeof(T));
+    }
+    // `n` more items at the end, not written; the first of them.
+    Q_ALWAYS_INLINE T* extend(qsizetype n = 1)
+    {
+        if (m_size + n > capacity())
+            reserve(qMax<qsizetype>(m_size + n, qMax<qsizetype>(16, capacity() * 2)));
+        T* first = data() + m_size;
+        m_size += n;
+        return first;
+    }
+    // To `n` items, the new ones zeroed.
+    void resize(qsizetype n)
+    {
+        if (n > m_size)
+            std::memset(static_cast<void*>(extend(n - m_size)), 0, size_t(n - m_size) * sizeof(T));
+        else
+            m_size = n;
+    }
+
+private:
+    Block m_block;
+    qsizetype m_size = 0;
+};
+
+} // namespace detail
+
 // Rows and columns count from 0 (row 0 column 0 is A1).
 struct CellRange {
     int firstRow = 0, firstColumn = 0, lastRow = -1, lastColumn = -1;
@@ -114,7 +225,7 @@ public:
     void setValue(int row, int column, Cell::Type type, double number); // Number, Boolean or Date
     // The same two, in short for the cell right of the last one on the last
     // row, the order files list their cells in.
-    void appendSharedText(int row, int column, int index)
+    Q_ALWAYS_INLINE void appendSharedText(int row, int column, int index)
     {
         Entry* e = endOfLastRow(row, column);
         if (!e)
@@ -123,7 +234,7 @@ public:
         e->source = kShared;
         e->text = quint32(index);
     }
-    void appendValue(int row, int column, Cell::Type type, double number)
+    Q_ALWAYS_INLINE void appendValue(int row, int column, Cell::Type type, double number)
     {
         Entry* e = endOfLastRow(row, column);
         if (!e)
@@ -147,23 +258,36 @@ private:
         };
     };
     enum : quint8 { kNone, kShared, kOwn };
+    // A row's cells, by column, in m_cells from `begin`: `count` of them in
+    // `room` places. The row whose places end the table grows in place; any
+    // other that needs more room moves to the end with twice its room.
+    struct Row {
+        quint32 begin, count, room;
+    };
     Entry* slotFor(int row, int column);
     // A new entry after the last one of the last row when `column` is right of
-    // it; null otherwise.
+    // it and that row ends the table, as it does while a file is read; null
+    // otherwise.
     Q_ALWAYS_INLINE Entry* endOfLastRow(int row, int column)
     {
         if (row + 1 != m_rows.size() || m_range.isEmpty())
             return nullptr;
-        QVector<Entry>& last = m_rows[row];
-        if (last.isEmpty() || last.constLast().column >= column)
+        Row& last = m_rows.last();
+        if (last.count == 0 || last.count != last.room || qsizetype(last.begin + last.room) != m_cells.size()
+            || m_cells[last.begin + last.count - 1].column >= column)
             return nullptr;
         m_range.lastColumn = qMax(m_range.lastColumn, column);
         ++m_stored;
-        return &last.emplaceBack(Entry{column, Cell::Type::Empty, kNone, {0}});
+        ++last.count;
+        ++last.room;
+        Entry* e = m_cells.extend();
+        *e = Entry{column, Cell::Type::Empty, kNone, {0}};
+        return e;
     }
     Cell toCell(const Entry& e) const;
     QString m_name;
-    QVector<QVector<Entry>> m_rows; // per row, its cells by column
+    detail::PlainArray<Entry> m_cells; // the rows' cells
+    detail::PlainArray<Row> m_rows;
     QVector<QString> m_shared; // texts the cells point into (the workbook's shared strings)
     QVector<QString> m_own; // texts set one by one
     CellRange m_range;

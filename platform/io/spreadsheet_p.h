@@ -37,17 +37,22 @@ struct SheetXmlContext {
 };
 Sheet parseSheetXml(const QByteArray& xml, const SheetXmlContext& context);
 
-// The bytes of a sheet part while another thread inflates them into one
-// buffer that never moves: data() holds waitFor()'s count of them.
+// The bytes of a sheet part as they come, through a window that may move on:
+// the scanner asks for more keeping what it has not read whole yet.
 class SheetFeed {
 public:
     virtual ~SheetFeed() = default;
-    virtual const char* data() const = 0;
-    // The size the archive declares (an upper bound: more fails the inflate).
+    // The size the archive declares (an upper bound: more fails the read).
     virtual size_t expectedSize() const = 0;
-    // Waits until more than `have` bytes are there or the part is whole (final
-    // then true) and returns the count; raises the inflate's error, if any.
-    virtual size_t waitFor(size_t have, bool& final) = 0;
+    struct Window {
+        const char* kept; // where the kept bytes are now (the window's first)
+        const char* end;
+        bool final; // the part ends at `end`
+    };
+    // Keeps the bytes from `keep` to the end of the last window (none at the
+    // first call, with keep null), adds more after them, waiting for them if
+    // it must, and returns the window; raises the inflate's error, if any.
+    virtual Window more(const char* keep) = 0;
 };
 // The cell data of a sheet part read as it is inflated.
 Sheet parseSheetXml(SheetFeed& feed, const SheetXmlContext& context);

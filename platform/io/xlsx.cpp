@@ -9,6 +9,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -152,23 +153,25 @@ class InflatingFeed final : public SheetFeed {
 public:
     static constexpr size_t kWakeStep = size_t(1) << 20;
 
-    explicit InflatingFeed(size_t capacity) : m_buffer(new char[capacity]), m_capacity(capacity) { }
+    // In whole 2 MB pages where the system has them: a part of 50 MB takes
+    // 25 page faults instead of 13,000.
+    explicit InflatingFeed(size_t capacity) : m_capacity(capacity) { m_block.grow(capacity, 0); }
 
-    const char* data() const override { return m_buffer.get(); }
     size_t expectedSize() const override { return m_capacity; }
 
-    size_t waitFor(size_t have, bool& final) override
+    // The buffer never moves: what is kept stays where it is.
+    Window more(const char* keep) override
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         // Woken for a good stretch of bytes, not for each chunk: a wake-up costs
         // far more than scanning a chunk on a busy machine.
-        m_wanted = std::min(m_capacity, have + kWakeStep);
+        m_wanted = std::min(m_capacity, m_handed + kWakeStep);
         m_changed.wait(lock, [&] { return m_done || m_available >= m_wanted; });
         m_wanted = 0;
         if (m_error)
             std::rethrow_exception(std::exchange(m_error, nullptr));
-        final = m_done;
-        return m_available;
+        m_handed = m_available;
+        return {keep ? keep : m_block.data(), m_block.data() + m_available, m_done};
     }
 
     // On the inflating thread: inflated straight into the buffer, never past it
@@ -177,7 +180,7 @@ public:
     {
         struct Cancelled { };
         try {
-            zip.readInto(name, m_buffer.get(), qint64(m_capacity), [this](qint64 written) {
+            zip.readInto(name, m_block.data(), qint64(m_capacity), [this](qint64 written) {
                 if (m_cancel.load(std::memory_order_relaxed))
                     throw Cancelled{};
                 bool wake;
@@ -204,15 +207,67 @@ public:
     void cancel() { m_cancel.store(true, std::memory_order_relaxed); }
 
 private:
-    std::unique_ptr<char[]> m_buffer;
+    detail::Block m_block;
     const size_t m_capacity;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_available = 0;
+    size_t m_handed = 0; // what the scanner was given
     size_t m_wanted = 0; // what the waiting scanner waits for (0: not waiting)
     bool m_done = false;
     std::exception_ptr m_error;
     std::atomic<bool> m_cancel{false};
+};
+
+// A sheet part inflated a stretch at a time into a window of its own, on the
+// scanning thread: each stretch is scanned while it is still in the
+// processor's cache, and no buffer of the part's size is made. The window
+// holds the stretch and what the scanner kept of the one before (an item cut
+// at its end, as a rule a few bytes), and grows only for an item larger than
+// itself.
+class StreamingFeed final : public SheetFeed {
+public:
+    static constexpr size_t kWindow = size_t(256) << 10;
+
+    StreamingFeed(ZipReader::Stream stream, size_t expected)
+        : m_stream(std::move(stream)), m_expected(expected), m_buffer(new char[kWindow]), m_capacity(kWindow)
+    {
+    }
+
+    size_t expectedSize() const override { return m_expected; }
+
+    Window more(const char* keep) override
+    {
+        const size_t kept = keep ? size_t(m_end - keep) : 0;
+        if (m_capacity - kept < kWindow / 2) {
+            // An item that fills the window: twice the room, so that reading it
+            // again from its start stays linear in its size.
+            const size_t capacity = std::max(m_capacity * 2, kept + kWindow);
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            std::memcpy(grown.get(), keep, kept);
+            m_buffer = std::move(grown);
+            m_capacity = capacity;
+        } else if (kept > 0 && keep != m_buffer.get()) {
+            std::memmove(m_buffer.get(), keep, kept);
+        }
+        size_t have = kept;
+        while (!m_final && have < m_capacity) {
+            const qint64 n = m_stream.read(m_buffer.get() + have, qint64(m_capacity - have));
+            if (n == 0)
+                m_final = true;
+            have += size_t(n);
+        }
+        m_end = m_buffer.get() + have;
+        return {m_buffer.get(), m_end, m_final};
+    }
+
+private:
+    ZipReader::Stream m_stream;
+    const size_t m_expected;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity;
+    const char* m_end = nullptr;
+    bool m_final = false;
 };
 
 struct XlsxBook final : Workbook::Impl {
@@ -371,22 +426,20 @@ struct XlsxBook final : Workbook::Impl {
             failSpreadsheet(label, QStringLiteral("a aba \"%1\" não foi encontrada no arquivo").arg(names.at(index)));
         try {
             const qint64 declared = zip->size(partName);
+            if (declared > kMaxPartBytes)
+                failSpreadsheet(label, QStringLiteral("a parte \"%1\" é grande demais").arg(partName));
+            const SheetXmlContext context{&sharedStrings, &dateStyles, date1904, label, names.at(index)};
             std::unique_ptr<InflatingFeed> feed;
-            if (declared >= kOverlapFromBytes && declared <= kMaxPartBytes) {
+            if (declared >= kOverlapFromBytes && otherCpuAvailable()) {
                 try {
                     feed = std::make_unique<InflatingFeed>(size_t(declared));
                 } catch (const std::bad_alloc&) {
-                    // no room for what the archive declares: read as it inflates, below
+                    // no room for what the archive declares: read a stretch at a time, below
                 }
             }
-            if (feed && !otherCpuAvailable()) {
-                // With one processor to run on, a second thread only takes
-                // turns with this one: the part is inflated first, then scanned.
-                feed->produce(*zip, partName);
-                return parseSheetXml(*feed, {&sharedStrings, &dateStyles, date1904, label, names.at(index)});
-            }
             if (feed) {
-                // Scanned while it inflates: the two take about as long.
+                // Scanned on this thread while another inflates it: the two take
+                // about as long.
                 std::thread inflater([&] { feed->produce(*zip, partName); });
                 struct Join {
                     InflatingFeed& feed;
@@ -397,19 +450,19 @@ struct XlsxBook final : Workbook::Impl {
                         thread.join();
                     }
                 } join{*feed, inflater};
-                return parseSheetXml(*feed, {&sharedStrings, &dateStyles, date1904, label, names.at(index)});
+                return parseSheetXml(*feed, context);
             }
-            return parseSheet(part(partName), names.at(index));
+            // With one processor to run on (a second thread would only take
+            // turns with this one) or a part too small to be worth one: inflated
+            // a stretch at a time and scanned as it comes. The archive may lie
+            // about the size: the read stops at the cap as it inflates.
+            StreamingFeed stream(zip->open(partName, kMaxPartBytes), size_t(qMax<qint64>(declared, 0)));
+            return parseSheetXml(stream, context);
         } catch (const SpreadsheetError&) {
             throw;
         } catch (const IoError& e) {
             failSpreadsheet(label, QStringLiteral("o arquivo está danificado (%1)").arg(e.message()));
         }
-    }
-
-    Sheet parseSheet(const QByteArray& xml, const QString& name) const
-    {
-        return parseSheetXml(xml, {&sharedStrings, &dateStyles, date1904, label, name});
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace qv::io {
 
@@ -141,41 +142,10 @@ void ZipReader::readChunks(
 
 void ZipReader::stream(int index, qint64 maxBytes, const std::function<void(const char*, qint64)>& sink) const
 {
-    zip_stat_t st;
-    if (index < 0 || index >= count() || zip_stat_index(d->archive, zip_uint64_t(index), 0, &st) != 0)
-        failRead(d->label, QStringLiteral("entrada %1 inexistente").arg(index));
-    const QString name = QString::fromUtf8(st.name ? st.name : "");
-    const bool declared = st.valid & ZIP_STAT_SIZE;
-    if (declared && st.size > zip_uint64_t(maxBytes))
-        failRead(d->label,
-            QStringLiteral("a entrada \"%1\" é grande demais (%2 MB; o limite é %3 MB)")
-                .arg(name)
-                .arg(qint64(st.size >> 20))
-                .arg(maxBytes >> 20));
-    zip_file_t* file = zip_fopen_index(d->archive, zip_uint64_t(index), 0);
-    if (!file)
-        failRead(d->label, zipErrorText(zip_get_error(d->archive)));
-    struct Close {
-        zip_file_t* f;
-        ~Close() { zip_fclose(f); }
-    } close{file};
+    Stream entry = open(index, maxBytes);
     char buffer[65536];
-    zip_uint64_t total = 0;
-    for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-        if (got < 0)
-            failRead(d->label, zipErrorText(zip_file_get_error(file)));
-        if (got == 0)
-            break;
-        total += zip_uint64_t(got);
-        // More bytes than the entry declares: a damaged or hostile archive.
-        if (declared && total > st.size)
-            failRead(d->label, QStringLiteral("a entrada %1 é maior do que declara").arg(index));
-        if (total > zip_uint64_t(maxBytes))
-            failRead(d->label,
-                QStringLiteral("a entrada \"%1\" é grande demais (o limite é %2 MB)").arg(name).arg(maxBytes >> 20));
+    while (const qint64 got = entry.read(buffer, sizeof buffer))
         sink(buffer, got);
-    }
 }
 
 QByteArray ZipReader::read(int index, qint64 maxBytes) const
@@ -205,107 +175,196 @@ qint64 ZipReader::readInto(
 
 qint64 ZipReader::readInto(int index, char* dest, qint64 capacity, const std::function<void(qint64)>& progress) const
 {
-    zip_stat_t st;
-    if (index < 0 || index >= count() || zip_stat_index(d->archive, zip_uint64_t(index), 0, &st) != 0)
-        failRead(d->label, QStringLiteral("entrada %1 inexistente").arg(index));
-    constexpr zip_uint64_t kKnown
-        = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
-    if ((st.valid & kKnown) == kKnown && st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE)
-        return inflateInto(index, dest, capacity, progress);
-    // Stored, encrypted or otherwise compressed entries go through libzip.
+    Stream entry = open(index, capacity);
+    // Told after each stretch of bytes, not after each of zlib's steps.
+    constexpr qint64 kStretch = qint64(256) << 10;
     qint64 written = 0;
-    stream(index, capacity, [&](const char* p, qint64 n) {
-        if (n > capacity - written)
-            failRead(d->label, QStringLiteral("a entrada %1 é maior do que declara").arg(index));
-        std::memcpy(dest + written, p, size_t(n));
+    while (const qint64 n = entry.read(dest + written, std::min(capacity - written, kStretch))) {
         written += n;
         if (progress)
             progress(written);
-    });
+    }
     return written;
 }
 
-qint64 ZipReader::inflateInto(int index, char* dest, qint64 capacity, const std::function<void(qint64)>& progress) const
+struct ZipReader::Stream::Impl {
+    QString label, name;
+    int index = 0;
+    zip_file_t* file = nullptr;
+    // Deflated entries are inflated here from their stored bytes; the rest
+    // (stored, encrypted, otherwise compressed) go through libzip.
+    bool deflated = false;
+    bool zlibReady = false;
+    z_stream z{};
+    std::unique_ptr<unsigned char[]> input;
+    static constexpr unsigned kInput = 65536;
+    zip_uint64_t readIn = 0, packedSize = 0;
+    uLong crc = 0, expectedCrc = 0;
+    bool declared = false;
+    qint64 size = -1; // what the entry declares
+    qint64 maxBytes = 0;
+    qint64 written = 0;
+    bool done = false;
+
+    ~Impl()
+    {
+        if (zlibReady)
+            inflateEnd(&z);
+        if (file)
+            zip_fclose(file);
+    }
+
+    [[noreturn]] void damaged(const QString& why) const
+    {
+        failRead(label, QStringLiteral("a entrada \"%1\" está danificada (%2)").arg(name, why));
+    }
+    [[noreturn]] void larger() const
+    {
+        failRead(label, QStringLiteral("a entrada %1 é maior do que declara").arg(index));
+    }
+    [[noreturn]] void tooLarge() const
+    {
+        failRead(
+            label, QStringLiteral("a entrada \"%1\" é grande demais (o limite é %2 MB)").arg(name).arg(maxBytes >> 20));
+    }
+
+    qint64 readStored(char* dest, qint64 room)
+    {
+        const zip_int64_t got = zip_fread(file, dest, zip_uint64_t(room));
+        if (got < 0)
+            failRead(label, zipErrorText(zip_file_get_error(file)));
+        if (got == 0) {
+            done = true;
+            return 0;
+        }
+        written += got;
+        // More bytes than the entry declares: a damaged or hostile archive.
+        if (declared && written > size)
+            larger();
+        if (written > maxBytes)
+            tooLarge();
+        return got;
+    }
+
+    qint64 readDeflated(char* dest, qint64 room)
+    {
+        for (;;) {
+            if (z.avail_in == 0) {
+                const zip_int64_t got = zip_fread(file, input.get(), kInput);
+                if (got < 0)
+                    failRead(label, zipErrorText(zip_file_get_error(file)));
+                if (got == 0)
+                    damaged(QStringLiteral("dados incompletos"));
+                readIn += zip_uint64_t(got);
+                if (readIn > packedSize)
+                    damaged(QStringLiteral("dados além do tamanho compactado"));
+                z.next_in = input.get();
+                z.avail_in = uInt(got);
+            }
+            // Never past what the entry declares: with all of it written, one
+            // byte more is asked for, and the stream must end there.
+            const qint64 fits = std::min(room, size - written);
+            unsigned char probe;
+            z.next_out = fits > 0 ? reinterpret_cast<unsigned char*>(dest) : &probe;
+            z.avail_out = fits > 0 ? uInt(std::min<qint64>(fits, qint64(1) << 30)) : 1;
+            const uInt asked = z.avail_out;
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                damaged(QString::fromLatin1(z.msg ? z.msg : "inflate"));
+            qint64 n = 0;
+            if (fits <= 0) {
+                if (z.avail_out == 0)
+                    larger();
+            } else {
+                n = qint64(asked - z.avail_out);
+                crc = crc32(crc, reinterpret_cast<const unsigned char*>(dest), uInt(n));
+                written += n;
+            }
+            if (rc == Z_STREAM_END) {
+                done = true;
+                if (written != size)
+                    damaged(QStringLiteral("tamanho diferente do declarado"));
+                if (crc != expectedCrc)
+                    damaged(QStringLiteral("CRC"));
+                return n;
+            }
+            if (rc == Z_BUF_ERROR && z.avail_in > 0)
+                damaged(QStringLiteral("inflate"));
+            if (n > 0)
+                return n;
+        }
+    }
+};
+
+ZipReader::Stream::Stream(std::unique_ptr<Impl> impl) : d(std::move(impl))
+{
+}
+ZipReader::Stream::~Stream() = default;
+ZipReader::Stream::Stream(Stream&&) noexcept = default;
+ZipReader::Stream& ZipReader::Stream::operator=(Stream&&) noexcept = default;
+
+qint64 ZipReader::Stream::declaredSize() const
+{
+    return d->declared ? d->size : -1;
+}
+
+qint64 ZipReader::Stream::read(char* dest, qint64 room)
+{
+    if (d->done)
+        return 0;
+    char probe;
+    if (room <= 0) {
+        // Nothing may come any more: a byte more is past the cap.
+        dest = &probe;
+        room = 1;
+    }
+    return d->deflated ? d->readDeflated(dest, room) : d->readStored(dest, room);
+}
+
+ZipReader::Stream ZipReader::open(const QString& name, qint64 maxBytes) const
+{
+    const zip_int64_t index = zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        failRead(d->label, QStringLiteral("não contém \"%1\"").arg(name));
+    return open(int(index), maxBytes);
+}
+
+ZipReader::Stream ZipReader::open(int index, qint64 maxBytes) const
 {
     zip_stat_t st;
-    zip_stat_index(d->archive, zip_uint64_t(index), 0, &st);
-    const QString name = QString::fromUtf8(st.name ? st.name : "");
-    if (st.size > zip_uint64_t(capacity))
+    if (index < 0 || index >= count() || zip_stat_index(d->archive, zip_uint64_t(index), 0, &st) != 0)
+        failRead(d->label, QStringLiteral("entrada %1 inexistente").arg(index));
+    auto s = std::make_unique<Stream::Impl>();
+    s->label = d->label;
+    s->name = QString::fromUtf8(st.name ? st.name : "");
+    s->index = index;
+    s->maxBytes = maxBytes;
+    s->declared = st.valid & ZIP_STAT_SIZE;
+    s->size = s->declared ? qint64(st.size) : -1;
+    if (s->declared && st.size > zip_uint64_t(maxBytes))
         failRead(d->label,
             QStringLiteral("a entrada \"%1\" é grande demais (%2 MB; o limite é %3 MB)")
-                .arg(name)
+                .arg(s->name)
                 .arg(qint64(st.size >> 20))
-                .arg(capacity >> 20));
-    const auto damaged = [&](const QString& why) {
-        failRead(d->label, QStringLiteral("a entrada \"%1\" está danificada (%2)").arg(name, why));
-    };
-    // The stored bytes as they are in the archive, inflated here.
-    zip_file_t* file = zip_fopen_index(d->archive, zip_uint64_t(index), ZIP_FL_COMPRESSED);
-    if (!file)
+                .arg(maxBytes >> 20));
+    constexpr zip_uint64_t kKnown
+        = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+    s->deflated
+        = (st.valid & kKnown) == kKnown && st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE;
+    // The deflated bytes as they are in the archive, inflated by zlib here.
+    s->file = zip_fopen_index(d->archive, zip_uint64_t(index), s->deflated ? ZIP_FL_COMPRESSED : 0);
+    if (!s->file)
         failRead(d->label, zipErrorText(zip_get_error(d->archive)));
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
-        zip_fclose(file);
-        failRead(d->label, QStringLiteral("memória insuficiente"));
+    if (s->deflated) {
+        if (inflateInit2(&s->z, -MAX_WBITS) != Z_OK)
+            failRead(d->label, QStringLiteral("memória insuficiente"));
+        s->zlibReady = true;
+        s->input.reset(new unsigned char[Stream::Impl::kInput]);
+        s->packedSize = st.comp_size;
+        s->expectedCrc = st.crc;
+        s->crc = crc32(0, nullptr, 0);
     }
-    struct Close {
-        zip_file_t* f;
-        z_stream& z;
-        ~Close()
-        {
-            inflateEnd(&z);
-            zip_fclose(f);
-        }
-    } close{file, z};
-    // Never past what the entry declares: more is a damaged or hostile archive.
-    const qint64 limit = qint64(st.size);
-    constexpr qint64 kStretch = qint64(256) << 10;
-    unsigned char input[65536];
-    zip_uint64_t readIn = 0;
-    uLong crc = crc32(0, nullptr, 0);
-    qint64 written = 0;
-    for (;;) {
-        if (z.avail_in == 0) {
-            const zip_int64_t got = zip_fread(file, input, sizeof input);
-            if (got < 0)
-                failRead(d->label, zipErrorText(zip_file_get_error(file)));
-            if (got == 0)
-                damaged(QStringLiteral("dados incompletos"));
-            readIn += zip_uint64_t(got);
-            if (readIn > st.comp_size)
-                damaged(QStringLiteral("dados além do tamanho compactado"));
-            z.next_in = input;
-            z.avail_in = uInt(got);
-        }
-        const qint64 room = std::min(limit - written, kStretch);
-        unsigned char probe;
-        // With the declared size written, one byte more is asked for: the stream
-        // must end there.
-        z.next_out = room > 0 ? reinterpret_cast<unsigned char*>(dest + written) : &probe;
-        z.avail_out = room > 0 ? uInt(room) : 1;
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-            damaged(QString::fromLatin1(z.msg ? z.msg : "inflate"));
-        if (room == 0) {
-            if (z.avail_out == 0)
-                failRead(d->label, QStringLiteral("a entrada %1 é maior do que declara").arg(index));
-        } else {
-            const qint64 n = room - qint64(z.avail_out);
-            crc = crc32(crc, reinterpret_cast<const unsigned char*>(dest + written), uInt(n));
-            written += n;
-            if (progress && n > 0)
-                progress(written);
-        }
-        if (rc == Z_STREAM_END)
-            break;
-        if (rc == Z_BUF_ERROR && z.avail_in > 0)
-            damaged(QStringLiteral("inflate"));
-    }
-    if (written != limit)
-        damaged(QStringLiteral("tamanho diferente do declarado"));
-    if (crc != st.crc)
-        damaged(QStringLiteral("CRC"));
-    return written;
+    return Stream(std::move(s));
 }
 
 bool ZipReader::isSafeEntryName(const QString& name)

@@ -34,6 +34,27 @@ public:
     // `progress` is told the count written so far after each stretch of bytes.
     qint64 readInto(
         const QString& name, char* dest, qint64 capacity, const std::function<void(qint64)>& progress = nullptr) const;
+    // An entry read piece by piece as it inflates, with the checks of read():
+    // never past what the entry declares nor past maxBytes, and its size and
+    // CRC compared with the archive's once it ends. It reads from the archive
+    // it came from, which must outlive it.
+    class Stream {
+    public:
+        ~Stream();
+        Stream(Stream&&) noexcept;
+        Stream& operator=(Stream&&) noexcept;
+        // Up to `room` more bytes into dest; 0 once the entry is whole and
+        // checked. With no room left it only checks that the entry ends there.
+        qint64 read(char* dest, qint64 room);
+        qint64 declaredSize() const; // -1 when the archive does not say
+
+    private:
+        friend class ZipReader;
+        struct Impl;
+        explicit Stream(std::unique_ptr<Impl> impl);
+        std::unique_ptr<Impl> d;
+    };
+    Stream open(const QString& name, qint64 maxBytes = kDefaultMaxRead) const;
     // Extracts every entry below `folder` (created when missing) and returns the
     // paths written. Entries are inflated straight to disk, never whole in
     // memory. The extraction fails before anything is written when an entry
@@ -52,11 +73,10 @@ public:
 
 private:
     ZipReader();
+    Stream open(int index, qint64 maxBytes) const;
     // Inflates an entry chunk by chunk into sink; raises past maxBytes.
     void stream(int index, qint64 maxBytes, const std::function<void(const char*, qint64)>& sink) const;
     qint64 readInto(int index, char* dest, qint64 capacity, const std::function<void(qint64)>& progress) const;
-    // readInto() for a deflated entry: zlib inflates the stored bytes into dest.
-    qint64 inflateInto(int index, char* dest, qint64 capacity, const std::function<void(qint64)>& progress) const;
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -14,30 +14,42 @@
 #include <cstring>
 #include <iterator>
 #include <sched.h>
+#include <vector>
 
 using namespace qv::io;
 using namespace qv::io::fixtures;
 
 namespace {
 
-// Hands the bytes out `step` at a time.
+// Hands the bytes out `step` at a time, in a window that moves at every call:
+// what the scanner keeps is copied into a fresh block and the old one freed,
+// so that a scanner holding on to bytes it did not keep reads freed memory
+// (which the address sanitizer reports) or bytes overwritten here.
 class SteppedFeed final : public SheetFeed {
 public:
     SteppedFeed(const QByteArray& bytes, size_t step) : m_bytes(bytes), m_step(step) { }
-    const char* data() const override { return m_bytes.constData(); }
     size_t expectedSize() const override { return size_t(m_bytes.size()); }
-    size_t waitFor(size_t have, bool& final) override
+    Window more(const char* keep) override
     {
-        const size_t n = std::min(size_t(m_bytes.size()), have + m_step);
-        final = n == size_t(m_bytes.size());
+        const size_t kept = keep ? size_t(m_window.data() + m_window.size() - keep) : 0;
+        const size_t add = std::min(size_t(m_bytes.size()) - m_given, m_step);
+        std::vector<char> next(kept + add);
+        if (kept)
+            std::memcpy(next.data(), keep, kept);
+        std::memcpy(next.data() + kept, m_bytes.constData() + m_given, add);
+        std::fill(m_window.begin(), m_window.end(), '#');
+        m_window = std::move(next);
+        m_given += add;
         ++calls;
-        return n;
+        return {m_window.data(), m_window.data() + m_window.size(), m_given == size_t(m_bytes.size())};
     }
     int calls = 0;
 
 private:
     QByteArray m_bytes;
     size_t m_step;
+    size_t m_given = 0;
+    std::vector<char> m_window;
 };
 
 const QVector<QString> kShared = {QStringLiteral("zero"), QStringLiteral("um"), QStringLiteral("dois")};
@@ -257,6 +269,32 @@ void copyWithSheet(const QString& from, const QString& to, const QByteArray& she
 }
 
 } // namespace
+
+// Items larger than the window a part is scanned through (a comment, a run
+// of spaces, a text a cell holds whole) are read whole all the same.
+TEST(SheetStream, ItemsLargerThanTheWindowAreReadWhole)
+{
+    QTemporaryDir dir;
+    const QByteArray longText = QByteArray(32760, 'x') + "&amp;&lt;";
+    QByteArray data = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>" + longText
+        + "</t></is></c></row><!--" + QByteArray(700 << 10, '-').replace("--", "-.") + "-->"
+        + QByteArray(300 << 10, ' ') + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>";
+    XlsxSpec spec;
+    spec.sharedStrings = kShared.toList();
+    spec.sheets << XlsxSheet{QStringLiteral("P"), data};
+    const QString path = dir.filePath("longa.xlsx");
+    writeXlsx(path, spec);
+    const QByteArray xml = ZipReader(path).read(QStringLiteral("xl/worksheets/sheet1.xml"));
+    ASSERT_GT(xml.size(), 1 << 20);
+    const QString whole = outcome([&] { return parseSheetXml(xml, context()); });
+    ASSERT_FALSE(whole.startsWith(QStringLiteral("erro"))) << whole.left(300).toStdString();
+    const OneProcessor one;
+    ASSERT_TRUE(one.kept());
+    const Sheet s = Workbook::open(path).activeSheet();
+    EXPECT_EQ(s.text(0, 1), QString::fromLatin1(QByteArray(32760, 'x') + "&<"));
+    EXPECT_EQ(s.text(1, 0), QStringLiteral("um"));
+    EXPECT_EQ(outcome([&] { return Workbook::open(path).activeSheet(); }), whole);
+}
 
 // The same large workbook read by a process that may run on one processor only.
 TEST(SheetStream, LargeSheetsReadOnOneProcessorMatchTheWholePart)

@@ -360,6 +360,70 @@ TEST(Xlsx, CellsFarApartAreStoredSparse)
     EXPECT_TRUE(t.cell(0, 3).isEmpty());
 }
 
+// Cells set in any order land in their places, each cell set again keeps its
+// last value, and a copy of the sheet stays as it was: a grid large enough for
+// the cells' table to pass the size it is mapped from, set row by row, column
+// by column, backwards and in a shuffled order.
+TEST(Xlsx, CellsSetInAnyOrderLandInTheirPlaces)
+{
+    constexpr int kRows = 420, kColumns = 400;
+    QVector<QPair<int, int>> rowMajor;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            rowMajor.append({r, c});
+    QVector<QPair<int, int>> columnMajor;
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r)
+            columnMajor.append({r, c});
+    QVector<QPair<int, int>> backwards(rowMajor.crbegin(), rowMajor.crend());
+    QVector<QPair<int, int>> shuffled = rowMajor;
+    quint32 seed = 12345;
+    for (qsizetype i = shuffled.size() - 1; i > 0; --i) {
+        seed = seed * 1103515245u + 12345u;
+        std::swap(shuffled[i], shuffled[qsizetype(seed % quint32(i + 1))]);
+    }
+    const auto value = [](int r, int c) { return double(r) * 1000 + c; };
+    const struct {
+        const char* what;
+        const QVector<QPair<int, int>>& order;
+    } orders[] = {
+        {"row by row", rowMajor}, {"column by column", columnMajor}, {"backwards", backwards}, {"shuffled", shuffled}};
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.what);
+        Sheet s(QStringLiteral("g"));
+        for (const auto& [r, c] : o.order)
+            s.setValue(r, c, Cell::Type::Number, -1);
+        for (const auto& [r, c] : o.order) {
+            if ((r + c) % 3 == 0)
+                s.setCell(r, c, Cell::makeText(QStringLiteral("t%1.%2").arg(r).arg(c)));
+            else
+                s.setValue(r, c, Cell::Type::Number, value(r, c));
+        }
+        const Sheet copy = s;
+        s.setValue(kRows + 5, 2, Cell::Type::Number, 7); // after the copy: not in it
+        s.setCell(0, 1, Cell::makeText(QStringLiteral("mudou")));
+        EXPECT_EQ(s.storedCells(), qint64(kRows) * kColumns + 1);
+        EXPECT_EQ(copy.storedCells(), qint64(kRows) * kColumns);
+        EXPECT_EQ(copy.rowCount(), kRows);
+        EXPECT_EQ(copy.columnCount(), kColumns);
+        EXPECT_EQ(s.rowCount(), kRows + 6);
+        EXPECT_EQ(s.value(kRows + 5, 2).toDouble(), 7.0);
+        EXPECT_EQ(s.text(0, 1), QStringLiteral("mudou"));
+        int wrong = 0;
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                const Cell cell = copy.cell(r, c);
+                const bool ok = (r + c) % 3 == 0
+                    ? cell.type == Cell::Type::Text && cell.string == QStringLiteral("t%1.%2").arg(r).arg(c)
+                    : cell.type == Cell::Type::Number && cell.number == value(r, c);
+                wrong += ok ? 0 : 1;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(copy.cell(kRows, 0).isEmpty());
+        EXPECT_TRUE(s.cell(kRows + 5, 3).isEmpty());
+    }
+}
+
 // The relationship parts are capped like the others: a small package whose
 // _rels/.rels inflates to 66 MB is refused.
 TEST(Xlsx, RelationshipPartsThatInflateHugelyAreRefused)

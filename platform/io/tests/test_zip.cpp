@@ -364,3 +364,70 @@ TEST(Zip, LibzipIsOpenedByTheFirstArchive)
     EXPECT_TRUE(qv::sys::BibliotecaMapeada("libzip.so"));
     EXPECT_EQ(ZipReader(path).read(QStringLiteral("a.txt")), QByteArray("um"));
 }
+
+// An entry read piece by piece gives its bytes whatever room each read has,
+// deflated or stored, and the archive's checks hold at its end.
+TEST(Zip, EntriesReadPieceByPieceGiveTheirBytesAndChecks)
+{
+    QTemporaryDir dir;
+    QByteArray big;
+    for (int i = 0; i < 60000; ++i)
+        big += QByteArray::number(i * 13) + ';';
+    const QString deflated = dir.filePath("d.zip");
+    rawZip(deflated, {{"dados.csv", big}, {"vazio.txt", {}}});
+    const QString stored = dir.filePath("s.zip");
+    {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(stored).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        const zip_int64_t at = zip_file_add(
+            z, "dados.csv", zip_source_buffer(z, big.constData(), zip_uint64_t(big.size()), 0), ZIP_FL_ENC_RAW);
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(zip_set_file_compression(z, zip_uint64_t(at), ZIP_CM_STORE, 0), 0);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    for (const QString& path : {deflated, stored}) {
+        for (const qint64 room : {qint64(5), qint64(4096), qint64(65536), qint64(1) << 22}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QFileInfo(path).fileName()).arg(room).toStdString());
+            const ZipReader zip(path);
+            ZipReader::Stream entry = zip.open(QStringLiteral("dados.csv"));
+            EXPECT_EQ(entry.declaredSize(), big.size());
+            QByteArray got;
+            QByteArray piece(int(room), '\0');
+            while (const qint64 n = entry.read(piece.data(), room)) {
+                ASSERT_GT(n, 0);
+                ASSERT_LE(n, room);
+                got.append(piece.constData(), n);
+            }
+            EXPECT_EQ(got, big);
+            EXPECT_EQ(entry.read(piece.data(), room), 0); // and stays at its end
+        }
+    }
+    {
+        const ZipReader zip(deflated);
+        ZipReader::Stream empty = zip.open(QStringLiteral("vazio.txt"));
+        char c;
+        EXPECT_EQ(empty.read(&c, 1), 0);
+        // Capped below what it declares: refused before anything is read.
+        EXPECT_THROW(zip.open(QStringLiteral("dados.csv"), 1000), IoError);
+        EXPECT_THROW(zip.open(QStringLiteral("nada.csv")), IoError);
+    }
+    // A wrong CRC comes out at the entry's end, with its last bytes.
+    QByteArray bytes = readFile(deflated);
+    patchBothHeaders(bytes, 0, 14, 16, 0x12345678);
+    const QString bad = dir.filePath("crc.zip");
+    writeFile(bad, bytes);
+    const ZipReader zip(bad);
+    ZipReader::Stream entry = zip.open(QStringLiteral("dados.csv"));
+    QByteArray piece(65536, '\0');
+    QString why;
+    qint64 total = 0;
+    try {
+        while (const qint64 n = entry.read(piece.data(), piece.size()))
+            total += n;
+    } catch (const IoError& e) {
+        why = e.message();
+    }
+    EXPECT_TRUE(why.contains(QStringLiteral("CRC"))) << why.toStdString();
+    EXPECT_GE(total, big.size() - piece.size());
+}
