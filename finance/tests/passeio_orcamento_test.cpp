@@ -14,9 +14,12 @@
 // "Visualizar Arquivo" and "Ficha do Pré-Cliente". What the stand-in stored is
 // read back from its database; every tab is photographed in edit and view mode.
 #include "core/main/subsistema.h"
+#include "core/session/sessao.h"
+#include "core/util/armazenamento.h"
 #include "core/testing/modal.h"
 #include "core/testing/passeio.h"
 #include "core/testing/previas.h"
+#include "core/testing/textos.h"
 #include "finance/comercial/acoes/encerraracoes.h"
 #include "finance/comercial/orcamento/acoesorcamento.h"
 #include "finance/comercial/orcamento/cadorcamento.h"
@@ -37,6 +40,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/subsistema.h"
+#include "server/storage-standin/storage_standin.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -70,7 +74,7 @@ public:
     QStringList abertos;
 };
 
-[[maybe_unused]] QString textoPdf(const QString& arquivo)
+QString textoPdf(const QString& arquivo)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
@@ -107,19 +111,32 @@ public:
         if (HasFatalFailure())
             return;
         qv::sys::setDesktop(&desktop);
+        // The stored files read back (the revision's file downloaded) from where the server keeps them.
+        storage = std::make_unique<qv::standin::StorageStandin>(armazenamento.path(), empresas.path());
+        ASSERT_GT(storage->start(), 0);
+        DefineEnderecosArmazenamento({storage->mainUrl(), storage->companyUrl()});
+        {
+            // The seller's discount limit of the line dialogs.
+            std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
+            app->db().exec(QStringLiteral("UPDATE USUARIO SET USUVENDLIMITEDESCONTO = 10 WHERE USUCODIGO = ?"),
+                {Sessao.UsuCodigo});
+        }
         pdfs.setAutoRemove(true);
         CapturaDoModulo([this](int n) { return QDir(pdfs.path()).filePath(QStringLiteral("previa-%1.pdf").arg(n)); });
     }
     void TearDown() override
     {
         LiberaPrevias();
+        DefineEnderecosArmazenamento({});
+        storage.reset();
         qv::sys::setDesktop(nullptr);
         // The commercial module is kept across logoffs: the next test's program makes its own.
         delete dmArqComercial;
         dmArqComercial = nullptr;
         PasseioPrograma::TearDown();
     }
-    QTemporaryDir armazenamento, pdfs;
+    QTemporaryDir armazenamento, empresas, pdfs;
+    std::unique_ptr<qv::standin::StorageStandin> storage;
     DesktopAnotado desktop;
 
     void foto(QWidget* w, const QString& nome)
@@ -147,6 +164,15 @@ public:
                 return;
             }
         ADD_FAILURE() << "no option " << texto.toStdString();
+    }
+    // A dialog its walk left open (a check refused it): told, and closed.
+    void fecha(QWidget* d)
+    {
+        if (!d->isVisible())
+            return;
+        ADD_FAILURE() << d->objectName().toStdString() << " left open: " << textos().join('|').toStdString();
+        if (auto* dlg = qobject_cast<QDialog*>(d))
+            dlg->done(QDialog::Rejected);
     }
     static void sai()
     {
@@ -248,6 +274,7 @@ public:
             escolheItem(d->cbNucleo, nucleo);
             sai();
             clica(d->btnConfirmar);
+            fecha(d);
         });
     }
     // An instalment through its dialog: number, value typed key by key, day.
@@ -274,6 +301,7 @@ public:
                 sai();
             }
             clica(d->btnConfirmar);
+            fecha(d);
         });
     }
     // "Lançar Nova Ação" with the dialog walked by fn.
@@ -409,10 +437,11 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
             escolheItem(d->cbNucleo, nucleo);
             sai();
             clica(d->btnConfirmar);
+            fecha(d);
         });
         clica(s->btnIncServico);
         EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 1.200,00|R$ 3.000,00|R$ 3.000,00"));
-        EXPECT_EQ(coluna(s->grdServicos, QStringLiteral("SERNOMEINTERNO")).join('|'), QStringLiteral("LTCAT|PGR"));
+        EXPECT_EQ(coluna(s->grdServicos, QStringLiteral("SERNOMEINTERNO")).join('|'), QStringLiteral("PGR|LTCAT"));
 
         // Instalments until nothing remains.
         parcela(QStringLiteral("1"), QStringLiteral("2900"), QDate(2026, 12, 20));
@@ -471,6 +500,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
             escolheItem(d->cbNucleo, nucleo);
             sai();
             clica(d->btnConfirmar);
+            fecha(d);
         });
         clica(e->btnIncExame);
         EXPECT_EQ(ultima(), QStringLiteral("O Exame foi gravado com sucesso!"));
@@ -478,6 +508,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
             auto* d = static_cast<TfrmDescontoGeral*>(w);
             digita(d->edtDesconto, QStringLiteral("5"));
             clica(d->btnConfirmar);
+            fecha(d);
         });
         clica(e->btnLancarDesconto);
         EXPECT_EQ(ultima(), QStringLiteral("Desconto lançado com sucesso!"));
@@ -502,6 +533,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
             digita(d->dteAgendamento, QStringLiteral("11122026"));
             tab();
             clica(d->btnConfirmar);
+            fecha(d);
         });
         ASSERT_EQ(a->grdAcoes->model()->rowCount(), 1);
         EXPECT_EQ(corTexto(a->grdAcoes, 0), QColor(0xFF, 0x88, 0x11));
@@ -513,6 +545,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
             digita(d->dteAgendamento, QStringLiteral("15122026"));
             tab();
             clica(d->btnConfirmar);
+            fecha(d);
         });
         ASSERT_EQ(a->grdAcoes->model()->rowCount(), 2);
         EXPECT_EQ(corTexto(a->grdAcoes, 1), QColor(0x02, 0xB7, 0x1E)); // the first, realised
@@ -531,6 +564,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
             tab();
             EXPECT_TRUE(textos().isEmpty()) << textos().join('|').toStdString();
             clica(d->btnConfirmar);
+            fecha(d);
         });
         EXPECT_TRUE(textos().isEmpty()) << textos().join('|').toStdString();
         // Closed: back on the list, on the quote.
@@ -584,6 +618,201 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         EXPECT_TRUE(f->btnGravar->isEnabled());
         EXPECT_EQ(corBotao(s->btnIncServico), CorBotaoNovo());
         clica(f->btnCancelar);
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+TEST_F(PasseioOrcamento, VendedorRecusadoTipoDeEmpresaGuardasContatosEExclusao)
+{
+    const auto executa = [this](const QString& sql) {
+        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
+        app->db().exec(sql);
+    };
+    const int antes = banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO")).toInt();
+    abre([&](TfrmCadOrcamento* f) {
+        TOrcamentoDadosGerais* g = f->abaDadosGerais;
+
+        // A seller the server refuses: nothing of the new quote stored, the screen kept in edit.
+        clica(f->btnIncluir);
+        digita(g->edtDescricao, QStringLiteral("Proposta com vendedora recusada"));
+        sai();
+        escolheItem(g->lcbVendedor, QStringLiteral("Renata Alves Comercial"));
+        sai();
+        escolhePreCliente(f, QStringLiteral("Padaria Trigo de Ouro Ltda"));
+        executa(QStringLiteral("UPDATE USUARIO SET USUVENDEDOR = 0 WHERE USUCODIGO = 24002"));
+        caixas.clear();
+        clica(f->btnGravar);
+        EXPECT_TRUE(textos().join('|').contains(QStringLiteral("Vendedor inválido."))) << textos().join('|').toStdString();
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsManutencao);
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Insert);
+        EXPECT_EQ(g->edtDescricao->text(), QStringLiteral("Proposta com vendedora recusada"));
+        EXPECT_EQ(g->edtRazaoSocial->text(), QStringLiteral("Padaria Trigo de Ouro Ltda"));
+        EXPECT_EQ(antes, banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO")).toInt());
+        // Allowed again: saved at once with its seller, back on the list.
+        executa(QStringLiteral("UPDATE USUARIO SET USUVENDEDOR = 1 WHERE USUCODIGO = 24002"));
+        caixas.clear();
+        clica(f->btnGravar);
+        EXPECT_TRUE(textos().isEmpty()) << textos().join('|').toStdString();
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
+        EXPECT_EQ(texto(QStringLiteral("SELECT o.CDODESCRICAO || '/' || v.USUVENDCODIGO FROM COMORCAMENTO o JOIN "
+                                       "COMVENDORCAMENTO v ON v.CDONUMERO = o.CDONUMERO AND v.CDOANO = o.CDOANO AND "
+                                       "v.NUCCODIGO = o.NUCCODIGO WHERE o.CEPCODIGO = 32502 AND o.CDODESCRICAO LIKE "
+                                       "'Proposta%'")),
+            QStringLiteral("Proposta Com Vendedora Recusada/24002"));
+
+        // The maintenance tab reached by its own tab only shows the quote.
+        pesquisa(f, QStringLiteral("Código"), QStringLiteral("32502"));
+        clicaAba(f->pcDadosGerais, f->tsManutencao);
+        ASSERT_EQ(f->pcDadosGerais->ActivePage(), f->tsManutencao);
+        EXPECT_TRUE(f->bVisualizar);
+        EXPECT_FALSE(f->btnGravar->isEnabled());
+        clica(f->btnCancelar);
+
+        // The company type: No puts only the type back, Yes stores it at the stand-in.
+        clica(f->btnAlterar);
+        ASSERT_FALSE(f->bVisualizar);
+        digita(g->edtDescricao, QStringLiteral("Proposta revista"));
+        sai();
+        escolhe(g->rgTipoEmpresa, QStringLiteral("Avulsa"));
+        caixas.clear();
+        caixas.answer(qv::No);
+        clicaAba(f->pcOrcamento, f->tsAcoes);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja salvar a alteração do tipo da empresa?")});
+        EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDOTPEEMPRESA"))->AsInteger(), 1);
+        EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDODESCRICAO"))->AsString(),
+            QStringLiteral("Proposta revista"));
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Edit);
+        EXPECT_EQ(banco(QStringLiteral("SELECT CEPTPEEMPRESA FROM COMCLIENTE WHERE CEPCODIGO = 32501")).toInt(), 1);
+        clicaAba(f->pcOrcamento, f->tsDadosGerais);
+        escolhe(g->rgTipoEmpresa, QStringLiteral("Balcão"));
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clicaAba(f->pcOrcamento, f->tsProdutos);
+        clicaAba(f->pcOrcamento, f->tsDadosGerais);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja salvar a alteração do tipo da empresa?")});
+        EXPECT_EQ(banco(QStringLiteral("SELECT CEPTPEEMPRESA FROM COMCLIENTE WHERE CEPCODIGO = 32501")).toInt(), 3);
+        EXPECT_EQ(texto(QStringLiteral("SELECT CDOTPEEMPRESA || '/' || CDODESCRICAO FROM COMORCAMENTO WHERE "
+                                       "CDONUMERO = 32502 AND CDOANO = '26'")),
+            QStringLiteral("3/Proposta revista"));
+
+        // Contacts of the pre-client: one added through the contact editor, then deleted.
+        const int contatos = banco(QStringLiteral("SELECT COUNT(*) FROM COMEMPCONTATO WHERE CEPCODIGO = 32501")).toInt();
+        EXPECT_EQ(g->grdContatos->model()->rowCount(), contatos);
+        bool editou = false;
+        QuandoModal(QStringLiteral("frmClienteContatoCadastro"), [&](QWidget* d) {
+            editou = true;
+            digita(acha<QLineEdit>(d, "edtConNome"), QStringLiteral("Marcos Teixeira"));
+            digita(acha<QLineEdit>(d, "edtConCargo"), QStringLiteral("Comprador"));
+            digita(acha<QLineEdit>(d, "edtConDDD"), QStringLiteral("11"));
+            digita(acha<QLineEdit>(d, "edtTelefone"), QStringLiteral("33334444"));
+            clica(acha<QAbstractButton>(d, "btnGravar"));
+        });
+        clica(g->btnIncContato);
+        EXPECT_TRUE(editou);
+        EXPECT_EQ(texto(QStringLiteral("SELECT CECCARGO || '/' || CECDDD || '/' || CECTELEFONE FROM COMEMPCONTATO "
+                                       "WHERE CEPCODIGO = 32501 AND CECNOME = 'Marcos Teixeira'")),
+            QStringLiteral("Comprador/11/33334444"));
+        EXPECT_EQ(g->grdContatos->model()->rowCount(), contatos + 1);
+        foto(f, QStringLiteral("orcamento_edicao_contatos.png"));
+        clicaLinha(g->grdContatos, QStringLiteral("CECNOME"), QStringLiteral("Marcos Teixeira"));
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(g->btnExcContato);
+        EXPECT_EQ(ultima(), QStringLiteral("Confirma a Exclusão do Contato?"));
+        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMEMPCONTATO WHERE CEPCODIGO = 32501")).toInt(), contatos);
+
+        // The tab guard: No stays in edit, Yes drops the edit.
+        digita(g->edtDescricao, QStringLiteral("Descrição descartada"));
+        sai();
+        caixas.clear();
+        caixas.answer(qv::No);
+        clicaAba(f->pcDadosGerais, f->tsCadastro);
+        EXPECT_EQ(ultima(),
+            QStringLiteral("Você está editando os dados e se trocar\rde guia irá perder todas as alterações, deseja "
+                           "trocar de guia?"));
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsManutencao);
+        caixas.answer(qv::Yes);
+        clicaAba(f->pcDadosGerais, f->tsCadastro);
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Browse);
+        EXPECT_EQ(texto(QStringLiteral("SELECT CDODESCRICAO FROM COMORCAMENTO WHERE CDONUMERO = 32502")),
+            QStringLiteral("Proposta revista"));
+
+        // Delete: a finalised quote refused with the server's text, an open one removed whole.
+        pesquisa(f, QStringLiteral("Código"), QStringLiteral("32507"));
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(f->btnExcluir);
+        EXPECT_EQ(ultima(),
+            QStringLiteral("Problemas para excluir o orçamento: o orçamento 32507/26 está finalizado e não pode ser "
+                           "excluído."));
+        pesquisa(f, QStringLiteral("Código"), QStringLiteral("32508"));
+        caixas.answer(qv::Yes);
+        clica(f->btnExcluir);
+        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO WHERE CDONUMERO = 32508")).toInt(), 0);
+        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMVENDORCAMENTO WHERE CDONUMERO = 32508")).toInt(), 0);
+        EXPECT_EQ(f->cdsOrcamento->RecordCount(), 0);
+
+        // An empty list: each action says so.
+        struct {
+            std::function<void()> clique;
+            const char* texto;
+        } vazios[] = {{[&] { clica(f->btnAlterar); }, "Não existem registros para Editar!"},
+            {[&] { clica(f->btnExcluir); }, "Não existem registros para serem Excluídos!"},
+            {[&] { clicaAba(f->pcDadosGerais, f->tsManutencao); }, "Não existem registros para serem Editados!"},
+            {[&] { clicaMenu(f->btnOpcoes, QStringLiteral("Imprimir")); }, "Não existem dados para imprimir o Orçamento!"},
+            {[&] { clicaMenu(f->btnOpcoes, QStringLiteral("Ficha do Pré-Cliente")); },
+                "Orçamento não possui Pré-Cliente relacionado!"}};
+        for (const auto& v : vazios) {
+            caixas.clear();
+            v.clique();
+            QApplication::processEvents();
+            EXPECT_EQ(ultima(), QString::fromUtf8(v.texto));
+            EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
+        }
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+TEST_F(PasseioOrcamento, ImprimirGerarRevisaoVisualizarArquivoEFichaDoPreCliente)
+{
+    abre([&](TfrmCadOrcamento* f) {
+        pesquisa(f, QStringLiteral("Código"), QStringLiteral("32502"));
+        ASSERT_EQ(f->cdsOrcamento->RecordCount(), 1);
+        caixas.clear();
+        clicaMenu(f->btnOpcoes, QStringLiteral("Imprimir"));
+        ASSERT_TRUE(espera([&] { return previas >= 1; }, 20000)) << textos().join('|').toStdString();
+        const QString impresso = textoPdf(ultimoPdf);
+        EXPECT_TRUE(impresso.contains(QStringLiteral("Metalúrgica Aço Forte Ltda"))) << impresso.toStdString();
+        EXPECT_TRUE(variaveis.value(QStringLiteral("Revisao")).isEmpty());
+
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clicaMenu(f->btnOpcoes, QStringLiteral("Gerar Revisão"));
+        ASSERT_TRUE(espera([&] { return textos().contains(QStringLiteral("Revisão gerada com sucesso!")); }, 20000))
+            << textos().join('|').toStdString();
+        EXPECT_EQ(textos().first(), QStringLiteral("Deseja gerar uma Revisão para o Orçamento?"));
+        // The list shows the quote under its new revision.
+        EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDOREVISAO"))->AsInteger(), 1);
+        EXPECT_TRUE(coluna(f->cxGridDados, QStringLiteral("CDOREVISAO")).contains(QStringLiteral("1")));
+
+        clica(f->btnVisualizar);
+        clicaAba(f->pcOrcamento, f->tsRevisoes);
+        ASSERT_NE(f->abaRevisoes, nullptr);
+        EXPECT_EQ(coluna(f->abaRevisoes->grdRevisoes, QStringLiteral("CORNOMEARQUIVO")),
+            QStringList{QStringLiteral("Orcamento_32502_26_0.zip")});
+        clica(f->abaRevisoes->btnVisualizarArquivo);
+        ASSERT_EQ(desktop.abertos.size(), 1);
+        EXPECT_EQ(QFileInfo(desktop.abertos[0]).fileName(), QStringLiteral("Orcamento_32502_26_0.pdf"));
+        EXPECT_TRUE(textoPdf(desktop.abertos[0]).contains(QStringLiteral("Metalúrgica Aço Forte Ltda")));
+        foto(f, QStringLiteral("orcamento_visualizacao_revisoes_arquivo.png"));
+        clica(f->btnCancelar);
+
+        const int antes = previas;
+        clicaMenu(f->btnOpcoes, QStringLiteral("Ficha do Pré-Cliente"));
+        ASSERT_TRUE(espera([&] { return previas > antes; }, 20000)) << textos().join('|').toStdString();
+        const QString ficha = textoPdf(ultimoPdf);
+        EXPECT_TRUE(ficha.contains(QStringLiteral("Metalúrgica Aço Forte Ltda"))) << ficha.toStdString();
     });
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }

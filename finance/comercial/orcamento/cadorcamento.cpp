@@ -570,7 +570,9 @@ void TfrmCadOrcamento::btnGravarClick(QObject*)
     const int tipo = o.CDOTPEEMPRESA()->AsInteger();
     const int cliente = o.CEPCODIGO()->AsInteger();
     pcDadosGerais->SetActivePage(tsCadastro);
-    AtualizarTipoEmpresa(tipo, cliente);
+    // No type chosen: nothing to store for the pre-client.
+    if (tipo > 0)
+        AtualizarTipoEmpresa(tipo, cliente);
 }
 
 void TfrmCadOrcamento::DescartaAoSair()
