@@ -65,7 +65,7 @@ TOrcamentoAcoes::TOrcamentoAcoes(TContextoOrcamento* form, qv::ui::TTabSheet* ts
     grdAcoes->AddColumns({{CposHistOrc::CEADESCRICAO, QStringLiteral("Descrição da Ação"), 230},
         {CposHistOrc::CEAPCFECHAMENTO, QStringLiteral("% de Fechamento"), 110},
         {CposHistOrc::USUNOME, QStringLiteral("Usuário de Inclusão"), 170},
-        {CposHistOrc::COHDTINCLUSAO, QStringLiteral("Data de Inclusão"), 115},
+        {CposHistOrc::COHDTINCLUSAO, QStringLiteral("Data de Inclusão"), 140},
         {CposHistOrc::COHDTAGENDAMENTO, QStringLiteral("Data de Agendamento"), 140},
         {CposHistOrc::COHDTREALIZACAO, QStringLiteral("Data de Realização"), 130},
         {CposHistOrc::COHHORAREALIZACAO, QStringLiteral("Hora de Realização"), 125}});

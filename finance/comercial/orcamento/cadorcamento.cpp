@@ -372,8 +372,9 @@ void TfrmCadOrcamento::mostraManutencao()
     trocandoTipo_ = true;
     const auto volta = qScopeGuard([this] { trocandoTipo_ = false; });
     pcOrcamento->SetActivePage(tsDadosGerais);
-    dmArqComercial->MontaSQLOrcamentoServico(Numero(), Ano(), Revisao(), NucCodigo());
-    dmArqComercial->cdsOrcamentoServico->Open();
+    // The service lines are read where they are shown: "Produtos" reads them
+    // with the instalments for its totals (reading them here too would read
+    // them twice on the way there).
 }
 
 void TfrmCadOrcamento::trocaAbaInterna()

@@ -94,8 +94,10 @@ TOrcamentoDadosGerais::TOrcamentoDadosGerais(TContextoOrcamento* form, qv::ui::T
     mmoDetalhePagamento = p.Controle<qv::ui::TDBMemo>(CposOrcDados::COMDETALHEPAGAMENTO);
     dteInicioContrato = p.Controle<qv::ui::TDBDateEdit>(CposOrcDados::CDODTINICIOCONTRATO);
     for (QWidget* m : {static_cast<QWidget*>(mmoObservacao), static_cast<QWidget*>(mmoDetalhePagamento)})
-        if (m)
+        if (m) {
             m->setMinimumHeight(70);
+            m->setMaximumHeight(120);
+        }
     // The server's numbers, the pre-client's name and what the quote's history decides.
     QList<qv::ui::TDBEdit*> leitura{edtNumero, edtRevisao, edtCliente};
     for (QLatin1String f : {CposOrcDados::CEPRAZAOSOCIAL, CposOrcDados::CDOANO, CposOrcDados::CDODATAINCLUSAO, CposOrcDados::CDOPCFECHAMENTO, CposOrcDados::Status})
