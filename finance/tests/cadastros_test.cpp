@@ -20,6 +20,7 @@
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
 #include "finance/subsistema.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "finance/titulos/cadfinmovimento.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
@@ -38,51 +39,20 @@
 #include <QTreeWidget>
 
 using namespace qvtest;
+using namespace financetest;
 using qv::data::Decimal;
 using qv::data::TClientDataSet;
 namespace nf = catalogo::ArqFinanceiro;
 namespace nc = catalogo::ArqConsulta;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
-class CadastrosFinanceiro : public PasseioPrograma {
+class CadastrosFinanceiro : public Passeio {
 public:
-    void Registra() override
-    {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
-    }
     static void foto(QWidget* w, const QString& nome)
     {
-        QApplication::processEvents();
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/cadastros")) + QLatin1Char('/') + nome);
+        financetest::foto(w, QStringLiteral("finance/cadastros"), nome);
     }
-    void executa(const QString& sql, const QVariantList& v = {})
-    {
-        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
-        app->db().exec(sql, v);
-    }
-    // The boxes shown, but the main window's notice of no default printer (the
-    // test machine has none), which its show step may give at any time.
-    QStringList mostradas() const
-    {
-        QStringList t = caixas.texts();
-        t.removeIf([](const QString& x) { return x.contains(QStringLiteral("impressora padrão")); });
-        return t;
-    }
-    QString textos() const { return mostradas().join(QLatin1Char('|')); }
     int nCaixas() const { return int(mostradas().size()); }
     // "Pesquisar" as the keyboard gives it: Enter in the search kind.
     static void pesquisa(TfrmPadraoCadastro* t)
@@ -91,35 +61,6 @@ public:
         tecla(Qt::Key_Return);
     }
     static bool temFoco(QWidget* w) { return w && w->window()->focusWidget() == w; }
-    static QStringList coluna(qv::ui::TDBGrid* g, const QString& campo)
-    {
-        QStringList v;
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            v << g->Texto(r, campo);
-        return v;
-    }
-    // A click on the grid row whose field shows that text.
-    static void escolheLinha(qv::ui::TDBGrid* g, const QString& campo, const QString& valor)
-    {
-        for (int r = 0; r < g->model()->rowCount(); ++r) {
-            if (g->Texto(r, campo) != valor)
-                continue;
-            const QModelIndex i = g->model()->index(r, 0);
-            g->scrollTo(i);
-            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-            return;
-        }
-        ADD_FAILURE() << "no row " << valor.toStdString();
-    }
-    // The item of that text chosen with the keyboard: Home, then Down until it shows.
-    static void escolhe(QComboBox* c, const QString& texto)
-    {
-        foca(c);
-        for (int i = 0; i <= c->count() && c->currentText() != texto; ++i)
-            QTest::keyClick(c, i == 0 ? Qt::Key_Home : Qt::Key_Down);
-        EXPECT_EQ(c->currentText(), texto);
-    }
-    static void marca(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
     static void opcao(qv::ui::TRadioGroup* g, int i) { marca(g->Button(i)); }
     // The tree of a parent box opened with its arrow; the node of that text.
     static QTreeWidgetItem* noDaArvore(TArvoreLookup* a, const QString& texto)

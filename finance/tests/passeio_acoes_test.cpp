@@ -18,6 +18,7 @@
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/subsistema.h"
 #include "finance/tests/acoes_empresas.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "platform/data/dataset.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
@@ -34,13 +35,14 @@
 #include <mutex>
 
 using namespace qvtest;
+using namespace financetest;
 using qv::data::DataSetState;
 
 namespace {
 
 const QDateTime kAgora(QDate(2026, 12, 10), QTime(9, 0));
 
-class PasseioAcoes : public PasseioPrograma {
+class PasseioAcoes : public Passeio {
 public:
     void Registra() override
     {
@@ -51,18 +53,12 @@ public:
             for (const QString& sql : EmpresasDasAcoes())
                 app->db().exec(sql);
         }
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
+        RegistraSubsistemas();
     }
     // The stored files (the quote filed in the companies at a close).
     void Configura(qv::appserver::Config& c) override
     {
-        PasseioPrograma::Configura(c);
+        Passeio::Configura(c);
         c.fileStoreDir = armazenamento.path();
     }
     QTemporaryDir armazenamento;
@@ -71,14 +67,13 @@ public:
         // The commercial module is kept across logoffs: the next test's program makes its own.
         delete dmArqComercial;
         dmArqComercial = nullptr;
-        PasseioPrograma::TearDown();
+        Passeio::TearDown();
     }
 
-    void foto(QWidget* w, const char* nome)
+    static void foto(QWidget* w, const char* nome)
     {
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/passeio")) + QLatin1Char('/') + nome);
+        financetest::foto(w, QStringLiteral("finance/passeio"), QString::fromUtf8(nome));
     }
-    QString texto(const QString& sql, const QVariantList& valores = {}) { return banco(sql, valores).toString(); }
     QStringList textos() const { return caixas.texts(); }
     QString ultima() const { return caixas.texts().isEmpty() ? QString() : caixas.last().text; }
 
@@ -87,9 +82,7 @@ public:
     {
         foca(cb);
         espera([cb] { return QApplication::focusWidget() == cb; }, 2000);
-        for (int i = 0; i <= cb->count() && cb->currentText() != item; ++i)
-            QTest::keyClick(cb, i == 0 ? Qt::Key_Home : Qt::Key_Down);
-        EXPECT_EQ(cb->currentText(), item);
+        escolhe(cb, item);
     }
     // The grid row whose field has that value, clicked with the mouse; its row.
     static int clicaLinha(qv::ui::TDBGrid* g, const QString& campo, const QVariant& valor)
@@ -109,13 +102,6 @@ public:
         QColor fundo, texto;
         g->OnCustomDrawCell(g, linha, 0, fundo, texto);
         return texto;
-    }
-    static QStringList coluna(qv::ui::TDBGrid* g, const QString& campo)
-    {
-        QStringList l;
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            l << g->Valor(r, campo).toString();
-        return l;
     }
 
     void abreCadastro(std::function<void(TfrmCadAcoes*)> fn)
@@ -233,12 +219,12 @@ TEST_F(PasseioAcoes, CadastroDeAcoesPercentuaisDescricaoInativasGuardaEExclusao)
         f->cbxTipoPesquisa->SetItemIndex(TfrmCadAcoes::Descricao);
         digita(f->edtPesquisa, QStringLiteral("sem prev"));
         clica(f->btnPesquisar);
-        EXPECT_EQ(coluna(f->cxGridDados, QStringLiteral("CEADESCRICAO")),
+        EXPECT_EQ(valores(f->cxGridDados, QStringLiteral("CEADESCRICAO")),
             QStringList{QStringLiteral("Sem Previsão de Fechamento")});
         f->cbxTipoPesquisa->SetItemIndex(TfrmCadAcoes::Codigo);
         digita(f->edtPesquisa, QStringLiteral("32501"));
         clica(f->btnPesquisar);
-        EXPECT_EQ(coluna(f->cxGridDados, QStringLiteral("CEADESCRICAO")),
+        EXPECT_EQ(valores(f->cxGridDados, QStringLiteral("CEADESCRICAO")),
             QStringList{QStringLiteral("Ligação de acompanhamento")});
 
         // The maintenance tab by its tab edits the row; leaving it asks, No keeps the work.
@@ -309,23 +295,23 @@ TEST_F(PasseioAcoes, AgendaPesquisaHistoricoEEditorDoHistorico)
 
         // A seller's pending actions up to the whole day, the latest first.
         pesquisa(f, QStringLiteral("Paulo Henrique Vendas"), QStringLiteral("10122026"));
-        EXPECT_EQ(coluna(f->grdAcoes, QStringLiteral("CDONUMERO")),
+        EXPECT_EQ(valores(f->grdAcoes, QStringLiteral("CDONUMERO")),
             (QStringList{"32503", "32501", "32502", "32504", "32505", "1"}));
         foto(f, "agenda_acoes.png");
         // An earlier day; another seller, whose visit comes on the 20th.
         pesquisa(f, QStringLiteral("Paulo Henrique Vendas"), QStringLiteral("07122026"));
-        EXPECT_EQ(coluna(f->grdAcoes, QStringLiteral("CDONUMERO")), (QStringList{"32504", "32505", "1"}));
+        EXPECT_EQ(valores(f->grdAcoes, QStringLiteral("CDONUMERO")), (QStringList{"32504", "32505", "1"}));
         pesquisa(f, QStringLiteral("Renata Alves Comercial"), QStringLiteral("10122026"));
-        EXPECT_EQ(coluna(f->grdAcoes, QStringLiteral("CDONUMERO")), (QStringList{"1"}));
+        EXPECT_EQ(valores(f->grdAcoes, QStringLiteral("CDONUMERO")), (QStringList{"1"}));
         pesquisa(f, QStringLiteral("Renata Alves Comercial"), QStringLiteral("20122026"));
-        EXPECT_EQ(coluna(f->grdAcoes, QStringLiteral("CDONUMERO")), (QStringList{"32508", "1"}));
+        EXPECT_EQ(valores(f->grdAcoes, QStringLiteral("CDONUMERO")), (QStringList{"32508", "1"}));
 
         // The history of a quote: realised in green, pending in orange.
         pesquisa(f, QStringLiteral("Paulo Henrique Vendas"), QStringLiteral("10122026"));
         clicaLinha(f->grdAcoes, QStringLiteral("CDONUMERO"), 32501);
         clica(f->btnVerHistorico);
         ASSERT_EQ(f->pcAgenda->ActivePage(), f->tsHistorico);
-        EXPECT_EQ(coluna(f->grdHistorico, QStringLiteral("CEADESCRICAO")),
+        EXPECT_EQ(valores(f->grdHistorico, QStringLiteral("CEADESCRICAO")),
             (QStringList{QStringLiteral("Envio de proposta"), QStringLiteral("Primeiro contato")}));
         EXPECT_EQ(corTexto(f->grdHistorico, 0), TfrmAcoesAgendadas::CorPendente());
         EXPECT_EQ(corTexto(f->grdHistorico, 1), TfrmAcoesAgendadas::CorRealizada());
@@ -342,7 +328,7 @@ TEST_F(PasseioAcoes, AgendaPesquisaHistoricoEEditorDoHistorico)
         caixas.clear();
         clica(f->btnAltAcao);
         EXPECT_EQ(ultima(), QStringLiteral("Não é possível editar Ações Realizadas!"));
-        EXPECT_FALSE(coluna(f->grdAcoes, QStringLiteral("CDONUMERO")).contains(QStringLiteral("32503")));
+        EXPECT_FALSE(valores(f->grdAcoes, QStringLiteral("CDONUMERO")).contains(QStringLiteral("32503")));
 
         // The history editor: a past date changed refused; left unchanged, the observations saved.
         clicaLinha(f->grdAcoes, QStringLiteral("CDONUMERO"), 32502);
@@ -444,7 +430,7 @@ TEST_F(PasseioAcoes, LancarNovaAcaoComAsVerificacoesDoDialogo)
                                        "LIMIT 1")),
             QStringLiteral("32503/Fechou com outra empresa./1"));
         // A finalised quote leaves the agenda.
-        EXPECT_FALSE(coluna(f->grdAcoes, QStringLiteral("CDONUMERO")).contains(QStringLiteral("32502")));
+        EXPECT_FALSE(valores(f->grdAcoes, QStringLiteral("CDONUMERO")).contains(QStringLiteral("32502")));
 
         // Quote 32503: monthly services for a pre-client that is not administered; a
         // past agenda date; "Cancelar" asks and records nothing.
@@ -537,7 +523,7 @@ TEST_F(PasseioAcoes, LancarNovaAcaoComAsVerificacoesDoDialogo)
                       .toInt(),
             70);
         // Scheduled after the day searched: off the agenda.
-        EXPECT_EQ(coluna(f->grdAcoes, QStringLiteral("CDONUMERO")),
+        EXPECT_EQ(valores(f->grdAcoes, QStringLiteral("CDONUMERO")),
             (QStringList{
                 QStringLiteral("32503"), QStringLiteral("32501"), QStringLiteral("32504"), QStringLiteral("32505")}));
     });
@@ -625,8 +611,8 @@ TEST_F(PasseioAcoes, FechamentoComSucessoVinculaOVendedorAsEmpresas)
         clica(f->btnLancarAcaoHist);
         EXPECT_EQ(f->pcAgenda->ActivePage(), f->tsAcoes);
         // The history shown is the closed quote's, with its finalising action.
-        EXPECT_EQ(
-            coluna(f->grdHistorico, QStringLiteral("CEADESCRICAO")).value(0), QStringLiteral("Fechamento do contrato"));
+        EXPECT_EQ(valores(f->grdHistorico, QStringLiteral("CEADESCRICAO")).value(0),
+            QStringLiteral("Fechamento do contrato"));
     });
     EXPECT_EQ(texto(QStringLiteral("SELECT CDOPCFECHAMENTO || '/' || CDOFECHOUCONTRATO FROM COMORCAMENTO WHERE "
                                    "CDONUMERO = 32501")),

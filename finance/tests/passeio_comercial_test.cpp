@@ -9,6 +9,7 @@
 #include "core/testing/passeio.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/subsistema.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/dbcontrols.h"
 #include "registry/subsistema.h"
@@ -18,22 +19,13 @@
 #include <QPlainTextEdit>
 
 using namespace qvtest;
+using namespace financetest;
 using qv::data::TClientDataSet;
 
 namespace {
 
-class PasseioComercial : public PasseioPrograma {
+class PasseioComercial : public Passeio {
 public:
-    void Registra() override
-    {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
-    }
     // The editor of the current row of the pre-client's contacts, walked by fn.
     void cadastra(std::function<void(QWidget*)> fn)
     {

@@ -17,6 +17,7 @@
 #include "finance/faturamento/empexamemanut.h"
 #include "finance/faturamento/empfaturamentomanut.h"
 #include "finance/subsistema.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "platform/data/dataset.h"
 #include "platform/data/decimal.h"
 #include "platform/sys/clock.h"
@@ -36,51 +37,16 @@
 #include <QRadioButton>
 
 using namespace qvtest;
+using namespace financetest;
 using qv::data::Decimal;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
-class PasseioFaturamentoEmpresa : public PasseioPrograma {
+class PasseioFaturamentoEmpresa : public Passeio {
 public:
-    void Registra() override
-    {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::risk::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
-    }
-    static void foto(QWidget* w, const QString& nome)
-    {
-        QApplication::processEvents();
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/passeio")) + QLatin1Char('/') + nome);
-    }
-    void executa(const QString& sql, const QVariantList& v = {})
-    {
-        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
-        app->db().exec(sql, v);
-    }
+    void Registra() override { RegistraSubsistemas({qv::risk::RegistraSubsistema}); }
+    static void foto(QWidget* w, const QString& nome) { financetest::foto(w, QStringLiteral("finance/passeio"), nome); }
     QString ultima() const { return caixas.count() ? caixas.last().text : QString(); }
-    // The company of that code found by its code and put in edit with "Editar".
-    static void editaEmpresa(QWidget* tela, int codigo)
-    {
-        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
-        tipo->setCurrentIndex(0);
-        digita(acha<QLineEdit>(tela, "edtPesquisa"), QString::number(codigo));
-        foca(tipo);
-        tecla(Qt::Key_Return);
-        clica(acha<QAbstractButton>(tela, "btnAlterar"));
-    }
     // The client registry on company 1, the tab in front, then fn; closed afterwards.
     void naAba(const char* aba, std::function<void(QWidget*)> fn)
     {

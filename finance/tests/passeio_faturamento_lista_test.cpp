@@ -22,6 +22,7 @@
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/faturamento/finfaturamento.h"
 #include "finance/subsistema.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "platform/data/dataset.h"
 #include "platform/report/report.h"
 #include "platform/sys/clock.h"
@@ -46,51 +47,24 @@
 #include <gtest/gtest.h>
 
 using namespace qvtest;
+using namespace financetest;
 using qv::data::TClientDataSet;
 namespace nf = catalogo::ArqFinanceiro;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
-class DesktopFaturamento : public qv::sys::Desktop {
-public:
-    QStringList abertos;
-    bool openDocument(const QString& p) override
-    {
-        abertos << p;
-        return true;
-    }
-    bool startProgram(const QString&, const QStringList&, const QString&) override { return false; }
-    QString defaultPrinterName() override { return {}; }
-    QString pickFolder(const QString&, QWidget*) override { return {}; }
-};
+using DesktopFaturamento = DesktopDoPasseio;
 
 QString pasta()
 {
     return qv::testing::outputDir(QStringLiteral("finance/faturamento"));
 }
 
-class PasseioFaturamentoLista : public PasseioPrograma, public CapturaPrevias {
+class PasseioFaturamentoLista : public Passeio, public CapturaPrevias {
 public:
-    void Registra() override
-    {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
-    }
     void SetUp() override
     {
-        PasseioPrograma::SetUp();
+        Passeio::SetUp();
         if (HasFatalFailure())
             return;
         CapturaDoModulo([](int n) { return pasta() + QStringLiteral("/lista-%1.pdf").arg(n); });
@@ -100,19 +74,11 @@ public:
         LiberaPrevias();
         qv::report::setPrintDialogHook({});
         qv::report::setPrinterSetupHook({});
-        PasseioPrograma::TearDown();
-    }
-    // The boxes shown, but the main window's notice of no default printer.
-    QString textos() const
-    {
-        QStringList t = caixas.texts();
-        t.removeIf([](const QString& x) { return x.contains(QStringLiteral("impressora padrão")); });
-        return t.join(QLatin1Char('|'));
+        Passeio::TearDown();
     }
     static void foto(QWidget* w, const QString& nome)
     {
-        QApplication::processEvents();
-        w->grab().save(pasta() + QLatin1Char('/') + nome);
+        financetest::foto(w, QStringLiteral("finance/faturamento"), nome);
     }
     // The demo billings of this list (32200 on) the grid shows, in order.
     static QList<int> faturas(qv::ui::TDBGrid* g)
@@ -154,12 +120,6 @@ public:
         const QModelIndex i = g->model()->index(row, 2);
         g->scrollTo(i);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-    }
-    static void escolhe(qv::ui::TRadioGroup* r, int i)
-    {
-        QRadioButton* b = r->Button(i);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-        EXPECT_EQ(r->ItemIndex(), i);
     }
     static int marcadas(qv::ui::TDBGrid* g)
     {

@@ -17,6 +17,7 @@
 #include "finance/comercial/pesqprecliente.h"
 #include "finance/datamodules/ArqComercial.h"
 #include "finance/subsistema.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "platform/data/dataset.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/dbcontrols.h"
@@ -33,26 +34,17 @@
 #include <QRadioButton>
 
 using namespace qvtest;
+using namespace financetest;
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 
 namespace {
 
-class PreClientes : public PasseioPrograma, public CapturaPrevias {
+class PreClientes : public Passeio, public CapturaPrevias {
 public:
-    void Registra() override
-    {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
-    }
     void Configura(qv::appserver::Config& c) override
     {
-        PasseioPrograma::Configura(c);
+        Passeio::Configura(c);
         qv::standin::EmpresaReceita e;
         e.cnpj = QStringLiteral("31009009000197");
         e.abertura = QStringLiteral("10/03/2015");
@@ -77,7 +69,7 @@ public:
     }
     void SetUp() override
     {
-        PasseioPrograma::SetUp();
+        Passeio::SetUp();
         CapturaDoModulo([](int n) {
             return qv::testing::outputDir(QStringLiteral("finance/passeio")) + QStringLiteral("/ficha_%1.pdf").arg(n);
         });
@@ -89,7 +81,7 @@ public:
         delete dmArqComercial;
         dmArqComercial = nullptr;
         LiberaPrevias();
-        PasseioPrograma::TearDown();
+        Passeio::TearDown();
         qunsetenv("QUILVANE_URL_CONSULTA_CNPJ");
     }
 
@@ -144,19 +136,10 @@ public:
             }
         ADD_FAILURE() << "no option " << texto.toStdString();
     }
-    // The item of a combo chosen with the keyboard (Home, then Down).
-    static void escolheItem(QComboBox* cb, const QString& texto)
+    static void foto(QWidget* w, const char* nome)
     {
-        foca(cb);
-        for (int i = 0; i <= cb->count() && cb->currentText() != texto; ++i)
-            QTest::keyClick(cb, i == 0 ? Qt::Key_Home : Qt::Key_Down);
-        EXPECT_EQ(cb->currentText(), texto);
+        financetest::foto(w, QStringLiteral("finance/passeio"), QString::fromUtf8(nome));
     }
-    void foto(QWidget* w, const char* nome)
-    {
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/passeio")) + QLatin1Char('/') + nome);
-    }
-    QString texto(const QString& sql, const QVariantList& valores = {}) { return banco(sql, valores).toString(); }
 
     qv::standin::CnpjStandin receita;
 };
@@ -380,7 +363,7 @@ TEST_F(PreClientes, CEPDaLocalizacaoCopiasDeEnderecoEContatosDeUmPreClienteNovo)
 
         // The main contact chosen among the pre-client's contacts.
         abreAba(f, "tsDadosGerais");
-        escolheItem(f->lcbContatoPrincipal, QStringLiteral("Renata Campos"));
+        financetest::escolhe(f->lcbContatoPrincipal, QStringLiteral("Renata Campos"));
         caixas.clear();
         clica(f->btnGravar);
         EXPECT_TRUE(caixas.texts().isEmpty()) << caixas.texts().join('|').toStdString();

@@ -17,6 +17,7 @@
 #include "finance/recibos/recibocadastro.h"
 #include "finance/recibos/reciboemissao.h"
 #include "finance/subsistema.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "medicine/subsistema.h"
 #include "platform/data/formatting.h"
 #include "platform/report/preview.h"
@@ -39,14 +40,8 @@
 #include <QTemporaryDir>
 
 using namespace qvtest;
+using namespace financetest;
 using qv::data::Decimal;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -72,25 +67,16 @@ QString data(const QDate& d)
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-class PasseioRecibos : public PasseioPrograma {
+class PasseioRecibos : public Passeio {
 public:
     void Registra() override
     {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::risk::RegistraSubsistema();
-            qv::medicine::RegistraSubsistema();
-            qv::esocial::RegistraSubsistema();
-            qv::documents::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
+        RegistraSubsistemas({qv::risk::RegistraSubsistema, qv::medicine::RegistraSubsistema,
+            qv::esocial::RegistraSubsistema, qv::documents::RegistraSubsistema});
     }
     void SetUp() override
     {
-        PasseioPrograma::SetUp();
+        Passeio::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(temp.isValid());
@@ -112,19 +98,11 @@ public:
     void TearDown() override
     {
         qv::report::setPreviewHook(nullptr);
-        PasseioPrograma::TearDown();
+        Passeio::TearDown();
     }
-    static void foto(QWidget* w, const QString& nome)
-    {
-        QApplication::processEvents();
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/recibos")) + QLatin1Char('/') + nome);
-    }
+    static void foto(QWidget* w, const QString& nome) { financetest::foto(w, QStringLiteral("finance/recibos"), nome); }
+    // Every box shown, the printer notice included.
     QString textos() const { return caixas.texts().join(QLatin1Char('|')); }
-    void executa(const QString& sql, const QVariantList& v = {})
-    {
-        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
-        app->db().exec(sql, v);
-    }
     // The walk-in companies of the walk, their employees and their prices;
     // each company's exams are added by the walk.
     void empresasBalcao()
@@ -184,12 +162,6 @@ public:
             primeiro = false;
         }
         EXPECT_EQ(g->SelectedRows().size(), int(feas.size()));
-    }
-    static void escolhe(qv::ui::TRadioGroup* r, int i)
-    {
-        QRadioButton* b = r->Button(i);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-        EXPECT_EQ(r->ItemIndex(), i);
     }
 
     QTemporaryDir temp;

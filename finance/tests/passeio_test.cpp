@@ -7,6 +7,7 @@
 #include "core/main/subsistema.h"
 #include "core/testing/passeio.h"
 #include "finance/subsistema.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
@@ -18,13 +19,7 @@
 #include <QLineEdit>
 
 using namespace qvtest;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+using namespace financetest;
 
 namespace {
 
@@ -36,23 +31,9 @@ QStringList contasDaDemo()
         "Sicoob - Cobrança", "Sicredi - Cobrança"};
 }
 
-class PasseioFinanceiro : public PasseioPrograma {
+class PasseioFinanceiro : public Passeio {
 public:
-    void Registra() override
-    {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
-    }
-    static void foto(QWidget* w, const QString& nome)
-    {
-        QApplication::processEvents();
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/passeio")) + QLatin1Char('/') + nome);
-    }
+    static void foto(QWidget* w, const QString& nome) { financetest::foto(w, QStringLiteral("finance/passeio"), nome); }
     static void abreAba(QWidget* tela, const char* pagina)
     {
         auto* aba = acha<qv::ui::TTabSheet>(tela, pagina);
@@ -72,26 +53,8 @@ public:
                 r << c->itemText(i);
         return r;
     }
-    // The item of that text chosen with the keyboard: the box focused, Home, then
-    // Down until it shows.
-    static void escolhe(QComboBox* c, const QString& texto)
-    {
-        foca(c);
-        for (int i = 0; i <= c->count() && c->currentText() != texto; ++i)
-            QTest::keyClick(c, i == 0 ? Qt::Key_Home : Qt::Key_Down);
-        EXPECT_EQ(c->currentText(), texto);
-    }
+    // Every box shown, the printer notice included.
     QString textos() const { return caixas.texts().join(QLatin1Char('|')); }
-    // Company 1 of the demo, found by its code and put in edit with "Editar".
-    void editaEmpresa1(QWidget* tela)
-    {
-        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
-        tipo->setCurrentIndex(0);
-        digita(acha<QLineEdit>(tela, "edtPesquisa"), QStringLiteral("1"));
-        foca(tipo);
-        tecla(Qt::Key_Return);
-        clica(acha<QAbstractButton>(tela, "btnAlterar"));
-    }
 };
 
 } // namespace
@@ -99,7 +62,7 @@ public:
 TEST_F(PasseioFinanceiro, ClientesDadosFinanceiroTaxasGravadasEReabertas)
 {
     abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
-        editaEmpresa1(tela);
+        editaEmpresa(tela, 1);
         abreAba(tela, "tsDadosFinanceiro");
         EXPECT_FALSE(acha<QWidget>(tela, "lblFinanceiroIndisponivel")->isVisible());
         auto* conta = acha<QComboBox>(tela, "lcbContaCorrente");
@@ -158,7 +121,7 @@ TEST_F(PasseioFinanceiro, ClientesDadosFinanceiroTaxasGravadasEReabertas)
 
     // Opened again: what was typed and chosen.
     abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
-        editaEmpresa1(tela);
+        editaEmpresa(tela, 1);
         abreAba(tela, "tsDadosFinanceiro");
         EXPECT_EQ(
             acha<QComboBox>(tela, "lcbCentroCusto")->currentText(), QStringLiteral("Clínica > Exames Complementares"));

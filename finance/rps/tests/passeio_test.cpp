@@ -19,6 +19,7 @@
 #include "finance/rps/emissaorpsmanut.h"
 #include "finance/rps/pesquisas.h"
 #include "finance/subsistema.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
@@ -35,49 +36,16 @@
 #include <QSplitter>
 
 using namespace qvtest;
+using namespace financetest;
 using qv::data::Decimal;
 namespace nf = catalogo::ArqFinanceiro;
 namespace ng = catalogo::ArqCadastroGeral;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
-class TelasRPS : public PasseioPrograma {
+class TelasRPS : public Passeio {
 public:
-    void Registra() override
-    {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
-    }
-    static void foto(QWidget* w, const QString& nome)
-    {
-        QApplication::processEvents();
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/rps")) + QLatin1Char('/') + nome);
-    }
-    void executa(const QString& sql, const QVariantList& v = {})
-    {
-        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
-        app->db().exec(sql, v);
-    }
-    // The boxes shown, but the main window's notice of no default printer.
-    QStringList mostradas() const
-    {
-        QStringList t = caixas.texts();
-        t.removeIf([](const QString& x) { return x.contains(QStringLiteral("impressora padrão")); });
-        return t;
-    }
-    QString textos() const { return mostradas().join(QLatin1Char('|')); }
+    static void foto(QWidget* w, const QString& nome) { financetest::foto(w, QStringLiteral("finance/rps"), nome); }
     // "Pesquisar" as the keyboard gives it: Enter in the search kind.
     static void pesquisa(TfrmPadraoCadastro* t)
     {
@@ -90,34 +58,6 @@ public:
         digita(p->edtPesquisa, texto);
         tecla(Qt::Key_Return);
     }
-    static QStringList coluna(qv::ui::TDBGrid* g, const QString& campo)
-    {
-        QStringList v;
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            v << g->Texto(r, campo);
-        return v;
-    }
-    static void escolheLinha(qv::ui::TDBGrid* g, const QString& campo, const QString& valor)
-    {
-        for (int r = 0; r < g->model()->rowCount(); ++r) {
-            if (g->Texto(r, campo) != valor)
-                continue;
-            const QModelIndex i = g->model()->index(r, 0);
-            g->scrollTo(i);
-            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-            return;
-        }
-        ADD_FAILURE() << "no row " << valor.toStdString();
-    }
-    static void escolhe(QComboBox* c, const QString& texto)
-    {
-        foca(c);
-        for (int i = 0; i <= c->count() && c->currentText() != texto; ++i)
-            QTest::keyClick(c, i == 0 ? Qt::Key_Home : Qt::Key_Down);
-        EXPECT_EQ(c->currentText(), texto);
-    }
-    static void marca(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
-    QString texto(const QString& sql, const QVariantList& v = {}) { return banco(sql, v).toString(); }
 };
 
 QString valor(qv::data::TField* f)

@@ -20,6 +20,7 @@
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "finance/pesquisas/empresaprofissionalpesquisa.h"
 #include "finance/subsistema.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "finance/titulos/cadfinlancamento.h"
 #include "finance/titulos/cadfinmovimento.h"
 #include "finance/titulos/centrocusto.h"
@@ -45,44 +46,17 @@
 #include <QRadioButton>
 
 using namespace qvtest;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+using namespace financetest;
 
 namespace {
 
-class Desktop : public qv::sys::Desktop {
-public:
-    QStringList abertos;
-    bool openDocument(const QString& p) override
-    {
-        abertos << p;
-        return true;
-    }
-    bool startProgram(const QString&, const QStringList&, const QString&) override { return false; }
-    QString defaultPrinterName() override { return {}; }
-    QString pickFolder(const QString&, QWidget*) override { return {}; }
-};
+using Desktop = DesktopDoPasseio;
 
-class PasseioTitulos : public PasseioPrograma, public CapturaPrevias {
+class PasseioTitulos : public Passeio, public CapturaPrevias {
 public:
-    void Registra() override
-    {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
-    }
     void Configura(qv::appserver::Config& c) override
     {
-        PasseioPrograma::Configura(c);
+        Passeio::Configura(c);
         c.fileStoreDir = dir.filePath(QStringLiteral("armazenamento"));
     }
     void TearDown() override
@@ -90,48 +64,10 @@ public:
         LiberaPrevias();
         qv::report::setPrintDialogHook({});
         qv::report::setPrinterSetupHook({});
-        PasseioPrograma::TearDown();
+        Passeio::TearDown();
     }
-    static void foto(QWidget* w, const QString& nome)
-    {
-        QApplication::processEvents();
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/titulos")) + QLatin1Char('/') + nome);
-    }
-    QStringList mostradas() const
-    {
-        QStringList t = caixas.texts();
-        t.removeIf([](const QString& x) { return x.contains(QStringLiteral("impressora padrão")); });
-        return t;
-    }
-    QString textos() const { return mostradas().join(QLatin1Char('|')); }
+    static void foto(QWidget* w, const QString& nome) { financetest::foto(w, QStringLiteral("finance/titulos"), nome); }
     QString ultima() const { return mostradas().value(mostradas().size() - 1); }
-    static QStringList coluna(qv::ui::TDBGrid* g, const QString& campo)
-    {
-        QStringList v;
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            v << g->Texto(r, campo);
-        return v;
-    }
-    static void escolheLinha(qv::ui::TDBGrid* g, const QString& campo, const QString& valor)
-    {
-        for (int r = 0; r < g->model()->rowCount(); ++r) {
-            if (g->Texto(r, campo) != valor)
-                continue;
-            const QModelIndex i = g->model()->index(r, 0);
-            g->scrollTo(i);
-            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-            return;
-        }
-        ADD_FAILURE() << "no row " << valor.toStdString();
-    }
-    static void escolhe(QComboBox* c, const QString& texto)
-    {
-        foca(c);
-        for (int i = 0; i <= c->count() && c->currentText() != texto; ++i)
-            QTest::keyClick(c, i == 0 ? Qt::Key_Home : Qt::Key_Down);
-        EXPECT_EQ(c->currentText(), texto);
-    }
-    static void marca(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
     static void opcao(qv::ui::TRadioGroup* g, int i) { marca(g->Button(i)); }
 
     // The search by its kind and text, as the keyboard gives it.

@@ -25,6 +25,7 @@
 #include "finance/nfse/emissao/motivocancelamento.h"
 #include "finance/rps/emissaorpsmanut.h"
 #include "finance/subsistema.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
@@ -49,17 +50,11 @@
 #include <mutex>
 
 using namespace qvtest;
+using namespace financetest;
 using qv::standin::NFSeStandin;
 using qv::xml::teste::AutoridadeTeste;
 namespace nf = catalogo::ArqFinanceiro;
 using CN = nf::cdsEmissaoNota::Campo;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -76,22 +71,12 @@ AutoridadeTeste& autoridade()
     return a;
 }
 
-class EmissaoNota : public PasseioPrograma {
+class EmissaoNota : public Passeio {
 public:
-    void Registra() override
-    {
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
-    }
     void SetUp() override
     {
         qputenv("QUILVANE_CA_BUNDLE", testca("ca.pem").toLocal8Bit());
-        PasseioPrograma::SetUp();
+        Passeio::SetUp();
         if (HasFatalFailure())
             return;
         if (!autoridade().pronta())
@@ -133,26 +118,11 @@ public:
     void TearDown() override
     {
         libera.release(8);
-        PasseioPrograma::TearDown();
+        Passeio::TearDown();
         standin.stop();
     }
 
-    void executa(const QString& sql, const QVariantList& v = {})
-    {
-        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
-        app->db().exec(sql, v);
-    }
-    static void foto(QWidget* w, const QString& nome)
-    {
-        QApplication::processEvents();
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/nfse")) + QLatin1Char('/') + nome);
-    }
-    QString textos() const
-    {
-        QStringList t = caixas.texts();
-        t.removeIf([](const QString& x) { return x.contains(QStringLiteral("impressora padrão")); });
-        return t.join(QLatin1Char('|'));
-    }
+    static void foto(QWidget* w, const QString& nome) { financetest::foto(w, QStringLiteral("finance/nfse"), nome); }
     // The notes the service issued for one RPS.
     int notasDoServico(int rps) const
     {
