@@ -39,7 +39,8 @@ void preencheOrcamento(qv::appserver::Database& db, int n)
 {
     db.exec(QStringLiteral("BEGIN"));
     for (int i = 0; i < n; ++i)
-        qvbench::copia(db, QStringLiteral("SERVICO"), QStringLiteral("NUCCODIGO = 1 AND GRSCODIGO = 1 AND SERCODIGO = 1"),
+        qvbench::copia(db, QStringLiteral("SERVICO"),
+            QStringLiteral("NUCCODIGO = 1 AND GRSCODIGO = 1 AND SERCODIGO = 1"),
             {{QStringLiteral("SERCODIGO"), QString::number(kPrimeiro + i)},
                 {QStringLiteral("SERNOMEINTERNO"), QStringLiteral("'Serviço %1'").arg(i)}});
     for (int i = 0; i < n * 3 / 2; ++i)

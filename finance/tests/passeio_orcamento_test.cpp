@@ -13,13 +13,11 @@
 // and its refusal; contacts; "Imprimir" read back as PDF text, "Gerar Revisão",
 // "Visualizar Arquivo" and "Ficha do Pré-Cliente". What the stand-in stored is
 // read back from its database; every tab is photographed in edit and view mode.
-#include "core/main/subsistema.h"
 #include "core/session/sessao.h"
-#include "core/util/armazenamento.h"
 #include "core/testing/modal.h"
 #include "core/testing/passeio.h"
 #include "core/testing/previas.h"
-#include "core/testing/textos.h"
+#include "core/util/armazenamento.h"
 #include "finance/comercial/acoes/encerraracoes.h"
 #include "finance/comercial/orcamento/acoesorcamento.h"
 #include "finance/comercial/orcamento/cadorcamento.h"
@@ -30,16 +28,14 @@
 #include "finance/comercial/orcamento/servicosorcamento.h"
 #include "finance/comercial/pesqprecliente.h"
 #include "finance/datamodules/ArqComercial.h"
-#include "finance/subsistema.h"
 #include "finance/tests/acoes_empresas.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "platform/data/dataset.h"
-#include "platform/sys/desktop/desktop.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
-#include "registry/subsistema.h"
 #include "server/storage-standin/storage_standin.h"
 
 #include <QComboBox>
@@ -60,20 +56,6 @@ namespace {
 
 const QDateTime kAgora(QDate(2026, 12, 10), QTime(9, 0));
 
-// Opens nothing: the files the screen opens are listed.
-class DesktopAnotado : public qv::sys::Desktop {
-public:
-    bool openDocument(const QString& caminho) override
-    {
-        abertos << caminho;
-        return true;
-    }
-    bool startProgram(const QString&, const QStringList&, const QString&) override { return true; }
-    QString defaultPrinterName() override { return {}; }
-    QString pickFolder(const QString&, QWidget*) override { return {}; }
-    QStringList abertos;
-};
-
 QString textoPdf(const QString& arquivo)
 {
     QProcess p;
@@ -82,7 +64,7 @@ QString textoPdf(const QString& arquivo)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class PasseioOrcamento : public PasseioPrograma, public CapturaPrevias {
+class PasseioOrcamento : public financetest::Passeio, public CapturaPrevias {
 public:
     void Registra() override
     {
@@ -92,13 +74,7 @@ public:
             for (const QString& sql : EmpresasDasAcoes())
                 app->db().exec(sql);
         }
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
+        financetest::RegistraSubsistemas();
     }
     void Configura(qv::appserver::Config& c) override
     {
@@ -117,8 +93,7 @@ public:
         DefineEnderecosArmazenamento({storage->mainUrl(), storage->companyUrl()});
         {
             // The seller's discount limit of the line dialogs.
-            std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
-            app->db().exec(QStringLiteral("UPDATE USUARIO SET USUVENDLIMITEDESCONTO = 10 WHERE USUCODIGO = ?"),
+            executa(QStringLiteral("UPDATE USUARIO SET USUVENDLIMITEDESCONTO = 10 WHERE USUCODIGO = ?"),
                 {Sessao.UsuCodigo});
         }
         pdfs.setAutoRemove(true);
@@ -137,26 +112,13 @@ public:
     }
     QTemporaryDir armazenamento, empresas, pdfs;
     std::unique_ptr<qv::standin::StorageStandin> storage;
-    DesktopAnotado desktop;
+    financetest::DesktopDoPasseio desktop;
 
-    void foto(QWidget* w, const QString& nome)
-    {
-        QApplication::processEvents();
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/orcamento")) + QLatin1Char('/') + nome);
-    }
-    QString texto(const QString& sql, const QVariantList& valores = {}) { return banco(sql, valores).toString(); }
-    QStringList textos() const { return caixas.texts(); }
+    void foto(QWidget* w, const QString& nome) { financetest::foto(w, QStringLiteral("finance/orcamento"), nome); }
     QString ultima() const { return caixas.texts().isEmpty() ? QString() : caixas.last().text; }
 
-    static void escolheItem(QComboBox* cb, const QString& item)
-    {
-        foca(cb);
-        espera([cb] { return QApplication::focusWidget() == cb; }, 2000);
-        for (int i = 0; i <= cb->count() && cb->currentText() != item; ++i)
-            QTest::keyClick(cb, i == 0 ? Qt::Key_Home : Qt::Key_Down);
-        EXPECT_EQ(cb->currentText(), item);
-    }
-    static void escolhe(QWidget* grupo, const QString& texto)
+    // The option of that caption of a group of options clicked on its mark.
+    static void escolheOpcao(QWidget* grupo, const QString& texto)
     {
         for (QRadioButton* r : grupo->findChildren<QRadioButton*>())
             if (r->text() == texto) {
@@ -170,7 +132,7 @@ public:
     {
         if (!d->isVisible())
             return;
-        ADD_FAILURE() << d->objectName().toStdString() << " left open: " << textos().join('|').toStdString();
+        ADD_FAILURE() << d->objectName().toStdString() << " left open: " << mostradas().join('|').toStdString();
         if (auto* dlg = qobject_cast<QDialog*>(d))
             dlg->done(QDialog::Rejected);
     }
@@ -203,13 +165,6 @@ public:
         ADD_FAILURE() << "no row with " << campo.toStdString() << " = " << valor.toString().toStdString();
         return -1;
     }
-    static QStringList coluna(qv::ui::TDBGrid* g, const QString& campo)
-    {
-        QStringList l;
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            l << g->Texto(r, campo);
-        return l;
-    }
     static QColor corTexto(qv::ui::TDBGrid* g, int linha)
     {
         QColor fundo, texto;
@@ -237,7 +192,7 @@ public:
     // The list searched by a kind and a text, with the keyboard and the mouse.
     void pesquisa(TfrmCadOrcamento* f, const QString& tipo, const QString& textoPesquisa)
     {
-        escolheItem(f->cbxTipoPesquisa, tipo);
+        financetest::escolhe(f->cbxTipoPesquisa, tipo);
         digita(f->edtPesquisa, textoPesquisa);
         clica(f->btnPesquisar);
     }
@@ -262,16 +217,16 @@ public:
     {
         QuandoModal(QStringLiteral("frmOrcamentoServico"), [&](QWidget* w) {
             auto* d = static_cast<TfrmOrcamentoServico*>(w);
-            escolheItem(d->cbGrupo, grupo);
+            financetest::escolhe(d->cbGrupo, grupo);
             sai();
-            escolheItem(d->cbServico, servico);
+            financetest::escolhe(d->cbServico, servico);
             sai();
             digita(d->edtQuantidade, quantidade);
             sai();
-            escolhe(d->rgTipoCobranca, QStringLiteral("Única"));
+            escolheOpcao(d->rgTipoCobranca, QStringLiteral("Única"));
             digita(d->cbDescCobranca, QStringLiteral("Implantação"));
             sai();
-            escolheItem(d->cbNucleo, nucleo);
+            financetest::escolhe(d->cbNucleo, nucleo);
             sai();
             clica(d->btnConfirmar);
             fecha(d);
@@ -365,7 +320,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         clica(f->btnGravar);
         EXPECT_EQ(ultima(), QStringLiteral("É necessário informar um Vendedor Responsável!"));
         EXPECT_EQ(QApplication::focusWidget(), g->lcbVendedor);
-        escolheItem(g->lcbVendedor, QStringLiteral("Paulo Henrique Vendas"));
+        financetest::escolhe(g->lcbVendedor, QStringLiteral("Paulo Henrique Vendas"));
         sai();
         // A service before the pre-client: refused by its check.
         abreAba(f->pcOrcamento, f->tsProdutos);
@@ -380,7 +335,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
 
         escolhePreCliente(f, QStringLiteral("Metalúrgica Aço Forte Ltda"));
         EXPECT_EQ(g->edtRazaoSocial->text(), QStringLiteral("Metalúrgica Aço Forte Ltda"));
-        escolhe(g->rgTipoEmpresa, QStringLiteral("Administrada"));
+        escolheOpcao(g->rgTipoEmpresa, QStringLiteral("Administrada"));
         digita(g->edtValidade, QStringLiteral("30"));
         sai();
         digita(g->mmoObservacao, QStringLiteral("Cliente pediu visita técnica."));
@@ -400,7 +355,8 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         caixas.answer(qv::Yes);
         servicoUnico(QStringLiteral("Segurança do Trabalho"), QStringLiteral("PGR"), QStringLiteral("2"));
         clica(f->abaServicos->btnIncServico);
-        EXPECT_EQ(ultima(), QStringLiteral("O Serviço foi gravado com sucesso!")) << textos().join('|').toStdString();
+        EXPECT_EQ(ultima(), QStringLiteral("O Serviço foi gravado com sucesso!"))
+            << mostradas().join('|').toStdString();
         // Saved first with the server's number and its seller row, and still in edit.
         numero = banco(QStringLiteral("SELECT MAX(CDONUMERO) FROM COMORCAMENTO WHERE NUCCODIGO = 1 AND CDOANO = '26'"))
                      .toInt();
@@ -425,23 +381,24 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         // A monthly line moves its total only.
         QuandoModal(QStringLiteral("frmOrcamentoServico"), [&](QWidget* w) {
             auto* d = static_cast<TfrmOrcamentoServico*>(w);
-            escolheItem(d->cbGrupo, QStringLiteral("Segurança do Trabalho"));
+            financetest::escolhe(d->cbGrupo, QStringLiteral("Segurança do Trabalho"));
             sai();
-            escolheItem(d->cbServico, QStringLiteral("LTCAT"));
+            financetest::escolhe(d->cbServico, QStringLiteral("LTCAT"));
             sai();
             digita(d->edtQuantidade, QStringLiteral("1"));
             sai();
-            escolhe(d->rgTipoCobranca, QStringLiteral("Mensal"));
+            escolheOpcao(d->rgTipoCobranca, QStringLiteral("Mensal"));
             digita(d->cbDescCobranca, QStringLiteral("Mensal"));
             sai();
-            escolheItem(d->cbNucleo, nucleo);
+            financetest::escolhe(d->cbNucleo, nucleo);
             sai();
             clica(d->btnConfirmar);
             fecha(d);
         });
         clica(s->btnIncServico);
         EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 1.200,00|R$ 3.000,00|R$ 3.000,00"));
-        EXPECT_EQ(coluna(s->grdServicos, QStringLiteral("SERNOMEINTERNO")).join('|'), QStringLiteral("PGR|LTCAT"));
+        EXPECT_EQ(financetest::coluna(s->grdServicos, QStringLiteral("SERNOMEINTERNO")).join('|'),
+            QStringLiteral("PGR|LTCAT"));
 
         // Instalments until nothing remains.
         parcela(QStringLiteral("1"), QStringLiteral("2900"), QDate(2026, 12, 20));
@@ -457,8 +414,8 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
             QStringLiteral("1:290000 2:10000"));
         caixas.clear();
         clica(s->btnIncParcela);
-        EXPECT_EQ(ultima(),
-            QStringLiteral("Não é possível incluir parcelas, não existe valor restante para lançamento!"));
+        EXPECT_EQ(
+            ultima(), QStringLiteral("Não é possível incluir parcelas, não existe valor restante para lançamento!"));
         // The last instalment edited with nothing remaining: its own 100 may be given again, not more.
         clicaLinha(s->grdParcelas, QStringLiteral("OCPPARCELA"), 2);
         parcela(QString(), QStringLiteral("100,00"), QDate(), QStringLiteral("100,01"));
@@ -491,13 +448,13 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         const QString exame = texto(QStringLiteral("SELECT EXANOMECOMERCIAL FROM EXAME WHERE EXACODIGO = 506"));
         QuandoModal(QStringLiteral("frmExameOrcamento"), [&](QWidget* w) {
             auto* d = static_cast<TfrmExameOrcamento*>(w);
-            escolheItem(d->cbExame, exame);
+            financetest::escolhe(d->cbExame, exame);
             sai();
             digita(d->edtQuantidade, QStringLiteral("10"));
             sai();
             digita(d->cbTipoCobranca, QStringLiteral("Unidade"));
             sai();
-            escolheItem(d->cbNucleo, nucleo);
+            financetest::escolhe(d->cbNucleo, nucleo);
             sai();
             clica(d->btnConfirmar);
             fecha(d);
@@ -516,7 +473,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
                                        "COMORCAMENTOEXAME WHERE CDONUMERO = ? AND CDOANO = '26'"),
                       {numero}),
             QStringLiteral("506/10/5.0"));
-        EXPECT_EQ(coluna(e->grdExames, QStringLiteral("COEDESCONTO")), QStringList{QStringLiteral("5")});
+        EXPECT_EQ(financetest::coluna(e->grdExames, QStringLiteral("COEDESCONTO")), QStringList{QStringLiteral("5")});
         clicaAba(f->pcProdutos, f->tsServico);
         EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 0,00|R$ 3.000,00|R$ 0,00"));
 
@@ -528,7 +485,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         EXPECT_EQ(ultima(), QStringLiteral("Não existem Ações para Editar!"));
         lanca(f, [&](TfrmEncerrarAcoes* d) {
             EXPECT_FALSE(d->dteRealizacao->isEnabled());
-            escolheItem(d->cbxProximaAcao, QStringLiteral("Primeiro contato"));
+            financetest::escolhe(d->cbxProximaAcao, QStringLiteral("Primeiro contato"));
             tab();
             digita(d->dteAgendamento, QStringLiteral("11122026"));
             tab();
@@ -540,7 +497,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Edit);
         lanca(f, [&](TfrmEncerrarAcoes* d) {
             EXPECT_TRUE(d->dteRealizacao->isEnabled());
-            escolheItem(d->cbxProximaAcao, QStringLiteral("Negociação"));
+            financetest::escolhe(d->cbxProximaAcao, QStringLiteral("Negociação"));
             tab();
             digita(d->dteAgendamento, QStringLiteral("15122026"));
             tab();
@@ -560,13 +517,13 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         caixas.clear();
         lanca(f, [&](TfrmEncerrarAcoes* d) {
             EXPECT_EQ(d->FTipoEmpresa, QStringLiteral("ADMINISTRADA"));
-            escolheItem(d->cbxProximaAcao, QStringLiteral("Fechamento do contrato"));
+            financetest::escolhe(d->cbxProximaAcao, QStringLiteral("Fechamento do contrato"));
             tab();
-            EXPECT_TRUE(textos().isEmpty()) << textos().join('|').toStdString();
+            EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join('|').toStdString();
             clica(d->btnConfirmar);
             fecha(d);
         });
-        EXPECT_TRUE(textos().isEmpty()) << textos().join('|').toStdString();
+        EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join('|').toStdString();
         // Closed: back on the list, on the quote.
         EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
         EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDONUMERO"))->AsInteger(), numero);
@@ -595,7 +552,8 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         EXPECT_TRUE(f->bVisualizar);
         EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Browse);
         EXPECT_EQ(g->edtStatus->text(), QStringLiteral("Finalizado com Sucesso"));
-        EXPECT_TRUE(g->edtStatus->styleSheet().contains(QStringLiteral("#02b71e"))) << g->edtStatus->styleSheet().toStdString();
+        EXPECT_TRUE(g->edtStatus->styleSheet().contains(QStringLiteral("#02b71e")))
+            << g->edtStatus->styleSheet().toStdString();
         EXPECT_FALSE(f->btnGravar->isEnabled());
         EXPECT_FALSE(g->edtDescricao->isEnabled());
         EXPECT_FALSE(g->lcbVendedor->isEnabled());
@@ -603,8 +561,8 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         fotografaAbas(f, QStringLiteral("visualizacao"));
         abreAba(f->pcOrcamento, f->tsProdutos);
         for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{s->btnIncServico, s->btnAltServico,
-                 s->btnExcServico, s->btnIncParcela, s->btnAltParcela, s->btnExcParcela, e->btnIncExame,
-                 e->btnAltExame, e->btnExcExame, e->btnLancarDesconto, a->btnLancarAcao, a->btnAltAcao}) {
+                 s->btnExcServico, s->btnIncParcela, s->btnAltParcela, s->btnExcParcela, e->btnIncExame, e->btnAltExame,
+                 e->btnExcExame, e->btnLancarDesconto, a->btnLancarAcao, a->btnAltAcao}) {
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
             EXPECT_EQ(corBotao(b), QColor(0x80, 0x80, 0x80)) << b->objectName().toStdString();
         }
@@ -624,10 +582,6 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
 
 TEST_F(PasseioOrcamento, VendedorRecusadoTipoDeEmpresaGuardasContatosEExclusao)
 {
-    const auto executa = [this](const QString& sql) {
-        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
-        app->db().exec(sql);
-    };
     const int antes = banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO")).toInt();
     abre([&](TfrmCadOrcamento* f) {
         TOrcamentoDadosGerais* g = f->abaDadosGerais;
@@ -636,13 +590,14 @@ TEST_F(PasseioOrcamento, VendedorRecusadoTipoDeEmpresaGuardasContatosEExclusao)
         clica(f->btnIncluir);
         digita(g->edtDescricao, QStringLiteral("Proposta com vendedora recusada"));
         sai();
-        escolheItem(g->lcbVendedor, QStringLiteral("Renata Alves Comercial"));
+        financetest::escolhe(g->lcbVendedor, QStringLiteral("Renata Alves Comercial"));
         sai();
         escolhePreCliente(f, QStringLiteral("Padaria Trigo de Ouro Ltda"));
         executa(QStringLiteral("UPDATE USUARIO SET USUVENDEDOR = 0 WHERE USUCODIGO = 24002"));
         caixas.clear();
         clica(f->btnGravar);
-        EXPECT_TRUE(textos().join('|').contains(QStringLiteral("Vendedor inválido."))) << textos().join('|').toStdString();
+        EXPECT_TRUE(mostradas().join('|').contains(QStringLiteral("Vendedor inválido.")))
+            << mostradas().join('|').toStdString();
         EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsManutencao);
         EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Insert);
         EXPECT_EQ(g->edtDescricao->text(), QStringLiteral("Proposta com vendedora recusada"));
@@ -652,7 +607,7 @@ TEST_F(PasseioOrcamento, VendedorRecusadoTipoDeEmpresaGuardasContatosEExclusao)
         executa(QStringLiteral("UPDATE USUARIO SET USUVENDEDOR = 1 WHERE USUCODIGO = 24002"));
         caixas.clear();
         clica(f->btnGravar);
-        EXPECT_TRUE(textos().isEmpty()) << textos().join('|').toStdString();
+        EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join('|').toStdString();
         EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
         EXPECT_EQ(texto(QStringLiteral("SELECT o.CDODESCRICAO || '/' || v.USUVENDCODIGO FROM COMORCAMENTO o JOIN "
                                        "COMVENDORCAMENTO v ON v.CDONUMERO = o.CDONUMERO AND v.CDOANO = o.CDOANO AND "
@@ -673,30 +628,31 @@ TEST_F(PasseioOrcamento, VendedorRecusadoTipoDeEmpresaGuardasContatosEExclusao)
         ASSERT_FALSE(f->bVisualizar);
         digita(g->edtDescricao, QStringLiteral("Proposta revista"));
         sai();
-        escolhe(g->rgTipoEmpresa, QStringLiteral("Avulsa"));
+        escolheOpcao(g->rgTipoEmpresa, QStringLiteral("Avulsa"));
         caixas.clear();
         caixas.answer(qv::No);
         clicaAba(f->pcOrcamento, f->tsAcoes);
-        EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja salvar a alteração do tipo da empresa?")});
+        EXPECT_EQ(mostradas(), QStringList{QStringLiteral("Deseja salvar a alteração do tipo da empresa?")});
         EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDOTPEEMPRESA"))->AsInteger(), 1);
         EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDODESCRICAO"))->AsString(),
             QStringLiteral("Proposta revista"));
         EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Edit);
         EXPECT_EQ(banco(QStringLiteral("SELECT CEPTPEEMPRESA FROM COMCLIENTE WHERE CEPCODIGO = 32501")).toInt(), 1);
         clicaAba(f->pcOrcamento, f->tsDadosGerais);
-        escolhe(g->rgTipoEmpresa, QStringLiteral("Balcão"));
+        escolheOpcao(g->rgTipoEmpresa, QStringLiteral("Balcão"));
         caixas.clear();
         caixas.answer(qv::Yes);
         clicaAba(f->pcOrcamento, f->tsProdutos);
         clicaAba(f->pcOrcamento, f->tsDadosGerais);
-        EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja salvar a alteração do tipo da empresa?")});
+        EXPECT_EQ(mostradas(), QStringList{QStringLiteral("Deseja salvar a alteração do tipo da empresa?")});
         EXPECT_EQ(banco(QStringLiteral("SELECT CEPTPEEMPRESA FROM COMCLIENTE WHERE CEPCODIGO = 32501")).toInt(), 3);
         EXPECT_EQ(texto(QStringLiteral("SELECT CDOTPEEMPRESA || '/' || CDODESCRICAO FROM COMORCAMENTO WHERE "
                                        "CDONUMERO = 32502 AND CDOANO = '26'")),
             QStringLiteral("3/Proposta revista"));
 
         // Contacts of the pre-client: one added through the contact editor, then deleted.
-        const int contatos = banco(QStringLiteral("SELECT COUNT(*) FROM COMEMPCONTATO WHERE CEPCODIGO = 32501")).toInt();
+        const int contatos
+            = banco(QStringLiteral("SELECT COUNT(*) FROM COMEMPCONTATO WHERE CEPCODIGO = 32501")).toInt();
         EXPECT_EQ(g->grdContatos->model()->rowCount(), contatos);
         bool editou = false;
         QuandoModal(QStringLiteral("frmClienteContatoCadastro"), [&](QWidget* d) {
@@ -719,7 +675,8 @@ TEST_F(PasseioOrcamento, VendedorRecusadoTipoDeEmpresaGuardasContatosEExclusao)
         caixas.answer(qv::Yes);
         clica(g->btnExcContato);
         EXPECT_EQ(ultima(), QStringLiteral("Confirma a Exclusão do Contato?"));
-        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMEMPCONTATO WHERE CEPCODIGO = 32501")).toInt(), contatos);
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT COUNT(*) FROM COMEMPCONTATO WHERE CEPCODIGO = 32501")).toInt(), contatos);
 
         // The tab guard: No stays in edit, Yes drops the edit.
         digita(g->edtDescricao, QStringLiteral("Descrição descartada"));
@@ -760,7 +717,8 @@ TEST_F(PasseioOrcamento, VendedorRecusadoTipoDeEmpresaGuardasContatosEExclusao)
         } vazios[] = {{[&] { clica(f->btnAlterar); }, "Não existem registros para Editar!"},
             {[&] { clica(f->btnExcluir); }, "Não existem registros para serem Excluídos!"},
             {[&] { clicaAba(f->pcDadosGerais, f->tsManutencao); }, "Não existem registros para serem Editados!"},
-            {[&] { clicaMenu(f->btnOpcoes, QStringLiteral("Imprimir")); }, "Não existem dados para imprimir o Orçamento!"},
+            {[&] { clicaMenu(f->btnOpcoes, QStringLiteral("Imprimir")); },
+                "Não existem dados para imprimir o Orçamento!"},
             {[&] { clicaMenu(f->btnOpcoes, QStringLiteral("Ficha do Pré-Cliente")); },
                 "Orçamento não possui Pré-Cliente relacionado!"}};
         for (const auto& v : vazios) {
@@ -781,7 +739,7 @@ TEST_F(PasseioOrcamento, ImprimirGerarRevisaoVisualizarArquivoEFichaDoPreCliente
         ASSERT_EQ(f->cdsOrcamento->RecordCount(), 1);
         caixas.clear();
         clicaMenu(f->btnOpcoes, QStringLiteral("Imprimir"));
-        ASSERT_TRUE(espera([&] { return previas >= 1; }, 20000)) << textos().join('|').toStdString();
+        ASSERT_TRUE(espera([&] { return previas >= 1; }, 20000)) << mostradas().join('|').toStdString();
         const QString impresso = textoPdf(ultimoPdf);
         EXPECT_TRUE(impresso.contains(QStringLiteral("Metalúrgica Aço Forte Ltda"))) << impresso.toStdString();
         EXPECT_TRUE(variaveis.value(QStringLiteral("Revisao")).isEmpty());
@@ -789,17 +747,17 @@ TEST_F(PasseioOrcamento, ImprimirGerarRevisaoVisualizarArquivoEFichaDoPreCliente
         caixas.clear();
         caixas.answer(qv::Yes);
         clicaMenu(f->btnOpcoes, QStringLiteral("Gerar Revisão"));
-        ASSERT_TRUE(espera([&] { return textos().contains(QStringLiteral("Revisão gerada com sucesso!")); }, 20000))
-            << textos().join('|').toStdString();
-        EXPECT_EQ(textos().first(), QStringLiteral("Deseja gerar uma Revisão para o Orçamento?"));
+        ASSERT_TRUE(espera([&] { return mostradas().contains(QStringLiteral("Revisão gerada com sucesso!")); }, 20000))
+            << mostradas().join('|').toStdString();
+        EXPECT_EQ(mostradas().first(), QStringLiteral("Deseja gerar uma Revisão para o Orçamento?"));
         // The list shows the quote under its new revision.
         EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDOREVISAO"))->AsInteger(), 1);
-        EXPECT_TRUE(coluna(f->cxGridDados, QStringLiteral("CDOREVISAO")).contains(QStringLiteral("1")));
+        EXPECT_TRUE(financetest::coluna(f->cxGridDados, QStringLiteral("CDOREVISAO")).contains(QStringLiteral("1")));
 
         clica(f->btnVisualizar);
         clicaAba(f->pcOrcamento, f->tsRevisoes);
         ASSERT_NE(f->abaRevisoes, nullptr);
-        EXPECT_EQ(coluna(f->abaRevisoes->grdRevisoes, QStringLiteral("CORNOMEARQUIVO")),
+        EXPECT_EQ(financetest::coluna(f->abaRevisoes->grdRevisoes, QStringLiteral("CORNOMEARQUIVO")),
             QStringList{QStringLiteral("Orcamento_32502_26_0.zip")});
         clica(f->abaRevisoes->btnVisualizarArquivo);
         ASSERT_EQ(desktop.abertos.size(), 1);
@@ -810,7 +768,7 @@ TEST_F(PasseioOrcamento, ImprimirGerarRevisaoVisualizarArquivoEFichaDoPreCliente
 
         const int antes = previas;
         clicaMenu(f->btnOpcoes, QStringLiteral("Ficha do Pré-Cliente"));
-        ASSERT_TRUE(espera([&] { return previas > antes; }, 20000)) << textos().join('|').toStdString();
+        ASSERT_TRUE(espera([&] { return previas > antes; }, 20000)) << mostradas().join('|').toStdString();
         const QString ficha = textoPdf(ultimoPdf);
         EXPECT_TRUE(ficha.contains(QStringLiteral("Metalúrgica Aço Forte Ltda"))) << ficha.toStdString();
     });
