@@ -153,18 +153,6 @@ public:
             }
         ADD_FAILURE() << "no tab " << aba->Caption().toStdString();
     }
-    static int clicaLinha(qv::ui::TDBGrid* g, const QString& campo, const QVariant& valor)
-    {
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            if (g->Valor(r, campo) == valor) {
-                const QModelIndex i = g->model()->index(r, 0);
-                g->scrollTo(i);
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-                return r;
-            }
-        ADD_FAILURE() << "no row with " << campo.toStdString() << " = " << valor.toString().toStdString();
-        return -1;
-    }
     static QColor corTexto(qv::ui::TDBGrid* g, int linha)
     {
         QColor fundo, texto;
@@ -206,7 +194,7 @@ public:
             ASSERT_NE(p, nullptr);
             digita(p->edtPesquisa, razao);
             clica(p->btnPesquisar);
-            clicaLinha(p->grdDados, QStringLiteral("CEPRAZAOSOCIAL"), razao);
+            financetest::escolheLinha(p->grdDados, QStringLiteral("CEPRAZAOSOCIAL"), razao);
             clica(p->btnOK);
         });
         clica(f->abaDadosGerais->btnPesqCliente);
@@ -417,19 +405,19 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         EXPECT_EQ(
             ultima(), QStringLiteral("Não é possível incluir parcelas, não existe valor restante para lançamento!"));
         // The last instalment edited with nothing remaining: its own 100 may be given again, not more.
-        clicaLinha(s->grdParcelas, QStringLiteral("OCPPARCELA"), 2);
+        financetest::escolheLinha(s->grdParcelas, QStringLiteral("OCPPARCELA"), QStringLiteral("2"));
         parcela(QString(), QStringLiteral("100,00"), QDate(), QStringLiteral("100,01"));
         clica(s->btnAltParcela);
         EXPECT_EQ(s->edtValorRestante->text(), QStringLiteral("R$ 0,00"));
 
         // Deleting a service: No keeps it (the totals read again), Yes removes it.
-        clicaLinha(s->grdServicos, QStringLiteral("SERNOMEINTERNO"), QStringLiteral("LTCAT"));
+        financetest::escolheLinha(s->grdServicos, QStringLiteral("SERNOMEINTERNO"), QStringLiteral("LTCAT"));
         caixas.clear();
         caixas.answer(qv::No);
         clica(s->btnExcServico);
         EXPECT_EQ(ultima(), QStringLiteral("Deseja excluir o registro?"));
         EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 1.200,00|R$ 3.000,00|R$ 0,00"));
-        clicaLinha(s->grdServicos, QStringLiteral("SERNOMEINTERNO"), QStringLiteral("LTCAT"));
+        financetest::escolheLinha(s->grdServicos, QStringLiteral("SERNOMEINTERNO"), QStringLiteral("LTCAT"));
         caixas.answer(qv::Yes);
         clica(s->btnExcServico);
         EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 0,00|R$ 3.000,00|R$ 0,00"));
@@ -508,10 +496,10 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         EXPECT_EQ(corTexto(a->grdAcoes, 1), QColor(0x02, 0xB7, 0x1E)); // the first, realised
         EXPECT_EQ(g->edtStatus->text(), QStringLiteral("Em Aberto"));
         // A realised row clicked: nothing to launch or edit from it.
-        clicaLinha(a->grdAcoes, QStringLiteral("CEADESCRICAO"), QStringLiteral("Primeiro contato"));
+        financetest::escolheLinha(a->grdAcoes, QStringLiteral("CEADESCRICAO"), QStringLiteral("Primeiro contato"));
         EXPECT_FALSE(a->btnLancarAcao->isEnabled());
         EXPECT_EQ(corBotao(a->btnAltAcao), QColor(0x80, 0x80, 0x80));
-        clicaLinha(a->grdAcoes, QStringLiteral("CEADESCRICAO"), QStringLiteral("Negociação"));
+        financetest::escolheLinha(a->grdAcoes, QStringLiteral("CEADESCRICAO"), QStringLiteral("Negociação"));
         EXPECT_TRUE(a->btnLancarAcao->isEnabled());
         foto(f, QStringLiteral("orcamento_edicao_acoes.png"));
         caixas.clear();
@@ -670,7 +658,7 @@ TEST_F(PasseioOrcamento, VendedorRecusadoTipoDeEmpresaGuardasContatosEExclusao)
             QStringLiteral("Comprador/11/33334444"));
         EXPECT_EQ(g->grdContatos->model()->rowCount(), contatos + 1);
         foto(f, QStringLiteral("orcamento_edicao_contatos.png"));
-        clicaLinha(g->grdContatos, QStringLiteral("CECNOME"), QStringLiteral("Marcos Teixeira"));
+        financetest::escolheLinha(g->grdContatos, QStringLiteral("CECNOME"), QStringLiteral("Marcos Teixeira"));
         caixas.clear();
         caixas.answer(qv::Yes);
         clica(g->btnExcContato);
