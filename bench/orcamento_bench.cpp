@@ -159,7 +159,7 @@ int main(int argc, char** argv)
             b.push_back(direto());
             return b.back();
         },
-        qvbench::pairCount(7));
+        qvbench::pairCount(21));
     std::printf("%d service lines, %d instalments, %d exam lines\n", servicos, parcelas, exames);
     const bool ok = qvbench::report("Maintenance tab on the screen / the datasets opened directly", r, 1.5);
     qvbench::note("The same with the tab's first paint / directly", qvbench::summarise(pinturas, b));
