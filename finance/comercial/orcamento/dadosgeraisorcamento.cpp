@@ -191,7 +191,6 @@ void TOrcamentoDadosGerais::aplicaContatos()
         c->ApplyUpdates(0);
 }
 
-
 void TOrcamentoDadosGerais::btnIncContatoClick()
 {
     const int cliente = form_->CepCodigo();
