@@ -14,10 +14,12 @@
 #   protegido       hand-wired connect(... clicked or triggered ...) statements
 #                   around Protegido(...)
 #                   instead of Botao/LigaBotao
-#   fora-da-base    row dialogs (classes that stand on TfrmPadraoManut) that do
-#                   not stand on the row-dialog base TfrmPadraoFilho (pick lists
-#                   that save nothing stand on TfrmPadraoEscolha and are not
-#                   row dialogs)
+#   fora-da-base    row dialogs (classes that stand on TfrmPadraoManut, directly
+#                   or through bases of their own, among several bases too,
+#                   declared in headers or .cpp files, heads wrapped over lines)
+#                   that do not stand on the row-dialog base TfrmPadraoFilho
+#                   (pick lists that save nothing stand on TfrmPadraoEscolha and
+#                   are not row dialogs)
 #   sem-passeio     screens registered with RegistraTela<T>() that no walk
 #                   (a test on qvtest::PasseioPrograma) opens by name
 #   pastas          includes inside a subsystem that go up its folder order:
@@ -55,7 +57,8 @@ mapfile -t registering < <(find $SUBSYSTEMS -type f -name '*.cpp' 2>/dev/null | 
 mapfile -t walks < <(grep -rlE 'PasseioPrograma|core/testing/passeio\.h' --include='*.cpp' --include='*.h' \
   core registry risk medicine esocial documents finance app 2>/dev/null |
   grep -E '/tests/|/testing/' | LC_ALL=C sort || true)
-# Every class's direct base, over the whole client's headers.
+# Every class's bases, over the whole client's headers (and, with the library
+# files above, its .cpp files).
 mapfile -t headers < <(find core registry risk medicine esocial documents finance app -type f -name '*.h' 2>/dev/null |
   grep -vE '/(tests|testing)/' | LC_ALL=C sort || true)
 
@@ -82,6 +85,42 @@ done < <(
         line = substr(line, RSTART + RLENGTH)
       }
       return n
+    }
+    # A class head, fed line by line: "class Name ... : bases {" possibly over a
+    # few lines. 1 when one with bases ended here, its name in hname and its
+    # bases (names only, blank-separated) in hbases.
+    function head(line,    t) {
+      if (hpend == "") {
+        if (line !~ /^[ \t]*class[ \t]+[A-Za-z_][A-Za-z0-9_]*/) return 0
+        hpend = line; hlines = 1
+      } else {
+        hpend = hpend " " line; hlines++
+      }
+      if (hpend !~ /[{;]/ && hlines < 4) return 0
+      t = hpend; hpend = ""
+      return parsehead(t)
+    }
+    function parsehead(t,    rest, n, parts, i, b) {
+      sub(/[{;].*$/, "", t)
+      gsub(/::/, "##", t)
+      if (index(t, ":") == 0) return 0
+      hname = t; sub(/^[ \t]*class[ \t]+/, "", hname); sub(/[^A-Za-z0-9_].*$/, "", hname)
+      rest = substr(t, index(t, ":") + 1)
+      while (match(rest, /<[^<>]*>/)) rest = substr(rest, 1, RSTART - 1) substr(rest, RSTART + RLENGTH)
+      n = split(rest, parts, ",")
+      hbases = ""
+      for (i = 1; i <= n; i++) {
+        b = parts[i]; sub(/^[ \t]+/, "", b)
+        while (b ~ /^(public|protected|private|virtual)[ \t]/) { sub(/^[a-z]+[ \t]+/, "", b); sub(/^[ \t]+/, "", b) }
+        sub(/[^A-Za-z0-9_#].*$/, "", b); sub(/^.*##/, "", b)
+        if (b != "") hbases = hbases " " b
+      }
+      return hname != "" && hbases != ""
+    }
+    function addbases(d, list,    n, x, i) {
+      n = split(list, x, " ")
+      for (i = 1; i <= n; i++)
+        if (index(" " base[d] " ", " " x[i] " ") == 0) base[d] = base[d] " " x[i]
     }
     function tier(folder) {
       if (folder == "catalog") return 1
@@ -110,6 +149,7 @@ done < <(
       f = $2; split(f, p, "/"); s = p[1]
       if (s != lasts) { open = 0; stmt = ""; lasts = s }
       from = (f ~ ("^" s "/[^/]+/")) ? p[2] : ""
+      hpend = ""
       while ((getline line < f) > 0) {
         cnt[s, 1] += count_keyed(line)
         cnt[s, 2] += count_caps(line)
@@ -123,8 +163,9 @@ done < <(
           split(inc, q, "/")
           if (q[1] == s && q[3] != "" && q[2] != from && tier(q[2]) > tier(from)) cnt[s, 6]++
         }
-        if (line ~ /^[ \t]*class[ \t]+[A-Za-z0-9_]+[ \t]*(final[ \t]*)?:[ \t]*public/) {
-          k = line; sub(/^[ \t]*class[ \t]+/, "", k); sub(/[^A-Za-z0-9_].*$/, "", k)
+        if (head(line)) {
+          k = hname
+          addbases(k, hbases)
           if (!((s, k) in defined)) { defined[s, k] = 1; ndef[s]++; def[s, ndef[s]] = k }
         }
       }
@@ -157,13 +198,9 @@ done < <(
     }
     $1 == "H" {
       f = $2
+      hpend = ""
       while ((getline line < f) > 0)
-        if (line ~ /^[ \t]*class[ \t]+[A-Za-z0-9_]+[ \t]*(final[ \t]*)?:[ \t]*public[ \t]+[A-Za-z0-9_:]/) {
-          k = line; sub(/^[ \t]*class[ \t]+/, "", k)
-          d = k; sub(/[^A-Za-z0-9_].*$/, "", d)
-          b = k; sub(/^.*:[ \t]*public[ \t]+/, "", b); sub(/[^A-Za-z0-9_:].*$/, "", b); sub(/^.*::/, "", b)
-          if (!(d in base) || b > base[d]) base[d] = b
-        }
+        if (head(line)) addbases(hname, hbases)
       close(f)
       next
     }
@@ -173,11 +210,16 @@ done < <(
         for (j = 1; j <= ndef[s]; j++) {
           k = def[s, j]
           if (k == "TfrmPadraoFilho" || k == "TfrmPadraoManut" || k == "TfrmPadraoEscolha") continue
-          manut = 0; filho = 0; depth = 0
-          for (y = base[k]; y != "" && depth < 32; y = base[y]) {
+          # every base it stands on, through the bases of its bases
+          manut = 0; filho = 0; nq = 0; walk++
+          nb = split(base[k], x, " "); for (b = 1; b <= nb; b++) queue[++nq] = x[b]
+          for (h = 1; h <= nq && h <= 512; h++) {
+            y = queue[h]
+            if ((walk, y) in seen) continue
+            seen[walk, y] = 1
             if (y == "TfrmPadraoFilho" || y == "TfrmPadraoEscolha") filho = 1
             if (y == "TfrmPadraoManut") manut = 1
-            depth++
+            if (y in base) { nb = split(base[y], x, " "); for (b = 1; b <= nb; b++) queue[++nq] = x[b] }
           }
           if (manut && !filho) cnt[s, 4]++
         }

@@ -932,3 +932,63 @@ TEST_F(LinhasOrcamento, TheServiceLineAndTheMonthlyKindOfANonAdministeredPreClie
             .toInt(),
         3);
 }
+
+// Esc, its question answered Yes, leaves a line dialog as "Cancelar" does: the
+// line's insert is discarded, not left pending for the quote screen, and nothing
+// is stored.
+TEST_F(LinhasOrcamento, EscDiscardsTheLineAsCancelarDoes)
+{
+    struct Caso {
+        const char* tela;
+        qv::data::TClientDataSet* linhas;
+        std::function<void()> abre;
+        const char* campo;
+        std::function<bool(QString&)> modal;
+        const char* tabela;
+    };
+    const Caso casos[] = {
+        {"frmExameOrcamento", com->cdsOrcamentoExame, [&] { com->MontaSQLOrcamentoExame(32400, 26, 2, 1); },
+            "edtQuantidade", [](QString& r) { return TfrmExameOrcamento::ModalExameOrcamento(32400, 26, 2, 1, r); },
+            "COMORCAMENTOEXAME"},
+        {"frmOrcamentoServico", com->cdsOrcamentoServico, [&] { com->MontaSQLOrcamentoServico(32400, 26, 2, 1); },
+            "edtQuantidade",
+            [](QString& r) {
+                return TfrmOrcamentoServico::ModalServicoOrcamento(
+                    32400, 26, 2, 1, 0, QStringLiteral("ADMINISTRADA"), r);
+            },
+            "COMORCAMENTOSERVICO"},
+        {"frmParcelaOrcamentoServico", com->cdsParcelaOrcamentoServico,
+            [&] { com->MontaSQLParcelaOrcamentoServico(32400, 26, 2, 1); }, "edtParcela",
+            [](QString& r) {
+                return TfrmParcelaOrcamentoServico::ModalParcelaServico(
+                    32400, 26, 2, 1, Decimal::fromString(QStringLiteral("100.00")), r);
+            },
+            "COMORCAMENTOPAGAMENTO"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tela);
+        const QString conta = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CDONUMERO = 32400").arg(c.tabela);
+        const int antes = banco(conta).toInt();
+        c.abre();
+        c.linhas->Open();
+        c.linhas->Append();
+        caixas.clear();
+        bool viu = false;
+        QuandoModal(QLatin1String(c.tela), [&](QWidget* w) {
+            viu = true;
+            digita(acha<QLineEdit>(w, c.campo), QStringLiteral("7"));
+            caixas.answer(qv::Yes);
+            tecla(Qt::Key_Escape);
+            if (w->isVisible()) {
+                ADD_FAILURE() << "Esc left the dialog open";
+                w->close();
+            }
+        });
+        QString retorno;
+        EXPECT_TRUE(c.modal(retorno)) << retorno.toStdString();
+        EXPECT_TRUE(viu);
+        EXPECT_EQ(c.linhas->State(), qv::data::DataSetState::Browse);
+        EXPECT_EQ(c.linhas->ChangeCount(), 0);
+        EXPECT_EQ(banco(conta).toInt(), antes);
+    }
+}

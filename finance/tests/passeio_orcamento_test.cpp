@@ -13,10 +13,11 @@
 // and its refusal; contacts; "Imprimir" read back as PDF text, "Gerar Revisão",
 // "Visualizar Arquivo" and "Ficha do Pré-Cliente". What the stand-in stored is
 // read back from its database; every tab is photographed in edit and view mode.
-#include "core/main/subsistema.h"
+#include "core/session/sessao.h"
 #include "core/testing/modal.h"
 #include "core/testing/passeio.h"
 #include "core/testing/previas.h"
+#include "core/util/armazenamento.h"
 #include "finance/comercial/acoes/encerraracoes.h"
 #include "finance/comercial/orcamento/acoesorcamento.h"
 #include "finance/comercial/orcamento/cadorcamento.h"
@@ -27,16 +28,15 @@
 #include "finance/comercial/orcamento/servicosorcamento.h"
 #include "finance/comercial/pesqprecliente.h"
 #include "finance/datamodules/ArqComercial.h"
-#include "finance/subsistema.h"
 #include "finance/tests/acoes_empresas.h"
+#include "finance/tests/passeio_financeiro.h"
 #include "platform/data/dataset.h"
-#include "platform/sys/desktop/desktop.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
-#include "registry/subsistema.h"
+#include "server/storage-standin/storage_standin.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -56,21 +56,7 @@ namespace {
 
 const QDateTime kAgora(QDate(2026, 12, 10), QTime(9, 0));
 
-// Opens nothing: the files the screen opens are listed.
-class DesktopAnotado : public qv::sys::Desktop {
-public:
-    bool openDocument(const QString& caminho) override
-    {
-        abertos << caminho;
-        return true;
-    }
-    bool startProgram(const QString&, const QStringList&, const QString&) override { return true; }
-    QString defaultPrinterName() override { return {}; }
-    QString pickFolder(const QString&, QWidget*) override { return {}; }
-    QStringList abertos;
-};
-
-[[maybe_unused]] QString textoPdf(const QString& arquivo)
+QString textoPdf(const QString& arquivo)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
@@ -78,7 +64,7 @@ public:
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class PasseioOrcamento : public PasseioPrograma, public CapturaPrevias {
+class PasseioOrcamento : public financetest::Passeio, public CapturaPrevias {
 public:
     void Registra() override
     {
@@ -88,13 +74,7 @@ public:
             for (const QString& sql : EmpresasDasAcoes())
                 app->db().exec(sql);
         }
-        static bool feito = false;
-        if (!feito) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::finance::RegistraSubsistema();
-        }
-        feito = true;
+        financetest::RegistraSubsistemas();
     }
     void Configura(qv::appserver::Config& c) override
     {
@@ -107,39 +87,38 @@ public:
         if (HasFatalFailure())
             return;
         qv::sys::setDesktop(&desktop);
+        // The stored files read back (the revision's file downloaded) from where the server keeps them.
+        storage = std::make_unique<qv::standin::StorageStandin>(armazenamento.path(), empresas.path());
+        ASSERT_GT(storage->start(), 0);
+        DefineEnderecosArmazenamento({storage->mainUrl(), storage->companyUrl()});
+        {
+            // The seller's discount limit of the line dialogs.
+            executa(QStringLiteral("UPDATE USUARIO SET USUVENDLIMITEDESCONTO = 10 WHERE USUCODIGO = ?"),
+                {Sessao.UsuCodigo});
+        }
         pdfs.setAutoRemove(true);
         CapturaDoModulo([this](int n) { return QDir(pdfs.path()).filePath(QStringLiteral("previa-%1.pdf").arg(n)); });
     }
     void TearDown() override
     {
         LiberaPrevias();
+        DefineEnderecosArmazenamento({});
+        storage.reset();
         qv::sys::setDesktop(nullptr);
         // The commercial module is kept across logoffs: the next test's program makes its own.
         delete dmArqComercial;
         dmArqComercial = nullptr;
         PasseioPrograma::TearDown();
     }
-    QTemporaryDir armazenamento, pdfs;
-    DesktopAnotado desktop;
+    QTemporaryDir armazenamento, empresas, pdfs;
+    std::unique_ptr<qv::standin::StorageStandin> storage;
+    financetest::DesktopDoPasseio desktop;
 
-    void foto(QWidget* w, const QString& nome)
-    {
-        QApplication::processEvents();
-        w->grab().save(qv::testing::outputDir(QStringLiteral("finance/orcamento")) + QLatin1Char('/') + nome);
-    }
-    QString texto(const QString& sql, const QVariantList& valores = {}) { return banco(sql, valores).toString(); }
-    QStringList textos() const { return caixas.texts(); }
+    void foto(QWidget* w, const QString& nome) { financetest::foto(w, QStringLiteral("finance/orcamento"), nome); }
     QString ultima() const { return caixas.texts().isEmpty() ? QString() : caixas.last().text; }
 
-    static void escolheItem(QComboBox* cb, const QString& item)
-    {
-        foca(cb);
-        espera([cb] { return QApplication::focusWidget() == cb; }, 2000);
-        for (int i = 0; i <= cb->count() && cb->currentText() != item; ++i)
-            QTest::keyClick(cb, i == 0 ? Qt::Key_Home : Qt::Key_Down);
-        EXPECT_EQ(cb->currentText(), item);
-    }
-    static void escolhe(QWidget* grupo, const QString& texto)
+    // The option of that caption of a group of options clicked on its mark.
+    static void escolheOpcao(QWidget* grupo, const QString& texto)
     {
         for (QRadioButton* r : grupo->findChildren<QRadioButton*>())
             if (r->text() == texto) {
@@ -147,6 +126,15 @@ public:
                 return;
             }
         ADD_FAILURE() << "no option " << texto.toStdString();
+    }
+    // A dialog its walk left open (a check refused it): told, and closed.
+    void fecha(QWidget* d)
+    {
+        if (!d->isVisible())
+            return;
+        ADD_FAILURE() << d->objectName().toStdString() << " left open: " << mostradas().join('|').toStdString();
+        if (auto* dlg = qobject_cast<QDialog*>(d))
+            dlg->done(QDialog::Rejected);
     }
     static void sai()
     {
@@ -164,25 +152,6 @@ public:
                 return;
             }
         ADD_FAILURE() << "no tab " << aba->Caption().toStdString();
-    }
-    static int clicaLinha(qv::ui::TDBGrid* g, const QString& campo, const QVariant& valor)
-    {
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            if (g->Valor(r, campo) == valor) {
-                const QModelIndex i = g->model()->index(r, 0);
-                g->scrollTo(i);
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-                return r;
-            }
-        ADD_FAILURE() << "no row with " << campo.toStdString() << " = " << valor.toString().toStdString();
-        return -1;
-    }
-    static QStringList coluna(qv::ui::TDBGrid* g, const QString& campo)
-    {
-        QStringList l;
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            l << g->Texto(r, campo);
-        return l;
     }
     static QColor corTexto(qv::ui::TDBGrid* g, int linha)
     {
@@ -211,7 +180,7 @@ public:
     // The list searched by a kind and a text, with the keyboard and the mouse.
     void pesquisa(TfrmCadOrcamento* f, const QString& tipo, const QString& textoPesquisa)
     {
-        escolheItem(f->cbxTipoPesquisa, tipo);
+        financetest::escolhe(f->cbxTipoPesquisa, tipo);
         digita(f->edtPesquisa, textoPesquisa);
         clica(f->btnPesquisar);
     }
@@ -225,7 +194,7 @@ public:
             ASSERT_NE(p, nullptr);
             digita(p->edtPesquisa, razao);
             clica(p->btnPesquisar);
-            clicaLinha(p->grdDados, QStringLiteral("CEPRAZAOSOCIAL"), razao);
+            financetest::escolheLinha(p->grdDados, QStringLiteral("CEPRAZAOSOCIAL"), razao);
             clica(p->btnOK);
         });
         clica(f->abaDadosGerais->btnPesqCliente);
@@ -236,18 +205,19 @@ public:
     {
         QuandoModal(QStringLiteral("frmOrcamentoServico"), [&](QWidget* w) {
             auto* d = static_cast<TfrmOrcamentoServico*>(w);
-            escolheItem(d->cbGrupo, grupo);
+            financetest::escolhe(d->cbGrupo, grupo);
             sai();
-            escolheItem(d->cbServico, servico);
+            financetest::escolhe(d->cbServico, servico);
             sai();
             digita(d->edtQuantidade, quantidade);
             sai();
-            escolhe(d->rgTipoCobranca, QStringLiteral("Única"));
+            escolheOpcao(d->rgTipoCobranca, QStringLiteral("Única"));
             digita(d->cbDescCobranca, QStringLiteral("Implantação"));
             sai();
-            escolheItem(d->cbNucleo, nucleo);
+            financetest::escolhe(d->cbNucleo, nucleo);
             sai();
             clica(d->btnConfirmar);
+            fecha(d);
         });
     }
     // An instalment through its dialog: number, value typed key by key, day.
@@ -274,6 +244,7 @@ public:
                 sai();
             }
             clica(d->btnConfirmar);
+            fecha(d);
         });
     }
     // "Lançar Nova Ação" with the dialog walked by fn.
@@ -337,7 +308,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         clica(f->btnGravar);
         EXPECT_EQ(ultima(), QStringLiteral("É necessário informar um Vendedor Responsável!"));
         EXPECT_EQ(QApplication::focusWidget(), g->lcbVendedor);
-        escolheItem(g->lcbVendedor, QStringLiteral("Paulo Henrique Vendas"));
+        financetest::escolhe(g->lcbVendedor, QStringLiteral("Paulo Henrique Vendas"));
         sai();
         // A service before the pre-client: refused by its check.
         abreAba(f->pcOrcamento, f->tsProdutos);
@@ -352,7 +323,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
 
         escolhePreCliente(f, QStringLiteral("Metalúrgica Aço Forte Ltda"));
         EXPECT_EQ(g->edtRazaoSocial->text(), QStringLiteral("Metalúrgica Aço Forte Ltda"));
-        escolhe(g->rgTipoEmpresa, QStringLiteral("Administrada"));
+        escolheOpcao(g->rgTipoEmpresa, QStringLiteral("Administrada"));
         digita(g->edtValidade, QStringLiteral("30"));
         sai();
         digita(g->mmoObservacao, QStringLiteral("Cliente pediu visita técnica."));
@@ -372,7 +343,8 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         caixas.answer(qv::Yes);
         servicoUnico(QStringLiteral("Segurança do Trabalho"), QStringLiteral("PGR"), QStringLiteral("2"));
         clica(f->abaServicos->btnIncServico);
-        EXPECT_EQ(ultima(), QStringLiteral("O Serviço foi gravado com sucesso!")) << textos().join('|').toStdString();
+        EXPECT_EQ(ultima(), QStringLiteral("O Serviço foi gravado com sucesso!"))
+            << mostradas().join('|').toStdString();
         // Saved first with the server's number and its seller row, and still in edit.
         numero = banco(QStringLiteral("SELECT MAX(CDONUMERO) FROM COMORCAMENTO WHERE NUCCODIGO = 1 AND CDOANO = '26'"))
                      .toInt();
@@ -397,22 +369,24 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         // A monthly line moves its total only.
         QuandoModal(QStringLiteral("frmOrcamentoServico"), [&](QWidget* w) {
             auto* d = static_cast<TfrmOrcamentoServico*>(w);
-            escolheItem(d->cbGrupo, QStringLiteral("Segurança do Trabalho"));
+            financetest::escolhe(d->cbGrupo, QStringLiteral("Segurança do Trabalho"));
             sai();
-            escolheItem(d->cbServico, QStringLiteral("LTCAT"));
+            financetest::escolhe(d->cbServico, QStringLiteral("LTCAT"));
             sai();
             digita(d->edtQuantidade, QStringLiteral("1"));
             sai();
-            escolhe(d->rgTipoCobranca, QStringLiteral("Mensal"));
+            escolheOpcao(d->rgTipoCobranca, QStringLiteral("Mensal"));
             digita(d->cbDescCobranca, QStringLiteral("Mensal"));
             sai();
-            escolheItem(d->cbNucleo, nucleo);
+            financetest::escolhe(d->cbNucleo, nucleo);
             sai();
             clica(d->btnConfirmar);
+            fecha(d);
         });
         clica(s->btnIncServico);
         EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 1.200,00|R$ 3.000,00|R$ 3.000,00"));
-        EXPECT_EQ(coluna(s->grdServicos, QStringLiteral("SERNOMEINTERNO")).join('|'), QStringLiteral("LTCAT|PGR"));
+        EXPECT_EQ(financetest::coluna(s->grdServicos, QStringLiteral("SERNOMEINTERNO")).join('|'),
+            QStringLiteral("PGR|LTCAT"));
 
         // Instalments until nothing remains.
         parcela(QStringLiteral("1"), QStringLiteral("2900"), QDate(2026, 12, 20));
@@ -428,22 +402,22 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
             QStringLiteral("1:290000 2:10000"));
         caixas.clear();
         clica(s->btnIncParcela);
-        EXPECT_EQ(ultima(),
-            QStringLiteral("Não é possível incluir parcelas, não existe valor restante para lançamento!"));
+        EXPECT_EQ(
+            ultima(), QStringLiteral("Não é possível incluir parcelas, não existe valor restante para lançamento!"));
         // The last instalment edited with nothing remaining: its own 100 may be given again, not more.
-        clicaLinha(s->grdParcelas, QStringLiteral("OCPPARCELA"), 2);
+        financetest::escolheLinha(s->grdParcelas, QStringLiteral("OCPPARCELA"), QStringLiteral("2"));
         parcela(QString(), QStringLiteral("100,00"), QDate(), QStringLiteral("100,01"));
         clica(s->btnAltParcela);
         EXPECT_EQ(s->edtValorRestante->text(), QStringLiteral("R$ 0,00"));
 
         // Deleting a service: No keeps it (the totals read again), Yes removes it.
-        clicaLinha(s->grdServicos, QStringLiteral("SERNOMEINTERNO"), QStringLiteral("LTCAT"));
+        financetest::escolheLinha(s->grdServicos, QStringLiteral("SERNOMEINTERNO"), QStringLiteral("LTCAT"));
         caixas.clear();
         caixas.answer(qv::No);
         clica(s->btnExcServico);
         EXPECT_EQ(ultima(), QStringLiteral("Deseja excluir o registro?"));
         EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 1.200,00|R$ 3.000,00|R$ 0,00"));
-        clicaLinha(s->grdServicos, QStringLiteral("SERNOMEINTERNO"), QStringLiteral("LTCAT"));
+        financetest::escolheLinha(s->grdServicos, QStringLiteral("SERNOMEINTERNO"), QStringLiteral("LTCAT"));
         caixas.answer(qv::Yes);
         clica(s->btnExcServico);
         EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 0,00|R$ 3.000,00|R$ 0,00"));
@@ -462,15 +436,16 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         const QString exame = texto(QStringLiteral("SELECT EXANOMECOMERCIAL FROM EXAME WHERE EXACODIGO = 506"));
         QuandoModal(QStringLiteral("frmExameOrcamento"), [&](QWidget* w) {
             auto* d = static_cast<TfrmExameOrcamento*>(w);
-            escolheItem(d->cbExame, exame);
+            financetest::escolhe(d->cbExame, exame);
             sai();
             digita(d->edtQuantidade, QStringLiteral("10"));
             sai();
             digita(d->cbTipoCobranca, QStringLiteral("Unidade"));
             sai();
-            escolheItem(d->cbNucleo, nucleo);
+            financetest::escolhe(d->cbNucleo, nucleo);
             sai();
             clica(d->btnConfirmar);
+            fecha(d);
         });
         clica(e->btnIncExame);
         EXPECT_EQ(ultima(), QStringLiteral("O Exame foi gravado com sucesso!"));
@@ -478,6 +453,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
             auto* d = static_cast<TfrmDescontoGeral*>(w);
             digita(d->edtDesconto, QStringLiteral("5"));
             clica(d->btnConfirmar);
+            fecha(d);
         });
         clica(e->btnLancarDesconto);
         EXPECT_EQ(ultima(), QStringLiteral("Desconto lançado com sucesso!"));
@@ -485,7 +461,7 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
                                        "COMORCAMENTOEXAME WHERE CDONUMERO = ? AND CDOANO = '26'"),
                       {numero}),
             QStringLiteral("506/10/5.0"));
-        EXPECT_EQ(coluna(e->grdExames, QStringLiteral("COEDESCONTO")), QStringList{QStringLiteral("5")});
+        EXPECT_EQ(financetest::coluna(e->grdExames, QStringLiteral("COEDESCONTO")), QStringList{QStringLiteral("5")});
         clicaAba(f->pcProdutos, f->tsServico);
         EXPECT_EQ(totais(), QStringLiteral("R$ 0,00|R$ 0,00|R$ 3.000,00|R$ 0,00"));
 
@@ -497,42 +473,45 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         EXPECT_EQ(ultima(), QStringLiteral("Não existem Ações para Editar!"));
         lanca(f, [&](TfrmEncerrarAcoes* d) {
             EXPECT_FALSE(d->dteRealizacao->isEnabled());
-            escolheItem(d->cbxProximaAcao, QStringLiteral("Primeiro contato"));
+            financetest::escolhe(d->cbxProximaAcao, QStringLiteral("Primeiro contato"));
             tab();
             digita(d->dteAgendamento, QStringLiteral("11122026"));
             tab();
             clica(d->btnConfirmar);
+            fecha(d);
         });
         ASSERT_EQ(a->grdAcoes->model()->rowCount(), 1);
         EXPECT_EQ(corTexto(a->grdAcoes, 0), QColor(0xFF, 0x88, 0x11));
         EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Edit);
         lanca(f, [&](TfrmEncerrarAcoes* d) {
             EXPECT_TRUE(d->dteRealizacao->isEnabled());
-            escolheItem(d->cbxProximaAcao, QStringLiteral("Negociação"));
+            financetest::escolhe(d->cbxProximaAcao, QStringLiteral("Negociação"));
             tab();
             digita(d->dteAgendamento, QStringLiteral("15122026"));
             tab();
             clica(d->btnConfirmar);
+            fecha(d);
         });
         ASSERT_EQ(a->grdAcoes->model()->rowCount(), 2);
         EXPECT_EQ(corTexto(a->grdAcoes, 1), QColor(0x02, 0xB7, 0x1E)); // the first, realised
         EXPECT_EQ(g->edtStatus->text(), QStringLiteral("Em Aberto"));
         // A realised row clicked: nothing to launch or edit from it.
-        clicaLinha(a->grdAcoes, QStringLiteral("CEADESCRICAO"), QStringLiteral("Primeiro contato"));
+        financetest::escolheLinha(a->grdAcoes, QStringLiteral("CEADESCRICAO"), QStringLiteral("Primeiro contato"));
         EXPECT_FALSE(a->btnLancarAcao->isEnabled());
         EXPECT_EQ(corBotao(a->btnAltAcao), QColor(0x80, 0x80, 0x80));
-        clicaLinha(a->grdAcoes, QStringLiteral("CEADESCRICAO"), QStringLiteral("Negociação"));
+        financetest::escolheLinha(a->grdAcoes, QStringLiteral("CEADESCRICAO"), QStringLiteral("Negociação"));
         EXPECT_TRUE(a->btnLancarAcao->isEnabled());
         foto(f, QStringLiteral("orcamento_edicao_acoes.png"));
         caixas.clear();
         lanca(f, [&](TfrmEncerrarAcoes* d) {
             EXPECT_EQ(d->FTipoEmpresa, QStringLiteral("ADMINISTRADA"));
-            escolheItem(d->cbxProximaAcao, QStringLiteral("Fechamento do contrato"));
+            financetest::escolhe(d->cbxProximaAcao, QStringLiteral("Fechamento do contrato"));
             tab();
-            EXPECT_TRUE(textos().isEmpty()) << textos().join('|').toStdString();
+            EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join('|').toStdString();
             clica(d->btnConfirmar);
+            fecha(d);
         });
-        EXPECT_TRUE(textos().isEmpty()) << textos().join('|').toStdString();
+        EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join('|').toStdString();
         // Closed: back on the list, on the quote.
         EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
         EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDONUMERO"))->AsInteger(), numero);
@@ -561,7 +540,8 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         EXPECT_TRUE(f->bVisualizar);
         EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Browse);
         EXPECT_EQ(g->edtStatus->text(), QStringLiteral("Finalizado com Sucesso"));
-        EXPECT_TRUE(g->edtStatus->styleSheet().contains(QStringLiteral("#02b71e"))) << g->edtStatus->styleSheet().toStdString();
+        EXPECT_TRUE(g->edtStatus->styleSheet().contains(QStringLiteral("#02b71e")))
+            << g->edtStatus->styleSheet().toStdString();
         EXPECT_FALSE(f->btnGravar->isEnabled());
         EXPECT_FALSE(g->edtDescricao->isEnabled());
         EXPECT_FALSE(g->lcbVendedor->isEnabled());
@@ -569,8 +549,8 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         fotografaAbas(f, QStringLiteral("visualizacao"));
         abreAba(f->pcOrcamento, f->tsProdutos);
         for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{s->btnIncServico, s->btnAltServico,
-                 s->btnExcServico, s->btnIncParcela, s->btnAltParcela, s->btnExcParcela, e->btnIncExame,
-                 e->btnAltExame, e->btnExcExame, e->btnLancarDesconto, a->btnLancarAcao, a->btnAltAcao}) {
+                 s->btnExcServico, s->btnIncParcela, s->btnAltParcela, s->btnExcParcela, e->btnIncExame, e->btnAltExame,
+                 e->btnExcExame, e->btnLancarDesconto, a->btnLancarAcao, a->btnAltAcao}) {
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
             EXPECT_EQ(corBotao(b), QColor(0x80, 0x80, 0x80)) << b->objectName().toStdString();
         }
@@ -584,6 +564,201 @@ TEST_F(PasseioOrcamento, NovoOrcamentoServicosParcelasExamesEAcoesAteOFechamento
         EXPECT_TRUE(f->btnGravar->isEnabled());
         EXPECT_EQ(corBotao(s->btnIncServico), CorBotaoNovo());
         clica(f->btnCancelar);
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+TEST_F(PasseioOrcamento, VendedorRecusadoTipoDeEmpresaGuardasContatosEExclusao)
+{
+    const int antes = banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO")).toInt();
+    abre([&](TfrmCadOrcamento* f) {
+        TOrcamentoDadosGerais* g = f->abaDadosGerais;
+
+        // A seller the server refuses: nothing of the new quote stored, the screen kept in edit.
+        clica(f->btnIncluir);
+        digita(g->edtDescricao, QStringLiteral("Proposta com vendedora recusada"));
+        sai();
+        financetest::escolhe(g->lcbVendedor, QStringLiteral("Renata Alves Comercial"));
+        sai();
+        escolhePreCliente(f, QStringLiteral("Padaria Trigo de Ouro Ltda"));
+        executa(QStringLiteral("UPDATE USUARIO SET USUVENDEDOR = 0 WHERE USUCODIGO = 24002"));
+        caixas.clear();
+        clica(f->btnGravar);
+        EXPECT_TRUE(mostradas().join('|').contains(QStringLiteral("Vendedor inválido.")))
+            << mostradas().join('|').toStdString();
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsManutencao);
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Insert);
+        EXPECT_EQ(g->edtDescricao->text(), QStringLiteral("Proposta com vendedora recusada"));
+        EXPECT_EQ(g->edtRazaoSocial->text(), QStringLiteral("Padaria Trigo de Ouro Ltda"));
+        EXPECT_EQ(antes, banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO")).toInt());
+        // Allowed again: saved at once with its seller, back on the list.
+        executa(QStringLiteral("UPDATE USUARIO SET USUVENDEDOR = 1 WHERE USUCODIGO = 24002"));
+        caixas.clear();
+        clica(f->btnGravar);
+        EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join('|').toStdString();
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
+        EXPECT_EQ(texto(QStringLiteral("SELECT o.CDODESCRICAO || '/' || v.USUVENDCODIGO FROM COMORCAMENTO o JOIN "
+                                       "COMVENDORCAMENTO v ON v.CDONUMERO = o.CDONUMERO AND v.CDOANO = o.CDOANO AND "
+                                       "v.NUCCODIGO = o.NUCCODIGO WHERE o.CEPCODIGO = 32502 AND o.CDODESCRICAO LIKE "
+                                       "'Proposta%'")),
+            QStringLiteral("Proposta Com Vendedora Recusada/24002"));
+
+        // The maintenance tab reached by its own tab only shows the quote.
+        pesquisa(f, QStringLiteral("Código"), QStringLiteral("32502"));
+        clicaAba(f->pcDadosGerais, f->tsManutencao);
+        ASSERT_EQ(f->pcDadosGerais->ActivePage(), f->tsManutencao);
+        EXPECT_TRUE(f->bVisualizar);
+        EXPECT_FALSE(f->btnGravar->isEnabled());
+        clica(f->btnCancelar);
+
+        // The company type: No puts only the type back, Yes stores it at the stand-in.
+        clica(f->btnAlterar);
+        ASSERT_FALSE(f->bVisualizar);
+        digita(g->edtDescricao, QStringLiteral("Proposta revista"));
+        sai();
+        escolheOpcao(g->rgTipoEmpresa, QStringLiteral("Avulsa"));
+        caixas.clear();
+        caixas.answer(qv::No);
+        clicaAba(f->pcOrcamento, f->tsAcoes);
+        EXPECT_EQ(mostradas(), QStringList{QStringLiteral("Deseja salvar a alteração do tipo da empresa?")});
+        EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDOTPEEMPRESA"))->AsInteger(), 1);
+        EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDODESCRICAO"))->AsString(),
+            QStringLiteral("Proposta revista"));
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Edit);
+        EXPECT_EQ(banco(QStringLiteral("SELECT CEPTPEEMPRESA FROM COMCLIENTE WHERE CEPCODIGO = 32501")).toInt(), 1);
+        clicaAba(f->pcOrcamento, f->tsDadosGerais);
+        escolheOpcao(g->rgTipoEmpresa, QStringLiteral("Balcão"));
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clicaAba(f->pcOrcamento, f->tsProdutos);
+        clicaAba(f->pcOrcamento, f->tsDadosGerais);
+        EXPECT_EQ(mostradas(), QStringList{QStringLiteral("Deseja salvar a alteração do tipo da empresa?")});
+        EXPECT_EQ(banco(QStringLiteral("SELECT CEPTPEEMPRESA FROM COMCLIENTE WHERE CEPCODIGO = 32501")).toInt(), 3);
+        EXPECT_EQ(texto(QStringLiteral("SELECT CDOTPEEMPRESA || '/' || CDODESCRICAO FROM COMORCAMENTO WHERE "
+                                       "CDONUMERO = 32502 AND CDOANO = '26'")),
+            QStringLiteral("3/Proposta revista"));
+
+        // Contacts of the pre-client: one added through the contact editor, then deleted.
+        const int contatos
+            = banco(QStringLiteral("SELECT COUNT(*) FROM COMEMPCONTATO WHERE CEPCODIGO = 32501")).toInt();
+        EXPECT_EQ(g->grdContatos->model()->rowCount(), contatos);
+        bool editou = false;
+        QuandoModal(QStringLiteral("frmClienteContatoCadastro"), [&](QWidget* d) {
+            editou = true;
+            digita(acha<QLineEdit>(d, "edtConNome"), QStringLiteral("Marcos Teixeira"));
+            digita(acha<QLineEdit>(d, "edtConCargo"), QStringLiteral("Comprador"));
+            digita(acha<QLineEdit>(d, "edtConDDD"), QStringLiteral("11"));
+            digita(acha<QLineEdit>(d, "edtTelefone"), QStringLiteral("33334444"));
+            clica(acha<QAbstractButton>(d, "btnGravar"));
+        });
+        clica(g->btnIncContato);
+        EXPECT_TRUE(editou);
+        EXPECT_EQ(texto(QStringLiteral("SELECT CECCARGO || '/' || CECDDD || '/' || CECTELEFONE FROM COMEMPCONTATO "
+                                       "WHERE CEPCODIGO = 32501 AND CECNOME = 'Marcos Teixeira'")),
+            QStringLiteral("Comprador/11/33334444"));
+        EXPECT_EQ(g->grdContatos->model()->rowCount(), contatos + 1);
+        foto(f, QStringLiteral("orcamento_edicao_contatos.png"));
+        financetest::escolheLinha(g->grdContatos, QStringLiteral("CECNOME"), QStringLiteral("Marcos Teixeira"));
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(g->btnExcContato);
+        EXPECT_EQ(ultima(), QStringLiteral("Confirma a Exclusão do Contato?"));
+        EXPECT_EQ(
+            banco(QStringLiteral("SELECT COUNT(*) FROM COMEMPCONTATO WHERE CEPCODIGO = 32501")).toInt(), contatos);
+
+        // The tab guard: No stays in edit, Yes drops the edit.
+        digita(g->edtDescricao, QStringLiteral("Descrição descartada"));
+        sai();
+        caixas.clear();
+        caixas.answer(qv::No);
+        clicaAba(f->pcDadosGerais, f->tsCadastro);
+        EXPECT_EQ(ultima(),
+            QStringLiteral("Você está editando os dados e se trocar\rde guia irá perder todas as alterações, deseja "
+                           "trocar de guia?"));
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsManutencao);
+        caixas.answer(qv::Yes);
+        clicaAba(f->pcDadosGerais, f->tsCadastro);
+        EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
+        EXPECT_EQ(f->cdsOrcamento->State(), DataSetState::Browse);
+        EXPECT_EQ(texto(QStringLiteral("SELECT CDODESCRICAO FROM COMORCAMENTO WHERE CDONUMERO = 32502")),
+            QStringLiteral("Proposta revista"));
+
+        // Delete: a finalised quote refused with the server's text, an open one removed whole.
+        pesquisa(f, QStringLiteral("Código"), QStringLiteral("32507"));
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(f->btnExcluir);
+        EXPECT_EQ(ultima(),
+            QStringLiteral("Problemas para excluir o orçamento: o orçamento 32507/26 está finalizado e não pode ser "
+                           "excluído."));
+        pesquisa(f, QStringLiteral("Código"), QStringLiteral("32508"));
+        caixas.answer(qv::Yes);
+        clica(f->btnExcluir);
+        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTO WHERE CDONUMERO = 32508")).toInt(), 0);
+        EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM COMVENDORCAMENTO WHERE CDONUMERO = 32508")).toInt(), 0);
+        EXPECT_EQ(f->cdsOrcamento->RecordCount(), 0);
+
+        // An empty list: each action says so.
+        struct {
+            std::function<void()> clique;
+            const char* texto;
+        } vazios[] = {{[&] { clica(f->btnAlterar); }, "Não existem registros para Editar!"},
+            {[&] { clica(f->btnExcluir); }, "Não existem registros para serem Excluídos!"},
+            {[&] { clicaAba(f->pcDadosGerais, f->tsManutencao); }, "Não existem registros para serem Editados!"},
+            {[&] { clicaMenu(f->btnOpcoes, QStringLiteral("Imprimir")); },
+                "Não existem dados para imprimir o Orçamento!"},
+            {[&] { clicaMenu(f->btnOpcoes, QStringLiteral("Ficha do Pré-Cliente")); },
+                "Orçamento não possui Pré-Cliente relacionado!"}};
+        for (const auto& v : vazios) {
+            caixas.clear();
+            v.clique();
+            QApplication::processEvents();
+            EXPECT_EQ(ultima(), QString::fromUtf8(v.texto));
+            EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro);
+        }
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+TEST_F(PasseioOrcamento, ImprimirGerarRevisaoVisualizarArquivoEFichaDoPreCliente)
+{
+    abre([&](TfrmCadOrcamento* f) {
+        pesquisa(f, QStringLiteral("Código"), QStringLiteral("32502"));
+        ASSERT_EQ(f->cdsOrcamento->RecordCount(), 1);
+        caixas.clear();
+        clicaMenu(f->btnOpcoes, QStringLiteral("Imprimir"));
+        ASSERT_TRUE(espera([&] { return previas >= 1; }, 20000)) << mostradas().join('|').toStdString();
+        const QString impresso = textoPdf(ultimoPdf);
+        EXPECT_TRUE(impresso.contains(QStringLiteral("Metalúrgica Aço Forte Ltda"))) << impresso.toStdString();
+        EXPECT_TRUE(variaveis.value(QStringLiteral("Revisao")).isEmpty());
+
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clicaMenu(f->btnOpcoes, QStringLiteral("Gerar Revisão"));
+        ASSERT_TRUE(espera([&] { return mostradas().contains(QStringLiteral("Revisão gerada com sucesso!")); }, 20000))
+            << mostradas().join('|').toStdString();
+        EXPECT_EQ(mostradas().first(), QStringLiteral("Deseja gerar uma Revisão para o Orçamento?"));
+        // The list shows the quote under its new revision.
+        EXPECT_EQ(f->cdsOrcamento->FieldByName(QStringLiteral("CDOREVISAO"))->AsInteger(), 1);
+        EXPECT_TRUE(financetest::coluna(f->cxGridDados, QStringLiteral("CDOREVISAO")).contains(QStringLiteral("1")));
+
+        clica(f->btnVisualizar);
+        clicaAba(f->pcOrcamento, f->tsRevisoes);
+        ASSERT_NE(f->abaRevisoes, nullptr);
+        EXPECT_EQ(financetest::coluna(f->abaRevisoes->grdRevisoes, QStringLiteral("CORNOMEARQUIVO")),
+            QStringList{QStringLiteral("Orcamento_32502_26_0.zip")});
+        clica(f->abaRevisoes->btnVisualizarArquivo);
+        ASSERT_EQ(desktop.abertos.size(), 1);
+        EXPECT_EQ(QFileInfo(desktop.abertos[0]).fileName(), QStringLiteral("Orcamento_32502_26_0.pdf"));
+        EXPECT_TRUE(textoPdf(desktop.abertos[0]).contains(QStringLiteral("Metalúrgica Aço Forte Ltda")));
+        foto(f, QStringLiteral("orcamento_visualizacao_revisoes_arquivo.png"));
+        clica(f->btnCancelar);
+
+        const int antes = previas;
+        clicaMenu(f->btnOpcoes, QStringLiteral("Ficha do Pré-Cliente"));
+        ASSERT_TRUE(espera([&] { return previas > antes; }, 20000)) << mostradas().join('|').toStdString();
+        const QString ficha = textoPdf(ultimoPdf);
+        EXPECT_TRUE(ficha.contains(QStringLiteral("Metalúrgica Aço Forte Ltda"))) << ficha.toStdString();
     });
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }

@@ -65,7 +65,7 @@ TOrcamentoAcoes::TOrcamentoAcoes(TContextoOrcamento* form, qv::ui::TTabSheet* ts
     grdAcoes->AddColumns({{CposHistOrc::CEADESCRICAO, QStringLiteral("Descrição da Ação"), 230},
         {CposHistOrc::CEAPCFECHAMENTO, QStringLiteral("% de Fechamento"), 110},
         {CposHistOrc::USUNOME, QStringLiteral("Usuário de Inclusão"), 170},
-        {CposHistOrc::COHDTINCLUSAO, QStringLiteral("Data de Inclusão"), 115},
+        {CposHistOrc::COHDTINCLUSAO, QStringLiteral("Data de Inclusão"), 140},
         {CposHistOrc::COHDTAGENDAMENTO, QStringLiteral("Data de Agendamento"), 140},
         {CposHistOrc::COHDTREALIZACAO, QStringLiteral("Data de Realização"), 130},
         {CposHistOrc::COHHORAREALIZACAO, QStringLiteral("Hora de Realização"), 125}});
@@ -77,7 +77,7 @@ TOrcamentoAcoes::TOrcamentoAcoes(TContextoOrcamento* form, qv::ui::TTabSheet* ts
             return;
         }
         texto = dataAcaoPreenchida(g->Valor(linha, CposHistOrc::COHDTREALIZACAO)) ? TfrmAcoesAgendadas::CorRealizada()
-                                                                     : TfrmAcoesAgendadas::CorPendente();
+                                                                                  : TfrmAcoesAgendadas::CorPendente();
     };
     TfrmPadrao::LigaSinal(grdAcoes, &qv::ui::TDBGrid::OnCellClick, this, &TOrcamentoAcoes::grdAcoesCellClick);
     lay->addWidget(grdAcoes, 2);
@@ -89,12 +89,14 @@ TOrcamentoAcoes::TOrcamentoAcoes(TContextoOrcamento* form, qv::ui::TTabSheet* ts
     mmoObservacaoAcao->SetReadOnly(true);
     lay->addWidget(mmoObservacaoAcao, 1);
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(legendaAcoesOrcamento(QStringLiteral("Ações Pendentes"), TfrmAcoesAgendadas::CorPendente(), tsAcoes));
+    botoes->addWidget(
+        legendaAcoesOrcamento(QStringLiteral("Ações Pendentes"), TfrmAcoesAgendadas::CorPendente(), tsAcoes));
     botoes->addSpacing(16);
-    botoes->addWidget(legendaAcoesOrcamento(QStringLiteral("Ações Realizadas"), TfrmAcoesAgendadas::CorRealizada(), tsAcoes));
+    botoes->addWidget(
+        legendaAcoesOrcamento(QStringLiteral("Ações Realizadas"), TfrmAcoesAgendadas::CorRealizada(), tsAcoes));
     botoes->addStretch(1);
-    btnLancarAcao = TfrmPadrao::BotaoPadrao(tsAcoes, "btnLancarAcao", QStringLiteral("Lançar Nova Ação"), 3001001,
-        CorBotaoNovo());
+    btnLancarAcao = TfrmPadrao::BotaoPadrao(
+        tsAcoes, "btnLancarAcao", QStringLiteral("Lançar Nova Ação"), 3001001, CorBotaoNovo());
     TfrmPadrao::LigaBotao(TfrmPadrao::ComoBotao(btnLancarAcao), this, &TOrcamentoAcoes::btnLancarAcaoClick);
     btnAltAcao = TfrmPadrao::BotaoPadrao(tsAcoes, "btnAltAcao", QStringLiteral("Editar"), 3001001, CorBotaoEditar());
     TfrmPadrao::LigaBotao(TfrmPadrao::ComoBotao(btnAltAcao), this, &TOrcamentoAcoes::btnAltAcaoClick);
@@ -184,8 +186,8 @@ void TOrcamentoAcoes::btnLancarAcaoClick()
     QString nucleos;
     retorno.clear();
     bool gravada = false;
-    const bool ok = TfrmEncerrarAcoes::IncluirEncerrarAcoes(pendente, numero, ano, nucleo, form_->CepCodigo(),
-        primeira, form_->RazaoSocial(), restante.toDouble(), nucleos, retorno, &gravada, form_->Dono());
+    const bool ok = TfrmEncerrarAcoes::IncluirEncerrarAcoes(pendente, numero, ano, nucleo, form_->CepCodigo(), primeira,
+        form_->RazaoSocial(), restante.toDouble(), nucleos, retorno, &gravada, form_->Dono());
     if (!ok) {
         MensagemErro(retorno, QStringLiteral("Atenção"));
     } else if (gravada) {

@@ -47,8 +47,9 @@ bool dataOrcamentoPreenchida(const QVariant& v)
 }
 
 // What the user types into a quote: kept over a read of the server's record.
-const QLatin1String kCamposDigitadosOrcamento[] = {CposOrcamento::CDODESCRICAO, CposOrcamento::CDOOBSERVACAO, CposOrcamento::COMDETALHEPAGAMENTO, CposOrcamento::COMVALIDADE,
-    CposOrcamento::CDODTINICIOCONTRATO, CposOrcamento::CDOTPEEMPRESA, CposOrcamento::CEPCODIGO, CposOrcamento::CEPRAZAOSOCIAL};
+const QLatin1String kCamposDigitadosOrcamento[] = {CposOrcamento::CDODESCRICAO, CposOrcamento::CDOOBSERVACAO,
+    CposOrcamento::COMDETALHEPAGAMENTO, CposOrcamento::COMVALIDADE, CposOrcamento::CDODTINICIOCONTRATO,
+    CposOrcamento::CDOTPEEMPRESA, CposOrcamento::CEPCODIGO, CposOrcamento::CEPRAZAOSOCIAL};
 
 } // namespace
 
@@ -63,8 +64,9 @@ TfrmCadOrcamento::TfrmCadOrcamento(QWidget* parent) : TfrmPadraoCadastro(parent)
     cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("Fantasia"),
         QStringLiteral("CNPJ/CPF")});
     cbxTipoPesquisa->SetItemIndex(PorRazaoSocial);
-    cxGridDados->AddColumns({{CposOrcamento::CDONUMERO, QStringLiteral("Orçamento"), 90}, {CposOrcamento::CDOREVISAO, QStringLiteral("Revisão"), 70},
-        {CposOrcamento::CDOANO, QStringLiteral("Ano"), 50}, {CposOrcamento::CDOPCFECHAMENTO, QStringLiteral("% de Fechamento"), 110},
+    cxGridDados->AddColumns({{CposOrcamento::CDONUMERO, QStringLiteral("Orçamento"), 90},
+        {CposOrcamento::CDOREVISAO, QStringLiteral("Revisão"), 70}, {CposOrcamento::CDOANO, QStringLiteral("Ano"), 50},
+        {CposOrcamento::CDOPCFECHAMENTO, QStringLiteral("% de Fechamento"), 110},
         {CposOrcamento::CEPCNPJ, QStringLiteral("CNPJ do Cliente"), 140},
         {CposOrcamento::CEPRAZAOSOCIAL, QStringLiteral("Razão Social do Cliente"), 380}});
 
@@ -210,8 +212,8 @@ void TfrmCadOrcamento::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
     // The session user's discount limit, for the line dialogs.
-    qv::data::Reabre(dmArqComercial->cdsConsultaUsuario,
-        {{ncm::cdsConsultaUsuario::Param::USUCODIGO, Sessao.UsuCodigo}});
+    qv::data::Reabre(
+        dmArqComercial->cdsConsultaUsuario, {{ncm::cdsConsultaUsuario::Param::USUCODIGO, Sessao.UsuCodigo}});
     pesquisa();
 }
 
@@ -336,8 +338,7 @@ void TfrmCadOrcamento::pcDadosGeraisPageChanging(QObject*, bool& allowChange)
         }
         DescartaAoSair();
     } else if (pcDadosGerais->ChangingTo() == tsManutencao) {
-        if (!cdsOrcamento->Active()
-            || (!qv::data::Editando(cdsOrcamento) && !qv::data::TemLinhas(cdsOrcamento))) {
+        if (!cdsOrcamento->Active() || (!qv::data::Editando(cdsOrcamento) && !qv::data::TemLinhas(cdsOrcamento))) {
             MsgInformacao(QStringLiteral("Não existem registros para serem Editados!"));
             allowChange = false;
         }
@@ -372,8 +373,9 @@ void TfrmCadOrcamento::mostraManutencao()
     trocandoTipo_ = true;
     const auto volta = qScopeGuard([this] { trocandoTipo_ = false; });
     pcOrcamento->SetActivePage(tsDadosGerais);
-    dmArqComercial->MontaSQLOrcamentoServico(Numero(), Ano(), Revisao(), NucCodigo());
-    dmArqComercial->cdsOrcamentoServico->Open();
+    // The service lines are read where they are shown: "Produtos" reads them
+    // with the instalments for its totals (reading them here too would read
+    // them twice on the way there).
 }
 
 void TfrmCadOrcamento::trocaAbaInterna()
@@ -570,7 +572,9 @@ void TfrmCadOrcamento::btnGravarClick(QObject*)
     const int tipo = o.CDOTPEEMPRESA()->AsInteger();
     const int cliente = o.CEPCODIGO()->AsInteger();
     pcDadosGerais->SetActivePage(tsCadastro);
-    AtualizarTipoEmpresa(tipo, cliente);
+    // No type chosen: nothing to store for the pre-client.
+    if (tipo > 0)
+        AtualizarTipoEmpresa(tipo, cliente);
 }
 
 void TfrmCadOrcamento::DescartaAoSair()

@@ -1,9 +1,8 @@
 #include "finance/comercial/orcamento/dadosgeraisorcamento.h"
 
 #include "core/forms/abalista.h"
-#include "core/forms/painelcampos.h"
 #include "core/forms/padraocadastro.h"
-#include "core/registro/telas.h"
+#include "core/forms/painelcampos.h"
 #include "core/util/mensagens.h"
 #include "finance/catalog/ArqComercial.h"
 #include "finance/comercial/orcamento/contexto.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/cliente/contatos.h"
 
 #include <QGroupBox>
 #include <QVBoxLayout>
@@ -65,7 +65,8 @@ TOrcamentoDadosGerais::TOrcamentoDadosGerais(TContextoOrcamento* form, qv::ui::T
     rgTipoEmpresa = p.Opcoes("rgTipoEmpresa", QStringLiteral("Tipo de Empresa"),
         {QStringLiteral("Administrada"), QStringLiteral("Avulsa"), QStringLiteral("Balcão"),
             QStringLiteral("Terceira")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, CposOrcDados::CDOTPEEMPRESA.data());
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")},
+        CposOrcDados::CDOTPEEMPRESA.data());
 
     p.Widget(QStringLiteral("Nº Orçamento/Rev"), p.Lado({edtNumero, edtRevisao}, corpo))
         .Campo({CposOrcDados::CDODESCRICAO, QStringLiteral("Descrição"), 0, {}, TipoCampo::Texto}, 5)
@@ -79,10 +80,13 @@ TOrcamentoDadosGerais::TOrcamentoDadosGerais(TContextoOrcamento* form, qv::ui::T
         .Campo({CposOrcDados::CDOPCFECHAMENTO, QStringLiteral("% Fechamento"), 6})
         .Campo({CposOrcDados::Status, QStringLiteral("Status"), 0, {}, TipoCampo::Texto}, 1)
         .Campo({CposOrcDados::COMVALIDADE, QStringLiteral("Validade"), 8})
-        .Campo({CposOrcDados::CDODTINICIOCONTRATO, QStringLiteral("Data do Início do Contrato"), 0, {}, TipoCampo::Data})
+        .Campo(
+            {CposOrcDados::CDODTINICIOCONTRATO, QStringLiteral("Data do Início do Contrato"), 0, {}, TipoCampo::Data})
         .Quebra()
         .Campo({CposOrcDados::CDOOBSERVACAO, QStringLiteral("Observações"), 0, {}, TipoCampo::Memo}, 3)
-        .Campo({CposOrcDados::COMDETALHEPAGAMENTO, QStringLiteral("Detalhe da Forma de Pagamento"), 0, {}, TipoCampo::Memo}, 3)
+        .Campo({CposOrcDados::COMDETALHEPAGAMENTO, QStringLiteral("Detalhe da Forma de Pagamento"), 0, {},
+                   TipoCampo::Memo},
+            3)
         .Quebra()
         .Widget(QString(), rgTipoEmpresa, 4);
     p.Monta();
@@ -94,11 +98,14 @@ TOrcamentoDadosGerais::TOrcamentoDadosGerais(TContextoOrcamento* form, qv::ui::T
     mmoDetalhePagamento = p.Controle<qv::ui::TDBMemo>(CposOrcDados::COMDETALHEPAGAMENTO);
     dteInicioContrato = p.Controle<qv::ui::TDBDateEdit>(CposOrcDados::CDODTINICIOCONTRATO);
     for (QWidget* m : {static_cast<QWidget*>(mmoObservacao), static_cast<QWidget*>(mmoDetalhePagamento)})
-        if (m)
+        if (m) {
             m->setMinimumHeight(70);
+            m->setMaximumHeight(120);
+        }
     // The server's numbers, the pre-client's name and what the quote's history decides.
     QList<qv::ui::TDBEdit*> leitura{edtNumero, edtRevisao, edtCliente};
-    for (QLatin1String f : {CposOrcDados::CEPRAZAOSOCIAL, CposOrcDados::CDOANO, CposOrcDados::CDODATAINCLUSAO, CposOrcDados::CDOPCFECHAMENTO, CposOrcDados::Status})
+    for (QLatin1String f : {CposOrcDados::CEPRAZAOSOCIAL, CposOrcDados::CDOANO, CposOrcDados::CDODATAINCLUSAO,
+             CposOrcDados::CDOPCFECHAMENTO, CposOrcDados::Status})
         leitura << p.Controle<qv::ui::TDBEdit>(f);
     for (qv::ui::TDBEdit* e : leitura)
         if (e) {
@@ -113,10 +120,12 @@ TOrcamentoDadosGerais::TOrcamentoDadosGerais(TContextoOrcamento* form, qv::ui::T
     lay->addWidget(gb, 1);
     TAbaLista l(gb, com->dsCadClienteContato, "grdContatos", {.somenteLeitura = true});
     grdContatos = l.grade;
-    grdContatos->AddColumns({{CposContOrc::CECNOME, QStringLiteral("Nome"), 200}, {CposContOrc::CECCARGO, QStringLiteral("Cargo"), 150},
+    grdContatos->AddColumns({{CposContOrc::CECNOME, QStringLiteral("Nome"), 200},
+        {CposContOrc::CECCARGO, QStringLiteral("Cargo"), 150},
         {CposContOrc::CECDEPARTAMENTO, QStringLiteral("Departamento"), 130},
-        {CposContOrc::CECTIPOTELEFONE, QStringLiteral("Tipo Telefone"), 105}, {CposContOrc::CECDDD, QStringLiteral("DDD"), 45},
-        {CposContOrc::CECTELEFONE, QStringLiteral("Telefone"), 100}, {CposContOrc::CECEMAIL, QStringLiteral("Email"), 220}});
+        {CposContOrc::CECTIPOTELEFONE, QStringLiteral("Tipo Telefone"), 105},
+        {CposContOrc::CECDDD, QStringLiteral("DDD"), 45}, {CposContOrc::CECTELEFONE, QStringLiteral("Telefone"), 100},
+        {CposContOrc::CECEMAIL, QStringLiteral("Email"), 220}});
     btnIncContato = l.Botao("btnIncContato", QStringLiteral("Novo"), 3001001, this,
         &TOrcamentoDadosGerais::btnIncContatoClick, CorBotaoNovo());
     btnAltContato = l.Botao("btnAltContato", QStringLiteral("Editar"), 3001001, this,
@@ -182,17 +191,6 @@ void TOrcamentoDadosGerais::aplicaContatos()
         c->ApplyUpdates(0);
 }
 
-namespace {
-
-// The registry's contact editor on the current contact, in its pre-client mode.
-void editaContatoOrcamento()
-{
-    QVariantMap v{{QStringLiteral("PRECLIENTE"), true}};
-    qv::core::ChamaRotina(QStringLiteral("CadastraContato"), v);
-}
-
-} // namespace
-
 void TOrcamentoDadosGerais::btnIncContatoClick()
 {
     const int cliente = form_->CepCodigo();
@@ -207,7 +205,7 @@ void TOrcamentoDadosGerais::btnIncContatoClick()
     TdmArqComercial::CopiaDados(c, dmArqComercial->cdsCloneContato);
     c->Append();
     ncm::cdsCadClienteContato(c).CEPCODIGO()->SetAsInteger(cliente);
-    editaContatoOrcamento();
+    CadastraContato(true);
     // The editor posted the row or discarded it.
     if (qv::data::Editando(c))
         c->Cancel();
@@ -220,7 +218,7 @@ void TOrcamentoDadosGerais::btnAltContatoClick()
     if (!TAbaLista::EditaLinha(c, QStringLiteral("Sem registro para Editar!")))
         return;
     TdmArqComercial::CopiaDados(c, dmArqComercial->cdsCloneContato);
-    editaContatoOrcamento();
+    CadastraContato(true);
     if (qv::data::Editando(c))
         c->Cancel();
     aplicaContatos();

@@ -35,18 +35,19 @@ TOrcamentoExames::TOrcamentoExames(TContextoOrcamento* form, qv::ui::TTabSheet* 
     TAbaLista l(tsExame, dmArqComercial->dsOrcamentoExame, "grdExames", {.somenteLeitura = true});
     grdExames = l.grade;
     grdExames->AddColumns({{CposExaOrc::EXANOMECOMERCIAL, QStringLiteral("Nome Exame"), 280},
-        {CposExaOrc::COEQUANTIDADE, QStringLiteral("Quantidade"), 85}, {CposExaOrc::COEVALOR, QStringLiteral("Valor"), 100},
-        {CposExaOrc::COEDESCONTO, QStringLiteral("Desconto"), 75}, {CposExaOrc::Total, QStringLiteral("Total"), 105},
+        {CposExaOrc::COEQUANTIDADE, QStringLiteral("Quantidade"), 85},
+        {CposExaOrc::COEVALOR, QStringLiteral("Valor"), 100}, {CposExaOrc::COEDESCONTO, QStringLiteral("Desconto"), 75},
+        {CposExaOrc::Total, QStringLiteral("Total"), 105},
         {CposExaOrc::COETIPOCOBRANCA, QStringLiteral("Tipo de Cobrança"), 125},
         {CposExaOrc::COEDESCCOBRANCA, QStringLiteral("Descrição da Cobrança"), 170}});
-    btnLancarDesconto = l.Botao("btnLancarDesconto", QStringLiteral("Lançar Desconto"), 1, this,
-        &TOrcamentoExames::btnLancarDescontoClick);
+    btnLancarDesconto = l.Botao(
+        "btnLancarDesconto", QStringLiteral("Lançar Desconto"), 1, this, &TOrcamentoExames::btnLancarDescontoClick);
     btnIncExame = l.Botao(
         "btnIncExame", QStringLiteral("Novo"), 3001001, this, &TOrcamentoExames::btnIncExameClick, CorBotaoNovo());
     btnAltExame = l.Botao(
         "btnAltExame", QStringLiteral("Editar"), 3001001, this, &TOrcamentoExames::btnAltExameClick, CorBotaoEditar());
-    btnExcExame = l.Botao("btnExcExame", QStringLiteral("Excluir"), 3001001, this,
-        &TOrcamentoExames::btnExcExameClick, CorBotaoExcluir());
+    btnExcExame = l.Botao("btnExcExame", QStringLiteral("Excluir"), 3001001, this, &TOrcamentoExames::btnExcExameClick,
+        CorBotaoExcluir());
 
     form_->AoMostrar(tsExame, [this] { Reabre(); });
     form_->AoLiberar(tsExame, [this](bool liberada) { liga(liberada); });

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <type_traits>
 
 namespace ncm = catalogo::ArqComercial;
 namespace nm = catalogo::ArqMain;
@@ -123,10 +124,24 @@ QHBoxLayout* botoes(QWidget* a, QWidget* b)
     return l;
 }
 
-// Shows the form modally; runs `grava` after "Confirmar"; false with the reason when it raised.
+// The row dialog's "Gravar" as the line dialogs name it.
+qv::ui::TcxButton* confirmar(TfrmPadraoFilho* f)
+{
+    f->btnGravar->setObjectName(QStringLiteral("btnConfirmar"));
+    f->btnGravar->SetCaption(QStringLiteral("Confirmar"));
+    return f->btnGravar;
+}
+
+// Shows the form modally (a row dialog discards its row unless it closed with
+// OK); runs `grava` after "Confirmar"; false with the reason when it raised.
 template <typename Form> bool executa(Form& f, const std::function<void()>& grava, QString& pRetorno)
 {
-    if (f.LightBox() != qv::ui::mrOk)
+    int resultado = 0;
+    if constexpr (std::is_base_of_v<TfrmPadraoFilho, Form>)
+        resultado = f.Executa(true);
+    else
+        resultado = f.LightBox();
+    if (resultado != qv::ui::mrOk)
         return true;
     try {
         grava();
@@ -141,11 +156,7 @@ template <typename Form> bool executa(Form& f, const std::function<void()>& grav
 
 // --- the shared part --------------------------------------------------------------
 
-TfrmLinhaOrcamento::TfrmLinhaOrcamento(QWidget* parent) : TfrmPadrao(parent)
-{
-}
-
-void TfrmLinhaOrcamento::voltaFoco(QWidget* campo)
+void TLinhaOrcamento::voltaFoco(QWidget* campo)
 {
     // Once the exit is over, so that leaving the field again is an exit of its
     // own; the field the focus passed to meanwhile has no exit of its own.
@@ -156,7 +167,7 @@ void TfrmLinhaOrcamento::voltaFoco(QWidget* campo)
     });
 }
 
-void TfrmLinhaOrcamento::AbreLimite()
+void TLinhaOrcamento::AbreLimite()
 {
     const ncm::cdsConsultaUsuario u(dmArqComercial->cdsConsultaUsuario);
     u->Close();
@@ -164,20 +175,20 @@ void TfrmLinhaOrcamento::AbreLimite()
     u->Open();
 }
 
-double TfrmLinhaOrcamento::LimiteDesconto() const
+double TLinhaOrcamento::LimiteDesconto() const
 {
     const ncm::cdsConsultaUsuario u(dmArqComercial->cdsConsultaUsuario);
     return u->Active() && !u->IsEmpty() ? u.USUVENDLIMITEDESCONTO()->AsFloat() : 0.0;
 }
 
-QString TfrmLinhaOrcamento::MensagemLimite() const
+QString TLinhaOrcamento::MensagemLimite() const
 {
     const ncm::cdsConsultaUsuario u(dmArqComercial->cdsConsultaUsuario);
     const QString limite = u->Active() && !u->IsEmpty() ? u.USUVENDLIMITEDESCONTO()->AsString() : QStringLiteral("0");
     return QStringLiteral("O limite de Desconto para esse Usuário é de: ") + limite + QLatin1Char('%');
 }
 
-void TfrmLinhaOrcamento::SaiQuantidade(
+void TLinhaOrcamento::SaiQuantidade(
     QWidget* caixa, qv::data::TField* item, qv::data::TField* quantidade, const QString& oQue)
 {
     if (FDevolvendo)
@@ -196,7 +207,7 @@ void TfrmLinhaOrcamento::SaiQuantidade(
     voltaFoco(caixa);
 }
 
-void TfrmLinhaOrcamento::SaiValor(QWidget* caixa, qv::data::TField* item, const QString& oQue)
+void TLinhaOrcamento::SaiValor(QWidget* caixa, qv::data::TField* item, const QString& oQue)
 {
     if (FDevolvendo)
         return;
@@ -208,7 +219,7 @@ void TfrmLinhaOrcamento::SaiValor(QWidget* caixa, qv::data::TField* item, const 
     Recalcula();
 }
 
-void TfrmLinhaOrcamento::SaiDesconto(
+void TLinhaOrcamento::SaiDesconto(
     QWidget* caixa, qv::data::TField* item, qv::data::TField* desconto, const QString& oQue)
 {
     if (FDevolvendo)
@@ -229,7 +240,7 @@ void TfrmLinhaOrcamento::SaiDesconto(
     voltaFoco(caixa);
 }
 
-double TfrmLinhaOrcamento::Numero(const QString& texto, bool* ok)
+double TLinhaOrcamento::Numero(const QString& texto, bool* ok)
 {
     QString t = texto.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -242,44 +253,45 @@ double TfrmLinhaOrcamento::Numero(const QString& texto, bool* ok)
 
 // --- the exam line -----------------------------------------------------------------
 
-TfrmExameOrcamento::TfrmExameOrcamento(QWidget* parent) : TfrmLinhaOrcamento(parent)
+TfrmExameOrcamento::TfrmExameOrcamento(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqComercial->dsOrcamentoExame, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmExameOrcamento"));
     SetCaption(QStringLiteral("Cadastro de Exame no Orçamento"));
     resize(560, 420);
+    SemAplicar();
+    SemNormalizar();
     using C = ncm::cdsOrcamentoExame::Campo;
-    auto* fonte = dmArqComercial->dsOrcamentoExame;
-    auto* lay = new QVBoxLayout(this);
+    auto* fonte = dsLinha;
+    QWidget* const painel = Panel2;
+    auto* lay = new QVBoxLayout(painel);
     auto* form = new QFormLayout;
-    cbExame = escolha(this, "cbExame", fonte, C::EXACODIGO, dmArqComercial->dsExames, ncm::cdsExames::Campo::EXACODIGO,
-        ncm::cdsExames::Campo::EXANOMECOMERCIAL);
+    cbExame = escolha(painel, "cbExame", fonte, C::EXACODIGO, dmArqComercial->dsExames,
+        ncm::cdsExames::Campo::EXACODIGO, ncm::cdsExames::Campo::EXANOMECOMERCIAL);
     form->addRow(QStringLiteral("Exame"), cbExame);
-    edtValor = ligado<qv::ui::TDBEdit>(this, "edtValor", fonte, C::COEVALOR);
+    edtValor = ligado<qv::ui::TDBEdit>(painel, "edtValor", fonte, C::COEVALOR);
     form->addRow(QStringLiteral("Valor"), edtValor);
-    edtQuantidade = ligado<qv::ui::TDBEdit>(this, "edtQuantidade", fonte, C::COEQUANTIDADE);
+    edtQuantidade = ligado<qv::ui::TDBEdit>(painel, "edtQuantidade", fonte, C::COEQUANTIDADE);
     form->addRow(QStringLiteral("Quantidade"), edtQuantidade);
-    edtDesconto = ligado<qv::ui::TDBEdit>(this, "edtDesconto", fonte, C::COEDESCONTO);
+    edtDesconto = ligado<qv::ui::TDBEdit>(painel, "edtDesconto", fonte, C::COEDESCONTO);
     form->addRow(QStringLiteral("% de Desconto"), edtDesconto);
-    edtTotal = new qv::ui::TEdit(this);
+    edtTotal = new qv::ui::TEdit(painel);
     edtTotal->setObjectName(QStringLiteral("edtTotal"));
     edtTotal->setReadOnly(true);
     edtTotal->setFocusPolicy(Qt::NoFocus);
     form->addRow(QStringLiteral("Total"), edtTotal);
-    cbTipoCobranca = ligado<qv::ui::TDBComboBox>(this, "cbTipoCobranca", fonte, C::COETIPOCOBRANCA);
+    cbTipoCobranca = ligado<qv::ui::TDBComboBox>(painel, "cbTipoCobranca", fonte, C::COETIPOCOBRANCA);
     cbTipoCobranca->SetItems({QStringLiteral("Per Capta Mês"), QStringLiteral("Mensal"), QStringLiteral("Unidade")});
     form->addRow(QStringLiteral("Tipo de Cobrança"), cbTipoCobranca);
-    edtDescCobranca = ligado<qv::ui::TDBEdit>(this, "edtDescCobranca", fonte, C::COEDESCCOBRANCA);
+    edtDescCobranca = ligado<qv::ui::TDBEdit>(painel, "edtDescCobranca", fonte, C::COEDESCCOBRANCA);
     form->addRow(QStringLiteral("Descrição Tipo de Cobrança"), edtDescCobranca);
-    cbNucleo = escolha(this, "cbNucleo", fonte, C::NUCCODIGODESTINO, dmArqMain->dsUsuNucleo,
+    cbNucleo = escolha(painel, "cbNucleo", fonte, C::NUCCODIGODESTINO, dmArqMain->dsUsuNucleo,
         nm::cdsUsuNucleo::Campo::NUCCODIGO, nm::cdsUsuNucleo::Campo::NUCRAZAOSOCIAL);
     form->addRow(QStringLiteral("Núcleo"), cbNucleo);
-    mmDetalhe = ligado<qv::ui::TDBMemo>(this, "mmDetalhe", fonte, C::COEDETALHE);
+    mmDetalhe = ligado<qv::ui::TDBMemo>(painel, "mmDetalhe", fonte, C::COEDETALHE);
     form->addRow(QStringLiteral("Detalhe"), mmDetalhe);
     lay->addLayout(form);
-    btnConfirmar = Botao(
-        this, "btnConfirmar", QStringLiteral("Confirmar"), 1, &TfrmExameOrcamento::btnConfirmarClick, CorBotaoGravar());
-    btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmExameOrcamento::btnCancelarClick);
-    lay->addLayout(botoes(btnConfirmar, btnCancelar));
+    btnConfirmar = confirmar(this);
     connect(cbExame, &qv::ui::TDBLookupComboBox::OnExit, this, [this] { Protegido([this] { cbExameExit(); }); });
     connect(edtQuantidade, &qv::ui::TEdit::OnExit, this, [this] { Protegido([this] { edtQuantidadeExit(); }); });
     connect(edtValor, &qv::ui::TEdit::OnExit, this, [this] { Protegido([this] { edtValorExit(); }); });
@@ -288,7 +300,7 @@ TfrmExameOrcamento::TfrmExameOrcamento(QWidget* parent) : TfrmLinhaOrcamento(par
 
 void TfrmExameOrcamento::FormShow(QObject* sender)
 {
-    TfrmPadrao::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     const ncm::cdsExames e(dmArqComercial->cdsExames);
     e->Close();
     e.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
@@ -352,33 +364,28 @@ void TfrmExameOrcamento::edtDescontoExit()
     SaiDesconto(edtDesconto, l.EXACODIGO(), l.COEDESCONTO(), QStringLiteral("um Exame"));
 }
 
-void TfrmExameOrcamento::btnConfirmarClick()
+bool TfrmExameOrcamento::Valida()
 {
     gravaControles(this);
     const ncm::cdsOrcamentoExame l(exames());
-    const auto recusa = [](const QString& texto, QWidget* campo) {
-        MsgInformacao(texto);
-        campo->setFocus();
-    };
     if (l.EXACODIGO()->IsNull())
-        return recusa(QStringLiteral("É necessário informar um Exame!"), cbExame);
+        return Falha(QStringLiteral("É necessário informar um Exame!"), cbExame);
     if (l.COEQUANTIDADE()->AsInteger() <= 0)
-        return recusa(QStringLiteral("É necessário informar uma Quantidade Válida!"), edtQuantidade);
+        return Falha(QStringLiteral("É necessário informar uma Quantidade Válida!"), edtQuantidade);
     if (decimal(l.COEVALOR()).compare(Decimal()) <= 0)
-        return recusa(QStringLiteral("É necessário informar um Valor Válido!"), edtValor);
+        return Falha(QStringLiteral("É necessário informar um Valor Válido!"), edtValor);
     if (l.COETIPOCOBRANCA()->AsString().trimmed().isEmpty())
-        return recusa(QStringLiteral("É necessário informar um Tipo de Cobrança!"), cbTipoCobranca);
+        return Falha(QStringLiteral("É necessário informar um Tipo de Cobrança!"), cbTipoCobranca);
     if (l.NUCCODIGODESTINO()->AsInteger() <= 0)
-        return recusa(QStringLiteral("É necessário informar um Núcleo Destino!"), cbNucleo);
-    SetModalResult(qv::ui::mrOk);
+        return Falha(QStringLiteral("É necessário informar um Núcleo Destino!"), cbNucleo);
+    return true;
 }
 
-void TfrmExameOrcamento::btnCancelarClick()
+void TfrmExameOrcamento::btnCancelarClick(QObject* sender)
 {
     if (!MsgConfirma(QStringLiteral("Deseja cancelar a Inclusão/Edição do Exame?")))
         return;
-    exames()->Cancel();
-    SetModalResult(qv::ui::mrCancel);
+    TfrmPadraoFilho::btnCancelarClick(sender);
 }
 
 bool TfrmExameOrcamento::ModalExameOrcamento(
@@ -402,55 +409,56 @@ bool TfrmExameOrcamento::ModalExameOrcamento(
 
 // --- the service line --------------------------------------------------------------
 
-TfrmOrcamentoServico::TfrmOrcamentoServico(QWidget* parent) : TfrmLinhaOrcamento(parent)
+TfrmOrcamentoServico::TfrmOrcamentoServico(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqComercial->dsOrcamentoServico, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmOrcamentoServico"));
     SetCaption(QStringLiteral("Cadastro de Serviço no Orçamento"));
     resize(600, 520);
+    SemAplicar();
+    SemNormalizar();
     using C = ncm::cdsOrcamentoServico::Campo;
-    auto* fonte = dmArqComercial->dsOrcamentoServico;
-    auto* lay = new QVBoxLayout(this);
+    auto* fonte = dsLinha;
+    QWidget* const painel = Panel2;
+    auto* lay = new QVBoxLayout(painel);
     auto* form = new QFormLayout;
-    cbGrupo = escolha(this, "cbGrupo", fonte, C::GRSCODIGO, dmArqComercial->dsGrupoServico,
+    cbGrupo = escolha(painel, "cbGrupo", fonte, C::GRSCODIGO, dmArqComercial->dsGrupoServico,
         ncm::cdsGrupoServico::Campo::GRSCODIGO, ncm::cdsGrupoServico::Campo::GRSDESCRICAO);
     form->addRow(QStringLiteral("Grupo do Serviço"), cbGrupo);
-    cbServico = escolha(this, "cbServico", fonte, C::SERCODIGO, dmArqComercial->dsServico,
+    cbServico = escolha(painel, "cbServico", fonte, C::SERCODIGO, dmArqComercial->dsServico,
         ncm::cdsServico::Campo::SERCODIGO, ncm::cdsServico::Campo::SERNOMEINTERNO);
     form->addRow(QStringLiteral("Serviço"), cbServico);
-    edtQuantidade = ligado<qv::ui::TDBEdit>(this, "edtQuantidade", fonte, C::COSQUANTIDADE);
+    edtQuantidade = ligado<qv::ui::TDBEdit>(painel, "edtQuantidade", fonte, C::COSQUANTIDADE);
     form->addRow(QStringLiteral("Quantidade"), edtQuantidade);
-    edtValor = ligado<qv::ui::TDBEdit>(this, "edtValor", fonte, C::COSVALOR);
+    edtValor = ligado<qv::ui::TDBEdit>(painel, "edtValor", fonte, C::COSVALOR);
     form->addRow(QStringLiteral("Valor"), edtValor);
-    edtDesconto = ligado<qv::ui::TDBEdit>(this, "edtDesconto", fonte, C::COSDESCONTO);
+    edtDesconto = ligado<qv::ui::TDBEdit>(painel, "edtDesconto", fonte, C::COSDESCONTO);
     form->addRow(QStringLiteral("% de Desconto"), edtDesconto);
-    edtTotal = new qv::ui::TEdit(this);
+    edtTotal = new qv::ui::TEdit(painel);
     edtTotal->setObjectName(QStringLiteral("edtTotal"));
     edtTotal->setReadOnly(true);
     edtTotal->setFocusPolicy(Qt::NoFocus);
     form->addRow(QStringLiteral("Total"), edtTotal);
-    rgTipoCobranca = ligado<qv::ui::TDBRadioGroup>(this, "rgTipoCobranca", fonte, C::COSFATTIPO);
+    rgTipoCobranca = ligado<qv::ui::TDBRadioGroup>(painel, "rgTipoCobranca", fonte, C::COSFATTIPO);
     rgTipoCobranca->SetItems({QStringLiteral("Mensal per capta"), QStringLiteral("Mensal"), QStringLiteral("Única")});
     rgTipoCobranca->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     form->addRow(QStringLiteral("Tipo de Cobrança"), rgTipoCobranca);
-    cbDescCobranca = ligado<qv::ui::TDBComboBox>(this, "cbDescCobranca", fonte, C::COSDESCCOBRANCA);
+    cbDescCobranca = ligado<qv::ui::TDBComboBox>(painel, "cbDescCobranca", fonte, C::COSDESCCOBRANCA);
     cbDescCobranca->SetItems({QStringLiteral("Per Capta Mês"), QStringLiteral("Mensal"), QStringLiteral("Unidade")});
     form->addRow(QStringLiteral("Descrição Tipo de Cobrança"), cbDescCobranca);
-    cbNucleo = escolha(this, "cbNucleo", fonte, C::NUCCODIGODESTINO, dmArqMain->dsUsuNucleo,
+    cbNucleo = escolha(painel, "cbNucleo", fonte, C::NUCCODIGODESTINO, dmArqMain->dsUsuNucleo,
         nm::cdsUsuNucleo::Campo::NUCCODIGO, nm::cdsUsuNucleo::Campo::NUCRAZAOSOCIAL);
     form->addRow(QStringLiteral("Núcleo"), cbNucleo);
     auto* detalhe = new QHBoxLayout;
-    mmDetalhe = ligado<qv::ui::TDBMemo>(this, "mmDetalhe", fonte, C::COSDETALHE);
+    mmDetalhe = ligado<qv::ui::TDBMemo>(painel, "mmDetalhe", fonte, C::COSDETALHE);
     detalhe->addWidget(mmDetalhe, 1);
-    btnDetalhe = Botao(this, "btnDetalhe", QString(), 3001001, &TfrmOrcamentoServico::btnDetalheClick);
+    btnDetalhe = Botao(painel, "btnDetalhe", QString(), 3001001, &TfrmOrcamentoServico::btnDetalheClick);
     btnDetalhe->setIcon(imgPadrao16(1));
     btnDetalhe->setToolTip(QStringLiteral("Clique para copiar os detalhes do serviço selecionado"));
     detalhe->addWidget(btnDetalhe, 0, Qt::AlignTop);
     form->addRow(QStringLiteral("Detalhe"), detalhe);
     lay->addLayout(form);
-    btnConfirmar = Botao(this, "btnConfirmar", QStringLiteral("Confirmar"), 1, &TfrmOrcamentoServico::btnConfirmarClick,
-        CorBotaoGravar());
-    btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmOrcamentoServico::btnCancelarClick);
-    lay->addLayout(botoes(btnConfirmar, btnCancelar));
+    btnConfirmar = confirmar(this);
     connect(cbGrupo, &qv::ui::TDBLookupComboBox::OnChange, this, [this] { Protegido([this] { cbGrupoChange(); }); });
     connect(cbServico, &qv::ui::TDBLookupComboBox::OnExit, this, [this] { Protegido([this] { cbServicoExit(); }); });
     connect(edtQuantidade, &qv::ui::TEdit::OnExit, this, [this] { Protegido([this] { edtQuantidadeExit(); }); });
@@ -475,7 +483,7 @@ void abreServicos(int grupo)
 
 void TfrmOrcamentoServico::FormShow(QObject* sender)
 {
-    TfrmPadrao::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     const ncm::cdsGrupoServico g(dmArqComercial->cdsGrupoServico);
     g->Close();
     g.Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
@@ -492,7 +500,7 @@ void TfrmOrcamentoServico::FormShow(QObject* sender)
 bool TfrmOrcamentoServico::EnterMoveFoco(QWidget* focused) const
 {
     // Enter stays in "Detalhe".
-    return focused != mmDetalhe && TfrmPadrao::EnterMoveFoco(focused);
+    return focused != mmDetalhe && TfrmPadraoFilho::EnterMoveFoco(focused);
 }
 
 void TfrmOrcamentoServico::Recalcula()
@@ -589,44 +597,51 @@ void TfrmOrcamentoServico::rgTipoCobrancaChange()
     }
 }
 
-void TfrmOrcamentoServico::btnConfirmarClick()
+bool TfrmOrcamentoServico::Valida()
 {
     gravaControles(this);
     const ncm::cdsOrcamentoServico l(servicos());
-    const auto recusa = [](const QString& texto, QWidget* campo) {
-        MsgInformacao(texto);
-        campo->setFocus();
-    };
     const QString semTipo = QStringLiteral("É necessário informar um Tipo de Cobrança!");
     if (l.SERCODIGO()->IsNull())
-        return recusa(QStringLiteral("É necessário informar um Serviço!"), cbServico);
+        return Falha(QStringLiteral("É necessário informar um Serviço!"), cbServico);
     if (l.COSQUANTIDADE()->AsInteger() <= 0)
-        return recusa(QStringLiteral("É necessário informar uma Quantidade Válida!"), edtQuantidade);
+        return Falha(QStringLiteral("É necessário informar uma Quantidade Válida!"), edtQuantidade);
     if (decimal(l.COSVALOR()).compare(Decimal()) <= 0)
-        return recusa(QStringLiteral("É necessário informar um Valor Válido!"), edtValor);
+        return Falha(QStringLiteral("É necessário informar um Valor Válido!"), edtValor);
     if (l.COSDESCCOBRANCA()->AsString().trimmed().isEmpty())
-        return recusa(semTipo, cbDescCobranca);
+        return Falha(semTipo, cbDescCobranca);
     const int tipo = l.COSFATTIPO()->AsInteger();
     if (tipo <= 0)
-        return recusa(semTipo, rgTipoCobranca);
+        return Falha(semTipo, rgTipoCobranca);
     if (l.NUCCODIGODESTINO()->AsInteger() <= 0)
-        return recusa(QStringLiteral("É necessário informar um Núcleo Destino!"), cbNucleo);
+        return Falha(QStringLiteral("É necessário informar um Núcleo Destino!"), cbNucleo);
     if ((tipo == 1 || tipo == 2) && FTipoEmpresa.compare(QStringLiteral("Administrada"), Qt::CaseInsensitive) != 0)
-        return recusa(QStringLiteral("Não é possível inserir serviços como Mensal ou Mensal Per Capta, o tipo de "
-                                     "empresa do pré-cliente é diferente de administrada!"),
+        return Falha(QStringLiteral("Não é possível inserir serviços como Mensal ou Mensal Per Capta, o tipo de "
+                                    "empresa do pré-cliente é diferente de administrada!"),
             rgTipoCobranca);
-    // The charging kind's name goes with the line.
-    l.COSTIPOCOBRANCA()->SetAsString(TdmArqComercial::TipoFaturamento(tipo));
-    SetModalResult(qv::ui::mrOk);
+    return true;
 }
 
-void TfrmOrcamentoServico::btnCancelarClick()
+bool TfrmOrcamentoServico::AntesDeAplicar()
+{
+    // The charging kind's name goes with the line.
+    const ncm::cdsOrcamentoServico l(servicos());
+    l.COSTIPOCOBRANCA()->SetAsString(TdmArqComercial::TipoFaturamento(l.COSFATTIPO()->AsInteger()));
+    return true;
+}
+
+void TfrmOrcamentoServico::btnCancelarClick(QObject* sender)
 {
     if (!MsgConfirma(QStringLiteral("Deseja cancelar a Inclusão/Edição do Serviço?")))
         return;
-    servicos()->Cancel();
-    servicos()->CancelUpdates();
-    SetModalResult(qv::ui::mrCancel);
+    TfrmPadraoFilho::btnCancelarClick(sender);
+}
+
+void TfrmOrcamentoServico::Descarta()
+{
+    TfrmPadraoFilho::Descarta();
+    if (servicos()->Active() && servicos()->ChangeCount() > 0)
+        servicos()->CancelUpdates();
 }
 
 bool TfrmOrcamentoServico::ModalServicoOrcamento(int pNumeroOrcamento, int pAno, int pRevisao, int pNucCodigo,
@@ -651,26 +666,30 @@ bool TfrmOrcamentoServico::ModalServicoOrcamento(int pNumeroOrcamento, int pAno,
 
 // --- the instalment ------------------------------------------------------------------
 
-TfrmParcelaOrcamentoServico::TfrmParcelaOrcamentoServico(QWidget* parent) : TfrmLinhaOrcamento(parent)
+TfrmParcelaOrcamentoServico::TfrmParcelaOrcamentoServico(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqComercial->dsParcelaOrcamentoServico, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmParcelaOrcamentoServico"));
     SetCaption(QStringLiteral("Parcelas dos Serviços do Orçamento"));
     resize(560, 440);
+    SemAplicar();
+    SemNormalizar();
     using C = ncm::cdsParcelaOrcamentoServico::Campo;
-    auto* fonte = dmArqComercial->dsParcelaOrcamentoServico;
-    auto* lay = new QVBoxLayout(this);
+    auto* fonte = dsLinha;
+    QWidget* const painel = Panel2;
+    auto* lay = new QVBoxLayout(painel);
     auto* form = new QFormLayout;
-    edtParcela = ligado<qv::ui::TDBEdit>(this, "edtParcela", fonte, C::OCPPARCELA);
+    edtParcela = ligado<qv::ui::TDBEdit>(painel, "edtParcela", fonte, C::OCPPARCELA);
     form->addRow(QStringLiteral("Parcela"), edtParcela);
-    edtValor = ligado<qv::ui::TDBEdit>(this, "edtValor", fonte, C::OCPVALOR);
+    edtValor = ligado<qv::ui::TDBEdit>(painel, "edtValor", fonte, C::OCPVALOR);
     form->addRow(QStringLiteral("Valor"), edtValor);
-    deDataPagamento = ligado<qv::ui::TDBDateEdit>(this, "deDataPagamento", fonte, C::OCPFORMAPAGAMENTO);
+    deDataPagamento = ligado<qv::ui::TDBDateEdit>(painel, "deDataPagamento", fonte, C::OCPFORMAPAGAMENTO);
     form->addRow(QStringLiteral("Data de Pagamento"), deDataPagamento);
     lay->addLayout(form);
-    auto* rotulo = new QLabel(QStringLiteral("Descrições"), this);
+    auto* rotulo = new QLabel(QStringLiteral("Descrições"), painel);
     lay->addWidget(rotulo);
     using G = ncm::cdsMontaGridDescricaoParcela::Campo;
-    grdDescricoes = new qv::ui::TDBGrid(this);
+    grdDescricoes = new qv::ui::TDBGrid(painel);
     grdDescricoes->setObjectName(QStringLiteral("grdDescricoes"));
     grdDescricoes->SetDataSource(dmArqComercial->dsMontaGridDescricaoParcela);
     grdDescricoes->AddColumns(
@@ -678,14 +697,10 @@ TfrmParcelaOrcamentoServico::TfrmParcelaOrcamentoServico(QWidget* parent) : Tfrm
     lay->addWidget(grdDescricoes, 1);
     auto* descricao = new QFormLayout;
     edtDescricao
-        = ligado<qv::ui::TDBEdit>(this, "edtDescricao", dmArqComercial->dsMontaGridDescricaoParcela, G::ODPDESCRICAO);
+        = ligado<qv::ui::TDBEdit>(painel, "edtDescricao", dmArqComercial->dsMontaGridDescricaoParcela, G::ODPDESCRICAO);
     descricao->addRow(QStringLiteral("Descrição"), edtDescricao);
     lay->addLayout(descricao);
-    btnConfirmar = Botao(this, "btnConfirmar", QStringLiteral("Confirmar"), 1,
-        &TfrmParcelaOrcamentoServico::btnConfirmarClick, CorBotaoGravar());
-    btnCancelar
-        = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmParcelaOrcamentoServico::btnCancelarClick);
-    lay->addLayout(botoes(btnConfirmar, btnCancelar));
+    btnConfirmar = confirmar(this);
     connect(edtParcela, &qv::ui::TEdit::OnExit, this, [this] { Protegido([this] { edtParcelaExit(); }); });
     connect(edtValor, &qv::ui::TEdit::OnExit, this, [this] { Protegido([this] { edtValorExit(); }); });
     connect(
@@ -779,32 +794,27 @@ void TfrmParcelaOrcamentoServico::deDataPagamentoExit()
     }
 }
 
-void TfrmParcelaOrcamentoServico::btnConfirmarClick()
+bool TfrmParcelaOrcamentoServico::Valida()
 {
     gravaControles(this);
     const ncm::cdsParcelaOrcamentoServico p(parcelas());
-    const auto recusa = [](const QString& texto, QWidget* campo) {
-        MsgInformacao(texto);
-        campo->setFocus();
-    };
     if (p.OCPPARCELA()->AsString().trimmed().isEmpty())
-        return recusa(QStringLiteral("É necessário informar um número para a Parcela!"), edtParcela);
+        return Falha(QStringLiteral("É necessário informar um número para a Parcela!"), edtParcela);
     if (decimal(p.OCPVALOR()).compare(Decimal()) <= 0)
-        return recusa(QStringLiteral("É necessário informar um Valor para a Parcela!"), edtValor);
+        return Falha(QStringLiteral("É necessário informar um Valor para a Parcela!"), edtValor);
     if (p.OCPFORMAPAGAMENTO()->IsNull() || !p.OCPFORMAPAGAMENTO()->AsDateTime().isValid())
-        return recusa(QStringLiteral("É necessário informar uma Data para Pagamento!"), deDataPagamento);
-    SetModalResult(qv::ui::mrOk);
+        return Falha(QStringLiteral("É necessário informar uma Data para Pagamento!"), deDataPagamento);
+    return true;
 }
 
-void TfrmParcelaOrcamentoServico::btnCancelarClick()
+void TfrmParcelaOrcamentoServico::btnCancelarClick(QObject* sender)
 {
     if (!MsgConfirma(QStringLiteral("Deseja cancelar a Inclusão/Edição da Parcela?")))
         return;
-    parcelas()->Cancel();
-    SetModalResult(qv::ui::mrCancel);
+    TfrmPadraoFilho::btnCancelarClick(sender);
 }
 
-void TfrmParcelaOrcamentoServico::Grava()
+void TfrmParcelaOrcamentoServico::GravaParcela()
 {
     TdmArqComercial* com = dmArqComercial;
     const ncm::cdsParcelaOrcamentoServico p(parcelas());
@@ -876,12 +886,12 @@ bool TfrmParcelaOrcamentoServico::ModalParcelaServico(int pNumeroOrcamento, int 
             g->Cancel();
     });
     return executa(
-        f, [&f] { f.Grava(); }, pRetorno);
+        f, [&f] { f.GravaParcela(); }, pRetorno);
 }
 
 // --- the general discount ------------------------------------------------------------
 
-TfrmDescontoGeral::TfrmDescontoGeral(QWidget* parent) : TfrmLinhaOrcamento(parent)
+TfrmDescontoGeral::TfrmDescontoGeral(QWidget* parent) : TfrmPadrao(parent)
 {
     setObjectName(QStringLiteral("frmDescontoGeral"));
     SetCaption(QStringLiteral("Lançar Desconto"));

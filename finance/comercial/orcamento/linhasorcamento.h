@@ -12,6 +12,7 @@
 // Each class operation returns false with the failure's text in pRetorno when
 // saving raised, true otherwise (also after "Cancelar").
 #include "core/forms/padrao.h"
+#include "core/forms/padraofilho.h"
 #include "platform/data/decimal.h"
 
 #include <QString>
@@ -32,11 +33,11 @@ class TDBRadioGroup;
 class TEdit;
 } // namespace qv::ui
 
-// What the dialogs share: the seller's discount limit and its message.
-class TfrmLinhaOrcamento : public TfrmPadrao {
-    Q_OBJECT
+// What the dialogs share: the seller's discount limit and its message, and
+// the exits of a line's quantity, value and discount.
+class TLinhaOrcamento {
 public:
-    explicit TfrmLinhaOrcamento(QWidget* parent = nullptr);
+    virtual ~TLinhaOrcamento() = default;
     // The session user's limit, read when the dialog shows.
     double LimiteDesconto() const;
     // "O limite de Desconto para esse Usuário é de: 10%" (as the field writes it).
@@ -61,7 +62,11 @@ protected:
     static double Numero(const QString& texto, bool* ok = nullptr);
 };
 
-class TfrmExameOrcamento : public TfrmLinhaOrcamento {
+// The three line dialogs edit the quote's current row in place on the row-dialog
+// base, saving nothing themselves: "Confirmar" (the base's "Gravar") checks and
+// closes with OK, the class operation saves; "Cancelar" asks, then discards the
+// row's insert or edit, as Esc and the close box do.
+class TfrmExameOrcamento : public TfrmPadraoFilho, public TLinhaOrcamento {
     Q_OBJECT
 public:
     explicit TfrmExameOrcamento(QWidget* parent = nullptr);
@@ -73,21 +78,22 @@ public:
     qv::ui::TDBComboBox* cbTipoCobranca = nullptr;
     qv::ui::TEdit* edtTotal = nullptr;
     qv::ui::TDBMemo* mmDetalhe = nullptr;
-    qv::ui::TcxButton *btnConfirmar = nullptr, *btnCancelar = nullptr;
+    qv::ui::TcxButton* btnConfirmar = nullptr; // the base's "Gravar"
 
     void FormShow(QObject* sender) override;
     void cbExameExit();
     void edtQuantidadeExit();
     void edtValorExit();
     void edtDescontoExit();
-    void btnConfirmarClick();
-    void btnCancelarClick();
+    bool Valida() override;
+    void btnCancelarClick(QObject* sender) override;
+    void DescartaAoSair() override { Descarta(); }
 
 private:
     void Recalcula() override;
 };
 
-class TfrmOrcamentoServico : public TfrmLinhaOrcamento {
+class TfrmOrcamentoServico : public TfrmPadraoFilho, public TLinhaOrcamento {
     Q_OBJECT
 public:
     explicit TfrmOrcamentoServico(QWidget* parent = nullptr);
@@ -100,7 +106,8 @@ public:
     qv::ui::TDBRadioGroup* rgTipoCobranca = nullptr;
     qv::ui::TEdit* edtTotal = nullptr;
     qv::ui::TDBMemo* mmDetalhe = nullptr;
-    qv::ui::TcxButton *btnDetalhe = nullptr, *btnConfirmar = nullptr, *btnCancelar = nullptr;
+    qv::ui::TcxButton* btnDetalhe = nullptr;
+    qv::ui::TcxButton* btnConfirmar = nullptr; // the base's "Gravar"
     QString FTipoEmpresa;
     int FQtdParcelas = 0;
 
@@ -112,8 +119,12 @@ public:
     void edtValorExit();
     void edtDescontoExit();
     void rgTipoCobrancaChange();
-    void btnConfirmarClick();
-    void btnCancelarClick();
+    bool Valida() override;
+    bool AntesDeAplicar() override;
+    void btnCancelarClick(QObject* sender) override;
+    void DescartaAoSair() override { Descarta(); }
+    // Every unapplied change of the service lines, not only the row's.
+    void Descarta() override;
 
 protected:
     bool EnterMoveFoco(QWidget* focused) const override;
@@ -123,7 +134,7 @@ private:
     bool trocandoTipo_ = false;
 };
 
-class TfrmParcelaOrcamentoServico : public TfrmLinhaOrcamento {
+class TfrmParcelaOrcamentoServico : public TfrmPadraoFilho, public TLinhaOrcamento {
     Q_OBJECT
 public:
     explicit TfrmParcelaOrcamentoServico(QWidget* parent = nullptr);
@@ -133,7 +144,7 @@ public:
     qv::ui::TDBEdit *edtParcela = nullptr, *edtValor = nullptr, *edtDescricao = nullptr;
     qv::ui::TDBDateEdit* deDataPagamento = nullptr;
     qv::ui::TDBGrid* grdDescricoes = nullptr;
-    qv::ui::TcxButton *btnConfirmar = nullptr, *btnCancelar = nullptr;
+    qv::ui::TcxButton* btnConfirmar = nullptr; // the base's "Gravar"
     qv::data::Decimal FValorRestante;
     int FNumeroOrcamento = 0, FAno = 0, FRevisao = 0, FNucCodigo = 0;
 
@@ -141,13 +152,15 @@ public:
     void edtParcelaExit();
     void edtValorExit();
     void deDataPagamentoExit();
-    void btnConfirmarClick();
-    void btnCancelarClick();
+    bool Valida() override;
+    void btnCancelarClick(QObject* sender) override;
+    void DescartaAoSair() override { Descarta(); }
     // Saves the instalment and its descriptions (after "Confirmar").
-    void Grava();
+    void GravaParcela();
 };
 
-class TfrmDescontoGeral : public TfrmLinhaOrcamento {
+// Not a row dialog: one percentage for every exam line, written by the class operation.
+class TfrmDescontoGeral : public TfrmPadrao, public TLinhaOrcamento {
     Q_OBJECT
 public:
     explicit TfrmDescontoGeral(QWidget* parent = nullptr);

@@ -20,8 +20,8 @@ TOrcamentoRevisoes::TOrcamentoRevisoes(TContextoOrcamento* form, qv::ui::TTabShe
 {
     TAbaLista l(tsRevisoes, dmArqComercial->dsArquivoRevisao, "grdRevisoes", {.somenteLeitura = true});
     grdRevisoes = l.grade;
-    grdRevisoes->AddColumns(
-        {{CposRevOrc::CORNOMEARQUIVO, QStringLiteral("Nome do Arquivo"), 320}, {CposRevOrc::CDOREVISAO, QStringLiteral("Revisão"), 80}});
+    grdRevisoes->AddColumns({{CposRevOrc::CORNOMEARQUIVO, QStringLiteral("Nome do Arquivo"), 320},
+        {CposRevOrc::CDOREVISAO, QStringLiteral("Revisão"), 80}});
     btnVisualizarArquivo = l.Botao("btnVisualizarArquivo", QStringLiteral("Visualizar Arquivo"), 1, this,
         &TOrcamentoRevisoes::btnVisualizarArquivoClick);
     form_->AoMostrar(tsRevisoes, [this] { Reabre(); });

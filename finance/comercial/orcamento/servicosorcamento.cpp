@@ -67,7 +67,8 @@ TOrcamentoServicos::TOrcamentoServicos(TContextoOrcamento* form, qv::ui::TTabShe
     TAbaLista ls(pgServicos, com->dsOrcamentoServico, "grdServicos", {.somenteLeitura = true, .margem = 0});
     grdServicos = ls.grade;
     grdServicos->AddColumns({{CposServOrc::SERNOMEINTERNO, QStringLiteral("Nome Interno"), 260},
-        {CposServOrc::COSQUANTIDADE, QStringLiteral("Quantidade"), 85}, {CposServOrc::COSVALOR, QStringLiteral("Valor"), 100},
+        {CposServOrc::COSQUANTIDADE, QStringLiteral("Quantidade"), 85},
+        {CposServOrc::COSVALOR, QStringLiteral("Valor"), 100},
         {CposServOrc::COSDESCONTO, QStringLiteral("Desconto"), 75}, {CposServOrc::Total, QStringLiteral("Total"), 105},
         {CposServOrc::tipoFaturamento, QStringLiteral("Tipo de Cobrança"), 125},
         {CposServOrc::COSDESCCOBRANCA, QStringLiteral("Descrição Cobrança"), 170}});
@@ -105,7 +106,8 @@ TOrcamentoServicos::TOrcamentoServicos(TContextoOrcamento* form, qv::ui::TTabShe
     gb->setObjectName(QStringLiteral("gbParcelas"));
     TAbaLista lp(gb, com->dsParcelaOrcamentoServico, "grdParcelas", {.somenteLeitura = true});
     grdParcelas = lp.grade;
-    grdParcelas->AddColumns({{CposParcOrc::OCPPARCELA, QStringLiteral("Parcela"), 80}, {CposParcOrc::OCPVALOR, QStringLiteral("Valor"), 120},
+    grdParcelas->AddColumns({{CposParcOrc::OCPPARCELA, QStringLiteral("Parcela"), 80},
+        {CposParcOrc::OCPVALOR, QStringLiteral("Valor"), 120},
         {CposParcOrc::OCPFORMAPAGAMENTO, QStringLiteral("Data de Pagamento"), 140}});
     btnIncParcela = lp.Botao("btnIncParcela", QStringLiteral("Novo"), 3001001, this,
         &TOrcamentoServicos::btnIncParcelaClick, CorBotaoNovo());
@@ -168,8 +170,8 @@ void TOrcamentoServicos::Recalcula()
         return;
     Decimal perCapta(0, 2), mensal(0, 2), unica(0, 2);
     QString retorno;
-    if (!dmArqComercial->CalcularTotalMensais(form_->Numero(), form_->Ano(), form_->Revisao(), form_->NucCodigo(),
-            perCapta, mensal, unica, retorno)) {
+    if (!dmArqComercial->CalcularTotalMensais(
+            form_->Numero(), form_->Ano(), form_->Revisao(), form_->NucCodigo(), perCapta, mensal, unica, retorno)) {
         MensagemErro(retorno, QStringLiteral("Atenção"));
         perCapta = mensal = unica = Decimal(0, 2);
     }
@@ -180,7 +182,7 @@ void TOrcamentoServicos::Recalcula()
 
 QString TOrcamentoServicos::tipoEmpresa()
 {
-    // The pre-client's company type as the server names it ("ADMINISTRADA", ...).
+    // The pre-client's company type as the server names it (administered, walk-in...).
     QString retorno, tipo;
     TsmComercialClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     proxy.RetornaTipoEmpresa(form_->CepCodigo(), form_->NucCodigo(), retorno, tipo);
@@ -204,8 +206,8 @@ void TOrcamentoServicos::btnIncServicoClick()
     TdmArqComercial::CopiaDados(s, dmArqComercial->cdsClone);
     s->Append();
     QString retorno;
-    if (!TfrmOrcamentoServico::ModalServicoOrcamento(form_->Numero(), form_->Ano(), form_->Revisao(),
-            form_->NucCodigo(), 0, tipo, retorno, form_->Dono())) {
+    if (!TfrmOrcamentoServico::ModalServicoOrcamento(
+            form_->Numero(), form_->Ano(), form_->Revisao(), form_->NucCodigo(), 0, tipo, retorno, form_->Dono())) {
         MsgInformacao(QStringLiteral("Houve um problema ao gravar o Serviço: ") + retorno);
         return;
     }
@@ -245,8 +247,7 @@ void TOrcamentoServicos::btnExcServicoClick()
 void TOrcamentoServicos::btnIncParcelaClick()
 {
     if (form_->dValorRestante <= Decimal(0, 2)) {
-        MsgInformacao(
-            QStringLiteral("Não é possível incluir parcelas, não existe valor restante para lançamento!"));
+        MsgInformacao(QStringLiteral("Não é possível incluir parcelas, não existe valor restante para lançamento!"));
         return;
     }
     TClientDataSet* p = parcelasOrcamento();
@@ -277,8 +278,8 @@ void TOrcamentoServicos::btnAltParcelaClick()
     TdmArqComercial::CopiaDados(p, dmArqComercial->cdsCloneParcelaServico);
     p->Edit();
     QString retorno;
-    if (!TfrmParcelaOrcamentoServico::ModalParcelaServico(form_->Numero(), form_->Ano(), form_->Revisao(),
-            form_->NucCodigo(), disponivel, retorno, form_->Dono())) {
+    if (!TfrmParcelaOrcamentoServico::ModalParcelaServico(
+            form_->Numero(), form_->Ano(), form_->Revisao(), form_->NucCodigo(), disponivel, retorno, form_->Dono())) {
         MsgInformacao(QStringLiteral("Houve um erro ao Editar a Parcela: ") + retorno);
         return;
     }
