@@ -14,6 +14,7 @@
 #include "risk/cadastros/equipamento.h"
 #include "risk/cadastros/protecao.h"
 #include "risk/cadastros/riscos.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/cipa/verificacipa.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
@@ -54,16 +55,19 @@ bool ConfEmpresa(QVariantMap& v)
 
 // AbreAnaliseRisco by name, as the client registry calls it: the company
 // (TIPOPARAMETRO, EMPCODIGO, USUCODIGO) and the analysis (EMPCODIGO, ANACODIGO,
-// TP1, POSNOME) opened in the module, then the editor in MODO (1 edit, 2 view).
+// TP1, POSNOME) opened in the module, each value keyed by the parameter it
+// sets, then the editor in MODO (1 edit, 2 view).
 bool AbreAnaliseRiscoValores(QVariantMap& v)
 {
-    const QVariant empresa = v.value(QStringLiteral("EMPCODIGO"));
+    using PEmp = catalogo::ArqAnaliseRisco::cdsEmpresa::Param;
+    using PAna = catalogo::ArqAnaliseRisco::cdsAnaliseRisco::Param;
+    const QVariant empresa = v.value(PEmp::EMPCODIGO);
     qv::data::Reabre(dmArqAnaliseRisco->cdsEmpresa,
-        {{"TIPOPARAMETRO", v.value(QStringLiteral("TIPOPARAMETRO"), 3)}, {"EMPCODIGO", empresa},
-            {"USUCODIGO", v.value(QStringLiteral("USUCODIGO"))}});
+        {{PEmp::TIPOPARAMETRO, v.value(PEmp::TIPOPARAMETRO, 3)}, {PEmp::EMPCODIGO, empresa},
+            {PEmp::USUCODIGO, v.value(PEmp::USUCODIGO)}});
     qv::data::Reabre(dmArqAnaliseRisco->cdsAnaliseRisco,
-        {{"EMPCODIGO", empresa}, {"ANACODIGO", v.value(QStringLiteral("ANACODIGO"))},
-            {"TP1", v.value(QStringLiteral("TP1"), 1)}, {"POSNOME", v.value(QStringLiteral("POSNOME")).toString()}});
+        {{PAna::EMPCODIGO, empresa}, {PAna::ANACODIGO, v.value(PAna::ANACODIGO)}, {PAna::TP1, v.value(PAna::TP1, 1)},
+            {PAna::POSNOME, v.value(PAna::POSNOME).toString()}});
     if (dmArqAnaliseRisco->cdsEmpresa->IsEmpty() || dmArqAnaliseRisco->cdsAnaliseRisco->IsEmpty())
         return false;
     AbreAnaliseRisco(v.value(QStringLiteral("MODO"), 1).toInt());

@@ -24,6 +24,7 @@
 #include "risk/analise/listas.h"
 #include "risk/analise/setor.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/comum/comum.h"
 #include "risk/comum/ghecopiado.h"
 #include "risk/comum/guardasessao.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
@@ -300,8 +301,7 @@ void TfrmAnaliseRiscoManut::FormShow(QObject* sender)
     TfrmPadrao::FormShow(sender);
     {
         qv::ui::TBusyCursor espera;
-        for (const char* n : {"cdsModeloPPRA", "cdsModeloLaudo", "cdsModeloPCMSO"})
-            qv::data::Reabre(dmArqCadastroGeral->DataSet(QLatin1String(n)), {{"NUCCODIGO", Sessao.NucCodigo}});
+        qv::risk::ReabreModelosDoNucleo();
         for (const char* n : {"cdsTipoTelefone", "cdsTipoEndereco"}) {
             TClientDataSet* t = dmArqConsulta->DataSet(QLatin1String(n));
             t->Close();
@@ -310,8 +310,8 @@ void TfrmAnaliseRiscoManut::FormShow(QObject* sender)
     }
     // The professionals as the list shows them.
     if (Analise()->Active())
-        qv::data::Reabre(
-            dmEditor()->cdsAnaProfInf, {{"ANACODIGO", nar::cdsAnaliseRisco(Analise()).ANACODIGO()->Value()}});
+        qv::data::Reabre(dmEditor()->cdsAnaProfInf,
+            {{nar::cdsAnaProfInf::Param::ANACODIGO, nar::cdsAnaliseRisco(Analise()).ANACODIGO()->Value()}});
     for (qv::ui::TPageControl* pc : {pcAnaliseRisco, pcDadosAnalise, pcDadosSetor, pcDadosGHE, pcDadosCompGHE})
         pc->SetActivePageIndex(0);
     const bool edicao = iTipoTela != 2;
@@ -413,12 +413,13 @@ bool TfrmAnaliseRiscoManut::ValidaAnaliseRisco()
         d->DataLink().UpdateRecord();
     c->edtRazaoSocial->DataLink().UpdateRecord();
     TClientDataSet* a = Analise();
-    auto vazio = [a](const char* f) { return a->FieldByName(QLatin1String(f))->AsString().trimmed().isEmpty(); };
-    auto data = [a](const char* f, qv::ui::TDBDateEdit* d) {
-        return a->FieldByName(QLatin1String(f))->IsNull() || d->Text().trimmed() == QStringLiteral("/  /")
+    using C = nar::cdsAnaliseRisco::Campo;
+    auto vazio = [a](QLatin1String f) { return a->FieldByName(f)->AsString().trimmed().isEmpty(); };
+    auto data = [a](QLatin1String f, qv::ui::TDBDateEdit* d) {
+        return a->FieldByName(f)->IsNull() || d->Text().trimmed() == QStringLiteral("/  /")
             || d->Text() == QStringLiteral("  /  /    ");
     };
-    if (vazio("ANARAZAOSOCIAL")) {
+    if (vazio(C::ANARAZAOSOCIAL)) {
         MsgInformacao(QStringLiteral("Razão Social inválida. Verifique!"));
         c->edtRazaoSocial->setFocus();
         return false;
@@ -428,10 +429,10 @@ bool TfrmAnaliseRiscoManut::ValidaAnaliseRisco()
         const char* texto;
         QWidget* campo;
     } regras[] = {
-        {data("ANADATAREALIZACAO", c->dteRealizacao), "Data de Realização inválida. Verifique!", c->dteRealizacao},
-        {data("ANADATAVALIDADE", c->dteValidade), "Data de Validade inválida. Verifique", c->dteValidade},
-        {vazio("POSCODIGO") || vazio("POSNOME"), "Posto de Trabalho inválido. Verifique!", c->btnPesqPosto},
-        {vazio("CNACODIGO") || vazio("CNADESCRICAO"), "CNAE inválido. Verifique!", c->edtCNAE},
+        {data(C::ANADATAREALIZACAO, c->dteRealizacao), "Data de Realização inválida. Verifique!", c->dteRealizacao},
+        {data(C::ANADATAVALIDADE, c->dteValidade), "Data de Validade inválida. Verifique", c->dteValidade},
+        {vazio(C::POSCODIGO) || vazio(C::POSNOME), "Posto de Trabalho inválido. Verifique!", c->btnPesqPosto},
+        {vazio(C::CNACODIGO) || vazio(C::CNADESCRICAO), "CNAE inválido. Verifique!", c->edtCNAE},
     };
     for (const auto& r : regras) {
         if (!r.falha)
@@ -478,7 +479,7 @@ bool TfrmAnaliseRiscoManut::Gravado()
     // the header stays open for more changes.
     const int codigo = ana.ANACODIGO()->AsInteger();
     AbreDadosAnaliseRisco(codigo);
-    qv::data::Reabre(dmEditor()->cdsAnaProfInf, {{"ANACODIGO", codigo}});
+    qv::data::Reabre(dmEditor()->cdsAnaProfInf, {{nar::cdsAnaProfInf::Param::ANACODIGO, codigo}});
     CarregaSetores();
     a->Edit();
     return true;

@@ -71,23 +71,23 @@ TfrmAnaProfissional::TfrmAnaProfissional(QWidget* parent) : TfrmPadraoFilho(pare
     edtProNome = new qv::ui::TDBEdit(Panel2);
     edtProNome->setObjectName(QStringLiteral("edtProNome"));
     edtProNome->SetDataSource(dsAnaProfissional);
-    edtProNome->SetDataField(QStringLiteral("PRONOME"));
+    edtProNome->SetDataField(nar::cdsAnaProfissional::Campo::PRONOME);
     edtProNome->setReadOnly(true);
     qv::ui::SetTag(edtProNome, 1);
     g->addWidget(edtProCodigo, 1, 0);
     g->addWidget(btnPesquisar, 1, 1);
     g->addWidget(edtProNome, 1, 2);
     g->setColumnStretch(2, 1);
-    auto marca = [&](const char* nome, const char* campoNome, const QString& texto) {
+    auto marca = [&](const char* nome, QLatin1String campoNome, const QString& texto) {
         auto* c = new qv::ui::TDBCheckBox(texto, Panel2);
         c->setObjectName(QLatin1String(nome));
         c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         c->SetDataSource(dsAnaProfissional);
-        c->SetDataField(QLatin1String(campoNome));
+        c->SetDataField(campoNome);
         return c;
     };
-    chkPPRA = marca("chkPPRA", "APRPPRA", QStringLiteral("PPRA"));
-    chkLaudo = marca("chkLaudo", "APRLAUDO", QStringLiteral("Laudo Ambiental"));
+    chkPPRA = marca("chkPPRA", nar::cdsAnaProfissional::Campo::APRPPRA, QStringLiteral("PPRA"));
+    chkLaudo = marca("chkLaudo", nar::cdsAnaProfissional::Campo::APRLAUDO, QStringLiteral("Laudo Ambiental"));
     auto* linha = new QHBoxLayout;
     linha->addWidget(chkPPRA);
     linha->addWidget(chkLaudo);
@@ -146,12 +146,13 @@ void TfrmAnaProfissional::edtProCodigoEnter()
     if (itens.size() > 200)
         throw qv::sys::Error(QStringLiteral("Informe no máximo 200 códigos de profissional."));
     const auto pesq = catalogo::ArqCadastroGeral::cdsProfissionalPesq::De(dmArqCadastroGeral);
+    using PPesq = catalogo::ArqCadastroGeral::cdsProfissionalPesq::Param;
     QString nomes;
     for (const QString& item : itens) {
         bool ok = false;
         const int codigo = item.trimmed().toInt(&ok);
-        qv::data::Reabre(
-            pesq.get(), {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", ok ? codigo : 0}});
+        qv::data::Reabre(pesq.get(),
+            {{PPesq::NUCCODIGO, Sessao.NucCodigo}, {PPesq::TIPOPARAMETRO, 1}, {PPesq::PROCODIGO, ok ? codigo : 0}});
         if (pesq->IsEmpty())
             continue;
         objLista << TProfissional(pesq.PROCODIGO()->AsInteger(), pesq.PRONOME()->AsString(),
@@ -173,7 +174,8 @@ void TfrmAnaProfissional::btnPesquisarClick()
 void TfrmAnaProfissional::RelacionarProfissionaisClick()
 {
     objLista.clear();
-    const int empresa = qv::data::ValorAtual(dmArqAnaliseRisco->cdsAnaliseRisco, QLatin1String("EMPCODIGO")).toInt();
+    const int empresa
+        = qv::data::ValorAtual(dmArqAnaliseRisco->cdsAnaliseRisco, nar::cdsAnaliseRisco::Campo::EMPCODIGO).toInt();
     if (TfrmAnaliseRiscoPCMSOProfUtilizado::SelecionarProfissional(objLista, empresa))
         mostraLista();
 }
@@ -197,7 +199,7 @@ bool TfrmAnaProfissional::AntesDeAplicar()
         ds->SetFiltered(false);
         const auto refiltra = qScopeGuard([ds, filtrado] { ds->SetFiltered(filtrado); });
         for (const TProfissional& p : std::as_const(objLista)) {
-            if (ds->Locate(QStringLiteral("PROCODIGO"), p.ProCodigo())) {
+            if (ds->Locate(nar::cdsAnaProfissional::Campo::PROCODIGO, p.ProCodigo())) {
                 ds->Edit();
             } else {
                 ds->Append();
@@ -238,9 +240,9 @@ TfrmAnaliseRiscoPCMSOProfUtilizado::TfrmAnaliseRiscoPCMSOProfUtilizado(QWidget* 
     grdProfissional->SetDataSource(dsProfUtilizado);
     // A tick column without a title, as the other pick lists (not the field name cut short).
     grdProfissional->setColumnWidth(
-        grdProfissional->AddCheckColumn(QStringLiteral("SELECIONADO"), QStringLiteral(" ")), 30);
-    grdProfissional->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 70);
-    grdProfissional->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Nome"));
+        grdProfissional->AddCheckColumn(npc::cdsProfUtilizado::Campo::SELECIONADO, QStringLiteral(" ")), 30);
+    grdProfissional->AddColumn(npc::cdsProfUtilizado::Campo::PROCODIGO, QStringLiteral("Código"), 70);
+    grdProfissional->AddColumn(npc::cdsProfUtilizado::Campo::PRONOME, QStringLiteral("Nome"));
     lay->addWidget(grdProfissional, 1);
     chkSelecionarTodos = new QCheckBox(QStringLiteral("Selecionar Todos"), Panel2);
     chkSelecionarTodos->setObjectName(QStringLiteral("chkSelecionarTodos"));
@@ -267,7 +269,7 @@ void TfrmAnaliseRiscoPCMSOProfUtilizado::chkSelecionarTodosClick()
 bool TfrmAnaliseRiscoPCMSOProfUtilizado::SelecionarProfissional(QList<TProfissional>& objLista, int pEmpCodigo)
 {
     const npc::cdsProfUtilizado ds(dmArqPCMSO->cdsProfUtilizado);
-    qv::data::Reabre(ds, {{"EMPCODIGO", pEmpCodigo}});
+    qv::data::Reabre(ds, {{npc::cdsProfUtilizado::Param::EMPCODIGO, pEmpCodigo}});
     if (ds->IsEmpty()) {
         MensagemErro(QStringLiteral("Não existe profissionais para relacionar!"), QStringLiteral("Atenção"));
         return false;

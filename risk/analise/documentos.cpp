@@ -1,5 +1,6 @@
 #include "risk/analise/documentos.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
@@ -19,29 +20,33 @@ using qv::data::TDataSource;
 using qv::ui::TTabSheet;
 
 namespace nar = catalogo::ArqAnaliseRisco;
+namespace ncg = catalogo::ArqCadastroGeral;
 
 TAnaliseDocumentos::TAnaliseDocumentos(TContextoAnalise* form, TTabSheet* tsDocumento)
     : QObject(form->Dono()), form_(form)
 {
+    using C = nar::cdsAnaliseRisco::Campo;
     TDataSource* ds = dmArqAnaliseRisco->dsAnaliseRisco;
     auto* lay = new QVBoxLayout(tsDocumento);
-    auto marca = [&](const char* nome, const char* campo, const char* texto) {
+    auto marca = [&](const char* nome, QLatin1String campo, const char* texto) {
         auto* c = new qv::ui::TDBCheckBox(QString::fromUtf8(texto), tsDocumento);
         c->setObjectName(QLatin1String(nome));
         c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         c->SetDataSource(ds);
-        c->SetDataField(QLatin1String(campo));
+        c->SetDataField(campo);
         TfrmPadrao::LigaBotao(c, this, &TAnaliseDocumentos::AjustaDocumentos);
         return c;
     };
-    auto modelo = [&](const char* nome, const char* campo, const char* conjunto) {
+    // A model list of the núcleo: its code and name.
+    auto modelo = [&](const char* nome, QLatin1String campo, qv::data::TClientDataSet* conjunto, QLatin1String codigo,
+                      QLatin1String nomeModelo) {
         auto* l = new qv::ui::TDBLookupComboBox(tsDocumento);
         l->setObjectName(QLatin1String(nome));
         l->SetDataSource(ds);
-        l->SetDataField(QLatin1String(campo));
-        l->SetListSource(new TDataSource(dmArqCadastroGeral->DataSet(QLatin1String(conjunto)), this));
-        l->SetKeyField(QStringLiteral("MODCODIGO"));
-        l->SetListField(QStringLiteral("MODNOME"));
+        l->SetDataField(campo);
+        l->SetListSource(new TDataSource(conjunto, this));
+        l->SetKeyField(codigo);
+        l->SetListField(nomeModelo);
         l->setMinimumWidth(320);
         return l;
     };
@@ -54,26 +59,29 @@ TAnaliseDocumentos::TAnaliseDocumentos(TContextoAnalise* form, TTabSheet* tsDocu
         h->addStretch(1);
         lay->addLayout(h);
     };
-    chkPPRA = marca("chkPPRA", "ANAPPRA", "PPRA");
-    lcbModeloPPRA = modelo("lcbModeloPPRA", "MODCODIGOPPRA", "cdsModeloPPRA");
+    chkPPRA = marca("chkPPRA", C::ANAPPRA, "PPRA");
+    lcbModeloPPRA = modelo("lcbModeloPPRA", C::MODCODIGOPPRA, ncg::cdsModeloPPRA::De(dmArqCadastroGeral),
+        ncg::cdsModeloPPRA::Campo::MODCODIGO, ncg::cdsModeloPPRA::Campo::MODNOME);
     linha(chkPPRA, lcbModeloPPRA, QStringLiteral("Modelo do PPRA"));
-    chkLaudo = marca("chkLaudo", "ANALAUDO", "Laudo");
-    lcbModeloLaudo = modelo("lcbModeloLaudo", "MODCODIGOLAUDO", "cdsModeloLaudo");
+    chkLaudo = marca("chkLaudo", C::ANALAUDO, "Laudo");
+    lcbModeloLaudo = modelo("lcbModeloLaudo", C::MODCODIGOLAUDO, ncg::cdsModeloLaudo::De(dmArqCadastroGeral),
+        ncg::cdsModeloLaudo::Campo::MODCODIGO, ncg::cdsModeloLaudo::Campo::MODNOME);
     linha(chkLaudo, lcbModeloLaudo, QStringLiteral("Modelo do Laudo"));
-    chkPericulosidade = marca("chkPericulosidade", "ANALAUDOPER", "Periculosidade");
-    chkInsalubridade = marca("chkInsalubridade", "ANALAUDOINS", "Insalubridade");
+    chkPericulosidade = marca("chkPericulosidade", C::ANALAUDOPER, "Periculosidade");
+    chkInsalubridade = marca("chkInsalubridade", C::ANALAUDOINS, "Insalubridade");
     auto* h = new QHBoxLayout;
     h->addSpacing(24);
     h->addWidget(chkPericulosidade);
     h->addWidget(chkInsalubridade);
     h->addStretch(1);
     lay->addLayout(h);
-    chkPCMSO = marca("chkPCMSO", "ANAPCMSO", "PCMSO");
-    lcbModeloPCMSO = modelo("lcbModeloPCMSO", "MODCODIGOPCMSO", "cdsModeloPCMSO");
+    chkPCMSO = marca("chkPCMSO", C::ANAPCMSO, "PCMSO");
+    lcbModeloPCMSO = modelo("lcbModeloPCMSO", C::MODCODIGOPCMSO, ncg::cdsModeloPCMSO::De(dmArqCadastroGeral),
+        ncg::cdsModeloPCMSO::Campo::MODCODIGO, ncg::cdsModeloPCMSO::Campo::MODNOME);
     linha(chkPCMSO, lcbModeloPCMSO, QStringLiteral("Modelo de PCMSO"));
     auto* ht = new QHBoxLayout;
     ht->addWidget(new QLabel(QStringLiteral("Título do Documento"), tsDocumento));
-    edtTitulo = qv::registry::EditDoCampo(tsDocumento, ds, QStringLiteral("ANATITULO"));
+    edtTitulo = qv::registry::EditDoCampo(tsDocumento, ds, C::ANATITULO);
     ht->addWidget(edtTitulo, 1);
     lay->addLayout(ht);
 
@@ -86,7 +94,7 @@ TAnaliseDocumentos::TAnaliseDocumentos(TContextoAnalise* form, TTabSheet* tsDocu
     lg->addWidget(chkLevantamento);
     auto* hn = new QHBoxLayout;
     hn->addWidget(new QLabel(QStringLiteral("Nome Empresa"), grpPCMSO));
-    edtLevantamento = qv::registry::EditDoCampo(grpPCMSO, ds, QStringLiteral("ANAPCMSOLEVANTAMENTO"));
+    edtLevantamento = qv::registry::EditDoCampo(grpPCMSO, ds, C::ANAPCMSOLEVANTAMENTO);
     hn->addWidget(edtLevantamento, 1);
     lg->addLayout(hn);
     lay->addWidget(grpPCMSO);

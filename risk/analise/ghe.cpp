@@ -105,11 +105,12 @@ void TGHEFuncoes::btnVisAssinaFuncaoClick()
 TGHEEPI::TGHEEPI(TContextoAnalise* form, TTabSheet* tsEPI) : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsEPI, "grdEPI", dmGHE()->cdsGHEEPI,
-        {{QStringLiteral("EPIDESC"), QStringLiteral("EPI")},
-            {QStringLiteral("ENCNOMECOMERCIAL"), QStringLiteral("Nome Comercial")},
-            {QStringLiteral("RISDESCRICAO"), QStringLiteral("Risco")},
-            {QStringLiteral("AGTDESCRICAO"), QStringLiteral("Agente")},
-            {QStringLiteral("EPICODIGO"), QStringLiteral("Código")}, {QStringLiteral("EPICA"), QStringLiteral("CA")}});
+        {{nar::cdsGHEEPI::Campo::EPIDESC, QStringLiteral("EPI")},
+            {nar::cdsGHEEPI::Campo::ENCNOMECOMERCIAL, QStringLiteral("Nome Comercial")},
+            {nar::cdsGHEEPI::Campo::RISDESCRICAO, QStringLiteral("Risco")},
+            {nar::cdsGHEEPI::Campo::AGTDESCRICAO, QStringLiteral("Agente")},
+            {nar::cdsGHEEPI::Campo::EPICODIGO, QStringLiteral("Código")},
+            {QStringLiteral("EPICA"), QStringLiteral("CA")}});
     grdEPI = l.grade;
     Botoes(l, form, "EPI", 4001008, this, &TGHEEPI::btnIncEPIClick, &TGHEEPI::btnAltEPIClick, &TGHEEPI::btnExcEPIClick);
 }
@@ -156,7 +157,7 @@ void TGHEEPI::btnExcEPIClick()
 TGHECronograma::TGHECronograma(TContextoAnalise* form, TTabSheet* tsCronograma) : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsCronograma, "grdGHECronograma", dmGHE()->cdsGHECronograma,
-        {{QStringLiteral("CROPRIORIDADE"), QStringLiteral("Prioridade")}},
+        {{nar::cdsGHECronograma::Campo::CROPRIORIDADE, QStringLiteral("Prioridade")}},
         {QStringLiteral("CRORECOMENDACAO|Medidas Propostas"),
             QStringLiteral("CROESTRATEGIA|Estratégia e Metodologia")});
     grdGHECronograma = l.grade;
@@ -198,8 +199,8 @@ TGHECaracteristicas::TGHECaracteristicas(TContextoAnalise* form, TTabSheet* tsGH
     : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsGHECaracterisca, "grdGHECaracteristica", dmGHE()->cdsGHECaracteristica,
-        {{QStringLiteral("CARDESCRICAO"), QStringLiteral("Descrição")},
-            {QStringLiteral("CARVALOR"), QStringLiteral("Valor")}});
+        {{nar::cdsGHECaracteristica::Campo::CARDESCRICAO, QStringLiteral("Descrição")},
+            {nar::cdsGHECaracteristica::Campo::CARVALOR, QStringLiteral("Valor")}});
     grdGHECaracteristica = l.grade;
     Botoes(l, form, "GHECaracteristica", 4001004, this, &TGHECaracteristicas::btnIncGHECaracteristicaClick,
         &TGHECaracteristicas::btnAltGHECaracteristicaClick, &TGHECaracteristicas::btnExcGHECaracteristicaClick);
@@ -242,7 +243,7 @@ void TGHECaracteristicas::btnExcGHECaracteristicaClick()
 TGHEFotos::TGHEFotos(TContextoAnalise* form, TTabSheet* tsFotos) : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsFotos, "grdGHEFoto", dmGHE()->cdsGHEFoto,
-        {{QStringLiteral("FOTCOMENTARIO"), QStringLiteral("Comentário")}});
+        {{nar::cdsGHEFoto::Campo::FOTCOMENTARIO, QStringLiteral("Comentário")}});
     grdGHEFoto = l.grade;
     Botoes(l, form, "GHEFoto", 4001012, this, &TGHEFotos::btnIncGHEFotoClick, &TGHEFotos::btnAltGHEFotoClick,
         &TGHEFotos::btnExcGHEFotoClick);
@@ -310,14 +311,14 @@ void TGHEFotos::btnExcGHEFotoClick()
 TGHERiscos::TGHERiscos(TContextoAnalise* form, TTabSheet* tsRicos) : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsRicos, "grdRiscos", dmGHE()->cdsGHERiscos,
-        {{QStringLiteral("AGTCODFATRIS"), QStringLiteral("Código eSocial")},
-            {QStringLiteral("AGTDESCRICAO"), QStringLiteral("Agente")},
-            {QStringLiteral("RISFONTEGERADORA"), QStringLiteral("Fonte Geradora")},
-            {QStringLiteral("RISPROPAGACAO"), QStringLiteral("Meio de Propagação")},
-            {QStringLiteral("CALC_FREQEXP"), QStringLiteral("Tempo Exposição")},
-            {QStringLiteral("RISVALENCONTRADO"), QStringLiteral("Valor Encontrado")},
-            {QStringLiteral("UNIDESCRICAO"), QStringLiteral("Unidade")},
-            {QStringLiteral("RISLIMITETOLERANCIA"), QStringLiteral("Limite de Tolerância")}});
+        {{nar::cdsGHERiscos::Campo::AGTCODFATRIS, QStringLiteral("Código eSocial")},
+            {nar::cdsGHERiscos::Campo::AGTDESCRICAO, QStringLiteral("Agente")},
+            {nar::cdsGHERiscos::Campo::RISFONTEGERADORA, QStringLiteral("Fonte Geradora")},
+            {nar::cdsGHERiscos::Campo::RISPROPAGACAO, QStringLiteral("Meio de Propagação")},
+            {nar::cdsGHERiscos::Campo::CALC_FREQEXP, QStringLiteral("Tempo Exposição")},
+            {nar::cdsGHERiscos::Campo::RISVALENCONTRADO, QStringLiteral("Valor Encontrado")},
+            {nar::cdsGHERiscos::Campo::UNIDESCRICAO, QStringLiteral("Unidade")},
+            {nar::cdsGHERiscos::Campo::RISLIMITETOLERANCIA, QStringLiteral("Limite de Tolerância")}});
     grdRiscos = l.grade;
     Botoes(l, form, "Riscos", 4001010, this, &TGHERiscos::btnIncRiscosClick, &TGHERiscos::btnAltRiscosClick,
         &TGHERiscos::btnExcRiscosClick);

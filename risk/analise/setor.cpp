@@ -1,5 +1,6 @@
 #include "risk/analise/setor.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/abalista.h"
@@ -72,8 +73,9 @@ TAnaliseSetor::TAnaliseSetor(
     pnlGHE->setMaximumHeight(210);
     static_cast<QVBoxLayout*>(tsGHE->layout())->insertWidget(0, pnlGHE);
     TAbaLista l = Lista(this, pnlGHE, "grdGHE", m->cdsGHE,
-        {{QStringLiteral("GHENOME"), QStringLiteral("GHE")}, {QStringLiteral("GHEJORNADA"), QStringLiteral("Jornada")},
-            {QStringLiteral("GHEREPOUSO"), QStringLiteral("Repouso")}});
+        {{nar::cdsGHE::Campo::GHENOME, QStringLiteral("GHE")},
+            {nar::cdsGHE::Campo::GHEJORNADA, QStringLiteral("Jornada")},
+            {nar::cdsGHE::Campo::GHEREPOUSO, QStringLiteral("Repouso")}});
     grdGHE = l.grade;
     grdGHE->SetDataSource(m->dsGHE);
     const BotoesLista b = Botoes(l, form, "GHE", 4001006, this, &TAnaliseSetor::btnIncGHEClick,
@@ -131,7 +133,7 @@ void TAnaliseSetor::cbxSetorChange()
     if (carregandoSetores_ || cbxSetor->currentIndex() < 0)
         return;
     TClientDataSet* s = dmSetor()->cdsSetor;
-    if (!s->Locate(QStringLiteral("SETCODIGO"), cbxSetor->currentData())) {
+    if (!s->Locate(nar::cdsSetor::Campo::SETCODIGO, cbxSetor->currentData())) {
         MsgInformacao(QStringLiteral("Selecione um Setor tente novamente!"));
         form_->MostraCabecalho();
         return;
@@ -142,7 +144,7 @@ void TAnaliseSetor::cbxSetorChange()
 void TAnaliseSetor::reabreGHE()
 {
     qv::ui::TBusyCursor espera;
-    qv::data::Reabre(dmSetor()->cdsGHE, {{"SETCODIGO", cbxSetor->currentData()}});
+    qv::data::Reabre(dmSetor()->cdsGHE, {{nar::cdsGHE::Param::SETCODIGO, cbxSetor->currentData()}});
 }
 
 void TAnaliseSetor::btnIncGHEClick()
@@ -155,7 +157,8 @@ void TAnaliseSetor::btnIncGHEClick()
     Poe({{g.GHECODIGO(), 0}, {g.GHECAREXCESSAO(), 0}, {g.SETCODIGO(), codigoSetor()}, {g.GHEEXACLINICOPERIODO18(), 12},
         {g.GHEEXACLINICOPERIODO18A45(), 12}, {g.GHEEXACLINICOPERIODO45(), 12}});
     if (Confirma(QStringLiteral("Deseja incluir um GHE baseado em modelo?"))) {
-        qv::data::Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsModeloGHE")), {{"NUCCODIGO", Sessao.NucCodigo}});
+        qv::data::Reabre(catalogo::ArqConsulta::cdsModeloGHE::De(dmArqConsulta),
+            {{catalogo::ArqConsulta::cdsModeloGHE::Param::NUCCODIGO, Sessao.NucCodigo}});
         TfrmModeloGHEsel(form_->Dono()).ShowModal();
         if (qv::data::Editando(g))
             g->Post();
@@ -163,7 +166,7 @@ void TAnaliseSetor::btnIncGHEClick()
             g->ApplyUpdates(0);
         const QVariant codigo = g.GHECODIGO()->Value();
         reabreGHE();
-        g->Locate(QStringLiteral("GHECODIGO"), codigo);
+        g->Locate(nar::cdsGHE::Campo::GHECODIGO, codigo);
         return;
     }
     Poe({{g.GHEPERICULOSIDADE(), a.ANALAUDOPER()->AsInteger()}, {g.GHEINSALUBRIDADE(), a.ANALAUDOINS()->AsInteger()}});
@@ -270,7 +273,7 @@ void TAnaliseSetor::btnColarGHEClick()
             nome, GeraAssinatura(QString()));
     }
     reabreGHE();
-    ghe->Locate(QStringLiteral("GHENOME"), nome.trimmed());
+    ghe->Locate(nar::cdsGHE::Campo::GHENOME, nome.trimmed());
 }
 
 // --- the sector's lists ----------------------------------------------------------------
@@ -279,8 +282,8 @@ TSetorCaracteristicas::TSetorCaracteristicas(TContextoAnalise* form, TTabSheet* 
     : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsSetCaracteristica, "grdSetCaracteristica", dmSetor()->cdsSetCaracteristica,
-        {{QStringLiteral("CARDESCRICAO"), QStringLiteral("Descrição")},
-            {QStringLiteral("CARVALOR"), QStringLiteral("Valor")}});
+        {{nar::cdsSetCaracteristica::Campo::CARDESCRICAO, QStringLiteral("Descrição")},
+            {nar::cdsSetCaracteristica::Campo::CARVALOR, QStringLiteral("Valor")}});
     grdSetCaracteristica = l.grade;
     Botoes(l, form, "SetCaracteristica", 4001004, this, &TSetorCaracteristicas::btnIncSetCaracteristicaClick,
         &TSetorCaracteristicas::btnAltSetCaracteristicaClick, &TSetorCaracteristicas::btnExcSetCaracteristicaClick);
@@ -322,8 +325,8 @@ void TSetorCaracteristicas::btnExcSetCaracteristicaClick()
 TSetorEPC::TSetorEPC(TContextoAnalise* form, TTabSheet* tsEPC) : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsEPC, "grdSetEPC", dmSetor()->cdsSetEPC,
-        {{QStringLiteral("EPCCODIGO"), QStringLiteral("Código")},
-            {QStringLiteral("EPCDESCRICAO"), QStringLiteral("EPC")}});
+        {{nar::cdsSetEPC::Campo::EPCCODIGO, QStringLiteral("Código")},
+            {nar::cdsSetEPC::Campo::EPCDESCRICAO, QStringLiteral("EPC")}});
     grdSetEPC = l.grade;
     Botoes(l, form, "EPC", 4001003, this, &TSetorEPC::btnIncEPCClick, &TSetorEPC::btnAltEPCClick,
         &TSetorEPC::btnExcEPCClick);
@@ -361,7 +364,7 @@ TSetorCronograma::TSetorCronograma(TContextoAnalise* form, TTabSheet* tsSetCrono
     : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsSetCronograma, "grdSetCronograma", dmSetor()->cdsSetCronograma,
-        {{QStringLiteral("CROPRIORIDADE"), QStringLiteral("Prioridade")}},
+        {{nar::cdsSetCronograma::Campo::CROPRIORIDADE, QStringLiteral("Prioridade")}},
         {QStringLiteral("CRORECOMENDACAO|Medidas Propostas"),
             QStringLiteral("CROESTRATEGIA|Estratégia e Metodologia")});
     grdSetCronograma = l.grade;
@@ -401,8 +404,8 @@ TSetorConforto::TSetorConforto(TContextoAnalise* form, TTabSheet* tsSetMedidaCon
     : QObject(form->Dono()), form_(form)
 {
     TAbaLista l = Lista(this, tsSetMedidaConforto, "grdSetCondConforto", dmSetor()->cdsSetCondConforto,
-        {{QStringLiteral("CONDESCRICAO"), QStringLiteral("Descrição")},
-            {QStringLiteral("CONVALOR"), QStringLiteral("Valor")}});
+        {{nar::cdsSetCondConforto::Campo::CONDESCRICAO, QStringLiteral("Descrição")},
+            {nar::cdsSetCondConforto::Campo::CONVALOR, QStringLiteral("Valor")}});
     grdSetCondConforto = l.grade;
     Botoes(l, form, "SetCondConforto", 4001005, this, &TSetorConforto::btnIncSetCondConfortoClick,
         &TSetorConforto::btnAltSetCondConfortoClick, &TSetorConforto::btnExcSetCondConfortoClick);

@@ -1,6 +1,7 @@
 #include "risk/ativacao/analiseriscoativacao.h"
 
 #include "core/datamodules/ArqMain.h"
+#include "core/datamodules/modulodados.h"
 #include "core/remote/proxies.h"
 #include "core/util/assinatura.h"
 #include "core/util/cursor.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
+#include "risk/catalog/AnaliseRiscoAtivacao.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 
@@ -28,11 +30,24 @@ using qv::data::TField;
 using qv::ui::TcxButton;
 using qv::ui::TDBGrid;
 namespace nar = catalogo::ArqAnaliseRisco;
+namespace nsf = catalogo::frmAnaliseRiscoAtivacao;
+using CSinc = nsf::cdsSincFuncao::Campo;
 
 namespace {
 
+// The dialog's own datasets, from its catalog entry.
+class TdmAnaliseRiscoAtivacao : public TModuloDados {
+public:
+    TdmAnaliseRiscoAtivacao()
+        : TModuloDados(QStringLiteral("TfrmAnaliseRiscoAtivacao"), QStringLiteral("frmAnaliseRiscoAtivacao"))
+    {
+        CriaDoCatalogo(GanchosModulo::Consulta());
+    }
+};
+
 constexpr int kTelaAtivacaoAR = 4001001;
-const QString kChaveAntiga = QStringLiteral("SETCODIGO;GHECODIGO;FCOCODIGO");
+// An old function's key in the mapping.
+const QString kChaveAntiga = QStringList{CSinc::SETCODIGO, CSinc::GHECODIGO, CSinc::FCOCODIGO}.join(QLatin1Char(';'));
 
 TClientDataSet* dsAtiv(const char* nome)
 {
@@ -126,27 +141,10 @@ TfrmAnaliseRiscoAtivacao::TfrmAnaliseRiscoAtivacao(QWidget* parent) : TfrmPadrao
     if (empresa_ <= 0 && qv::data::TemLinhas(dmArqAnaliseRisco->cdsEmpresa))
         empresa_ = nar::cdsEmpresa(dmArqAnaliseRisco->cdsEmpresa).EMPCODIGO()->AsInteger();
 
-    cdsSincFuncao = std::make_unique<TClientDataSet>();
-    cdsSincFuncao->setObjectName(QStringLiteral("cdsSincFuncao"));
-    const struct {
-        const char* nome;
-        const char* rotulo; // nullptr: an integer code
-    } kCampos[] = {{"EMPCODIGO", nullptr}, {"ANACODIGO", nullptr}, {"SETCODIGO", nullptr}, {"SETNOME", "Setor Antigo"},
-        {"FCOCODIGO", nullptr}, {"FCONOME", "Função Antiga"}, {"GHECODIGO", nullptr}, {"GHENOME", "GHE Antigo"},
-        {"CGOCODIGO", nullptr}, {"CGONOME", "Cargo Antigo"}, {"SETCODIGONOVO", nullptr}, {"SETNOMENOVO", "Setor Novo"},
-        {"FCOCODIGONOVO", nullptr}, {"FCONOMENOVO", "Função Nova"}, {"GHECODIGONOVO", nullptr},
-        {"GHENOMENOVO", "GHE Novo"}, {"CGOCODIGONOVO", nullptr}, {"CGONOMENOVO", "Cargo Novo"}};
-    for (const auto& c : kCampos) {
-        qv::data::TFieldDef f;
-        f.name = QLatin1String(c.nome);
-        f.type = c.rotulo ? qv::data::FieldType::String : qv::data::FieldType::Integer;
-        f.size = c.rotulo ? 60 : 0;
-        if (c.rotulo)
-            f.displayLabel = QString::fromUtf8(c.rotulo);
-        cdsSincFuncao->FieldDefs().Add(f);
-    }
+    modulo_ = std::make_unique<TdmAnaliseRiscoAtivacao>();
+    cdsSincFuncao = modulo_->DataSet(nsf::cdsSincFuncao::Nome);
     cdsSincFuncao->CreateDataSet();
-    dsSincFuncao = new TDataSource(cdsSincFuncao.get(), this);
+    dsSincFuncao = new TDataSource(cdsSincFuncao, this);
 
     auto* lay = new QVBoxLayout(this);
     // The old analysis.
@@ -256,9 +254,9 @@ TfrmAnaliseRiscoAtivacao::TfrmAnaliseRiscoAtivacao(QWidget* parent) : TfrmPadrao
     grdSincFuncao = new TDBGrid(tsFuncoesSetores);
     grdSincFuncao->setObjectName(QStringLiteral("grdSincFuncao"));
     grdSincFuncao->SetDataSource(dsSincFuncao);
-    for (const char* c :
-        {"SETNOME", "GHENOME", "FCONOME", "CGONOME", "SETNOMENOVO", "GHENOMENOVO", "FCONOMENOVO", "CGONOMENOVO"})
-        grdSincFuncao->AddColumn(QLatin1String(c));
+    for (const QLatin1String c : {CSinc::SETNOME, CSinc::GHENOME, CSinc::FCONOME, CSinc::CGONOME, CSinc::SETNOMENOVO,
+             CSinc::GHENOMENOVO, CSinc::FCONOMENOVO, CSinc::CGONOMENOVO})
+        grdSincFuncao->AddColumn(c);
     lm->addWidget(grdSincFuncao, 1);
     pcAtivacao->SetActivePageIndex(0);
 
@@ -299,10 +297,10 @@ void TfrmAnaliseRiscoAtivacao::FormShow(QObject* sender)
 
 bool TfrmAnaliseRiscoAtivacao::FuncaoMapeada(int setor, int ghe, int funcao) const
 {
-    TClientDataSet* m = cdsSincFuncao.get();
+    TClientDataSet* m = cdsSincFuncao;
     if (!m || !m->Active() || m->IsEmpty())
         return false;
-    return !m->Lookup(kChaveAntiga, QVariantList{setor, ghe, funcao}, QStringLiteral("FCOCODIGO")).isNull();
+    return !m->Lookup(kChaveAntiga, QVariantList{setor, ghe, funcao}, CSinc::FCOCODIGO).isNull();
 }
 
 QString TfrmAnaliseRiscoAtivacao::XMLDePara() const
@@ -339,7 +337,7 @@ bool TfrmAnaliseRiscoAtivacao::sincroniza()
 {
     const nar::cdsConsFcoARAnt antigas(funcoesAntigasAtiv());
     const nar::cdsConsFcoARNova novas(funcoesNovasAtiv());
-    TClientDataSet* m = cdsSincFuncao.get();
+    TClientDataSet* m = cdsSincFuncao;
     if (!qv::data::TemLinhas(antigas) || !qv::data::TemLinhas(novas))
         return false;
     m->First();
@@ -359,25 +357,25 @@ bool TfrmAnaliseRiscoAtivacao::sincroniza()
         cargoNovo = proxy.VerificaCargo(novas.FCONOME()->AsString(), empresa_);
     }
     m->Insert();
-    const auto poe = [m](const char* campo, const QVariant& v) { m->FieldByName(QLatin1String(campo))->SetValue(v); };
-    poe("ANACODIGO", anaNova_);
-    poe("EMPCODIGO", empresa_);
-    poe("SETCODIGO", setoresAntigosAtiv().SETCODIGO()->Value());
-    poe("SETNOME", setoresAntigosAtiv().SETNOME()->Value());
-    poe("FCOCODIGO", antigas.FCOCODIGO()->Value());
-    poe("FCONOME", antigas.FCONOME()->Value());
-    poe("GHECODIGO", antigas.GHECODIGO()->Value());
-    poe("GHENOME", antigas.GHENOME()->Value());
-    poe("CGOCODIGO", cargoAntigo);
-    poe("CGONOME", antigas.FCONOME()->Value());
-    poe("SETCODIGONOVO", setoresNovosAtiv().SETCODIGO()->Value());
-    poe("SETNOMENOVO", setoresNovosAtiv().SETNOME()->Value());
-    poe("FCOCODIGONOVO", novas.FCOCODIGO()->Value());
-    poe("FCONOMENOVO", novas.FCONOME()->Value());
-    poe("GHECODIGONOVO", novas.GHECODIGO()->Value());
-    poe("GHENOMENOVO", novas.GHENOME()->Value());
-    poe("CGOCODIGONOVO", cargoNovo);
-    poe("CGONOMENOVO", novas.FCONOME()->Value());
+    const nsf::cdsSincFuncao sinc(m);
+    sinc.ANACODIGO()->SetValue(anaNova_);
+    sinc.EMPCODIGO()->SetValue(empresa_);
+    sinc.SETCODIGO()->SetValue(setoresAntigosAtiv().SETCODIGO()->Value());
+    sinc.SETNOME()->SetValue(setoresAntigosAtiv().SETNOME()->Value());
+    sinc.FCOCODIGO()->SetValue(antigas.FCOCODIGO()->Value());
+    sinc.FCONOME()->SetValue(antigas.FCONOME()->Value());
+    sinc.GHECODIGO()->SetValue(antigas.GHECODIGO()->Value());
+    sinc.GHENOME()->SetValue(antigas.GHENOME()->Value());
+    sinc.CGOCODIGO()->SetValue(cargoAntigo);
+    sinc.CGONOME()->SetValue(antigas.FCONOME()->Value());
+    sinc.SETCODIGONOVO()->SetValue(setoresNovosAtiv().SETCODIGO()->Value());
+    sinc.SETNOMENOVO()->SetValue(setoresNovosAtiv().SETNOME()->Value());
+    sinc.FCOCODIGONOVO()->SetValue(novas.FCOCODIGO()->Value());
+    sinc.FCONOMENOVO()->SetValue(novas.FCONOME()->Value());
+    sinc.GHECODIGONOVO()->SetValue(novas.GHECODIGO()->Value());
+    sinc.GHENOMENOVO()->SetValue(novas.GHENOME()->Value());
+    sinc.CGOCODIGONOVO()->SetValue(cargoNovo);
+    sinc.CGONOMENOVO()->SetValue(novas.FCONOME()->Value());
     m->Post();
     grdFuncaoAntiga->viewport()->update();
     return true;

@@ -25,14 +25,16 @@ class TPageControl;
 class TTabSheet;
 } // namespace qv::ui
 
+class TModuloDados;
+
 class TfrmAnaliseRiscoAtivacao : public TfrmPadrao {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoAtivacao(QWidget* parent = nullptr);
     ~TfrmAnaliseRiscoAtivacao() override;
 
-    // The mapping: one row per old function, owned by the dialog.
-    std::unique_ptr<qv::data::TClientDataSet> cdsSincFuncao;
+    // The mapping: one row per old function, in the dialog's own module.
+    qv::data::TClientDataSet* cdsSincFuncao = nullptr;
     qv::data::TDataSource* dsSincFuncao = nullptr;
 
     qv::ui::TDBLookupComboBox* comboAnaliseAtiva = nullptr;
@@ -75,6 +77,8 @@ private:
     bool localizaSimilar(const QString& nome);
     void congelaAntigos(bool congela);
 
+    // The dialog's own datasets (the mapping), from its catalog entry.
+    std::unique_ptr<TModuloDados> modulo_;
     int empresa_ = 0;
     int anaNova_ = 0;
     QDateTime dataNova_;

@@ -30,6 +30,7 @@ using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 namespace nar = catalogo::ArqAnaliseRisco;
 namespace ncs = catalogo::ArqConsulta;
+namespace nmn = catalogo::ArqMain;
 
 TfrmPesquisaAnaliseRisco* frmPesquisaAnaliseRisco = nullptr;
 
@@ -64,8 +65,8 @@ TfrmLoginNucleo::TfrmLoginNucleo(QWidget* parent) : TfrmPadrao(parent)
     dbgOK = new qv::ui::TDBGrid(this);
     dbgOK->setObjectName(QStringLiteral("dbgOK"));
     dbgOK->SetDataSource(new TDataSource(dmArqMain->cdsUsuNucleo, this));
-    dbgOK->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 60);
-    dbgOK->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Núcleo"));
+    dbgOK->AddColumn(nmn::cdsUsuNucleo::Campo::NUCCODIGO, QStringLiteral("Código"), 60);
+    dbgOK->AddColumn(nmn::cdsUsuNucleo::Campo::NUCRAZAOSOCIAL, QStringLiteral("Núcleo"));
     dbgOK->TitleClickOrders = true;
     lay->addWidget(dbgOK, 1);
     auto* botoes = new QHBoxLayout;
@@ -116,8 +117,8 @@ TfrmPesquisaAnaliseRisco::TfrmPesquisaAnaliseRisco(QWidget* parent) : TfrmPadrao
     dbgEmpresa = new qv::ui::TDBGrid(this);
     dbgEmpresa->setObjectName(QStringLiteral("dbgEmpresa"));
     dbgEmpresa->SetDataSource(new TDataSource(empresasConsultaCopiaAR(), this));
-    dbgEmpresa->AddColumn(QStringLiteral("EMPCODIGO"), QStringLiteral("Código"), 70);
-    dbgEmpresa->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"));
+    dbgEmpresa->AddColumn(ncs::cdsEmpresa::Campo::EMPCODIGO, QStringLiteral("Código"), 70);
+    dbgEmpresa->AddColumn(ncs::cdsEmpresa::Campo::EMPRAZAOSOCIAL, QStringLiteral("Razão Social"));
     lay->addWidget(dbgEmpresa, 1);
     auto* cab = new QLabel(QStringLiteral("Analise de Risco"), this);
     QFont f = cab->font();
@@ -127,11 +128,11 @@ TfrmPesquisaAnaliseRisco::TfrmPesquisaAnaliseRisco(QWidget* parent) : TfrmPadrao
     dbgAnaliseRisco = new qv::ui::TDBGrid(this);
     dbgAnaliseRisco->setObjectName(QStringLiteral("dbgAnaliseRisco"));
     dbgAnaliseRisco->SetDataSource(new TDataSource(analisesConsultaCopiaAR(), this));
-    dbgAnaliseRisco->AddColumn(QStringLiteral("ANACODIGO"), QStringLiteral("Código"), 70);
-    dbgAnaliseRisco->AddColumn(QStringLiteral("ANARAZAOSOCIAL"), QStringLiteral("Razão Social"), 260);
-    dbgAnaliseRisco->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 220);
-    dbgAnaliseRisco->AddColumn(QStringLiteral("ANADATAREALIZACAO"), QStringLiteral("Realização"), 90);
-    dbgAnaliseRisco->AddColumn(QStringLiteral("ANADATAVALIDADE"), QStringLiteral("Validade"), 90);
+    dbgAnaliseRisco->AddColumn(ncs::cdsEmpAnaliseRisco::Campo::ANACODIGO, QStringLiteral("Código"), 70);
+    dbgAnaliseRisco->AddColumn(ncs::cdsEmpAnaliseRisco::Campo::ANARAZAOSOCIAL, QStringLiteral("Razão Social"), 260);
+    dbgAnaliseRisco->AddColumn(ncs::cdsEmpAnaliseRisco::Campo::POSNOME, QStringLiteral("Posto de Trabalho"), 220);
+    dbgAnaliseRisco->AddColumn(ncs::cdsEmpAnaliseRisco::Campo::ANADATAREALIZACAO, QStringLiteral("Realização"), 90);
+    dbgAnaliseRisco->AddColumn(ncs::cdsEmpAnaliseRisco::Campo::ANADATAVALIDADE, QStringLiteral("Validade"), 90);
     lay->addWidget(dbgAnaliseRisco, 1);
 }
 
@@ -253,7 +254,7 @@ void TfrmCopiaAnaliseRisco::FormShow(QObject* sender)
 {
     TfrmPadrao::FormShow(sender);
     lblEmpresa->setText(
-        qv::data::ValorAtual(dmArqAnaliseRisco->cdsEmpresa, QLatin1String("EMPRAZAOSOCIAL")).toString());
+        qv::data::ValorAtual(dmArqAnaliseRisco->cdsEmpresa, nar::cdsEmpresa::Campo::EMPRAZAOSOCIAL).toString());
     rbCopiaAnaliseRisco->setChecked(true);
     rbCopiaAnaliseRiscoClick();
 }
@@ -262,7 +263,8 @@ void TfrmCopiaAnaliseRisco::rbCopiaAnaliseRiscoClick()
 {
     pnlAnalise->setEnabled(true);
     pnlAnaliseExterna->setEnabled(false);
-    iAnaCodigo = qv::data::ValorAtual(dmArqAnaliseRisco->cdsAnaliseRisco, QLatin1String("ANACODIGO")).toInt();
+    iAnaCodigo
+        = qv::data::ValorAtual(dmArqAnaliseRisco->cdsAnaliseRisco, nar::cdsAnaliseRisco::Campo::ANACODIGO).toInt();
 }
 
 void TfrmCopiaAnaliseRisco::rbCopiaAnaliseRiscoExtenaClick()
@@ -302,14 +304,14 @@ void TfrmCopiaAnaliseRisco::btnOpeOutraEmpresaClick()
     // The picker moves the user's núcleo list; the session's row is current again afterwards.
     const auto volta = qScopeGuard([nucleos] {
         if (nucleos->Active())
-            nucleos->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo);
+            nucleos->Locate(nmn::cdsUsuNucleo::Campo::NUCCODIGO, Sessao.NucCodigo);
     });
     int nucleo = 0;
     {
         TfrmLoginNucleo picker(this);
         if (picker.ShowModal() != qv::ui::mrOk || !qv::data::TemLinhas(nucleos))
             return;
-        nucleo = nucleos->FieldByName(catalogo::ArqMain::cdsUsuNucleo::Campo::NUCCODIGO)->AsInteger();
+        nucleo = nucleos->FieldByName(nmn::cdsUsuNucleo::Campo::NUCCODIGO)->AsInteger();
     }
     pesquisa(nucleo);
 }
@@ -325,7 +327,8 @@ void TfrmCopiaAnaliseRisco::btnOpeOKClick()
     {
         CursorTela(Qt::WaitCursor);
         const auto fim = qScopeGuard([] { CursorTela(Qt::ArrowCursor); });
-        const int empresa = qv::data::ValorAtual(dmArqAnaliseRisco->cdsEmpresa, QLatin1String("EMPCODIGO")).toInt();
+        const int empresa
+            = qv::data::ValorAtual(dmArqAnaliseRisco->cdsEmpresa, nar::cdsEmpresa::Campo::EMPCODIGO).toInt();
         const QString assina = GeraAssinatura(QString());
         {
             TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());

@@ -127,9 +127,10 @@ TfrmEquipamentoCadastro::TfrmEquipamentoCadastro(QWidget* parent) : TfrmPadrao(p
     TAbaLista cal(tsCalibracao, dmArqCadastroGeral->DataSource(QStringLiteral("dsEquCalibracao")), "grdCalibracao",
         {.somenteLeitura = true});
     grdCalibracao = cal.grade;
-    grdCalibracao->AddColumn(QStringLiteral("CALDATACALIBRACAO"), QStringLiteral("Data de Calibração"), 140);
-    grdCalibracao->AddColumn(QStringLiteral("CALVALIDADE"), QStringLiteral("Validade"), 140);
-    grdCalibracao->AddColumn(QStringLiteral("CALEMPCALIBRADOR"), QStringLiteral("Calibrador"), 360);
+    grdCalibracao->AddColumn(
+        ncg::cdsEquCalibracao::Campo::CALDATACALIBRACAO, QStringLiteral("Data de Calibração"), 140);
+    grdCalibracao->AddColumn(ncg::cdsEquCalibracao::Campo::CALVALIDADE, QStringLiteral("Validade"), 140);
+    grdCalibracao->AddColumn(ncg::cdsEquCalibracao::Campo::CALEMPCALIBRADOR, QStringLiteral("Calibrador"), 360);
     btnIncCalibracao = cal.Botao("btnIncCalibracao", QStringLiteral("Novo"), kTelaCalibracao, this,
         &TfrmEquipamentoCadastro::btnIncCalibracaoClick, CorBotaoNovo(), 0);
     btnAltCalibracao = cal.Botao("btnAltCalibracao", QStringLiteral("Editar"), kTelaCalibracao, this,
@@ -139,8 +140,8 @@ TfrmEquipamentoCadastro::TfrmEquipamentoCadastro(QWidget* parent) : TfrmPadrao(p
     TAbaLista ris(
         tsRisco, dmArqCadastroGeral->DataSource(QStringLiteral("dsEquRisco")), "grdRisco", {.somenteLeitura = true});
     grdRisco = ris.grade;
-    grdRisco->AddColumn(QStringLiteral("RISDESCRICAO"), QStringLiteral("Risco"), 200);
-    grdRisco->AddColumn(QStringLiteral("AGTDESCRICAO"), QStringLiteral("Agente"), 440);
+    grdRisco->AddColumn(ncg::cdsEquRisco::Campo::RISDESCRICAO, QStringLiteral("Risco"), 200);
+    grdRisco->AddColumn(ncg::cdsEquRisco::Campo::AGTDESCRICAO, QStringLiteral("Agente"), 440);
     grdRisco->TitleClickOrders = true;
     btnIncRisco = ris.Botao("btnIncRisco", QStringLiteral("Novo"), kTelaRisco, this,
         &TfrmEquipamentoCadastro::btnIncRiscoClick, CorBotaoNovo(), 0);
@@ -290,10 +291,10 @@ TfrmEquCalibracaoCadastro::TfrmEquCalibracaoCadastro(QWidget* parent)
     SetCaption(QStringLiteral("Cadastro - Calibrações"));
     resize(460, 170);
     Campos(2)
-        .Campo({QStringLiteral("CALDATACALIBRACAO"), QStringLiteral("Calibração"), 0, {}, TipoCampo::Data})
-        .Campo({QStringLiteral("CALVALIDADE"), QStringLiteral("Validade"), 0, {}, TipoCampo::Data})
+        .Campo({ncg::cdsEquCalibracao::Campo::CALDATACALIBRACAO, QStringLiteral("Calibração"), 0, {}, TipoCampo::Data})
+        .Campo({ncg::cdsEquCalibracao::Campo::CALVALIDADE, QStringLiteral("Validade"), 0, {}, TipoCampo::Data})
         .Quebra()
-        .Campo({QStringLiteral("CALEMPCALIBRADOR"), QStringLiteral("Calibrador"), 60}, 2);
+        .Campo({ncg::cdsEquCalibracao::Campo::CALEMPCALIBRADOR, QStringLiteral("Calibrador"), 60}, 2);
     Campos().Monta();
 }
 
@@ -301,12 +302,12 @@ bool TfrmEquCalibracaoCadastro::Valida()
 {
     // The date being typed is stored once the focus leaves it.
     btnGravar->setFocus(Qt::OtherFocusReason);
-    Campos().Controle(QStringLiteral("CALDATACALIBRACAO"))->clearFocus();
+    Campos().Controle(ncg::cdsEquCalibracao::Campo::CALDATACALIBRACAO)->clearFocus();
     const auto cal = ncg::cdsEquCalibracao(Linha());
     return Confere({{cal.CALDATACALIBRACAO()->IsNull(), QStringLiteral("Data de Calibração inválida!"),
-                        Campos().Controle(QStringLiteral("CALDATACALIBRACAO"))},
+                        Campos().Controle(ncg::cdsEquCalibracao::Campo::CALDATACALIBRACAO)},
         {cal.CALVALIDADE()->IsNull(), QStringLiteral("Data de Validade inválida!"),
-            Campos().Controle(QStringLiteral("CALVALIDADE"))}});
+            Campos().Controle(ncg::cdsEquCalibracao::Campo::CALVALIDADE)}});
 }
 
 // --- TfrmEquRiscoCadastro ---------------------------------------------------------------
@@ -330,12 +331,12 @@ TfrmEquRiscoCadastro::TfrmEquRiscoCadastro(QWidget* parent)
     rgRisco->SetValues(
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
     rgRisco->SetDataSource(dsLinha);
-    rgRisco->SetDataField(QStringLiteral("RISCODIGO"));
+    rgRisco->SetDataField(ncg::cdsEquRisco::Campo::RISCODIGO);
     connect(rgRisco, &qv::ui::TRadioGroup::OnClick, this, [this] { Protegido([this] { rgRiscoClick(); }); });
     edtAgtCodigo = new qv::ui::TDBEdit(Panel2);
     edtAgtCodigo->setObjectName(QStringLiteral("edtAgtCodigo"));
     edtAgtCodigo->SetDataSource(dsLinha);
-    edtAgtCodigo->SetDataField(QStringLiteral("AGTCODIGO"));
+    edtAgtCodigo->SetDataField(ncg::cdsEquRisco::Campo::AGTCODIGO);
     edtAgtCodigo->setReadOnly(true);
     edtAgtCodigo->setMaximumWidth(90);
     edtAgtCodigo->installEventFilter(this);
@@ -348,7 +349,7 @@ TfrmEquRiscoCadastro::TfrmEquRiscoCadastro(QWidget* parent)
     edtAgtDescricao = new qv::ui::TDBEdit(Panel2);
     edtAgtDescricao->setObjectName(QStringLiteral("edtAgtDescricao"));
     edtAgtDescricao->SetDataSource(dsLinha);
-    edtAgtDescricao->SetDataField(QStringLiteral("AGTDESCRICAO"));
+    edtAgtDescricao->SetDataField(ncg::cdsEquRisco::Campo::AGTDESCRICAO);
     edtAgtDescricao->setReadOnly(true);
     qv::ui::SetTag(edtAgtDescricao, 1);
     auto* codigo = new QWidget(Panel2);

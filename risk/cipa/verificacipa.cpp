@@ -169,11 +169,12 @@ void TfrmEmpVerificaCipa::btnPesqEmpresaClick()
 bool TfrmEmpVerificaCipa::edtEmpCodigoKeyPress()
 {
     TClientDataSet* ds = empresasCipa();
+    using PEmp = ncs::cdsEmpresa::Param;
     bool ok = false;
     const int codigo = edtEmpCodigo->text().trimmed().toInt(&ok);
     qv::data::Reabre(ds,
-        {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO2", 2}, {"TIPOPARAMETRO", 2},
-            {"EMPCODIGO", ok ? codigo : 0}, {"USUCODIGO", Sessao.UsuCodigo}});
+        {{PEmp::CLICODIGO, Sessao.CliCodigo}, {PEmp::NUCCODIGO, Sessao.NucCodigo}, {PEmp::TIPOPARAMETRO2, 2},
+            {PEmp::TIPOPARAMETRO, 2}, {PEmp::EMPCODIGO, ok ? codigo : 0}, {PEmp::USUCODIGO, Sessao.UsuCodigo}});
     if (ds->IsEmpty())
         return false;
     edtEmpCodigo->setText(ds->FieldByName(ncs::cdsEmpresa::Campo::EMPCODIGO)->AsString());
@@ -216,11 +217,13 @@ void TfrmEmpVerificaCipa::btnOpeAtivaAnaliseClick()
         }
         const int empresa = empresaAchada();
         TClientDataSet* qtd = cadastroCipa("cdsQtdFuncionarios");
-        qv::data::Reabre(qtd, {{"EMPCODIGO", empresa}});
+        qv::data::Reabre(qtd, {{ncg::cdsQtdFuncionarios::Param::EMPCODIGO, empresa}});
         const int funcionarios
             = qtd->IsEmpty() ? 0 : qtd->FieldByName(ncg::cdsQtdFuncionarios::Campo::COUNT)->AsInteger();
         resultado = cadastroCipa("cdsVerificaCipa");
-        qv::data::Reabre(resultado, {{"EMPCODIGO", empresa}, {"QTDFUNCIONARIOS", funcionarios}});
+        qv::data::Reabre(resultado,
+            {{ncg::cdsVerificaCipa::Param::EMPCODIGO, empresa},
+                {ncg::cdsVerificaCipa::Param::QTDFUNCIONARIOS, funcionarios}});
     } else {
         if (edtCNAE->text().trimmed().isEmpty()) {
             MsgInformacao(QStringLiteral("Informe o CNAE!"));
@@ -240,7 +243,9 @@ void TfrmEmpVerificaCipa::btnOpeAtivaAnaliseClick()
             return;
         }
         resultado = cadastroCipa("cdsConsEmpCipa");
-        qv::data::Reabre(resultado, {{"CNAE", edtCNAE->text()}, {"QTDFUNCIONARIOS", funcionarios}});
+        qv::data::Reabre(resultado,
+            {{ncg::cdsConsEmpCipa::Param::CNAE, edtCNAE->text()},
+                {ncg::cdsConsEmpCipa::Param::QTDFUNCIONARIOS, funcionarios}});
     }
     MostraResultado(resultado);
 }

@@ -1,7 +1,11 @@
 #pragma once
 // What the risk screens share: the screen code on a set of buttons, whether a
-// dataset is being edited, and a register opened for one new record.
+// dataset is being edited, a register opened for one new record, and the
+// núcleo's document models read again.
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/datamodules/ArqCadastroGeral.h"
 #include "core/forms/padraocadastro.h"
+#include "core/session/sessao.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
@@ -28,6 +32,19 @@ inline bool CriaUmRegistro(TfrmPadraoCadastro& tela, qv::data::TClientDataSet* d
         return false;
     codigo = ds->FieldByName(chave)->AsInteger();
     return true;
+}
+
+// The session núcleo's models of PPRA, Laudo and PCMSO (the lists the analysis
+// chooses its documents' models from), read again.
+inline void ReabreModelosDoNucleo()
+{
+    namespace ncg = catalogo::ArqCadastroGeral;
+    qv::data::Reabre(
+        ncg::cdsModeloPPRA::De(dmArqCadastroGeral), {{ncg::cdsModeloPPRA::Param::NUCCODIGO, Sessao.NucCodigo}});
+    qv::data::Reabre(
+        ncg::cdsModeloLaudo::De(dmArqCadastroGeral), {{ncg::cdsModeloLaudo::Param::NUCCODIGO, Sessao.NucCodigo}});
+    qv::data::Reabre(
+        ncg::cdsModeloPCMSO::De(dmArqCadastroGeral), {{ncg::cdsModeloPCMSO::Param::NUCCODIGO, Sessao.NucCodigo}});
 }
 
 } // namespace qv::risk

@@ -16,11 +16,6 @@
 
 namespace dt {
 
-inline qv::data::TField* campo(qv::data::TClientDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QLatin1String(nome));
-}
-
 inline void codigoNumerico(QLineEdit* e)
 {
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), e));

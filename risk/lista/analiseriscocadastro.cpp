@@ -19,6 +19,7 @@
 #include "platform/ui/pagecontrol.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/catalog/ArqPCMSO.h"
+#include "risk/comum/comum.h"
 #include "risk/comum/guardasessao.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
@@ -403,14 +404,8 @@ void TfrmAnaliseRiscoCadastro::FormShow(QObject* sender)
 {
     TfrmPadrao::FormShow(sender);
     // The núcleo's document models, for the printing of the programmes.
-    if (dmArqCadastroGeral) {
-        qv::data::Reabre(
-            ncg::cdsModeloPPRA::De(dmArqCadastroGeral), {{ncg::cdsModeloPPRA::Param::NUCCODIGO, Sessao.NucCodigo}});
-        qv::data::Reabre(
-            ncg::cdsModeloLaudo::De(dmArqCadastroGeral), {{ncg::cdsModeloLaudo::Param::NUCCODIGO, Sessao.NucCodigo}});
-        qv::data::Reabre(
-            ncg::cdsModeloPCMSO::De(dmArqCadastroGeral), {{ncg::cdsModeloPCMSO::Param::NUCCODIGO, Sessao.NucCodigo}});
-    }
+    if (dmArqCadastroGeral)
+        qv::risk::ReabreModelosDoNucleo();
 }
 
 bool TfrmAnaliseRiscoCadastro::eventFilter(QObject* o, QEvent* e)

@@ -26,8 +26,8 @@ TfrmAgenteRiscoPesquisa::TfrmAgenteRiscoPesquisa(QWidget* AOwner, const QString&
     cbxPesquisa->hide();
     lblPesquisa->setText(QStringLiteral("Agente:"));
     dsDados->SetDataSet(dmArqConsulta->DataSet(ncs::cdsAgenteRisco::Nome));
-    grdDados->AddColumn(QStringLiteral("AGTCODFATRIS"), QStringLiteral("eSocial"), 90);
-    grdDados->AddColumn(QStringLiteral("AGTDESCRICAO"), QStringLiteral("Agente"));
+    grdDados->AddColumn(ncs::cdsAgenteRisco::Campo::AGTCODFATRIS, QStringLiteral("eSocial"), 90);
+    grdDados->AddColumn(ncs::cdsAgenteRisco::Campo::AGTDESCRICAO, QStringLiteral("Agente"));
 
     // Below the list: the details, then the units of the current agent.
     pnlInferior = PainelPadrao(pnlGrade, "pnlInferior");
@@ -37,7 +37,7 @@ TfrmAgenteRiscoPesquisa::TfrmAgenteRiscoPesquisa(QWidget* AOwner, const QString&
     mmoDetalhe = new qv::ui::TDBMemo(pnlInferior);
     mmoDetalhe->setObjectName(QStringLiteral("mmoDetalhe"));
     mmoDetalhe->SetDataSource(dsDados);
-    mmoDetalhe->SetDataField(QStringLiteral("AGTDETALHE"));
+    mmoDetalhe->SetDataField(ncs::cdsAgenteRisco::Campo::AGTDETALHE);
     mmoDetalhe->setReadOnly(true);
     mmoDetalhe->setMaximumHeight(70);
     li->addWidget(mmoDetalhe);
@@ -47,8 +47,8 @@ TfrmAgenteRiscoPesquisa::TfrmAgenteRiscoPesquisa(QWidget* AOwner, const QString&
     grdUnidades = new qv::ui::TDBGrid(pnlInferior);
     grdUnidades->setObjectName(QStringLiteral("grdUnidades"));
     grdUnidades->SetDataSource(new qv::data::TDataSource(dmArqConsulta->DataSet(ncs::cdsUnidadeMedida::Nome), this));
-    grdUnidades->AddColumn(QStringLiteral("UNIDESCRICAO"), QStringLiteral("Unidade"), 160);
-    grdUnidades->AddColumn(QStringLiteral("RAUDESCRICAO"), QStringLiteral("Descrição"));
+    grdUnidades->AddColumn(ncs::cdsUnidadeMedida::Campo::UNIDESCRICAO, QStringLiteral("Unidade"), 160);
+    grdUnidades->AddColumn(ncs::cdsUnidadeMedida::Campo::RAUDESCRICAO, QStringLiteral("Descrição"));
     li->addWidget(grdUnidades);
     static_cast<QVBoxLayout*>(pnlGrade->layout())->addWidget(pnlInferior);
     if (MostraUnidade) {
@@ -73,9 +73,10 @@ void TfrmAgenteRiscoPesquisa::FormShow(QObject* sender)
 void TfrmAgenteRiscoPesquisa::btnPesquisarClick()
 {
     qv::ui::TBusyCursor espera;
+    using P = ncs::cdsAgenteRisco::Param;
     qv::data::Reabre(dmArqConsulta->DataSet(ncs::cdsAgenteRisco::Nome),
-        {{"CLICODIGO", Sessao.CliCodigo}, {"RISCODIGO", iRisCodigo}, {"TIPOPARAMETRO", 1},
-            {"AGTDESCRICAO", edtPesquisa->text()}});
+        {{P::CLICODIGO, Sessao.CliCodigo}, {P::RISCODIGO, iRisCodigo}, {P::TIPOPARAMETRO, 1},
+            {P::AGTDESCRICAO, edtPesquisa->text()}});
 }
 
 #include "moc_agenteriscopesquisa.cpp"

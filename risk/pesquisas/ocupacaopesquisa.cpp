@@ -26,14 +26,14 @@ TfrmOcupacaoPesquisa::TfrmOcupacaoPesquisa(QWidget* parent) : TfrmPadraoPesquisa
     cbxPesquisa->SetItems({QStringLiteral("CBO"), QStringLiteral("Título")});
     cbxPesquisa->SetItemIndex(1);
     dsDados->SetDataSet(dmArqConsulta->DataSet(ncs::cdsPerfilOcupacional::Nome));
-    grdDados->AddColumn(QStringLiteral("OCUCBO"), QStringLiteral("CBO"), 90);
-    grdDados->AddColumn(QStringLiteral("OCUTITULO"), QStringLiteral("Título"));
+    grdDados->AddColumn(ncs::cdsPerfilOcupacional::Campo::OCUCBO, QStringLiteral("CBO"), 90);
+    grdDados->AddColumn(ncs::cdsPerfilOcupacional::Campo::OCUTITULO, QStringLiteral("Título"));
     auto* lay = static_cast<QVBoxLayout*>(pnlGrade->layout());
     lay->addWidget(new QLabel(QStringLiteral("Descrição"), pnlGrade));
     mmoDescricao = new qv::ui::TDBMemo(pnlGrade);
     mmoDescricao->setObjectName(QStringLiteral("mmoDescricao"));
     mmoDescricao->SetDataSource(dsDados);
-    mmoDescricao->SetDataField(QStringLiteral("POCDESCRICAO"));
+    mmoDescricao->SetDataField(ncs::cdsPerfilOcupacional::Campo::POCDESCRICAO);
     mmoDescricao->setReadOnly(true);
     mmoDescricao->setMaximumHeight(110);
     lay->addWidget(mmoDescricao);
@@ -44,9 +44,10 @@ void TfrmOcupacaoPesquisa::btnPesquisarClick()
 {
     qv::ui::TBusyCursor espera;
     const QString texto = edtPesquisa->text();
+    using POcup = ncs::cdsPerfilOcupacional::Param;
     qv::data::Reabre(dmArqConsulta->DataSet(ncs::cdsPerfilOcupacional::Nome),
-        {{"CLICODIGO", Sessao.CliCodigo}, {"TP", cbxPesquisa->ItemIndex() == 1 ? 2 : 1}, {"CBO", texto},
-            {"TITULO", texto}});
+        {{POcup::CLICODIGO, Sessao.CliCodigo}, {POcup::TP, cbxPesquisa->ItemIndex() == 1 ? 2 : 1}, {POcup::CBO, texto},
+            {POcup::TITULO, texto}});
 }
 
 TfrmCargoPesquisa::TfrmCargoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
@@ -57,7 +58,7 @@ TfrmCargoPesquisa::TfrmCargoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(paren
     cbxPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Cargo")});
     cbxPesquisa->SetItemIndex(1);
     dsDados->SetDataSet(dmArqConsulta->DataSet(ncs::cdsCargo::Nome));
-    grdDados->AddColumn(QStringLiteral("CGONOME"), QStringLiteral("Cargo"));
+    grdDados->AddColumn(ncs::cdsCargo::Campo::CGONOME, QStringLiteral("Cargo"));
     LigaBotao(btnPesquisar, this, &TfrmCargoPesquisa::btnPesquisarClick);
 }
 
@@ -71,15 +72,16 @@ void TfrmCargoPesquisa::btnPesquisarClick()
     if (qv::registry::ModuloClinicoDefinido()) {
         qv::data::TClientDataSet* funcionario = qv::registry::Clinico(ncl::cdsFuncionario::Nome.data());
         if (qv::registry::TemLinha(funcionario))
-            empresa = qv::registry::ValorCampo(funcionario, "EMPCODIGO");
+            empresa = qv::registry::ValorCampo(funcionario, ncl::cdsFuncionario::Campo::EMPCODIGO.data());
     }
     if (empresa.isNull())
         empresa = 0;
     qv::ui::TBusyCursor espera;
     const QString texto = edtPesquisa->text().trimmed();
+    using PCargo = ncs::cdsCargo::Param;
     qv::data::Reabre(dmArqConsulta->DataSet(ncs::cdsCargo::Nome),
-        {{"TIPOPARAMETRO", tipo == 0 ? 1 : 2}, {"CGOCODIGO", texto.toInt()}, {"CGONOME", texto},
-            {"EMPCODIGO", empresa}});
+        {{PCargo::TIPOPARAMETRO, tipo == 0 ? 1 : 2}, {PCargo::CGOCODIGO, texto.toInt()}, {PCargo::CGONOME, texto},
+            {PCargo::EMPCODIGO, empresa}});
 }
 
 #include "moc_ocupacaopesquisa.cpp"

@@ -31,6 +31,8 @@
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 namespace npc = catalogo::ArqPCMSO;
+namespace ncg = catalogo::ArqCadastroGeral;
+namespace ncs = catalogo::ArqConsulta;
 
 namespace {
 
@@ -59,10 +61,10 @@ TfrmProgramaCadastro::TfrmProgramaCadastro(QWidget* parent) : TfrmPadraoCadastro
     cdsPrograma = catalogo::ArqCadastroGeral::cdsPrograma::De(dmArqCadastroGeral).get();
     dsDados->SetDataSet(cdsPrograma);
     pnlPesquisa->hide();
-    cxGridDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Descrição"), 560);
-    CamposManutencao(1).Campo({QStringLiteral("PRONOME"), QStringLiteral("Descrição"), 80});
+    cxGridDados->AddColumn(ncg::cdsPrograma::Campo::PRONOME, QStringLiteral("Descrição"), 560);
+    CamposManutencao(1).Campo({ncg::cdsPrograma::Campo::PRONOME, QStringLiteral("Descrição"), 80});
     CamposManutencao().Monta();
-    qv::data::Reabre(cdsPrograma, {{"CLICODIGO", Sessao.CliCodigo}});
+    qv::data::Reabre(cdsPrograma, {{ncg::cdsPrograma::Param::CLICODIGO, Sessao.CliCodigo}});
 }
 
 void TfrmProgramaCadastro::btnIncluirClick(QObject* sender)
@@ -83,7 +85,7 @@ void TfrmProgramaCadastro::btnGravarClick(QObject* sender)
                 .trimmed()
                 .isEmpty()) {
             MsgInformacao(QStringLiteral("Descrição inválida. Verifique!"));
-            if (QWidget* w = CamposManutencao().Controle(QStringLiteral("PRONOME")))
+            if (QWidget* w = CamposManutencao().Controle(ncg::cdsPrograma::Campo::PRONOME))
                 w->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -95,7 +97,7 @@ bool TfrmProgramaCadastro::CriarPrograma(int& pProCodigo)
 {
     pProCodigo = -1;
     TfrmProgramaCadastro tela(nullptr);
-    return qv::risk::CriaUmRegistro(tela, tela.cdsPrograma, QStringLiteral("PROCODIGO"), pProCodigo);
+    return qv::risk::CriaUmRegistro(tela, tela.cdsPrograma, ncg::cdsPrograma::Campo::PROCODIGO, pProCodigo);
 }
 
 // --- TfrmPesqPrograma -------------------------------------------------------------------
@@ -107,8 +109,8 @@ TfrmPesqPrograma::TfrmPesqPrograma(QWidget* parent) : TfrmPadraoPesquisa(parent)
     pnlTop->hide();
     cdsPrograma = programasConsulta();
     dsDados->SetDataSet(cdsPrograma);
-    grdDados->setColumnWidth(grdDados->AddCheckColumn(QStringLiteral("SELECIONADO"), QStringLiteral(" ")), 30);
-    grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Programa"), 480);
+    grdDados->setColumnWidth(grdDados->AddCheckColumn(ncs::cdsPrograma::Campo::SELECIONADO, QStringLiteral(" ")), 30);
+    grdDados->AddColumn(ncs::cdsPrograma::Campo::PRONOME, QStringLiteral("Programa"), 480);
     qv::ui::SetTag(btnIncluir, kTelaProgramas);
     btnIncluir->show();
     TfrmPadrao::LigaBotao(btnIncluir, this, &TfrmPesqPrograma::btnIncluirClick);
@@ -116,7 +118,7 @@ TfrmPesqPrograma::TfrmPesqPrograma(QWidget* parent) : TfrmPadraoPesquisa(parent)
 
 void TfrmPesqPrograma::reabre()
 {
-    qv::data::Reabre(cdsPrograma, {{"CLICODIGO", Sessao.CliCodigo}});
+    qv::data::Reabre(cdsPrograma, {{ncs::cdsPrograma::Param::CLICODIGO, Sessao.CliCodigo}});
 }
 
 void TfrmPesqPrograma::FormShow(QObject* sender)
@@ -149,7 +151,7 @@ TfrmAnaliseRiscoProgramaCadastro::TfrmAnaliseRiscoProgramaCadastro(QWidget* pare
     edtProCodigo = new qv::ui::TDBEdit(campos);
     edtProCodigo->setObjectName(QStringLiteral("edtProCodigo"));
     edtProCodigo->SetDataSource(dmArqPCMSO->dsPrograma);
-    edtProCodigo->SetDataField(QStringLiteral("PROCODIGO"));
+    edtProCodigo->SetDataField(npc::cdsPrograma::Campo::PROCODIGO);
     edtProCodigo->setMaxLength(9);
     edtProCodigo->setMaximumWidth(90);
     edtProCodigo->installEventFilter(this);
@@ -162,7 +164,7 @@ TfrmAnaliseRiscoProgramaCadastro::TfrmAnaliseRiscoProgramaCadastro(QWidget* pare
     edtProNome = new qv::ui::TDBEdit(campos);
     edtProNome->setObjectName(QStringLiteral("edtProNome"));
     edtProNome->SetDataSource(dmArqPCMSO->dsPrograma);
-    edtProNome->SetDataField(QStringLiteral("PRONOME"));
+    edtProNome->SetDataField(npc::cdsPrograma::Campo::PRONOME);
     edtProNome->setReadOnly(true);
     qv::ui::SetTag(edtProNome, 1);
     g->addWidget(edtProCodigo, 1, 0);
@@ -203,7 +205,7 @@ void TfrmAnaliseRiscoProgramaCadastro::edtProCodigoKeyPress(QObject*, QChar& key
         return;
     TClientDataSet* lista = programasConsulta();
     if (!lista->Active())
-        qv::data::Reabre(lista, {{"CLICODIGO", Sessao.CliCodigo}});
+        qv::data::Reabre(lista, {{ncs::cdsPrograma::Param::CLICODIGO, Sessao.CliCodigo}});
     bool ok = false;
     const int codigo = edtProCodigo->text().trimmed().toInt(&ok);
     const auto programa = npc::cdsPrograma(programasAnalise());
@@ -228,7 +230,7 @@ void TfrmAnaliseRiscoProgramaCadastro::btnPesquisarClick()
     const auto programa = npc::cdsPrograma(programasAnalise());
     const QVariant analise = qv::data::Editando(programa) && !programa.ANACODIGO()->IsNull()
         ? programa.ANACODIGO()->Value()
-        : programa->Params().ParamByName(QStringLiteral("ANACODIGO")).Value;
+        : programa->Params().ParamByName(npc::cdsPrograma::Param::ANACODIGO).Value;
     lista->SetFilter(QStringLiteral("SELECIONADO = 'S'"));
     lista->SetFiltered(true);
     const auto semFiltro = qScopeGuard([lista] { lista->SetFiltered(false); });

@@ -53,14 +53,16 @@ TfrmRecomendacaoCadastro::TfrmRecomendacaoCadastro(QWidget* parent) : TfrmPadrao
     dsDados->SetDataSet(cdsRecomendacao);
     cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Nome")});
     cbxTipoPesquisa->SetItemIndex(1);
-    cxGridDados->AddColumn(QStringLiteral("RECCODIGO"), QStringLiteral("Código"), 80);
-    cxGridDados->AddColumn(QStringLiteral("RECNOME"), QStringLiteral("Nome"), 520);
+    cxGridDados->AddColumn(npc::cdsRecomendacao::Campo::RECCODIGO, QStringLiteral("Código"), 80);
+    cxGridDados->AddColumn(npc::cdsRecomendacao::Campo::RECNOME, QStringLiteral("Nome"), 520);
     CamposManutencao(1)
-        .Campo({QStringLiteral("RECNOME"), QStringLiteral("Descrição"), 60})
-        .Campo({QStringLiteral("RECMEDIDAPROPOSTA"), QStringLiteral("Medida Proposta"), 0, {}, TipoCampo::Memo})
+        .Campo({npc::cdsRecomendacao::Campo::RECNOME, QStringLiteral("Descrição"), 60})
         .Campo(
-            {QStringLiteral("RECMOTIVO"), QStringLiteral("Estratégia e Metodologia de Ação"), 0, {}, TipoCampo::Memo})
-        .Campo({QStringLiteral("RECREFERENCIA"), QStringLiteral("Referência Legal"), 0, {}, TipoCampo::Memo});
+            {npc::cdsRecomendacao::Campo::RECMEDIDAPROPOSTA, QStringLiteral("Medida Proposta"), 0, {}, TipoCampo::Memo})
+        .Campo({npc::cdsRecomendacao::Campo::RECMOTIVO, QStringLiteral("Estratégia e Metodologia de Ação"), 0, {},
+            TipoCampo::Memo})
+        .Campo(
+            {npc::cdsRecomendacao::Campo::RECREFERENCIA, QStringLiteral("Referência Legal"), 0, {}, TipoCampo::Memo});
     CamposManutencao().Monta();
 }
 
@@ -93,7 +95,7 @@ void TfrmRecomendacaoCadastro::btnGravarClick(QObject* sender)
         dsDados->updateData();
         if (npc::cdsRecomendacao(cdsRecomendacao).RECNOME()->AsString().trimmed().isEmpty()) {
             MsgInformacao(QStringLiteral("Descrição inválida. Verifique!"));
-            if (QWidget* w = CamposManutencao().Controle(QStringLiteral("RECNOME")))
+            if (QWidget* w = CamposManutencao().Controle(npc::cdsRecomendacao::Campo::RECNOME))
                 w->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -105,7 +107,7 @@ bool TfrmRecomendacaoCadastro::CriarRecomendacao(int& pRecCodigo)
 {
     pRecCodigo = -1;
     TfrmRecomendacaoCadastro tela(nullptr);
-    return qv::risk::CriaUmRegistro(tela, tela.cdsRecomendacao, QStringLiteral("RECCODIGO"), pRecCodigo);
+    return qv::risk::CriaUmRegistro(tela, tela.cdsRecomendacao, npc::cdsRecomendacao::Campo::RECCODIGO, pRecCodigo);
 }
 
 // --- TfrmRecomendacaoPesquisa -----------------------------------------------------------
@@ -119,8 +121,8 @@ TfrmRecomendacaoPesquisa::TfrmRecomendacaoPesquisa(QWidget* parent) : TfrmPadrao
     dsDados->SetDataSet(cdsRecomendacao);
     cbxPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Recomendação")});
     cbxPesquisa->SetItemIndex(Recomendacao);
-    grdDados->AddColumn(QStringLiteral("RECNOME"), QStringLiteral("Recomendação"), 320);
-    grdDados->AddColumn(QStringLiteral("RECREFERENCIA"), QStringLiteral("Referência Legal"), 360);
+    grdDados->AddColumn(npc::cdsRecomendacao::Campo::RECNOME, QStringLiteral("Recomendação"), 320);
+    grdDados->AddColumn(npc::cdsRecomendacao::Campo::RECREFERENCIA, QStringLiteral("Referência Legal"), 360);
     qv::ui::SetTag(btnIncluir, kTelaRecomendacoes);
     btnIncluir->show();
     TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmRecomendacaoPesquisa::Pesquisar);
