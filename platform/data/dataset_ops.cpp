@@ -190,6 +190,14 @@ int viewPlace(TClientDataSet::Impl* d, uint32_t slot)
     return p == LocateIndexes::kNoPlace ? -1 : int(p);
 }
 
+// A matching row's place in the view kept in `at` when it comes first so far.
+inline void keepFirstPlace(TClientDataSet::Impl* d, uint32_t slot, int& at)
+{
+    const int p = viewPlace(d, slot);
+    if (p >= 0 && (at < 0 || p < at))
+        at = p;
+}
+
 // Search through a hash index of the key's columns. Returns false when the
 // index is not used (small table, a field it cannot hash, a stale index searched
 // once since the rows changed: scanning that once is cheaper than building).
@@ -235,11 +243,8 @@ bool hashSearch(TClientDataSet::Impl* d, const Keys& keys, LocateOptions opt, Ma
     }
     at = -1;
     ix.candidates(h, [&](uint32_t slot) {
-        if (!rowMatches(slot))
-            return true;
-        const int p = viewPlace(d, slot);
-        if (p >= 0 && (at < 0 || p < at))
-            at = p;
+        if (rowMatches(slot))
+            keepFirstPlace(d, slot, at);
         return true;
     });
     return true;
@@ -281,11 +286,8 @@ bool textKeySearch(TClientDataSet::Impl* d, const TField* f, const QVariant& v, 
         if (c.isNull(slot))
             return true;
         const QStringView cell = stripFixed(c.text(slot), c.type);
-        if (ci ? cell.compare(key, cs) != 0 : cell != key)
-            return true;
-        const int p = viewPlace(d, slot);
-        if (p >= 0 && (at < 0 || p < at))
-            at = p;
+        if (ci ? cell.compare(key, cs) == 0 : cell == key)
+            keepFirstPlace(d, slot, at);
         return true;
     });
     return true;
