@@ -29,6 +29,10 @@ QStringList splitNames(const QString& s)
 
 // A key value prepared for comparing with the cells of one column.
 struct KeyValue {
+    // Each member set by its own initializer: made value-initialized, a
+    // KeyValue of the compiler's own constructor was zeroed whole first (136
+    // bytes by `rep stos`, a fifth of a search's time), then initialized.
+    KeyValue() { }
     int col = -1;
     const TField* field = nullptr;
     bool isNull = true;
@@ -186,6 +190,14 @@ int viewPlace(TClientDataSet::Impl* d, uint32_t slot)
     return p == LocateIndexes::kNoPlace ? -1 : int(p);
 }
 
+// A matching row's place in the view kept in `at` when it comes first so far.
+inline void keepFirstPlace(TClientDataSet::Impl* d, uint32_t slot, int& at)
+{
+    const int p = viewPlace(d, slot);
+    if (p >= 0 && (at < 0 || p < at))
+        at = p;
+}
+
 // Search through a hash index of the key's columns. Returns false when the
 // index is not used (small table, a field it cannot hash, a stale index searched
 // once since the rows changed: scanning that once is cheaper than building).
@@ -231,11 +243,51 @@ bool hashSearch(TClientDataSet::Impl* d, const Keys& keys, LocateOptions opt, Ma
     }
     at = -1;
     ix.candidates(h, [&](uint32_t slot) {
-        if (!rowMatches(slot))
+        if (rowMatches(slot))
+            keepFirstPlace(d, slot, at);
+        return true;
+    });
+    return true;
+}
+
+// The search of one stored text field for a text, whole, through its hash
+// index when the index is valid: what hashSearch does for one key, without the
+// list of keys it is made from. False when it does not apply (the general way
+// then decides, the index's rebuilding included).
+bool textKeySearch(TClientDataSet::Impl* d, const TField* f, const QVariant& v, LocateOptions opt, int& at)
+{
+    if (v.typeId() != QMetaType::QString)
+        return false;
+    const FieldType type = f->DataType();
+    if (type != FieldType::String && type != FieldType::FixedChar && type != FieldType::Memo)
+        return false;
+    const int col = d->fieldCol(size_t(f->Index()));
+    const Table& t = *d->table;
+    if (col < 0 || t.order.size() < kIndexedRows)
+        return false;
+    const TFieldDef& def = t.defs[col];
+    const Column& c = t.cols[size_t(col)];
+    if (def.kind != FieldKind::Data || !c.isText())
+        return false;
+    const bool ci = opt & loCaseInsensitive;
+    // The index searched last, as a rule: taken without asking the list.
+    const LocateIndex* front = d->locate.list.empty() ? nullptr : d->locate.list.front().get();
+    const LocateIndex& ix
+        = front && front->columns().size() == 1 && front->columns()[0] == col && front->caseInsensitive() == ci
+        ? *front
+        : d->locate.of(std::span<const int>(&col, 1), ci);
+    if (!ix.validFor(t))
+        return false;
+    const QStringView s = *static_cast<const QString*>(v.constData()); // v outlives the search
+    const QStringView key = stripFixed(s, c.type);
+    const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    at = -1;
+    ix.candidates(combineHash(0, textHash(s, c.type, ci)), [&](uint32_t slot) {
+        if (c.isNull(slot))
             return true;
-        const int p = viewPlace(d, slot);
-        if (p >= 0 && (at < 0 || p < at))
-            at = p;
+        const QStringView cell = stripFixed(c.text(slot), c.type);
+        if (ci ? cell.compare(key, cs) == 0 : cell == key)
+            keepFirstPlace(d, slot, at);
         return true;
     });
     return true;
@@ -263,6 +315,11 @@ static int findRow(
     const std::vector<TField*>& fields = d->locateFields; // read only while the keys are made
     if (fields.empty())
         return -1;
+    if (fields.size() == 1 && !(opt & loPartialKey)) {
+        int at = -1;
+        if (textKeySearch(d, fields[0], keyValues, opt, at))
+            return at;
+    }
     QVariantList list;
     QVarLengthArray<const QVariant*, 4> values;
     if (keyValues.typeId() == QMetaType::QVariantList)

@@ -28,6 +28,19 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// An archive of one entry kept as it is (stored, not deflated).
+void storedZip(const QString& path, const char* name, const QByteArray& bytes)
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    const zip_int64_t at
+        = zip_file_add(z, name, zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0), ZIP_FL_ENC_RAW);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(zip_set_file_compression(z, zip_uint64_t(at), ZIP_CM_STORE, 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
 // An archive written with libzip directly, so that any entry name can be given.
 void rawZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& entries)
 {
@@ -340,14 +353,7 @@ TEST(Zip, ReadsIntoABufferCheckSizeAndCrcAgainstTheArchive)
 
     // A stored (not deflated) entry goes through libzip, with the same results.
     const QString stored = dir.filePath("guardado.zip");
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(stored).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    const zip_int64_t at = zip_file_add(
-        z, "dados.csv", zip_source_buffer(z, big.constData(), zip_uint64_t(big.size()), 0), ZIP_FL_ENC_RAW);
-    ASSERT_GE(at, 0);
-    ASSERT_EQ(zip_set_file_compression(z, zip_uint64_t(at), ZIP_CM_STORE, 0), 0);
-    ASSERT_EQ(zip_close(z), 0);
+    storedZip(stored, "dados.csv", big);
     const ZipReader s(stored);
     EXPECT_EQ(s.read(QStringLiteral("dados.csv")), big);
     EXPECT_THROW(s.readInto(QStringLiteral("dados.csv"), small.data(), small.size()), IoError);
@@ -376,16 +382,7 @@ TEST(Zip, EntriesReadPieceByPieceGiveTheirBytesAndChecks)
     const QString deflated = dir.filePath("d.zip");
     rawZip(deflated, {{"dados.csv", big}, {"vazio.txt", {}}});
     const QString stored = dir.filePath("s.zip");
-    {
-        int err = 0;
-        zip_t* z = zip_open(QFile::encodeName(stored).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-        ASSERT_NE(z, nullptr);
-        const zip_int64_t at = zip_file_add(
-            z, "dados.csv", zip_source_buffer(z, big.constData(), zip_uint64_t(big.size()), 0), ZIP_FL_ENC_RAW);
-        ASSERT_GE(at, 0);
-        ASSERT_EQ(zip_set_file_compression(z, zip_uint64_t(at), ZIP_CM_STORE, 0), 0);
-        ASSERT_EQ(zip_close(z), 0);
-    }
+    storedZip(stored, "dados.csv", big);
     for (const QString& path : {deflated, stored}) {
         for (const qint64 room : {qint64(5), qint64(4096), qint64(65536), qint64(1) << 22}) {
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(QFileInfo(path).fileName()).arg(room).toStdString());
