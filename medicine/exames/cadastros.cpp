@@ -30,17 +30,18 @@ void preparaLista(TfrmPadraoCadastro* f, int tag, const QString& dataset)
     f->pnlPesquisa->hide();
 }
 
-void reabreDoCliente(TClientDataSet* ds)
+// The list's rows of the customer, by the parameter its provider takes the customer in.
+void reabreDoCliente(TClientDataSet* ds, QLatin1String cliente)
 {
     qv::ui::TBusyCursor espera;
-    qv::data::Reabre(ds, {{"CLICODIGO", Sessao.CliCodigo}});
+    qv::data::Reabre(ds, {{cliente, Sessao.CliCodigo}});
 }
 
 // A new row when the list was never opened still needs the customer's list.
-void abreSeFechado(TClientDataSet* ds)
+void abreSeFechado(TClientDataSet* ds, QLatin1String cliente)
 {
     if (!ds->Active())
-        reabreDoCliente(ds);
+        reabreDoCliente(ds, cliente);
 }
 
 void leitura(TPainelCampos& p, const QString& campo)
@@ -74,13 +75,13 @@ TfrmTipoExameManut::TfrmTipoExameManut(QWidget* parent) : TfrmPadraoCadastro(par
 void TfrmTipoExameManut::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    reabreDoCliente(ListDataSet());
+    reabreDoCliente(ListDataSet(), cadastro::cdsTipoExame::Param::CLICODIGO);
 }
 
 void TfrmTipoExameManut::btnIncluirClick(QObject* sender)
 {
     const cadastro::cdsTipoExame ds(ListDataSet());
-    abreSeFechado(ds);
+    abreSeFechado(ds, cadastro::cdsTipoExame::Param::CLICODIGO);
     TfrmPadraoCadastro::btnIncluirClick(sender);
     ds.TEXCODIGO()->SetAsInteger(0);
     ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
@@ -113,13 +114,13 @@ TfrmPorteExameManut::TfrmPorteExameManut(QWidget* parent) : TfrmPadraoCadastro(p
 void TfrmPorteExameManut::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    reabreDoCliente(ListDataSet());
+    reabreDoCliente(ListDataSet(), cadastro::cdsPorteExame::Param::CLICODIGO);
 }
 
 void TfrmPorteExameManut::btnIncluirClick(QObject* sender)
 {
     const cadastro::cdsPorteExame ds(ListDataSet());
-    abreSeFechado(ds);
+    abreSeFechado(ds, cadastro::cdsPorteExame::Param::CLICODIGO);
     TfrmPadraoCadastro::btnIncluirClick(sender);
     ds.PORCODIGO()->SetAsInteger(0);
     ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
@@ -173,13 +174,13 @@ TfrmDeficienciaCadastro::TfrmDeficienciaCadastro(QWidget* parent) : TfrmPadraoCa
 void TfrmDeficienciaCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    reabreDoCliente(ListDataSet());
+    reabreDoCliente(ListDataSet(), cadastro::cdsDeficiencia::Param::CLICODIGO);
 }
 
 void TfrmDeficienciaCadastro::btnIncluirClick(QObject* sender)
 {
     const cadastro::cdsDeficiencia ds(ListDataSet());
-    abreSeFechado(ds);
+    abreSeFechado(ds, cadastro::cdsDeficiencia::Param::CLICODIGO);
     TfrmPadraoCadastro::btnIncluirClick(sender);
     ds.DEFCODIGO()->SetAsInteger(0);
     ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);

@@ -7,6 +7,7 @@
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "core/report/dmarqrelatoriofast.h"
@@ -16,6 +17,7 @@
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
 #include "medicine/catalog/ArqClinico.h"
+#include "medicine/catalog/ExternoPreparacao.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "platform/data/dataset.h"
@@ -44,16 +46,21 @@ using qv::data::TField;
 namespace ncg = catalogo::ArqCadastroGeral;
 namespace ncl = catalogo::ArqClinico;
 namespace ncs = catalogo::ArqConsulta;
+namespace nep = catalogo::frmExternoPreparacao;
 
 namespace {
 
-// The professional chosen for each exam: a list of this screen's own, named here once.
-struct CExaPro {
-    static constexpr QLatin1String EXACODIGO{"EXACODIGO"};
-    static constexpr QLatin1String EXANOME{"EXANOME"};
-    static constexpr QLatin1String PROCODIGO{"PROCODIGO"};
-    static constexpr QLatin1String PRONOME{"PRONOME"};
-    static constexpr QLatin1String EXAATETIPO{"EXAATETIPO"};
+// The screen's own list (medicine/catalog/ExternoPreparacao.json): the
+// professional chosen for each exam.
+using CExaPro = nep::cdsExaPro::Campo;
+
+class TdmExternoPreparacao : public TModuloDados {
+public:
+    explicit TdmExternoPreparacao(QObject* dono)
+        : TModuloDados(QStringLiteral("TfrmExternoPreparacao"), QStringLiteral("dmExternoPreparacao"), dono)
+    {
+        CriaDoCatalogo(GanchosModulo::Nenhum());
+    }
 };
 
 TClientDataSet* consultaExterno(QLatin1String nome)
@@ -83,13 +90,7 @@ TfrmExternoPreparacao::TfrmExternoPreparacao(QWidget* parent) : TfrmPadrao(paren
     SetTag(5001003);
     resize(900, 640);
 
-    cdsExaPro = new TClientDataSet(this);
-    cdsExaPro->setObjectName(QStringLiteral("cdsExaPro"));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::EXACODIGO, qv::data::FieldType::Integer));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::EXANOME, qv::data::FieldType::String, 100));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::PROCODIGO, qv::data::FieldType::Integer));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::PRONOME, qv::data::FieldType::String, 160));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::EXAATETIPO, qv::data::FieldType::Integer));
+    cdsExaPro = (new TdmExternoPreparacao(this))->DataSet(nep::cdsExaPro::Nome);
     cdsExaPro->CreateDataSet();
 
     dsOrcamento = new qv::data::TDataSource(consultaExterno(ncs::cdsRelExaPendOrcamento::Nome), this);
