@@ -158,8 +158,7 @@ int TdmArqClinico::GerarExameClinico(int pProCodigo, int pTipoExame, bool bGrava
         // The earlier exam's findings; not its keys, access code, stamp (a new
         // record starts its own revisions) or what the server keeps (VALIDACAO).
         using CE = nc::cdsExaClinico::Campo;
-        static const QStringList naoCopiados{
-            CE::FEACODIGO, CE::ATESENHACODIGO, CE::ASSINA, QStringLiteral("VALIDACAO")};
+        static const QStringList naoCopiados{CE::FEACODIGO, CE::ATESENHACODIGO, CE::ASSINA, CE::VALIDACAO};
         for (auto it = modelo.constBegin(); it != modelo.constEnd(); ++it) {
             TField* campo = cdsExaClinico->FindField(it.key());
             if (!campo || naoCopiados.contains(it.key(), Qt::CaseInsensitive)
