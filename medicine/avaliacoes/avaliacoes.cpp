@@ -49,11 +49,12 @@ TdmArqClinico* moduloAvaliacao()
     return dmArqClinico;
 }
 // The evaluation of the employee's complementary exam; false when it has none.
-bool reabreAvaliacao(TClientDataSet* ds, int funcionario, int feaCodigo)
+// (Either evaluation: ncl::cdsAvaliacaoClinica or ncl::cdsAvaliacaoPsicologica.)
+template <typename Avaliacao> bool reabreAvaliacao(const Avaliacao ds, int funcionario, int feaCodigo)
 {
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("FUNCODIGO")).SetAsInteger(funcionario);
-    ds->Params().ParamByName(QStringLiteral("FEACODIGOCOMP")).SetAsInteger(feaCodigo);
+    ds.Params().FUNCODIGO().SetAsInteger(funcionario);
+    ds.Params().FEACODIGOCOMP().SetAsInteger(feaCodigo);
     ds->Open();
     return !ds->IsEmpty();
 }
@@ -93,8 +94,9 @@ template <class F> bool semExcecao(QString& pRetorno, F f)
     }
     return false;
 }
+template <typename Avaliacao>
 bool imprimeAvaliacao(
-    TClientDataSet* ds, const QString& modelo, int funcionario, int feaCodigo, bool visualizar, QString& pRetorno)
+    const Avaliacao ds, const QString& modelo, int funcionario, int feaCodigo, bool visualizar, QString& pRetorno)
 {
     return semExcecao(pRetorno, [&] {
         auto modulo = std::make_unique<TdmArqRelatorioFast>();
@@ -256,7 +258,7 @@ void TfrmAvaliacaoClinicaCadastro::btnImprimirClick()
 bool TfrmAvaliacaoClinicaCadastro::Editar(int pFunCodigo, int pFeaCodigo, QString& pRetorno)
 {
     return semExcecao(pRetorno, [&] {
-        TClientDataSet* ds = moduloAvaliacao()->cdsAvaliacaoClinica;
+        const ncl::cdsAvaliacaoClinica ds(moduloAvaliacao()->cdsAvaliacaoClinica);
         auto form = std::make_unique<TfrmAvaliacaoClinicaCadastro>(nullptr);
         if (!reabreAvaliacao(ds, pFunCodigo, pFeaCodigo))
             throw qv::sys::Error(kSemAvaliacao);
@@ -269,8 +271,8 @@ bool TfrmAvaliacaoClinicaCadastro::Editar(int pFunCodigo, int pFeaCodigo, QStrin
 
 bool TfrmAvaliacaoClinicaCadastro::Imprimir(int pFunCodigo, int pFeaCodigo, bool pVisualizar, QString& pRetorno)
 {
-    return imprimeAvaliacao(moduloAvaliacao()->cdsAvaliacaoClinica, QStringLiteral("AvaliacaoClinica.fr3"), pFunCodigo,
-        pFeaCodigo, pVisualizar, pRetorno);
+    return imprimeAvaliacao(ncl::cdsAvaliacaoClinica(moduloAvaliacao()->cdsAvaliacaoClinica),
+        QStringLiteral("AvaliacaoClinica.fr3"), pFunCodigo, pFeaCodigo, pVisualizar, pRetorno);
 }
 
 // ============================================================ psychological evaluation
@@ -436,8 +438,8 @@ bool TfrmAvaliacaoPsicologicaCadastro::Editar(int pFuncionario, int pFeaCodigo, 
 
 bool TfrmAvaliacaoPsicologicaCadastro::Imprimir(int pFunCodigo, int pFeaCodigo, bool pVisualizar, QString& pRetorno)
 {
-    return imprimeAvaliacao(moduloAvaliacao()->cdsAvaliacaoPsicologica, QStringLiteral("AvaliacaoPsicologica.fr3"),
-        pFunCodigo, pFeaCodigo, pVisualizar, pRetorno);
+    return imprimeAvaliacao(ncl::cdsAvaliacaoPsicologica(moduloAvaliacao()->cdsAvaliacaoPsicologica),
+        QStringLiteral("AvaliacaoPsicologica.fr3"), pFunCodigo, pFeaCodigo, pVisualizar, pRetorno);
 }
 
 // ============================================================ by name
@@ -479,7 +481,7 @@ void RegistraAvaliacoes()
         return editaPorNome(
             c,
             [](TdmArqClinico* dm, int fun, int pro, int exa, int fea, const QDateTime& d) {
-                if (!reabreAvaliacao(dm->cdsAvaliacaoClinica, fun, fea))
+                if (!reabreAvaliacao(ncl::cdsAvaliacaoClinica(dm->cdsAvaliacaoClinica), fun, fea))
                     dm->GerarAvaliacaoClinica(pro, exa, 0, fea, d);
             },
             &TfrmAvaliacaoClinicaCadastro::Editar);
@@ -488,7 +490,7 @@ void RegistraAvaliacoes()
         return editaPorNome(
             c,
             [](TdmArqClinico* dm, int fun, int pro, int exa, int fea, const QDateTime& d) {
-                if (!reabreAvaliacao(dm->cdsAvaliacaoPsicologica, fun, fea))
+                if (!reabreAvaliacao(ncl::cdsAvaliacaoPsicologica(dm->cdsAvaliacaoPsicologica), fun, fea))
                     dm->GerarAvaliacaoPsicologica(pro, exa, 0, fea, d);
             },
             &TfrmAvaliacaoPsicologicaCadastro::Editar);

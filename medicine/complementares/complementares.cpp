@@ -107,16 +107,16 @@ TfrmFunExaComplementarManut::TfrmFunExaComplementarManut(QWidget* parent)
     SetCaption(QStringLiteral("Manutenção - Exames Complementares"));
     resize(720, 560);
     SemNormalizar();
-    dsProfExame = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsProfExame")), this);
+    dsProfExame = new TDataSource(dmArqConsulta->DataSet(catalogo::ArqConsulta::cdsProfExame::Nome), this);
     dsProfExame->setObjectName(QStringLiteral("dsProfExame"));
     grdProfExame = new TDBGrid(this);
     grdProfExame->setObjectName(QStringLiteral("grdProfExame"));
     grdProfExame->SetDataSource(dsProfExame);
-    grdProfExame->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 280);
-    grdProfExame->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 300);
+    grdProfExame->AddColumn(catalogo::ArqConsulta::cdsProfExame::Campo::PRONOME, QStringLiteral("Profissional"), 280);
+    grdProfExame->AddColumn(catalogo::ArqConsulta::cdsProfExame::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 300);
     // An empty tick shows unticked.
     TGridColumn marca;
-    marca.FieldName = QStringLiteral("SELECIONADO");
+    marca.FieldName = catalogo::ArqConsulta::cdsProfExame::Campo::SELECIONADO;
     marca.Caption = QStringLiteral(" ");
     marca.Width = 30;
     marca.CheckBox = true;
@@ -207,7 +207,8 @@ bool TfrmFunExaComplementarManut::Valida()
     TClientDataSet* prof = dsProfExame->DataSet();
     bool algum = false;
     for (int i = 0; prof->Active() && i < grdProfExame->GridModel()->rowCount() && !algum; ++i)
-        algum = grdProfExame->Valor(i, QStringLiteral("SELECIONADO")).toString() == QLatin1String("S");
+        algum = grdProfExame->Valor(i, catalogo::ArqConsulta::cdsProfExame::Campo::SELECIONADO).toString()
+            == QLatin1String("S");
     if (!algum)
         return falha(QStringLiteral("Selecione pelo menos um exame"), grdProfExame);
     if (rgTipoExame->ItemIndex() < 0)

@@ -418,14 +418,19 @@ void TdmArqClinico::cdsFunCatAfterInsert(TClientDataSet* DataSet)
     // query module's search last left current).
     if (!cdsFuncionario->Active() || cdsFuncionario->IsEmpty())
         return;
-    for (const char* campo : {"FUNCODIGO", "FUNNOME", "FUNCPF", "FUNNIT", "EMPCNPJ", "EMPRAZAOSOCIAL"})
-        DataSet->FieldByName(QLatin1String(campo))
-            ->SetValue(cdsFuncionario->FieldByName(QLatin1String(campo))->Value());
+    const nc::cdsFuncionario f(cdsFuncionario);
+    c.FUNCODIGO()->SetValue(f.FUNCODIGO()->Value());
+    c.FUNNOME()->SetValue(f.FUNNOME()->Value());
+    c.FUNCPF()->SetValue(f.FUNCPF()->Value());
+    c.FUNNIT()->SetValue(f.FUNNIT()->Value());
+    c.EMPCNPJ()->SetValue(f.EMPCNPJ()->Value());
+    c.EMPRAZAOSOCIAL()->SetValue(f.EMPRAZAOSOCIAL()->Value());
 }
 
 void TdmArqClinico::cdsPPPAfterScroll(TClientDataSet* DataSet)
 {
     const QVariant ppp = valorAtual(DataSet, nc::cdsPPP::Campo::PPPCODIGO);
-    for (TClientDataSet* d : {cdsPPPLotacao, cdsPPPRisco, cdsPPPResponsavel})
-        qv::data::Reabre(d, {{QLatin1String("PPPCODIGO"), ppp}});
+    qv::data::Reabre(cdsPPPLotacao, {{nc::cdsPPPLotacao::Param::PPPCODIGO, ppp}});
+    qv::data::Reabre(cdsPPPRisco, {{nc::cdsPPPRisco::Param::PPPCODIGO, ppp}});
+    qv::data::Reabre(cdsPPPResponsavel, {{nc::cdsPPPResponsavel::Param::PPPCODIGO, ppp}});
 }

@@ -69,19 +69,19 @@ TClientDataSet* usuarioLogado()
     const ncg::cdsUsuario u(dmArqCadastroGeral->cdsUsuario);
     if (!qv::data::TemLinhas(u) || u.USUCODIGO()->AsInteger() != Sessao.UsuCodigo) {
         u->Close();
-        u->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
-        u->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-        u->Params().ParamByName(QStringLiteral("TIPOPARAMETRO2")).SetValue(2);
-        u->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+        u.Params().TIPOPARAMETRO().SetValue(3);
+        u.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+        u.Params().TIPOPARAMETRO2().SetValue(2);
+        u.Params().USUCODIGO().SetValue(Sessao.UsuCodigo);
         u->Open();
     }
     return u;
 }
 
-QVariant profissionalLogado(const char* campo)
+QVariant profissionalLogado(QLatin1String campo)
 {
     TClientDataSet* u = usuarioLogado();
-    return qv::data::TemLinhas(u) ? u->FieldByName(QLatin1String(campo))->Value() : QVariant();
+    return qv::data::TemLinhas(u) ? u->FieldByName(campo)->Value() : QVariant();
 }
 
 // Posts a pending edit of a nested record and sends the employee with it.
@@ -157,8 +157,8 @@ int TdmArqClinico::GerarExameClinico(int pProCodigo, int pTipoExame, bool bGrava
     if (novo) {
         // The earlier exam's findings; not its keys, access code, stamp (a new
         // record starts its own revisions) or what the server keeps (VALIDACAO).
-        static const QStringList naoCopiados{QStringLiteral("FEACODIGO"), QStringLiteral("ATESENHACODIGO"),
-            QStringLiteral("ASSINA"), QStringLiteral("VALIDACAO")};
+        using CE = nc::cdsExaClinico::Campo;
+        static const QStringList naoCopiados{CE::FEACODIGO, CE::ATESENHACODIGO, CE::ASSINA, CE::VALIDACAO};
         for (auto it = modelo.constBegin(); it != modelo.constEnd(); ++it) {
             TField* campo = cdsExaClinico->FindField(it.key());
             if (!campo || naoCopiados.contains(it.key(), Qt::CaseInsensitive)
@@ -192,7 +192,7 @@ int TdmArqClinico::GerarExameClinico(int pProCodigo, int pTipoExame, bool bGrava
         e.FEATIPOEXAME()->SetAsInteger(pTipoExame);
         e.FEATPEXDESC()->SetValue(qv::data::ValorAtual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::FEATPEXDESC));
         e.PROCODIGO()->SetAsInteger(pProCodigo);
-        e.PRONOME()->SetValue(profissionalLogado("PRONOME"));
+        e.PRONOME()->SetValue(profissionalLogado(ncg::cdsUsuario::Campo::PRONOME));
         e.FEADATA()->SetValue(hoje());
         e.FEADATAREALIZADO()->SetValue(hoje());
         e.FEARESULTADO()->SetAsInteger(2);
@@ -202,7 +202,7 @@ int TdmArqClinico::GerarExameClinico(int pProCodigo, int pTipoExame, bool bGrava
         e.FEATIPOEXAME()->SetValue(qv::data::ValorAtual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::ATETIPOEXAME));
         e.FEATPEXDESC()->SetValue(qv::data::ValorAtual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::FEATPEXDESC));
         e.PROCODIGO()->SetAsInteger(pProCodigo);
-        e.PRONOME()->SetValue(profissionalLogado("PRONOME"));
+        e.PRONOME()->SetValue(profissionalLogado(ncg::cdsUsuario::Campo::PRONOME));
         e.FEADATA()->SetValue(hoje());
         e.FEADATAREALIZADO()->SetValue(hoje());
     }
@@ -262,7 +262,7 @@ void TdmArqClinico::GerarExameAudiometrico(bool bGravar, int pProCodigo, int, in
 {
     const nc::cdsExaAudiometrico a(cdsExaAudiometrico);
     const QDate dia = qv::sys::Clock::today();
-    const QVariant profissional = profissionalLogado("PROCODIGO");
+    const QVariant profissional = profissionalLogado(ncg::cdsUsuario::Campo::PROCODIGO);
     if (!profissional.isNull() && procura(cdsExaAudiometrico, [&] {
             return !a.PROCODIGO()->IsNull() && a.PROCODIGO()->AsInteger() == profissional.toInt()
                 && mesmoDia(a.FEADATA(), dia);
@@ -478,7 +478,7 @@ int TdmArqClinico::CopiaExamesRecuperados(TClientDataSet* destino)
     const nc::cdsExamesDisponiveis d(disponiveis);
     int copiados = 0;
     for (disponiveis->First(); !disponiveis->Eof(); disponiveis->Next()) {
-        if (destino->Locate(QStringLiteral("EXACODIGO"), d.EXACODIGO()->Value()))
+        if (destino->Locate(nc::cdsRecExameComplementar::Campo::EXACODIGO, d.EXACODIGO()->Value()))
             destino->Edit();
         else
             destino->Append();

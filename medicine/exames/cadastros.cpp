@@ -30,17 +30,18 @@ void preparaLista(TfrmPadraoCadastro* f, int tag, const QString& dataset)
     f->pnlPesquisa->hide();
 }
 
-void reabreDoCliente(TClientDataSet* ds)
+// The list's rows of the customer, by the parameter its provider takes the customer in.
+void reabreDoCliente(TClientDataSet* ds, QLatin1String cliente)
 {
     qv::ui::TBusyCursor espera;
-    qv::data::Reabre(ds, {{"CLICODIGO", Sessao.CliCodigo}});
+    qv::data::Reabre(ds, {{cliente, Sessao.CliCodigo}});
 }
 
 // A new row when the list was never opened still needs the customer's list.
-void abreSeFechado(TClientDataSet* ds)
+void abreSeFechado(TClientDataSet* ds, QLatin1String cliente)
 {
     if (!ds->Active())
-        reabreDoCliente(ds);
+        reabreDoCliente(ds, cliente);
 }
 
 void leitura(TPainelCampos& p, const QString& campo)
@@ -55,31 +56,32 @@ void leitura(TPainelCampos& p, const QString& campo)
 
 TfrmTipoExameManut::TfrmTipoExameManut(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
+    using C = cadastro::cdsTipoExame::Campo;
     setObjectName(QStringLiteral("frmTipoExameManut"));
     SetCaption(QStringLiteral("Cadastro - Tipo de Exame"));
     resize(560, 420);
-    preparaLista(this, 1001017, QStringLiteral("cdsTipoExame"));
-    cxGridDados->AddColumn(QStringLiteral("TEXCODIGO"), QStringLiteral("Código"), 80);
-    cxGridDados->AddColumn(QStringLiteral("TEXDESCRICAO"), QStringLiteral("Descrição"));
+    preparaLista(this, 1001017, cadastro::cdsTipoExame::Nome);
+    cxGridDados->AddColumn(C::TEXCODIGO, QStringLiteral("Código"), 80);
+    cxGridDados->AddColumn(C::TEXDESCRICAO, QStringLiteral("Descrição"));
     CamposManutencao(2)
-        .Campo({QStringLiteral("TEXCODIGO"), QStringLiteral("Código"), 8})
+        .Campo({C::TEXCODIGO, QStringLiteral("Código"), 8})
         .Quebra()
-        .Campo({QStringLiteral("TEXDESCRICAO"), QStringLiteral("Descrição"), 50}, 2);
+        .Campo({C::TEXDESCRICAO, QStringLiteral("Descrição"), 50}, 2);
     CamposManutencao().Monta();
-    leitura(CamposManutencao(), QStringLiteral("TEXCODIGO"));
-    edtTexDescricao = CamposManutencao().Controle<TDBEdit>(QStringLiteral("TEXDESCRICAO"));
+    leitura(CamposManutencao(), C::TEXCODIGO);
+    edtTexDescricao = CamposManutencao().Controle<TDBEdit>(C::TEXDESCRICAO);
 }
 
 void TfrmTipoExameManut::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    reabreDoCliente(ListDataSet());
+    reabreDoCliente(ListDataSet(), cadastro::cdsTipoExame::Param::CLICODIGO);
 }
 
 void TfrmTipoExameManut::btnIncluirClick(QObject* sender)
 {
     const cadastro::cdsTipoExame ds(ListDataSet());
-    abreSeFechado(ds);
+    abreSeFechado(ds, cadastro::cdsTipoExame::Param::CLICODIGO);
     TfrmPadraoCadastro::btnIncluirClick(sender);
     ds.TEXCODIGO()->SetAsInteger(0);
     ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
@@ -89,35 +91,36 @@ void TfrmTipoExameManut::btnIncluirClick(QObject* sender)
 
 TfrmPorteExameManut::TfrmPorteExameManut(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
+    using C = cadastro::cdsPorteExame::Campo;
     setObjectName(QStringLiteral("frmPorteExameManut"));
     SetCaption(QStringLiteral("Cadastro - Porte de Exame"));
     resize(560, 420);
-    preparaLista(this, 1001016, QStringLiteral("cdsPorteExame"));
-    cxGridDados->AddColumn(QStringLiteral("PORCODIGO"), QStringLiteral("Código"), 80);
-    cxGridDados->AddColumn(QStringLiteral("PORDESCRICAO"), QStringLiteral("Descrição"));
-    cxGridDados->AddColumn(QStringLiteral("PORVALOR"), QStringLiteral("Valor"), 110);
+    preparaLista(this, 1001016, cadastro::cdsPorteExame::Nome);
+    cxGridDados->AddColumn(C::PORCODIGO, QStringLiteral("Código"), 80);
+    cxGridDados->AddColumn(C::PORDESCRICAO, QStringLiteral("Descrição"));
+    cxGridDados->AddColumn(C::PORVALOR, QStringLiteral("Valor"), 110);
     CamposManutencao(2)
-        .Campo({QStringLiteral("PORCODIGO"), QStringLiteral("Código"), 8})
+        .Campo({C::PORCODIGO, QStringLiteral("Código"), 8})
         .Quebra()
-        .Campo({QStringLiteral("PORDESCRICAO"), QStringLiteral("Descrição"), 20}, 2)
+        .Campo({C::PORDESCRICAO, QStringLiteral("Descrição"), 20}, 2)
         .Quebra()
-        .Campo({QStringLiteral("PORVALOR"), QStringLiteral("Valor"), 12});
+        .Campo({C::PORVALOR, QStringLiteral("Valor"), 12});
     CamposManutencao().Monta();
-    leitura(CamposManutencao(), QStringLiteral("PORCODIGO"));
-    edtPorDescricao = CamposManutencao().Controle<TDBEdit>(QStringLiteral("PORDESCRICAO"));
-    edtPorValor = CamposManutencao().Controle<QWidget>(QStringLiteral("PORVALOR"));
+    leitura(CamposManutencao(), C::PORCODIGO);
+    edtPorDescricao = CamposManutencao().Controle<TDBEdit>(C::PORDESCRICAO);
+    edtPorValor = CamposManutencao().Controle<QWidget>(C::PORVALOR);
 }
 
 void TfrmPorteExameManut::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    reabreDoCliente(ListDataSet());
+    reabreDoCliente(ListDataSet(), cadastro::cdsPorteExame::Param::CLICODIGO);
 }
 
 void TfrmPorteExameManut::btnIncluirClick(QObject* sender)
 {
     const cadastro::cdsPorteExame ds(ListDataSet());
-    abreSeFechado(ds);
+    abreSeFechado(ds, cadastro::cdsPorteExame::Param::CLICODIGO);
     TfrmPadraoCadastro::btnIncluirClick(sender);
     ds.PORCODIGO()->SetAsInteger(0);
     ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
@@ -149,34 +152,35 @@ void TfrmPorteExameManut::btnGravarClick(QObject* sender)
 
 TfrmDeficienciaCadastro::TfrmDeficienciaCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
+    using C = cadastro::cdsDeficiencia::Campo;
     setObjectName(QStringLiteral("frmDeficienciaCadastro"));
     SetCaption(QStringLiteral("Cadastro - Deficiência"));
     resize(620, 440);
-    preparaLista(this, 1001024, QStringLiteral("cdsDeficiencia"));
-    cxGridDados->AddColumn(QStringLiteral("DEFCODIGO"), QStringLiteral("Código"), 80);
-    cxGridDados->AddColumn(QStringLiteral("DEFDESCRICAO"), QStringLiteral("Descrição"));
-    cxGridDados->AddColumn(QStringLiteral("DEFTIPO"), QStringLiteral("Tipo Deficiência"), 200);
+    preparaLista(this, 1001024, cadastro::cdsDeficiencia::Nome);
+    cxGridDados->AddColumn(C::DEFCODIGO, QStringLiteral("Código"), 80);
+    cxGridDados->AddColumn(C::DEFDESCRICAO, QStringLiteral("Descrição"));
+    cxGridDados->AddColumn(C::DEFTIPO, QStringLiteral("Tipo Deficiência"), 200);
     CamposManutencao(2)
-        .Campo({QStringLiteral("DEFCODIGO"), QStringLiteral("Código"), 8})
+        .Campo({C::DEFCODIGO, QStringLiteral("Código"), 8})
         .Quebra()
-        .Campo({QStringLiteral("DEFDESCRICAO"), QStringLiteral("Descrição"), 60}, 2)
+        .Campo({C::DEFDESCRICAO, QStringLiteral("Descrição"), 60}, 2)
         .Quebra()
-        .Campo({QStringLiteral("DEFTIPO"), QStringLiteral("Tipo Deficiência"), 50}, 2);
+        .Campo({C::DEFTIPO, QStringLiteral("Tipo Deficiência"), 50}, 2);
     CamposManutencao().Monta();
-    leitura(CamposManutencao(), QStringLiteral("DEFCODIGO"));
-    edtDefDescricao = CamposManutencao().Controle<TDBEdit>(QStringLiteral("DEFDESCRICAO"));
+    leitura(CamposManutencao(), C::DEFCODIGO);
+    edtDefDescricao = CamposManutencao().Controle<TDBEdit>(C::DEFDESCRICAO);
 }
 
 void TfrmDeficienciaCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    reabreDoCliente(ListDataSet());
+    reabreDoCliente(ListDataSet(), cadastro::cdsDeficiencia::Param::CLICODIGO);
 }
 
 void TfrmDeficienciaCadastro::btnIncluirClick(QObject* sender)
 {
     const cadastro::cdsDeficiencia ds(ListDataSet());
-    abreSeFechado(ds);
+    abreSeFechado(ds, cadastro::cdsDeficiencia::Param::CLICODIGO);
     TfrmPadraoCadastro::btnIncluirClick(sender);
     ds.DEFCODIGO()->SetAsInteger(0);
     ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);

@@ -29,7 +29,7 @@ void TfrmAudiometroConsulta::FormShow(QObject* sender)
 {
     TfrmPadraoPesquisa::FormShow(sender);
     qv::ui::TBusyCursor espera;
-    qv::data::Reabre(dsDados->DataSet(), {{"NUCCODIGO", Sessao.NucCodigo}});
+    qv::data::Reabre(dsDados->DataSet(), {{consultaAud::cdsAudiometro::Param::NUCCODIGO, Sessao.NucCodigo}});
     grdDados->setFocus(Qt::OtherFocusReason);
 }
 
@@ -47,6 +47,6 @@ void TfrmCondutaPesquisa::FormShow(QObject* sender)
 {
     TfrmPadraoPesquisa::FormShow(sender);
     qv::ui::TBusyCursor espera;
-    qv::data::Reabre(dsDados->DataSet(), {{"CLICODIGO", Sessao.CliCodigo}});
+    qv::data::Reabre(dsDados->DataSet(), {{consultaAud::cdsConduta::Param::CLICODIGO, Sessao.CliCodigo}});
     grdDados->setFocus(Qt::OtherFocusReason);
 }

@@ -304,10 +304,10 @@ void TfrmExameCadastro::edtPorDescricaoEnter()
     if (nome.isEmpty())
         return;
     const cadastro::cdsExame ds(ListDataSet());
-    const cadastro::cdsPorteExame porte(dmArqCadastroGeral->DataSet(QStringLiteral("cdsPorteExame")));
+    const cadastro::cdsPorteExame porte(dmArqCadastroGeral->DataSet(cadastro::cdsPorteExame::Nome));
     if (!porte->Active()) {
         qv::ui::TBusyCursor espera;
-        qv::data::Reabre(porte, {{"CLICODIGO", Sessao.CliCodigo}});
+        qv::data::Reabre(porte, {{cadastro::cdsPorteExame::Param::CLICODIGO, Sessao.CliCodigo}});
     }
     if (!porte->Locate(cadastro::cdsPorteExame::Campo::PORDESCRICAO, nome, qv::data::loCaseInsensitive))
         return;

@@ -32,8 +32,8 @@ TfrmPesqExame::TfrmPesqExame(QWidget* parent, bool pSelecionarVarios)
     dsDados->SetDataSet(ds);
     cbxPesquisa->SetItems({kCodigo, QStringLiteral("Exame")});
     cbxPesquisa->SetItemIndex(1);
-    grdDados->AddCheckColumn(QStringLiteral("SELECIONADO"), QString());
-    grdDados->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"));
+    grdDados->AddCheckColumn(consulta::cdsExame::Campo::SELECIONADO, QString());
+    grdDados->AddColumn(consulta::cdsExame::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"));
     grdDados->Column(0).Caption = QStringLiteral(" ");
     grdDados->Column(0).Width = 30;
     grdDados->Column(0).Visible = FSelecionarVarios;
@@ -43,7 +43,8 @@ TfrmPesqExame::TfrmPesqExame(QWidget* parent, bool pSelecionarVarios)
     // The tick is the only thing edited here.
     for (int i = 0; i < ds->FieldCount(); ++i) {
         qv::data::TField* f = ds->Field(i);
-        if (f->FieldName().compare(QLatin1String("SELECIONADO"), Qt::CaseInsensitive) != 0 && !f->ReadOnly()) {
+        if (f->FieldName().compare(consulta::cdsExame::Campo::SELECIONADO, Qt::CaseInsensitive) != 0
+            && !f->ReadOnly()) {
             f->SetReadOnly(true);
             somenteLeitura << i;
         }

@@ -233,8 +233,12 @@ TClientDataSet* nucleoDaSessao()
     const ncg::cdsConsNucleo nuc(dmArqCadastroGeral->cdsConsNucleo);
     const auto naSessao
         = [nuc] { return qv::data::TemLinhas(nuc) && nuc.NUCCODIGO()->AsInteger() == Sessao.NucCodigo; };
-    if (!naSessao() && !(qv::data::TemLinhas(nuc) && nuc->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo)))
-        qv::data::Reabre(nuc, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}});
+    if (!naSessao()
+        && !(qv::data::TemLinhas(nuc) && nuc->Locate(ncg::cdsConsNucleo::Campo::NUCCODIGO, Sessao.NucCodigo)))
+        qv::data::Reabre(nuc,
+            {{ncg::cdsConsNucleo::Param::CLICODIGO, Sessao.CliCodigo},
+                {ncg::cdsConsNucleo::Param::NUCCODIGO, Sessao.NucCodigo},
+                {ncg::cdsConsNucleo::Param::TIPOPARAMETRO, 1}});
     return nuc;
 }
 
@@ -250,14 +254,14 @@ void enderecoELogo(Report* r, int tipoEmpresa, const QVariant& terceiro, bool so
     if (tipoEmpresa == 4 && !terceiro.isNull()) {
         if (!dmArqConsulta)
             throw qv::sys::Error(QStringLiteral("O módulo de consulta não está disponível."));
-        const ncs::cdsTerceiro ter(dmArqConsulta->AchaDataSet(QStringLiteral("cdsTerceiro")));
+        const ncs::cdsTerceiro ter(dmArqConsulta->AchaDataSet(ncs::cdsTerceiro::Nome));
         if (!ter)
             throw qv::sys::Error(QStringLiteral("O cadastro de terceiros não está disponível."));
         ter->Close();
-        ter->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
-        ter->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1);
-        ter->Params().ParamByName(QStringLiteral("TERCODIGO")).SetValue(terceiro);
-        ter->Params().ParamByName(QStringLiteral("TERATIVO")).SetValue(soAtivo ? QVariant(1) : QVariant());
+        ter.Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
+        ter.Params().TIPOPARAMETRO().SetAsInteger(1);
+        ter.Params().TERCODIGO().SetValue(terceiro);
+        ter.Params().TERATIVO().SetValue(soAtivo ? QVariant(1) : QVariant());
         ter->Open();
         // The picture shows the JPEG as the server keeps it.
         if (qv::data::TemLinhas(ter) && ter.TERASO()->AsInteger() == 1) {

@@ -324,7 +324,8 @@ void TfrmLiberacao::PassoClick(int valCodigo)
         return;
     auto f = filaLiberacao();
     Reabre(dmArqClinico->cdsFuncionario,
-        {{"FUNCODIGO", f.FUNCODIGO()->AsInteger()}, {"FEADATA", QDateTime(Data(), QTime())}});
+        {{nc::cdsFuncionario::Param::FUNCODIGO, f.FUNCODIGO()->AsInteger()},
+            {nc::cdsFuncionario::Param::FEADATA, QDateTime(Data(), QTime())}});
     const QString parametro = p.VALPARAMETRO()->AsString().trimmed();
     bool feito = true;
     if (parametro == QLatin1String("GUIA"))
@@ -379,9 +380,9 @@ bool TfrmLiberacao::passoRecibo()
     auto recibo = catalogo::ArqConsulta::cdsEmissaoRecibo::De(dmArqConsulta);
     recibo->Close();
     recibo.Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
-    recibo->Params().ParamByName(QStringLiteral("DATAINICIAL")).SetAsDate(Data());
-    recibo->Params().ParamByName(QStringLiteral("DATAFINAL")).SetAsDate(Data());
-    recibo->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(3);
+    recibo.Params().DATAINICIAL().SetAsDate(Data());
+    recibo.Params().DATAFINAL().SetAsDate(Data());
+    recibo.Params().TIPOPARAMETRO().SetAsInteger(3);
     recibo.Params().FUNCODIGO().SetAsInteger(filaLiberacao().FUNCODIGO()->AsInteger());
     recibo->Open();
     if (recibo->IsEmpty()) {
@@ -536,7 +537,7 @@ TfrmRegraLiberacao::TfrmRegraLiberacao(QWidget* parent) : TfrmPadraoCadastro(par
 void TfrmRegraLiberacao::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    Reabre(regrasLiberacao().operator->(), {{"NUCCODIGO", Sessao.NucCodigo}});
+    Reabre(regrasLiberacao().operator->(), {{ncg::cdsLibValidacao::Param::NUCCODIGO, Sessao.NucCodigo}});
 }
 
 void TfrmRegraLiberacao::btnIncluirClick(QObject* sender)

@@ -327,8 +327,8 @@ void TfrmImpressaoASOPeriodo::btnGerarClick()
         fun.Params().FUNCODIGO().SetValue(cdsImpAso->FieldByName(QLatin1String(C::FUNCODIGO))->AsInteger());
         fun.Params().FEADATA().SetValue(data);
         funcionario->Open();
-        if (!dmArqClinico->cdsExaClinico->Locate(
-                QStringLiteral("FEACODIGO"), cdsImpAso->FieldByName(QLatin1String(C::FEACODIGO))->AsInteger())) {
+        if (!dmArqClinico->cdsExaClinico->Locate(nc::cdsExaClinico::Campo::FEACODIGO,
+                cdsImpAso->FieldByName(QLatin1String(C::FEACODIGO))->AsInteger())) {
             mmoLog->appendPlainText(QStringLiteral("Problemas em Gerar o ASO: ") + nome + QStringLiteral(" - ")
                 + data.date().toString(QStringLiteral("dd/MM/yyyy")));
             continue;

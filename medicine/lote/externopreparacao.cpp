@@ -7,6 +7,7 @@
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "core/report/dmarqrelatoriofast.h"
@@ -16,6 +17,7 @@
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
 #include "medicine/catalog/ArqClinico.h"
+#include "medicine/catalog/ExternoPreparacao.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "platform/data/dataset.h"
@@ -44,21 +46,26 @@ using qv::data::TField;
 namespace ncg = catalogo::ArqCadastroGeral;
 namespace ncl = catalogo::ArqClinico;
 namespace ncs = catalogo::ArqConsulta;
+namespace nep = catalogo::frmExternoPreparacao;
 
 namespace {
 
-// The professional chosen for each exam: a list of this screen's own, named here once.
-struct CExaPro {
-    static constexpr QLatin1String EXACODIGO{"EXACODIGO"};
-    static constexpr QLatin1String EXANOME{"EXANOME"};
-    static constexpr QLatin1String PROCODIGO{"PROCODIGO"};
-    static constexpr QLatin1String PRONOME{"PRONOME"};
-    static constexpr QLatin1String EXAATETIPO{"EXAATETIPO"};
+// The screen's own list (medicine/catalog/ExternoPreparacao.json): the
+// professional chosen for each exam.
+using CExaPro = nep::cdsExaPro::Campo;
+
+class TdmExternoPreparacao : public TModuloDados {
+public:
+    explicit TdmExternoPreparacao(QObject* dono)
+        : TModuloDados(QStringLiteral("TfrmExternoPreparacao"), QStringLiteral("dmExternoPreparacao"), dono)
+    {
+        CriaDoCatalogo(GanchosModulo::Nenhum());
+    }
 };
 
-TClientDataSet* consultaExterno(const char* nome)
+TClientDataSet* consultaExterno(QLatin1String nome)
 {
-    return dmArqConsulta->DataSet(QLatin1String(nome));
+    return dmArqConsulta->DataSet(nome);
 }
 
 // The report module of one case, freed at its end.
@@ -83,16 +90,10 @@ TfrmExternoPreparacao::TfrmExternoPreparacao(QWidget* parent) : TfrmPadrao(paren
     SetTag(5001003);
     resize(900, 640);
 
-    cdsExaPro = new TClientDataSet(this);
-    cdsExaPro->setObjectName(QStringLiteral("cdsExaPro"));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::EXACODIGO, qv::data::FieldType::Integer));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::EXANOME, qv::data::FieldType::String, 100));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::PROCODIGO, qv::data::FieldType::Integer));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::PRONOME, qv::data::FieldType::String, 160));
-    cdsExaPro->FieldDefs().Add(qv::data::fieldDef(CExaPro::EXAATETIPO, qv::data::FieldType::Integer));
+    cdsExaPro = (new TdmExternoPreparacao(this))->DataSet(nep::cdsExaPro::Nome);
     cdsExaPro->CreateDataSet();
 
-    dsOrcamento = new qv::data::TDataSource(consultaExterno("cdsRelExaPendOrcamento"), this);
+    dsOrcamento = new qv::data::TDataSource(consultaExterno(ncs::cdsRelExaPendOrcamento::Nome), this);
     dsProfissional = new qv::data::TDataSource(dmArqClinico->cdsExaEmpProfissional, this);
     dsExaPro = new qv::data::TDataSource(cdsExaPro, this);
 
@@ -103,9 +104,9 @@ TfrmExternoPreparacao::TfrmExternoPreparacao(QWidget* parent) : TfrmPadrao(paren
     grdOrcamento = new qv::ui::TDBGrid(exames);
     grdOrcamento->setObjectName(QStringLiteral("grdOrcamento"));
     grdOrcamento->SetDataSource(dsOrcamento);
-    grdOrcamento->AddColumn(QStringLiteral("EXACODIGO"), QStringLiteral("Código"), 60);
-    grdOrcamento->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 240);
-    grdOrcamento->AddColumn(QStringLiteral("EXAQUANTIDADE"), QStringLiteral("Qtde"), 50);
+    grdOrcamento->AddColumn(ncs::cdsRelExaPendOrcamento::Campo::EXACODIGO, QStringLiteral("Código"), 60);
+    grdOrcamento->AddColumn(ncs::cdsRelExaPendOrcamento::Campo::EXANOMECOMERCIAL, QStringLiteral("Exame"), 240);
+    grdOrcamento->AddColumn(ncs::cdsRelExaPendOrcamento::Campo::EXAQUANTIDADE, QStringLiteral("Qtde"), 50);
     grdOrcamento->SetMultiSelect(true);
     ve->addWidget(grdOrcamento);
     topo->addWidget(exames, 3);
@@ -114,7 +115,7 @@ TfrmExternoPreparacao::TfrmExternoPreparacao(QWidget* parent) : TfrmPadrao(paren
     grdProfissional = new qv::ui::TDBGrid(pro);
     grdProfissional->setObjectName(QStringLiteral("grdProfissional"));
     grdProfissional->SetDataSource(dsProfissional);
-    grdProfissional->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 220);
+    grdProfissional->AddColumn(ncl::cdsExaEmpProfissional::Campo::PRONOME, QStringLiteral("Profissional"), 220);
     // A professional without the exam in the company's price list stands out.
     grdProfissional->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
         if (g->Valor(row, QStringLiteral("TOTAL")).toInt() == 0) {
@@ -134,8 +135,8 @@ TfrmExternoPreparacao::TfrmExternoPreparacao(QWidget* parent) : TfrmPadrao(paren
     grdExaPro = new qv::ui::TDBGrid(feitos);
     grdExaPro->setObjectName(QStringLiteral("grdExaPro"));
     grdExaPro->SetDataSource(dsExaPro);
-    grdExaPro->AddColumn(QStringLiteral("EXANOME"), QStringLiteral("Exame"), 260);
-    grdExaPro->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 260);
+    grdExaPro->AddColumn(CExaPro::EXANOME, QStringLiteral("Exame"), 260);
+    grdExaPro->AddColumn(CExaPro::PRONOME, QStringLiteral("Profissional"), 260);
     vf->addWidget(grdExaPro);
     raiz->addWidget(feitos, 1);
 
@@ -263,9 +264,9 @@ void TfrmExternoPreparacao::FormShow(QObject* sender)
     ReabreProfissionais();
     mmoLog->clear();
     bMovimenta = false;
-    const ncs::cdsFiltroPendencia postos(consultaExterno("cdsFiltroPendencia"));
+    const ncs::cdsFiltroPendencia postos(consultaExterno(ncs::cdsFiltroPendencia::Nome));
     postos->Close();
-    postos->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(iEmpCodigo);
+    postos.Params().EMPCODIGO().SetValue(iEmpCodigo);
     postos->Open();
     QStringList itens{QString(), QStringLiteral("Postos de Trabalho")};
     for (postos->First(); !postos->Eof(); postos->Next())
@@ -276,24 +277,24 @@ void TfrmExternoPreparacao::FormShow(QObject* sender)
 
 void TfrmExternoPreparacao::ReabreProfissionais()
 {
-    TClientDataSet* pro = dmArqClinico->cdsExaEmpProfissional;
-    const ncs::cdsRelExaPendOrcamento orc(consultaExterno("cdsRelExaPendOrcamento"));
+    const ncl::cdsExaEmpProfissional pro(dmArqClinico->cdsExaEmpProfissional);
+    const ncs::cdsRelExaPendOrcamento orc(consultaExterno(ncs::cdsRelExaPendOrcamento::Nome));
     pro->Close();
     if (!orc->Active() || orc->IsEmpty())
         return;
     const int exame = orc.EXACODIGO()->AsInteger();
     if (exame == iExaCodigoCli)
         return;
-    pro->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(iEmpCodigo);
-    pro->Params().ParamByName(QStringLiteral("EXACODIGO")).SetValue(exame);
-    pro->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
+    pro.Params().EMPCODIGO().SetValue(iEmpCodigo);
+    pro.Params().EXACODIGO().SetValue(exame);
+    pro.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
     pro->Open();
 }
 
 void TfrmExternoPreparacao::btnAdicionarClick()
 {
     const ncl::cdsExaEmpProfissional pro(dmArqClinico->cdsExaEmpProfissional);
-    const ncs::cdsRelExaPendOrcamento orc(consultaExterno("cdsRelExaPendOrcamento"));
+    const ncs::cdsRelExaPendOrcamento orc(consultaExterno(ncs::cdsRelExaPendOrcamento::Nome));
     if (!orc->Active() || orc->IsEmpty() || !pro->Active() || pro->IsEmpty())
         return;
     const int exame = orc.EXACODIGO()->AsInteger();
@@ -312,9 +313,9 @@ void TfrmExternoPreparacao::btnAdicionarClick()
 
 void TfrmExternoPreparacao::btnPesqMedicoClick()
 {
-    const ncs::cdsEmpProfissional medicos(consultaExterno("cdsEmpProfissional"));
+    const ncs::cdsEmpProfissional medicos(consultaExterno(ncs::cdsEmpProfissional::Nome));
     medicos->Close();
-    medicos->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(iEmpCodigo);
+    medicos.Params().EMPCODIGO().SetValue(iEmpCodigo);
     medicos->Open();
     int mr = qv::ui::mrCancel;
     {
@@ -359,7 +360,7 @@ int TfrmExternoPreparacao::Profissional(QLatin1String campo, int valor, QString*
 
 QList<TfrmExternoPreparacao::Pendente> TfrmExternoPreparacao::Pendentes(const QString& filtro) const
 {
-    const ncs::cdsRelExaPendente pend(consultaExterno("cdsRelExaPendente"));
+    const ncs::cdsRelExaPendente pend(consultaExterno(ncs::cdsRelExaPendente::Nome));
     QList<Pendente> out;
     const bool filtrado = pend->Filtered();
     const QString anterior = pend->Filter();
@@ -379,10 +380,10 @@ QList<TfrmExternoPreparacao::Pendente> TfrmExternoPreparacao::Pendentes(const QS
 
 void TfrmExternoPreparacao::ReabreFuncionario(int funcionario)
 {
-    TClientDataSet* f = dmArqClinico->cdsFuncionario;
+    const ncl::cdsFuncionario f(dmArqClinico->cdsFuncionario);
     f->Close();
-    f->Params().ParamByName(QStringLiteral("FUNCODIGO")).SetValue(funcionario);
-    f->Params().ParamByName(QStringLiteral("FEADATA")).SetValue(QDateTime(deDataExame->Date(), QTime()));
+    f.Params().FUNCODIGO().SetValue(funcionario);
+    f.Params().FEADATA().SetValue(QDateTime(deDataExame->Date(), QTime()));
     f->Open();
 }
 
@@ -437,7 +438,7 @@ void TfrmExternoPreparacao::btnImprimirClick()
     if (cbxFiltro->ItemIndex() >= 2)
         prefixo = FiltroPosto(cbxFiltro->Text().mid(3).left(60));
 
-    const ncs::cdsRelExaPendOrcamento orc(consultaExterno("cdsRelExaPendOrcamento"));
+    const ncs::cdsRelExaPendOrcamento orc(consultaExterno(ncs::cdsRelExaPendOrcamento::Nome));
     for (int linha : grdOrcamento->SelectedRows()) {
         orc->SetRecNo(linha + 1);
         const int exame = orc.EXACODIGO()->AsInteger();
@@ -625,10 +626,10 @@ void TfrmExternoPreparacao::FormClose(QObject* sender)
             + mmoLog->Text() + QStringLiteral("Data de Vencimento dos Exames é ")
             + deDataExame->Date().toString(QStringLiteral("dd/MM/yyyy"));
         const QString motivo = QStringLiteral("Geração de Externo para o dia ") + previsao;
-        const ncg::cdsMovimentacao mov(dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao")));
+        const ncg::cdsMovimentacao mov(dmArqCadastroGeral->DataSet(ncg::cdsMovimentacao::Nome));
         mov->Close();
-        mov->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(iEmpCodigo);
-        mov->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+        mov.Params().EMPCODIGO().SetValue(iEmpCodigo);
+        mov.Params().USUCODIGO().SetValue(Sessao.UsuCodigo);
         mov->Open();
         // One entry: the row with its title, applied once (the server's
         // Movimentacao would add a second one, without the title).
@@ -646,9 +647,9 @@ void TfrmExternoPreparacao::FormClose(QObject* sender)
         mov->ApplyUpdates(0);
     }
     if (MsgConfirma(QStringLiteral("Deseja inserir o atendimento externo no cadastro da empresa?"))) {
-        TClientDataSet* ext = consultaExterno("cdsAtendimentoExterno");
+        const ncs::cdsAtendimentoExterno ext(consultaExterno(ncs::cdsAtendimentoExterno::Nome));
         ext->Close();
-        ext->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(iEmpCodigo);
+        ext.Params().EMPCODIGO().SetValue(iEmpCodigo);
         ext->Open();
         qv::contratos::medicina::AtendimentoExterno a;
         a.EMPCODIGO = iEmpCodigo;

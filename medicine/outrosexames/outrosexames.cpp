@@ -61,18 +61,18 @@ QLabel* rotuloOutro(QWidget* pai, const QString& texto, const char* nome = nullp
     }
     return l;
 }
-TDBEdit* editOutro(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo, int largura = 0)
+TDBEdit* editOutro(QWidget* pai, TDataSource* fonte, const char* nome, QLatin1String campo, int largura = 0)
 {
     auto* e = new TDBEdit(pai);
     e->setObjectName(QLatin1String(nome));
     e->SetDataSource(fonte);
-    e->SetDataField(QLatin1String(campo));
+    e->SetDataField(campo);
     if (largura > 0)
         e->setMaximumWidth(largura);
     return e;
 }
 TDBRadioGroup* radiosOutro(QWidget* pai, TDataSource* fonte, const char* nome, const QString& caption,
-    const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
+    QLatin1String campo, const QStringList& itens, const QStringList& valores, int colunas)
 {
     auto* r = new TDBRadioGroup(caption, pai);
     r->setObjectName(QLatin1String(nome));
@@ -80,7 +80,7 @@ TDBRadioGroup* radiosOutro(QWidget* pai, TDataSource* fonte, const char* nome, c
     r->SetValues(valores);
     r->SetColumns(colunas);
     r->SetDataSource(fonte);
-    r->SetDataField(QLatin1String(campo));
+    r->SetDataField(campo);
     return r;
 }
 // "X" on the first mark and " " on the second for value `primeiro`, the other
@@ -238,11 +238,11 @@ TfrmFunExaAcuidade::TfrmFunExaAcuidade(QWidget* parent)
     auto* pagina = new TTabSheet(pcAcuidade, QStringLiteral("Acuidade Visual"));
     pagina->setObjectName(QStringLiteral("tsAcuidade"));
     auto* g = new QGridLayout(pagina);
-    rgTipoExame = radiosOutro(pagina, fonte, "rgTipoExame", QStringLiteral(" Tipo de Exame "), "FEATIPOEXAME",
-        kTiposExame, {"1", "2", "3", "4", "5"}, 3);
+    rgTipoExame = radiosOutro(pagina, fonte, "rgTipoExame", QStringLiteral(" Tipo de Exame "),
+        CExaAcuVisual::FEATIPOEXAME, kTiposExame, {"1", "2", "3", "4", "5"}, 3);
     g->addWidget(rgTipoExame, 0, 0, 1, 2);
     auto olho = [&](const QString& caption, const char* nome, TDBEdit*& pos, TDBEdit*& lim, TDBRadioGroup*& prox,
-                    const char* campoPos, const char* campoLim, const char* campoProx, const char* nomes[3]) {
+                    QLatin1String campoPos, QLatin1String campoLim, QLatin1String campoProx, const char* nomes[3]) {
         auto* box = new QGroupBox(caption, pagina);
         box->setObjectName(QLatin1String(nome));
         auto* bg = new QGridLayout(box);
@@ -263,27 +263,27 @@ TfrmFunExaAcuidade::TfrmFunExaAcuidade(QWidget* parent)
     const char* nomesOE[3] = {"edtPosOptoOE", "edtPosOptoOELim", "rgProximoOE"};
     const char* nomesOD[3] = {"edtPosOptoOD", "edtPosOptoODLim", "rgProximoOD"};
     g->addWidget(olho(QStringLiteral(" Olho Esquerdo "), "gbOlhoEsquerdo", edtPosOptoOE, edtPosOptoOELim, rgProximoOE,
-                     "FEAPOSOPTOOE", "FEAPOSOPTOOELIM", "FEAPROXIMOOE", nomesOE),
+                     CExaAcuVisual::FEAPOSOPTOOE, CExaAcuVisual::FEAPOSOPTOOELIM, CExaAcuVisual::FEAPROXIMOOE, nomesOE),
         1, 0);
     g->addWidget(olho(QStringLiteral(" Olho Direito "), "gbOlhoDireito", edtPosOptoOD, edtPosOptoODLim, rgProximoOD,
-                     "FEAPOSOPTOOD", "FEAPOSOPTOODLIM", "FEAPROXIMOOD", nomesOD),
+                     CExaAcuVisual::FEAPOSOPTOOD, CExaAcuVisual::FEAPOSOPTOODLIM, CExaAcuVisual::FEAPROXIMOOD, nomesOD),
         1, 1);
-    rgDistancia = radiosOutro(pagina, fonte, "rgDistancia", QStringLiteral(" Distância "), "FEADISTANCIA",
+    rgDistancia = radiosOutro(pagina, fonte, "rgDistancia", QStringLiteral(" Distância "), CExaAcuVisual::FEADISTANCIA,
         {QStringLiteral("4 mts."), QStringLiteral("6 mts.")}, {"4", "6"}, 2);
-    rgLente = radiosOutro(pagina, fonte, "rgLente", QStringLiteral(" Usa Lentes Corretivas "), "FEALENTE",
+    rgLente = radiosOutro(pagina, fonte, "rgLente", QStringLiteral(" Usa Lentes Corretivas "), CExaAcuVisual::FEALENTE,
         {QStringLiteral("Sim"), QStringLiteral("Não")}, {"1", "0"}, 2);
     g->addWidget(rgDistancia, 2, 0);
     g->addWidget(rgLente, 2, 1);
-    rgResultado = radiosOutro(pagina, fonte, "rgResultado", QStringLiteral(" Resultado "), "FEARESULTADO",
+    rgResultado = radiosOutro(pagina, fonte, "rgResultado", QStringLiteral(" Resultado "), CExaAcuVisual::FEARESULTADO,
         {QStringLiteral("Normal"), QStringLiteral("Alterado")}, {"0", "1"}, 2);
-    rgCores = radiosOutro(pagina, fonte, "rgCores", QStringLiteral("Teste de Cores"), "FEACORES",
+    rgCores = radiosOutro(pagina, fonte, "rgCores", QStringLiteral("Teste de Cores"), CExaAcuVisual::FEACORES,
         {QStringLiteral("Normal"), QStringLiteral("Alterado")}, {"1", "0"}, 2);
     g->addWidget(rgResultado, 3, 0);
     g->addWidget(rgCores, 3, 1);
     auto* conduta = new QGroupBox(QStringLiteral(" Conduta "), pagina);
     conduta->setObjectName(QStringLiteral("gbConduta"));
     auto* cg = new QVBoxLayout(conduta);
-    rgConduta = radiosOutro(conduta, fonte, "rgConduta", QString(), "FEACONDUTA",
+    rgConduta = radiosOutro(conduta, fonte, "rgConduta", QString(), CExaAcuVisual::FEACONDUTA,
         {QStringLiteral("Encaminhamento ao Oftalmologista"),
             QStringLiteral("Refazer Exame utilizando lente já existente"), QStringLiteral("Outros"),
             QStringLiteral("Sem conduta")},
@@ -292,7 +292,7 @@ TfrmFunExaAcuidade::TfrmFunExaAcuidade(QWidget* parent)
     cg->addWidget(rgConduta);
     auto* obs = new QHBoxLayout;
     obs->addWidget(rotuloOutro(conduta, QStringLiteral("Observação")));
-    edtCondObs = editOutro(conduta, fonte, "edtCondObs", "FEACONDOBS");
+    edtCondObs = editOutro(conduta, fonte, "edtCondObs", CExaAcuVisual::FEACONDOBS);
     obs->addWidget(edtCondObs, 1);
     cg->addLayout(obs);
     g->addWidget(conduta, 4, 0, 1, 2);
@@ -389,19 +389,20 @@ TfrmFunExaDinamometrico::TfrmFunExaDinamometrico(QWidget* parent) : TfrmPadraoFi
 
     auto* g = new QGridLayout;
     g->addWidget(rotuloOutro(this, QStringLiteral("Mão Direita")), 0, 0);
-    edtResultadoMD = editOutro(this, dsFunDinamometrico, "edtResultadoMD", "FEARESULTADOMD", 120);
+    edtResultadoMD = editOutro(this, dsFunDinamometrico, "edtResultadoMD", CFunDinamometrico::FEARESULTADOMD, 120);
     g->addWidget(edtResultadoMD, 0, 1);
     g->addWidget(rotuloOutro(this, QStringLiteral("Mão Esquerda")), 0, 2);
-    edtResultadoME = editOutro(this, dsFunDinamometrico, "edtResultadoME", "FEARESULTADOME", 120);
+    edtResultadoME = editOutro(this, dsFunDinamometrico, "edtResultadoME", CFunDinamometrico::FEARESULTADOME, 120);
     g->addWidget(edtResultadoME, 0, 3);
-    rgResultado = radiosOutro(this, dsFunDinamometrico, "rgResultado", QStringLiteral("Resultado"), "FEARESULTADO",
-        {QStringLiteral("Normal"), QStringLiteral("Alterado")}, {"1", "2"}, 2);
-    rgConduta = radiosOutro(this, dsFunDinamometrico, "rgConduta", QStringLiteral("Conduta"), "FEACONDUTA",
-        {QStringLiteral("Encaminhamento"), QStringLiteral("Repetir Exame")}, {"1", "2"}, 2);
+    rgResultado = radiosOutro(this, dsFunDinamometrico, "rgResultado", QStringLiteral("Resultado"),
+        CFunDinamometrico::FEARESULTADO, {QStringLiteral("Normal"), QStringLiteral("Alterado")}, {"1", "2"}, 2);
+    rgConduta
+        = radiosOutro(this, dsFunDinamometrico, "rgConduta", QStringLiteral("Conduta"), CFunDinamometrico::FEACONDUTA,
+            {QStringLiteral("Encaminhamento"), QStringLiteral("Repetir Exame")}, {"1", "2"}, 2);
     g->addWidget(rgResultado, 1, 0, 1, 2);
     g->addWidget(rgConduta, 1, 2, 1, 2);
     g->addWidget(rotuloOutro(this, QStringLiteral("Observações")), 2, 0);
-    edtObservacoes = editOutro(this, dsFunDinamometrico, "edtObservacoes", "FEAOBSERVACOES");
+    edtObservacoes = editOutro(this, dsFunDinamometrico, "edtObservacoes", CFunDinamometrico::FEAOBSERVACOES);
     g->addWidget(edtObservacoes, 2, 1, 1, 3);
     l->addLayout(g);
     l->addStretch(1);
@@ -449,10 +450,10 @@ bool TfrmFunExaDinamometrico::Executa(
 {
     if (!dmArqClinico)
         throw qv::sys::Error(QStringLiteral("O módulo clínico não está disponível."));
-    TClientDataSet* d = dinamometro();
+    const ncl::cdsFunDinamometrico d(dinamometro());
     d->Close();
-    d->Params().ParamByName(QStringLiteral("FEACODIGO")).SetValue(pFeaCodigo);
-    d->Params().ParamByName(QStringLiteral("FUNCODIGO")).SetValue(pFunCodigo);
+    d.Params().FEACODIGO().SetValue(pFeaCodigo);
+    d.Params().FUNCODIGO().SetValue(pFunCodigo);
     d->Open();
     if (d->IsEmpty()) {
         d->Append();
@@ -478,9 +479,9 @@ TfrmAteEletro::TfrmAteEletro(QWidget* parent) : TfrmPadrao(parent)
     resize(560, 300);
     TDataSource* fonte = dmArqClinico->dsFuncionario;
     auto* g = new QGridLayout;
-    edtFuncionario = editOutro(this, fonte, "edtFuncionario", "FUNNOME");
-    edtNascimento = editOutro(this, fonte, "edtNascimento", "FUNNASCIMENTO", 120);
-    edtEmpresa = editOutro(this, fonte, "edtEmpresa", "EMPRAZAOSOCIAL");
+    edtFuncionario = editOutro(this, fonte, "edtFuncionario", CFuncionario::FUNNOME);
+    edtNascimento = editOutro(this, fonte, "edtNascimento", CFuncionario::FUNNASCIMENTO, 120);
+    edtEmpresa = editOutro(this, fonte, "edtEmpresa", CFuncionario::EMPRAZAOSOCIAL);
     auto simples = [this](const char* nome) {
         auto* e = new TEdit(this);
         e->setObjectName(QLatin1String(nome));

@@ -285,7 +285,7 @@ void TfrmExaProtocolo::btnEmitirClick()
 void TfrmExaProtocolo::guardaEndereco()
 {
     auto emp = nq::cdsConsEmpresa::De(dmArqConsulta);
-    Reabre(emp.operator->(), {{"EMPCODIGO", examesProtocolo().EMPCODIGO()->AsInteger()}});
+    Reabre(emp.operator->(), {{nq::cdsConsEmpresa::Param::EMPCODIGO, examesProtocolo().EMPCODIGO()->AsInteger()}});
     if (emp->IsEmpty())
         return;
     auto temp = ncg::cdsTempEmpresa::De(dmArqCadastroGeral);
@@ -417,7 +417,10 @@ void TfrmExaProtocoloEmite::btnImprimirClick()
 
     const ncg::cdsConsNucleo nuc(dmArqCadastroGeral->cdsConsNucleo);
     if (!qv::data::TemLinhas(nuc) || nuc.NUCCODIGO()->AsInteger() != Sessao.NucCodigo)
-        Reabre(nuc, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}});
+        Reabre(nuc,
+            {{ncg::cdsConsNucleo::Param::CLICODIGO, Sessao.CliCodigo},
+                {ncg::cdsConsNucleo::Param::NUCCODIGO, Sessao.NucCodigo},
+                {ncg::cdsConsNucleo::Param::TIPOPARAMETRO, 1}});
     rep->setVariable(QStringLiteral("RazaoSocial"), qv::report::Report::quoted(nuc.NUCRAZAOSOCIAL()->AsString()));
     rep->setVariable(QStringLiteral("DataProtocolo"),
         qv::report::Report::quoted(QStringLiteral("Data: ") + DataInicial.toString(QStringLiteral("dd/MM/yyyy"))));

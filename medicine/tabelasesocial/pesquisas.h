@@ -5,6 +5,7 @@
 // when it has one.
 #include "core/forms/padraopesquisa.h"
 
+#include <QLatin1String>
 #include <QString>
 
 namespace qv::data {
@@ -14,14 +15,14 @@ class TClientDataSet;
 // What sets one table's search apart: its dataset, the two columns shown, the
 // TP of each search kind and how the typed text reaches the parameters.
 struct TabelaESocial {
-    const char* dataSet;
-    const char* colunaCodigo;
-    const char* colunaDescricao;
+    QLatin1String dataSet;
+    QLatin1String colunaCodigo;
+    QLatin1String colunaDescricao;
     int tpCodigo;
     int tpDescricao;
     // The names of the parameters the text goes to, and whether the customer
     // code is sent.
-    const char* parametroCodigo;
+    QLatin1String parametroCodigo;
     bool cliente;
     bool ampulheta;
 };
