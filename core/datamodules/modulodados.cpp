@@ -140,7 +140,14 @@ void RegistraModuloDados(const QString& etapa, const QString& moduloCatalogo, co
     });
     const int indice = int(registrados().size());
     registrados().append({nome, nullptr});
-    auto criaModulo = [indice, cria] { registrados()[indice].instancia = cria(); };
+    // The module start-up creates is the one reports find by its name, whatever
+    // module of that name an earlier program of the process may have left.
+    auto criaModulo = [indice, nome, cria] {
+        TModuloDados* m = cria();
+        registrados()[indice].instancia = m;
+        if (m)
+            RegistraModuloRelatorio(nome, m);
+    };
     std::function<void()> libera;
     if (recriavel)
         libera = [indice, esquece] {
@@ -149,7 +156,17 @@ void RegistraModuloDados(const QString& etapa, const QString& moduloCatalogo, co
             if (esquece)
                 esquece();
         };
-    qv::core::RegistraModulo(etapa, nome, criaModulo, libera);
+    // The program's end frees every module still there, the kept ones too; one
+    // already freed (by its owner) leaves the variable to whoever set it since.
+    auto encerra = [indice, esquece] {
+        if (registrados()[indice].instancia.isNull())
+            return;
+        delete registrados()[indice].instancia.data();
+        registrados()[indice].instancia = nullptr;
+        if (esquece)
+            esquece();
+    };
+    qv::core::RegistraModulo(etapa, nome, criaModulo, libera, encerra);
 }
 
 QVector<TModuloDados*> ModulosDadosCriados()

@@ -11,6 +11,7 @@ struct Modulo {
     QString nome;
     std::function<void()> cria;
     std::function<void()> libera;
+    std::function<void()> encerra;
 };
 
 QList<Modulo>& modulos()
@@ -53,9 +54,10 @@ const QList<QPair<QString, int>>& EtapasLogoff()
     return e;
 }
 
-void RegistraModulo(const QString& etapa, const QString& nome, std::function<void()> cria, std::function<void()> libera)
+void RegistraModulo(const QString& etapa, const QString& nome, std::function<void()> cria, std::function<void()> libera,
+    std::function<void()> encerra)
 {
-    modulos().append({etapa, nome, std::move(cria), std::move(libera)});
+    modulos().append({etapa, nome, std::move(cria), std::move(libera), std::move(encerra)});
 }
 
 void CriaModulos(const QString& etapa, bool soRecriaveis)
@@ -75,6 +77,17 @@ void LiberaModulos()
     for (auto it = lista.crbegin(); it != lista.crend(); ++it)
         if (it->libera)
             it->libera();
+}
+
+void EncerraModulos()
+{
+    const QList<Modulo> lista = modulos();
+    for (auto it = lista.crbegin(); it != lista.crend(); ++it) {
+        if (it->encerra)
+            it->encerra();
+        else if (it->libera)
+            it->libera();
+    }
 }
 
 QStringList ModulosCriados()

@@ -127,7 +127,8 @@ public:
     void TearDown() override
     {
         using namespace qv::core;
-        LiberaModulos();
+        // The program ends: its data modules go, the ones a logoff keeps too.
+        EncerraModulos();
         SetAcessoTelas({});
         DefineContextoAssinatura({});
         DefineTratadorExcecao(nullptr);

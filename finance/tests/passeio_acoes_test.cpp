@@ -62,13 +62,6 @@ public:
         c.fileStoreDir = armazenamento.path();
     }
     QTemporaryDir armazenamento;
-    void TearDown() override
-    {
-        // The commercial module is kept across logoffs: the next test's program makes its own.
-        delete dmArqComercial;
-        dmArqComercial = nullptr;
-        Passeio::TearDown();
-    }
 
     static void foto(QWidget* w, const char* nome)
     {

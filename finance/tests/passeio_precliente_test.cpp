@@ -76,10 +76,6 @@ public:
     }
     void TearDown() override
     {
-        // The commercial module is kept across logoffs: the program of the next
-        // test makes its own, and the reports must find that one.
-        delete dmArqComercial;
-        dmArqComercial = nullptr;
         LiberaPrevias();
         Passeio::TearDown();
         qunsetenv("QUILVANE_URL_CONSULTA_CNPJ");

@@ -1,6 +1,8 @@
 // The data-module base: datasets built from the module's catalog entries, found
 // by name, and the hooks each kind of module gives its datasets with tag 0.
 #include "core/datamodules/modulodados.h"
+#include "core/registro/modulos.h"
+#include "core/report/vinculos.h"
 #include "core/util/assinatura.h"
 #include "core/util/cursor.h"
 #include "core/util/mensagens.h"
@@ -10,6 +12,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -200,4 +203,56 @@ TEST(ModuloDados, StampBeforePostAndTheServersRefusalInItsBox)
     }
     DefineContextoAssinatura({});
     CursorTela(Qt::ArrowCursor);
+}
+
+// A module the logoff keeps lives to the end of its program, and no longer: the
+// next program of the process makes its own, and reports find that one, even
+// beside a module of the name that something else left alive.
+TEST(ModuloDados, AKeptModuleEndsWithItsProgramAndReportsFindTheLiveOne)
+{
+    static Servidor srv;
+    static TModuloDados* mantido = nullptr;
+    const QString etapa = QStringLiteral("Teste Mantido");
+    RegistraModuloDados(
+        etapa, QStringLiteral("TdmArqTeste"), QStringLiteral("dmArqTeste"),
+        []() -> TModuloDados* {
+            mantido = new TdmArqTeste(GanchosModulo::Nenhum(), &srv.s);
+            return mantido;
+        },
+        [] { mantido = nullptr; }, false);
+
+    qv::core::CriaModulos(etapa);
+    const QPointer<TModuloDados> primeiro = mantido;
+    ASSERT_NE(primeiro, nullptr);
+    EXPECT_EQ(ModuloRelatorio(QStringLiteral("dmArqTeste")), primeiro.data());
+    qv::core::LiberaModulos(); // a logoff keeps it
+    EXPECT_FALSE(primeiro.isNull());
+    qv::core::EncerraModulos(); // the program ends
+    EXPECT_TRUE(primeiro.isNull());
+    EXPECT_EQ(mantido, nullptr);
+    EXPECT_EQ(ModuloRelatorio(QStringLiteral("dmArqTeste")), nullptr);
+
+    // The next program's start.
+    qv::core::CriaModulos(etapa);
+    EXPECT_EQ(ModuloRelatorio(QStringLiteral("dmArqTeste")), mantido);
+    qv::core::EncerraModulos();
+    {
+        // A module of the name made before the start (the first of its name).
+        TdmArqTeste outro(GanchosModulo::Nenhum(), &srv.s);
+        ASSERT_EQ(ModuloRelatorio(QStringLiteral("dmArqTeste")), &outro);
+        qv::core::CriaModulos(etapa);
+        EXPECT_EQ(ModuloRelatorio(QStringLiteral("dmArqTeste")), mantido);
+        EXPECT_NE(mantido, &outro);
+        qv::core::EncerraModulos();
+        EXPECT_EQ(ModuloRelatorio(QStringLiteral("dmArqTeste")), nullptr);
+    }
+    // A module freed by its owner, the variable set to the owner's own: the end
+    // frees nothing more and leaves the variable as the owner set it.
+    qv::core::CriaModulos(etapa);
+    delete mantido;
+    TdmArqTeste seu(GanchosModulo::Nenhum(), &srv.s);
+    mantido = &seu;
+    qv::core::EncerraModulos();
+    EXPECT_EQ(mantido, &seu);
+    mantido = nullptr;
 }
