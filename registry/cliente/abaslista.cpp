@@ -50,7 +50,7 @@ qv::ui::TcxButton* Botao(
 }
 
 qv::ui::TDBRadioGroup* Radios(QWidget* dono, const char* nome, const QString& titulo, qv::data::TDataSource* fonte,
-    const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
+    QLatin1String campo, const QStringList& itens, const QStringList& valores, int colunas)
 {
     auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
     r->setObjectName(QLatin1String(nome));
@@ -58,7 +58,7 @@ qv::ui::TDBRadioGroup* Radios(QWidget* dono, const char* nome, const QString& ti
     r->SetValues(valores);
     r->SetColumns(colunas);
     r->SetDataSource(fonte);
-    r->SetDataField(QLatin1String(campo));
+    r->SetDataField(campo);
     return r;
 }
 

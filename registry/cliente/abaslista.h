@@ -7,6 +7,7 @@
 #include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/contexto.h"
 
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
 
@@ -39,7 +40,7 @@ qv::ui::TcxButton* Botao(
 
 // A radio group bound to `campo` of `fonte`, its items stored as `valores`.
 qv::ui::TDBRadioGroup* Radios(QWidget* dono, const char* nome, const QString& titulo, qv::data::TDataSource* fonte,
-    const char* campo, const QStringList& itens, const QStringList& valores, int colunas);
+    QLatin1String campo, const QStringList& itens, const QStringList& valores, int colunas);
 
 // A list tab on `tab` headed by the company's name, its grid over `fonte`, the
 // buttons at the right.

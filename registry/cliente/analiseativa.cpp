@@ -47,12 +47,12 @@ bool temLinhaAnalise()
     return ativas()->Active() && !ativas()->IsEmpty();
 }
 
-qv::ui::TDBEdit* somenteLeitura(QWidget* dono, qv::data::TDataSource* fonte, const char* nome, const char* campo)
+qv::ui::TDBEdit* somenteLeitura(QWidget* dono, qv::data::TDataSource* fonte, const char* nome, QLatin1String campo)
 {
     auto* e = new qv::ui::TDBEdit(dono);
     e->setObjectName(QLatin1String(nome));
     e->SetDataSource(fonte);
-    e->SetDataField(QLatin1String(campo));
+    e->SetDataField(campo);
     e->setReadOnly(true);
     qv::ui::SetTag(e, 1);
     return e;
@@ -63,10 +63,12 @@ qv::ui::TDBEdit* somenteLeitura(QWidget* dono, qv::data::TDataSource* fonte, con
 TAbaAnaliseAtiva::TAbaAnaliseAtiva(TContextoCliente* form, qv::ui::TTabSheet* tsAnaliseAtiva)
     : QObject(form->Dono()), form_(form)
 {
+    using E = nomesEmpresa::cdsEmpresa::Campo;
+    using C = nomesEmpresa::cdsEmpAnaliseAtiva::Campo;
     setObjectName(QStringLiteral("abaAnaliseAtiva"));
     qv::ui::TTabSheet* tab = tsAnaliseAtiva;
     auto* lay = new QVBoxLayout(tab);
-    edtRazaoSocialAna = somenteLeitura(tab, form->Dados(), "edtRazaoSocialAna", "EMPRAZAOSOCIAL");
+    edtRazaoSocialAna = somenteLeitura(tab, form->Dados(), "edtRazaoSocialAna", E::EMPRAZAOSOCIAL);
     lay->addWidget(edtRazaoSocialAna);
     auto* lista = new QWidget(tab);
     auto* ll = new QHBoxLayout(lista);
@@ -74,10 +76,10 @@ TAbaAnaliseAtiva::TAbaAnaliseAtiva(TContextoCliente* form, qv::ui::TTabSheet* ts
     cxGridDBTableView3 = new qv::ui::TDBGrid(lista);
     cxGridDBTableView3->setObjectName(QStringLiteral("cxGridDBTableView3"));
     cxGridDBTableView3->SetDataSource(dmArqAdmCadEmpresa->dsEmpAnaliseAtiva);
-    cxGridDBTableView3->AddColumn(QStringLiteral("ANACODIGO"), QStringLiteral("Código"), 70);
-    cxGridDBTableView3->AddColumn(QStringLiteral("ANADATAREALIZACAO"), QStringLiteral("Data Levantamento"), 130);
-    cxGridDBTableView3->AddColumn(QStringLiteral("ANADATAVALIDADE"), QStringLiteral("Data Validade"), 130);
-    cxGridDBTableView3->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 380);
+    cxGridDBTableView3->AddColumn(C::ANACODIGO, QStringLiteral("Código"), 70);
+    cxGridDBTableView3->AddColumn(C::ANADATAREALIZACAO, QStringLiteral("Data Levantamento"), 130);
+    cxGridDBTableView3->AddColumn(C::ANADATAVALIDADE, QStringLiteral("Data Validade"), 130);
+    cxGridDBTableView3->AddColumn(C::POSNOME, QStringLiteral("Posto de Trabalho"), 380);
     ll->addWidget(cxGridDBTableView3, 1);
     auto* lb = new QVBoxLayout;
     btnOpeAnaliseRisco = Botao(lista, "btnOpeAnaliseRisco", QStringLiteral("Gerar cadastro completo"), kTelaAnalises,
@@ -242,6 +244,7 @@ void TAbaAnaliseAtiva::btnOpeAnaliseRiscoClick()
 TfrmEmpAnaliseManut::TfrmEmpAnaliseManut(QWidget* parent)
     : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsEmpAnaliseAtiva)
 {
+    using C = nomesEmpresa::cdsEmpAnaliseAtiva::Campo;
     setObjectName(QStringLiteral("frmEmpAnaliseManut"));
     frmEmpAnaliseManut = this;
     setWindowTitle(QStringLiteral("Manutenção - Analise de Risco"));
@@ -250,10 +253,10 @@ TfrmEmpAnaliseManut::TfrmEmpAnaliseManut(QWidget* parent)
     qv::data::TDataSource* fonte = dsLinha;
     QWidget* pnl = Panel2;
     auto* g = new QGridLayout(pnl);
-    edtDataRealizacao = somenteLeitura(pnl, fonte, "edtDataRealizacao", "ANADATAREALIZACAO");
-    edtDataValidade = somenteLeitura(pnl, fonte, "edtDataValidade", "ANADATAVALIDADE");
-    edtPosCodigo = somenteLeitura(pnl, fonte, "edtPosCodigo", "POSCODIGO");
-    edtPosNome = somenteLeitura(pnl, fonte, "edtPosNome", "POSNOME");
+    edtDataRealizacao = somenteLeitura(pnl, fonte, "edtDataRealizacao", C::ANADATAREALIZACAO);
+    edtDataValidade = somenteLeitura(pnl, fonte, "edtDataValidade", C::ANADATAVALIDADE);
+    edtPosCodigo = somenteLeitura(pnl, fonte, "edtPosCodigo", C::POSCODIGO);
+    edtPosNome = somenteLeitura(pnl, fonte, "edtPosNome", C::POSNOME);
     btnPesqAnaliseRisco = BotaoPadrao(pnl, "btnPesqAnaliseRisco", QString(), 1, {}, false);
     btnPesqAnaliseRisco->setIcon(imgPadrao16(1));
     btnPesqAnaliseRisco->setToolTip(QStringLiteral("Pesquisar Analise de Risco"));
@@ -272,7 +275,7 @@ TfrmEmpAnaliseManut::TfrmEmpAnaliseManut(QWidget* parent)
     LigaBotao(btnPesqAnaliseRisco, this, &TfrmEmpAnaliseManut::btnPesqAnaliseRiscoClick);
     // The same analysis twice is the server's to refuse ("Exceção do Servidor");
     // the dialog then stays open on the row.
-    Exige({{QStringLiteral("POSNOME"), QStringLiteral("Analise de Risco inválida!")}});
+    Exige({{C::POSNOME, QStringLiteral("Analise de Risco inválida!")}});
 }
 
 TfrmEmpAnaliseManut::~TfrmEmpAnaliseManut()
@@ -308,16 +311,17 @@ void TfrmEmpAnaliseManut::btnPesqAnaliseRiscoClick()
 
 TfrmAnaliseEmpresaPesquisa::TfrmAnaliseEmpresaPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = nomesConsulta::cdsAnaliseEmpresa::Campo;
     setObjectName(QStringLiteral("frmAnaliseEmpresaPesquisa"));
     frmAnaliseEmpresaPesquisa = this;
     setWindowTitle(QStringLiteral("Pesquisa de Analise de Risco"));
     resize(760, 420);
     pnlTop->hide();
     dsDados->SetDataSet(nomesConsulta::cdsAnaliseEmpresa::De(dmArqConsulta));
-    grdDados->AddColumn(QStringLiteral("ANARAZAOSOCIAL"), QStringLiteral("Razão Social"), 240);
-    grdDados->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 240);
-    grdDados->AddColumn(QStringLiteral("ANADATAREALIZACAO"), QStringLiteral("Realização"), 110);
-    grdDados->AddColumn(QStringLiteral("ANADATAVALIDADE"), QStringLiteral("Validade"), 110);
+    grdDados->AddColumn(C::ANARAZAOSOCIAL, QStringLiteral("Razão Social"), 240);
+    grdDados->AddColumn(C::POSNOME, QStringLiteral("Posto de Trabalho"), 240);
+    grdDados->AddColumn(C::ANADATAREALIZACAO, QStringLiteral("Realização"), 110);
+    grdDados->AddColumn(C::ANADATAVALIDADE, QStringLiteral("Validade"), 110);
 }
 
 TfrmAnaliseEmpresaPesquisa::~TfrmAnaliseEmpresaPesquisa()

@@ -137,6 +137,7 @@ QWidget* legenda(QWidget* parent, const QString& texto, const QColor& cor)
 
 TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
+    using C = nomesEmpresa::cdsEmpresa::Campo;
     setObjectName(QStringLiteral("frmClienteCadastro"));
     frmClienteCadastro = this;
     SetCaption(QStringLiteral("Cadastro - Clientes"));
@@ -150,19 +151,18 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
         {QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("Fantasia"), QStringLiteral("CNPJ")});
     cbxTipoPesquisa->setCurrentIndex(1);
 
-    cxGridDados->AddColumn(QStringLiteral("EMPCODIGO"), QStringLiteral("Código"), 70);
-    cxGridDados->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 130);
-    cxGridDados->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 380);
-    cxGridDados->AddColumn(QStringLiteral("EMPFANTASIA"), QStringLiteral("Fantasia"), 260);
-    for (const char* oculta : {"EMPATIVA", "TPEEMPRESA"}) {
+    cxGridDados->AddColumn(C::EMPCODIGO, QStringLiteral("Código"), 70);
+    cxGridDados->AddColumn(C::EMPCNPJ, QStringLiteral("CNPJ"), 130);
+    cxGridDados->AddColumn(C::EMPRAZAOSOCIAL, QStringLiteral("Razão Social"), 380);
+    cxGridDados->AddColumn(C::EMPFANTASIA, QStringLiteral("Fantasia"), 260);
+    for (const QLatin1String oculta : {C::EMPATIVA, C::TPEEMPRESA}) {
         qv::ui::TGridColumn c;
-        c.FieldName = QLatin1String(oculta);
+        c.FieldName = oculta;
         c.Visible = false;
         cxGridDados->AddColumn(c);
     }
     cxGridDados->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        const QColor cor
-            = CorLinha(g->Valor(row, QStringLiteral("EMPATIVA")), g->Valor(row, QStringLiteral("TPEEMPRESA")));
+        const QColor cor = CorLinha(g->Valor(row, C::EMPATIVA), g->Valor(row, C::TPEEMPRESA));
         if (cor.isValid()) {
             fundo = cor;
             texto = Qt::black;
@@ -264,6 +264,7 @@ TfrmClienteCadastro::~TfrmClienteCadastro()
 
 void TfrmClienteCadastro::montaDadosGerais()
 {
+    using C = nomesEmpresa::cdsEmpresa::Campo;
     auto* lay = new QVBoxLayout(tsDadosGerais);
     auto* painel = new QWidget(tsDadosGerais);
     lay->addWidget(painel);
@@ -278,7 +279,7 @@ void TfrmClienteCadastro::montaDadosGerais()
     imgLogo->setFixedSize(160, 80);
     imgLogo->setFrameShape(QFrame::StyledPanel);
     imgLogo->SetDataSource(dsDados);
-    imgLogo->SetDataField(QStringLiteral("EMPLOGO"));
+    imgLogo->SetDataField(C::EMPLOGO);
     btnPesquisarLogo = Botao(painel, "btnPesquisarLogo", QStringLiteral("Pesquisar"), 1,
         &TfrmClienteCadastro::btnPesquisarLogoClick, {}, false);
     btnPesquisarLogo->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
@@ -301,7 +302,7 @@ void TfrmClienteCadastro::montaDadosGerais()
     chkAtiva = new qv::ui::TDBCheckBox(painel);
     chkAtiva->setObjectName(QStringLiteral("chkAtiva"));
     chkAtiva->SetDataSource(dsDados);
-    chkAtiva->SetDataField(QStringLiteral("EMPATIVA"));
+    chkAtiva->SetDataField(C::EMPATIVA);
     chkAtiva->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     rgRamoAtividade = new qv::ui::TDBRadioGroup(QStringLiteral("Ramo de Atividade "), painel);
     rgRamoAtividade->setObjectName(QStringLiteral("rgRamoAtividade"));
@@ -309,7 +310,7 @@ void TfrmClienteCadastro::montaDadosGerais()
     rgRamoAtividade->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     rgRamoAtividade->SetColumns(3);
     rgRamoAtividade->SetDataSource(dsDados);
-    rgRamoAtividade->SetDataField(QStringLiteral("EMPRAMOATIVIDADE"));
+    rgRamoAtividade->SetDataField(C::EMPRAMOATIVIDADE);
     rgTipoEmpresa = new qv::ui::TDBRadioGroup(QStringLiteral("Tipo de Empresa"), painel);
     rgTipoEmpresa->setObjectName(QStringLiteral("rgTipoEmpresa"));
     rgTipoEmpresa->SetItems({QStringLiteral("Administrada"), QStringLiteral("Avulsa"), QStringLiteral("Balcão"),
@@ -317,7 +318,7 @@ void TfrmClienteCadastro::montaDadosGerais()
     rgTipoEmpresa->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     rgTipoEmpresa->SetColumns(4);
     rgTipoEmpresa->SetDataSource(dsDados);
-    rgTipoEmpresa->SetDataField(QStringLiteral("TPEEMPRESA"));
+    rgTipoEmpresa->SetDataField(C::TPEEMPRESA);
     rgTipoEmpresa->setEnabled(false);
     btnOpeDesbloqTipoEmpresa = Botao(painel, "btnOpeDesbloqTipoEmpresa", QString(), 1,
         &TfrmClienteCadastro::btnOpeDesbloqTipoEmpresaClick, {}, false);
@@ -338,48 +339,47 @@ void TfrmClienteCadastro::montaDadosGerais()
     lt->addWidget(btnOpeDesbloqTipoEmpresa);
 
     auto* p = new TPainelCampos(painel, dsDados, 4);
-    p->Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Código")})
-        .Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social")}, 2)
-        .Campo({QStringLiteral("EMPFANTASIA"), QStringLiteral("Fantasia")})
-        .Campo({QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ / CPF"), 18})
-        .Campo({QStringLiteral("EMPINSCESTADUAL"), QStringLiteral("Insc. Estadual")})
-        .Campo({QStringLiteral("EMPINSCMUNICIPAL"), QStringLiteral("Insc. Municipal")})
-        .Campo({QStringLiteral("EMPSITE"), QStringLiteral("Site"), 40, {}, TipoCampo::Texto})
-        .Campo({QStringLiteral("EMPRESPJURIDICO"), QStringLiteral("Responsável Jurídico")}, 2)
-        .Campo({QStringLiteral("EMPCARGORESPJURIDICO"), QStringLiteral("Cargo Responsável Jurídico")}, 2)
-        .Campo({QStringLiteral("EMPTIPOFONE"), QStringLiteral("Tipo"), 0, {}, TipoCampo::Lista,
+    p->Campo({C::EMPCODIGO, QStringLiteral("Código")})
+        .Campo({C::EMPRAZAOSOCIAL, QStringLiteral("Razão Social")}, 2)
+        .Campo({C::EMPFANTASIA, QStringLiteral("Fantasia")})
+        .Campo({C::EMPCNPJ, QStringLiteral("CNPJ / CPF"), 18})
+        .Campo({C::EMPINSCESTADUAL, QStringLiteral("Insc. Estadual")})
+        .Campo({C::EMPINSCMUNICIPAL, QStringLiteral("Insc. Municipal")})
+        .Campo({C::EMPSITE, QStringLiteral("Site"), 40, {}, TipoCampo::Texto})
+        .Campo({C::EMPRESPJURIDICO, QStringLiteral("Responsável Jurídico")}, 2)
+        .Campo({C::EMPCARGORESPJURIDICO, QStringLiteral("Cargo Responsável Jurídico")}, 2)
+        .Campo({C::EMPTIPOFONE, QStringLiteral("Tipo"), 0, {}, TipoCampo::Lista,
             {QStringLiteral("Comercial"), QStringLiteral("Residencial"), QStringLiteral("Celular"),
                 QStringLiteral("Fax"), QStringLiteral("Recado")}})
-        .Campo({QStringLiteral("EMPDDD"), QStringLiteral("DDD")})
-        .Campo({QStringLiteral("EMPTELEFONE"), QStringLiteral("Telefone")})
-        .Campo({QStringLiteral("EMPGRAURISCO"), QStringLiteral("Grau de Risco")})
-        .Campo({QStringLiteral("CNACODIGO"), QStringLiteral("CNAE")})
+        .Campo({C::EMPDDD, QStringLiteral("DDD")})
+        .Campo({C::EMPTELEFONE, QStringLiteral("Telefone")})
+        .Campo({C::EMPGRAURISCO, QStringLiteral("Grau de Risco")})
+        .Campo({C::CNACODIGO, QStringLiteral("CNAE")})
         .Widget(QString(), btnPesqCNAE)
-        .Campo({QStringLiteral("CNADESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 2)
-        .Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Tercerizada por")})
+        .Campo({C::CNADESCRICAO, QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 2)
+        .Campo({C::TERCODIGO, QStringLiteral("Tercerizada por")})
         .Widget(QString(), btnPesqTerceiro)
-        .Campo({QStringLiteral("TERNOME"), QStringLiteral("Terceiro")}, 2)
-        .Campo(
-            {QStringLiteral("EMPOBSERVACAO"), QStringLiteral("Observações Administrativas"), 0, {}, TipoCampo::Memo}, 4)
+        .Campo({C::TERNOME, QStringLiteral("Terceiro")}, 2)
+        .Campo({C::EMPOBSERVACAO, QStringLiteral("Observações Administrativas"), 0, {}, TipoCampo::Memo}, 4)
         .Widget(QStringLiteral("Logo da Empresa"), logo, 2)
         .Widget(QString(), ativa)
         .Widget(QString(), rgRamoAtividade, 2)
         .Widget(QString(), tipo, 2);
     p->Monta();
-    edtEmpCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPCODIGO"));
+    edtEmpCodigo = p->Controle<qv::ui::TDBEdit>(C::EMPCODIGO);
     edtEmpCodigo->setReadOnly(true);
-    edtRazaoSocial = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPRAZAOSOCIAL"));
-    edtCNPJ = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPCNPJ"));
-    edtInscEstadual = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPINSCESTADUAL"));
-    edtGrauRisco = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPGRAURISCO"));
-    edtCNAECodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("CNACODIGO"));
-    edtTerCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("TERCODIGO"));
-    mmoCNAEDescricao = p->Controle<qv::ui::TDBMemo>(QStringLiteral("CNADESCRICAO"));
+    edtRazaoSocial = p->Controle<qv::ui::TDBEdit>(C::EMPRAZAOSOCIAL);
+    edtCNPJ = p->Controle<qv::ui::TDBEdit>(C::EMPCNPJ);
+    edtInscEstadual = p->Controle<qv::ui::TDBEdit>(C::EMPINSCESTADUAL);
+    edtGrauRisco = p->Controle<qv::ui::TDBEdit>(C::EMPGRAURISCO);
+    edtCNAECodigo = p->Controle<qv::ui::TDBEdit>(C::CNACODIGO);
+    edtTerCodigo = p->Controle<qv::ui::TDBEdit>(C::TERCODIGO);
+    mmoCNAEDescricao = p->Controle<qv::ui::TDBMemo>(C::CNADESCRICAO);
     if (mmoCNAEDescricao) {
         mmoCNAEDescricao->setReadOnly(true);
         mmoCNAEDescricao->setMaximumHeight(60);
     }
-    if (auto* ter = p->Controle<qv::ui::TDBEdit>(QStringLiteral("TERNOME")))
+    if (auto* ter = p->Controle<qv::ui::TDBEdit>(C::TERNOME))
         ter->setReadOnly(true);
     if (edtCNAECodigo)
         new Gatilho(edtCNAECodigo, QEvent::KeyPress, [this] {
@@ -392,11 +392,17 @@ void TfrmClienteCadastro::montaDadosGerais()
 void TfrmClienteCadastro::montaEnderecos()
 {
     auto* lay = new QVBoxLayout(tsEnderecos);
+    using C = nomesEmpresa::cdsEmpresa::Campo;
     const struct {
         const char* suf;
         const char* titulo;
-    } blocos[]
-        = {{"LOC", "Endereço de Localização"}, {"COR", "Endereço de Correspondência"}, {"COB", "Endereço de Cobrança"}};
+        QLatin1String cep, tipo, endereco, numero, complemento, bairro, cidade, estado;
+    } blocos[] = {{"LOC", "Endereço de Localização", C::EMPENDCEPLOC, C::EMPENDTIPOLOC, C::EMPENDLOC,
+                      C::EMPENDNUMEROLOC, C::EMPENDCOMPLOC, C::EMPENDBAIRROLOC, C::EMPENDCIDADELOC, C::EMPENDESTADOLOC},
+        {"COR", "Endereço de Correspondência", C::EMPENDCEPCOR, C::EMPENDTIPOCOR, C::EMPENDCOR, C::EMPENDNUMEROCOR,
+            C::EMPENDCOMPCOR, C::EMPENDBAIRROCOR, C::EMPENDCIDADECOR, C::EMPENDESTADOCOR},
+        {"COB", "Endereço de Cobrança", C::EMPENDCEPCOB, C::EMPENDTIPOCOB, C::EMPENDCOB, C::EMPENDNUMEROCOB,
+            C::EMPENDCOMPCOB, C::EMPENDBAIRROCOB, C::EMPENDCIDADECOB, C::EMPENDESTADOCOB}};
     for (const auto& b : blocos) {
         const QString s = QLatin1String(b.suf);
         auto* g = new QGroupBox(QString::fromUtf8(b.titulo), tsEnderecos);
@@ -405,24 +411,23 @@ void TfrmClienteCadastro::montaEnderecos()
         auto* lg = new QHBoxLayout(g);
         lg->addWidget(corpo, 1);
         auto* p = new TPainelCampos(corpo, dsDados, 8);
-        p->Campo({QStringLiteral("EMPENDCEP") + s, QStringLiteral("CEP")})
-            .Campo({QStringLiteral("EMPENDTIPO") + s, QStringLiteral("Tipo"), 0, {}, TipoCampo::Lista,
+        p->Campo({b.cep, QStringLiteral("CEP")})
+            .Campo({b.tipo, QStringLiteral("Tipo"), 0, {}, TipoCampo::Lista,
                 {QStringLiteral("Rua"), QStringLiteral("Avenida"), QStringLiteral("Alameda"),
                     QStringLiteral("Travessa"), QStringLiteral("Praça"), QStringLiteral("Rodovia"),
                     QStringLiteral("Estrada")}})
-            .Campo({QStringLiteral("EMPEND") + s, QStringLiteral("Endereço")}, 3)
-            .Campo({QStringLiteral("EMPENDNUMERO") + s, QStringLiteral("Número")})
-            .Campo({QStringLiteral("EMPENDCOMP") + s, QStringLiteral("Complemento")}, 2)
+            .Campo({b.endereco, QStringLiteral("Endereço")}, 3)
+            .Campo({b.numero, QStringLiteral("Número")})
+            .Campo({b.complemento, QStringLiteral("Complemento")}, 2)
             .Quebra()
-            .Campo({QStringLiteral("EMPENDBAIRRO") + s, QStringLiteral("Bairro")}, 3)
-            .Campo({QStringLiteral("EMPENDCIDADE") + s, QStringLiteral("Cidade")}, 3)
-            .Campo({QStringLiteral("EMPENDESTADO") + s, QStringLiteral("Estado"), 0, {}, TipoCampo::Lista,
-                qv::registry::UnidadesFederacao()});
+            .Campo({b.bairro, QStringLiteral("Bairro")}, 3)
+            .Campo({b.cidade, QStringLiteral("Cidade")}, 3)
+            .Campo({b.estado, QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()});
         p->Monta();
-        auto* cep = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPENDCEP") + s);
+        auto* cep = p->Controle<qv::ui::TDBEdit>(b.cep);
         if (s == QLatin1String("LOC")) {
             edtEndCEPLoc = cep;
-            cbxEstadoLoc = p->Controle<qv::ui::TDBComboBox>(QStringLiteral("EMPENDESTADOLOC"));
+            cbxEstadoLoc = p->Controle<qv::ui::TDBComboBox>(b.estado);
         } else {
             qv::ui::TcxButton* copia = BotaoPadrao(g,
                 s == QLatin1String("COR") ? "btnIncEnderecoCor" : "btnIncEndCobranca", QString(), 3001001, {}, false);
@@ -445,13 +450,12 @@ void TfrmClienteCadastro::montaEnderecos()
     }
     auto* entrega = new QWidget(tsEnderecos);
     auto* p = new TPainelCampos(entrega, dsDados, 1);
-    p->Campo(
-         {QStringLiteral("EMPFORMAENTREGAASO"), QStringLiteral("Dados para entrega de ASO"), 0, {}, TipoCampo::Memo})
-        .Campo({QStringLiteral("EMPDIAFATINI"), QStringLiteral("Dia Abertura")});
+    p->Campo({C::EMPFORMAENTREGAASO, QStringLiteral("Dados para entrega de ASO"), 0, {}, TipoCampo::Memo})
+        .Campo({C::EMPDIAFATINI, QStringLiteral("Dia Abertura")});
     p->Monta();
     // The billing opening day is kept with the record but not shown.
-    edtDiaFatIni = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPDIAFATINI"));
-    for (QWidget* w : {static_cast<QWidget*>(edtDiaFatIni), static_cast<QWidget*>(p->Rotulo("EMPDIAFATINI"))})
+    edtDiaFatIni = p->Controle<qv::ui::TDBEdit>(C::EMPDIAFATINI);
+    for (QWidget* w : {static_cast<QWidget*>(edtDiaFatIni), static_cast<QWidget*>(p->Rotulo(C::EMPDIAFATINI))})
         if (w)
             w->setVisible(false);
     lay->addWidget(entrega);
@@ -460,38 +464,39 @@ void TfrmClienteCadastro::montaEnderecos()
 
 void TfrmClienteCadastro::montaDadosFinanceiro()
 {
+    using C = nomesEmpresa::cdsEmpresa::Campo;
     auto* lay = new QVBoxLayout(tsDadosFinanceiro);
     auto* g = new QGroupBox(QStringLiteral("Bloqueios"), tsDadosFinanceiro);
     auto* lg = new QVBoxLayout(g);
-    auto marca = [&](const char* nome, const QString& texto, const char* campo, int tag) {
+    auto marca = [&](const char* nome, const QString& texto, QLatin1String campo, int tag) {
         auto* c = new qv::ui::TDBCheckBox(texto, g);
         c->setObjectName(QLatin1String(nome));
         c->SetDataSource(dsDados);
-        c->SetDataField(QLatin1String(campo));
+        c->SetDataField(campo);
         c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         qv::ui::SetTag(c, tag);
         lg->addWidget(c);
         return c;
     };
     chkBloqueioGeral
-        = marca("chkBloqueioGeral", QStringLiteral("Bloquear Empresa no Sistema"), "EMPBLOQGERAL", 3003002);
+        = marca("chkBloqueioGeral", QStringLiteral("Bloquear Empresa no Sistema"), C::EMPBLOQGERAL, 3003002);
     chkBloqComplementar
-        = marca("chkBloqComplementar", QStringLiteral("Bloquear Exames Complementares"), "EMPBLOQCOMP", 3003003);
+        = marca("chkBloqComplementar", QStringLiteral("Bloquear Exames Complementares"), C::EMPBLOQCOMP, 3003003);
     chkBloqFaturamento
-        = marca("chkBloqFaturamento", QStringLiteral("Bloquear Faturamento"), "EMPBLOQFATURAMENTO", 3003001);
+        = marca("chkBloqFaturamento", QStringLiteral("Bloquear Faturamento"), C::EMPBLOQFATURAMENTO, 3003001);
     lay->addWidget(g);
     auto* f = new QGroupBox(QStringLiteral("Faturamento"), tsDadosFinanceiro);
     auto* lf = new QVBoxLayout(f);
     for (const auto& [nome, texto, c] :
-        {std::tuple{"chkSalvarAutoFat", "Salvar relatório de Faturamento automaticamente", "EMPSALVARAUTOFAT"},
+        {std::tuple{"chkSalvarAutoFat", "Salvar relatório de Faturamento automaticamente", C::EMPSALVARAUTOFAT},
+            std::tuple{"chkPublicarAutoFat", "Publicar relatório de Faturamento automaticamente na WEB",
+                C::EMPPUBLICARAUTOFAT},
             std::tuple{
-                "chkPublicarAutoFat", "Publicar relatório de Faturamento automaticamente na WEB", "EMPPUBLICARAUTOFAT"},
-            std::tuple{
-                "chkEnviarEmailFat", "Enviar e-mail com os relatórios do Faturamento", "EMPENVIAREMAILFATURAMENTO"}}) {
+                "chkEnviarEmailFat", "Enviar e-mail com os relatórios do Faturamento", C::EMPENVIAREMAILFATURAMENTO}}) {
         auto* m = new qv::ui::TDBCheckBox(QString::fromUtf8(texto), f);
         m->setObjectName(QLatin1String(nome));
         m->SetDataSource(dsDados);
-        m->SetDataField(QLatin1String(c));
+        m->SetDataField(c);
         m->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         lf->addWidget(m);
         LigaBotao(m, this, [this] { chkBloqFaturamentoClick(chkBloqFaturamento); });
@@ -504,19 +509,20 @@ void TfrmClienteCadastro::montaDadosFinanceiro()
 
 void TfrmClienteCadastro::montaMovimentacao()
 {
+    using C = nomesConsulta::cdsMovimentacao::Campo;
     auto* lay = new QVBoxLayout(tsMovimentacao);
     auto* fonte = dmArqConsulta->DataSource(QStringLiteral("dsMovimentacao"));
     grdMovimentacao = new qv::ui::TDBGrid(tsMovimentacao);
     grdMovimentacao->setObjectName(QStringLiteral("grdMovimentacao"));
     grdMovimentacao->SetDataSource(fonte);
-    grdMovimentacao->AddColumn(QStringLiteral("MOVCODIGO"), QStringLiteral("Código"), 70);
-    grdMovimentacao->AddColumn(QStringLiteral("MOVTITULO"), QStringLiteral("Movimentação"), 300);
-    grdMovimentacao->AddColumn(QStringLiteral("MOVDATE"), QStringLiteral("Data"), 150);
+    grdMovimentacao->AddColumn(C::MOVCODIGO, QStringLiteral("Código"), 70);
+    grdMovimentacao->AddColumn(C::MOVTITULO, QStringLiteral("Movimentação"), 300);
+    grdMovimentacao->AddColumn(C::MOVDATE, QStringLiteral("Data"), 150);
     lay->addWidget(grdMovimentacao, 1);
     auto* memos = new QWidget(tsMovimentacao);
     auto* p = new TPainelCampos(memos, fonte, 2);
-    p->Campo({QStringLiteral("MOVDESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo})
-        .Campo({QStringLiteral("MOVMOTIVO"), QStringLiteral("Motivo"), 0, {}, TipoCampo::Memo});
+    p->Campo({C::MOVDESCRICAO, QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo})
+        .Campo({C::MOVMOTIVO, QStringLiteral("Motivo"), 0, {}, TipoCampo::Memo});
     p->Monta();
     lay->addWidget(memos);
 }

@@ -5,6 +5,7 @@
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/util/mensagens.h"
+#include "finance/catalog/ArqComercial.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -29,6 +30,7 @@ using qv::data::TDataSource;
 using namespace qv::registry::cliente;
 namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
 namespace nomesConsulta = catalogo::ArqConsulta;
+namespace nomesComercial = catalogo::ArqComercial;
 
 namespace {
 
@@ -112,8 +114,9 @@ TfrmClienteContatoCadastro::TfrmClienteContatoCadastro(QWidget* parent, bool pre
     cbxConTipoTel->SetListSource(dsTipoTelefone_);
     cbxConTipoTel->SetKeyField(nomesConsulta::cdsTipoTelefone::Campo::TELDESCRICAO);
     cbxConTipoTel->SetListField(nomesConsulta::cdsTipoTelefone::Campo::TELDESCRICAO);
-    vincula(preCliente ? "CEC" : "CTO");
-    Exige({{(preCliente ? QStringLiteral("CEC") : QStringLiteral("CTO")) + QStringLiteral("NOME"),
+    vincula(preCliente);
+    Exige({{preCliente ? nomesComercial::cdsCadClienteContato::Campo::CECNOME
+                       : nomesEmpresa::cdsEmpContato::Campo::CTONOME,
         QStringLiteral("Nome de Contato inválido!"), edtConNome}});
 }
 
@@ -121,24 +124,25 @@ TfrmClienteContatoCadastro::~TfrmClienteContatoCadastro() = default;
 
 // The company's contacts (CTO...) and the pre-client's (CEC...) have the same
 // fields under their own prefix.
-void TfrmClienteContatoCadastro::vincula(const char* prefixo)
+void TfrmClienteContatoCadastro::vincula(bool preCliente)
 {
-    const QString p = QLatin1String(prefixo);
+    using E = nomesEmpresa::cdsEmpContato::Campo;
+    using P = nomesComercial::cdsCadClienteContato::Campo;
     const struct {
         QObject* controle;
-        const char* campo;
+        QLatin1String empresa, preCliente;
     } ligacoes[] = {
-        {edtConNome, "NOME"},
-        {edtConCargo, "CARGO"},
-        {edtConDepartamento, "DEPARTAMENTO"},
-        {cbxConTipoTel, "TIPOTELEFONE"},
-        {edtConDDD, "DDD"},
-        {edtTelefone, "TELEFONE"},
-        {edtConEmail, "EMAIL"},
-        {mmObsContato, "OBSERVACAO"},
+        {edtConNome, E::CTONOME, P::CECNOME},
+        {edtConCargo, E::CTOCARGO, P::CECCARGO},
+        {edtConDepartamento, E::CTODEPARTAMENTO, P::CECDEPARTAMENTO},
+        {cbxConTipoTel, E::CTOTIPOTELEFONE, P::CECTIPOTELEFONE},
+        {edtConDDD, E::CTODDD, P::CECDDD},
+        {edtTelefone, E::CTOTELEFONE, P::CECTELEFONE},
+        {edtConEmail, E::CTOEMAIL, P::CECEMAIL},
+        {mmObsContato, E::CTOOBSERVACAO, P::CECOBSERVACAO},
     };
     for (const auto& l : ligacoes) {
-        const QString campo = p + QLatin1String(l.campo);
+        const QLatin1String campo = preCliente ? l.preCliente : l.empresa;
         if (auto* e = qobject_cast<qv::ui::TDBEdit*>(l.controle)) {
             e->SetDataSource(dsLinha);
             e->SetDataField(campo);
@@ -174,16 +178,16 @@ bool TfrmClienteContatoCadastro::Valida()
     TClientDataSet* ds = Contatos();
     if (!FPreCliente || ds->State() != DataSetState::Insert)
         return true;
-    // The contacts' copy of the commercial module, a module not built here: no catalog entry names it.
+    // The commercial module's copy of the pre-client's contacts (a clone of cdsCadClienteContato).
+    using P = nomesComercial::cdsCadClienteContato::Campo;
     TClientDataSet* clone = cloneContatos();
     if (!clone || !clone->Active())
         return true;
-    clone->SetIndexFieldNames(QStringLiteral("CECNOME"));
+    clone->SetIndexFieldNames(P::CECNOME);
     const QString nome = edtConNome->text().trimmed();
     bool existe = false;
     for (clone->First(); !clone->Eof() && !existe; clone->Next())
-        existe = clone->FieldByName(QStringLiteral("CECNOME"))->AsString().trimmed().compare(nome, Qt::CaseInsensitive)
-            == 0;
+        existe = clone->FieldByName(P::CECNOME)->AsString().trimmed().compare(nome, Qt::CaseInsensitive) == 0;
     if (existe) {
         MensagemErro(QStringLiteral("Já existe um contato com o nome informado!"), QStringLiteral("Atenção"));
         edtConNome->setFocus(Qt::OtherFocusReason);
@@ -221,14 +225,15 @@ void CadastraContato(bool preCliente)
 TClienteContatos::TClienteContatos(TContextoCliente* form, qv::ui::TTabSheet* tsContatos)
     : QObject(form->Dono()), form_(form)
 {
+    using C = nomesEmpresa::cdsEmpContato::Campo;
     setObjectName(QStringLiteral("abaContatos"));
     TAbaLista aba = MontaAbaLista(tsContatos, "grdContatos", dmArqAdmCadEmpresa->dsEmpContato);
     grdContatos = aba.grade;
-    grdContatos->AddColumn(QStringLiteral("CTONOME"), QStringLiteral("Nome"), 220);
-    grdContatos->AddColumn(QStringLiteral("CTOCARGO"), QStringLiteral("Cargo"), 160);
-    grdContatos->AddColumn(QStringLiteral("CTOTIPOTELEFONE"), QStringLiteral("Tipo"), 100);
-    grdContatos->AddColumn(QStringLiteral("CTOTELEFONE"), QStringLiteral("Telefone"), 110);
-    grdContatos->AddColumn(QStringLiteral("CTOEMAIL"), QStringLiteral("Email"), 260);
+    grdContatos->AddColumn(C::CTONOME, QStringLiteral("Nome"), 220);
+    grdContatos->AddColumn(C::CTOCARGO, QStringLiteral("Cargo"), 160);
+    grdContatos->AddColumn(C::CTOTIPOTELEFONE, QStringLiteral("Tipo"), 100);
+    grdContatos->AddColumn(C::CTOTELEFONE, QStringLiteral("Telefone"), 110);
+    grdContatos->AddColumn(C::CTOEMAIL, QStringLiteral("Email"), 260);
     btnIncContato = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, "btnIncContato", QStringLiteral("Novo"), 3001001);
     btnAltContato = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, "btnAltContato", QStringLiteral("Editar"), 3001001);
     btnExcContato = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, "btnExcContato", QStringLiteral("Excluir"), 3001001);

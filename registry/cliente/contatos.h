@@ -56,7 +56,7 @@ protected:
     void done(int r) override;
 
 private:
-    void vincula(const char* prefixo);
+    void vincula(bool preCliente);
     qv::data::TDataSource* dsTipoTelefone_ = nullptr;
 };
 

@@ -50,6 +50,8 @@ bool TAbaDadosMedicos::TemCRM(const QString& orgao)
 TAbaDadosMedicos::TAbaDadosMedicos(TContextoCliente* form, qv::ui::TTabSheet* tsDadosAdmMedicos)
     : QObject(form->Dono()), form_(form)
 {
+    using E = nomesEmpresa::cdsEmpresa::Campo;
+    using L = nomesEmpresa::cdsLibValidacao::Campo;
     setObjectName(QStringLiteral("abaDadosMedicos"));
     qv::ui::TTabSheet* tab = tsDadosAdmMedicos;
     qv::data::TDataSource* fonte = form->Dados();
@@ -62,7 +64,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TContextoCliente* form, qv::ui::TTabSheet* ts
     edtDataInicio = new qv::ui::TDBDateEdit(inicio);
     edtDataInicio->setObjectName(QStringLiteral("edtDataInicio"));
     edtDataInicio->SetDataSource(fonte);
-    edtDataInicio->SetDataField(QStringLiteral("EMPDATAINICIO"));
+    edtDataInicio->SetDataField(E::EMPDATAINICIO);
     edtDataInicio->setMaximumWidth(130);
     li->addWidget(edtDataInicio);
     li->addStretch(1);
@@ -73,7 +75,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TContextoCliente* form, qv::ui::TTabSheet* ts
     gbLib->setObjectName(QStringLiteral("gbLiberacao"));
     auto* ll = new QVBoxLayout(gbLib);
     rgValLiberacao
-        = Radios(gbLib, "rgValLiberacao", QStringLiteral(" Regras para Liberação "), fonte, "EMPVALLIBERACAO",
+        = Radios(gbLib, "rgValLiberacao", QStringLiteral(" Regras para Liberação "), fonte, E::EMPVALLIBERACAO,
             {QStringLiteral("Usar regra padrão do sistema"), QStringLiteral("Usar regra propria"),
                 QStringLiteral("Usar todas as regras")},
             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
@@ -84,7 +86,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TContextoCliente* form, qv::ui::TTabSheet* ts
     grdLibValidacao = new qv::ui::TDBGrid(lista);
     grdLibValidacao->setObjectName(QStringLiteral("grdLibValidacao"));
     grdLibValidacao->SetDataSource(dmArqAdmCadEmpresa->dsLibValidacao);
-    grdLibValidacao->AddColumn(QStringLiteral("VALDESCRICAO"), QStringLiteral("Descrição"), 520);
+    grdLibValidacao->AddColumn(L::VALDESCRICAO, QStringLiteral("Descrição"), 520);
     grdLibValidacao->setMinimumHeight(110);
     lg->addWidget(grdLibValidacao, 1);
     auto* lb = new QVBoxLayout;
@@ -105,7 +107,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TContextoCliente* form, qv::ui::TTabSheet* ts
     auto* gbAso = new QGroupBox(QStringLiteral(" Configuração do ASO "), tab);
     gbAso->setObjectName(QStringLiteral("gbConfiguracaoAso"));
     auto* la = new QGridLayout(gbAso);
-    rgMedico = Radios(gbAso, "rgMedico", QStringLiteral(" Médico Coordenador  "), fonte, "EMPMEDICO",
+    rgMedico = Radios(gbAso, "rgMedico", QStringLiteral(" Médico Coordenador  "), fonte, E::EMPMEDICO,
         {QStringLiteral("Núcleo"), QStringLiteral("Próprio"), QStringLiteral("Terceiro")},
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
     la->addWidget(rgMedico, 0, 0, 1, 2);
@@ -118,7 +120,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TContextoCliente* form, qv::ui::TTabSheet* ts
     edtMedCoordenador = new qv::ui::TDBEdit(medico);
     edtMedCoordenador->setObjectName(QStringLiteral("edtMedCoordenador"));
     edtMedCoordenador->SetDataSource(fonte);
-    edtMedCoordenador->SetDataField(QStringLiteral("PRONOME"));
+    edtMedCoordenador->SetDataField(E::PRONOME);
     edtMedCoordenador->setReadOnly(true);
     qv::ui::SetTag(edtMedCoordenador, 1);
     lm->addWidget(edtMedCoordenador, 1);
@@ -129,19 +131,20 @@ TAbaDadosMedicos::TAbaDadosMedicos(TContextoCliente* form, qv::ui::TTabSheet* ts
     chkAsoRiscoInexistente = new qv::ui::TDBCheckBox(QStringLiteral("Imprimir Risco inexistente em ASO's"), gbAso);
     chkAsoRiscoInexistente->setObjectName(QStringLiteral("chkAsoRiscoInexistente"));
     chkAsoRiscoInexistente->SetDataSource(fonte);
-    chkAsoRiscoInexistente->SetDataField(QStringLiteral("EMPASORISINEXISTENTE"));
+    chkAsoRiscoInexistente->SetDataField(E::EMPASORISINEXISTENTE);
     chkAsoRiscoInexistente->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     la->addWidget(chkAsoRiscoInexistente, 2, 0, 1, 2);
-    rgTipoAsoObs = Radios(gbAso, "rgTipoAsoObs", QStringLiteral("Como deseja usar as frases no ASO ?"), fonte,
-        "EMPTIPOASOOBS", {QStringLiteral("Somente Empresa"), QStringLiteral("Somente Núcleo"), QStringLiteral("Ambos")},
-        {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}, 3);
+    rgTipoAsoObs
+        = Radios(gbAso, "rgTipoAsoObs", QStringLiteral("Como deseja usar as frases no ASO ?"), fonte, E::EMPTIPOASOOBS,
+            {QStringLiteral("Somente Empresa"), QStringLiteral("Somente Núcleo"), QStringLiteral("Ambos")},
+            {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}, 3);
     la->addWidget(rgTipoAsoObs, 3, 0, 1, 2);
     la->addWidget(
         new QLabel(QStringLiteral("Frases Padrão do Atestado de Saúde Ocupacional (ASO)"), gbAso), 4, 0, 1, 2);
     mmoAsoObs = new qv::ui::TDBMemo(gbAso);
     mmoAsoObs->setObjectName(QStringLiteral("mmoAsoObs"));
     mmoAsoObs->SetDataSource(fonte);
-    mmoAsoObs->SetDataField(QStringLiteral("EMPASOOBS"));
+    mmoAsoObs->SetDataField(E::EMPASOOBS);
     mmoAsoObs->setMinimumHeight(70);
     la->addWidget(mmoAsoObs, 5, 0, 1, 2);
     auto* nota = new QLabel(QStringLiteral("Utilize ;(ponto e vírgula) para que seja pulada a linha no aso "), gbAso);
@@ -219,20 +222,21 @@ void TAbaDadosMedicos::btnExcValidacaoClick()
 TfrmEmpRegraLiberacao::TfrmEmpRegraLiberacao(QWidget* parent)
     : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsLibValidacao)
 {
+    using C = nomesEmpresa::cdsLibValidacao::Campo;
     setObjectName(QStringLiteral("frmEmpRegraLiberacao"));
     frmEmpRegraLiberacao = this;
     setWindowTitle(QStringLiteral("Regra para Liberação"));
     resize(520, 170);
     ReeditaNaRecusa(true);
     TPainelCampos& p = Campos(1);
-    p.Campo({QStringLiteral("VALDESCRICAO"), QStringLiteral("Descrição"), 60})
-        .Campo({QStringLiteral("VALPARAMETRO"), QStringLiteral("Parametro"), 40});
+    p.Campo({C::VALDESCRICAO, QStringLiteral("Descrição"), 60})
+        .Campo({C::VALPARAMETRO, QStringLiteral("Parametro"), 40});
     p.Monta();
-    edtDescricao = p.Controle<qv::ui::TDBEdit>(QStringLiteral("VALDESCRICAO"));
-    edtParametro = p.Controle<qv::ui::TDBEdit>(QStringLiteral("VALPARAMETRO"));
+    edtDescricao = p.Controle<qv::ui::TDBEdit>(C::VALDESCRICAO);
+    edtParametro = p.Controle<qv::ui::TDBEdit>(C::VALPARAMETRO);
     if (edtParametro)
         edtParametro->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);
-    Exige({{QStringLiteral("VALDESCRICAO"), QStringLiteral("Descrição inválida!"), edtDescricao}});
+    Exige({{C::VALDESCRICAO, QStringLiteral("Descrição inválida!"), edtDescricao}});
 }
 
 TfrmEmpRegraLiberacao::~TfrmEmpRegraLiberacao()

@@ -86,13 +86,15 @@ QString TAbaDocumentos::PastaTemp()
 TAbaDocumentos::TAbaDocumentos(TContextoCliente* form, qv::ui::TTabSheet* tsDocumentos)
     : QObject(form->Dono()), form_(form)
 {
+    using E = nomesEmpresa::cdsEmpresa::Campo;
+    using C = nomesEmpresa::cdsEmpArquivo::Campo;
     setObjectName(QStringLiteral("abaDocumentos"));
     qv::ui::TTabSheet* tab = tsDocumentos;
     auto* lay = new QVBoxLayout(tab);
     edtRazaoSocialDoc = new qv::ui::TDBEdit(tab);
     edtRazaoSocialDoc->setObjectName(QStringLiteral("edtRazaoSocialDoc"));
     edtRazaoSocialDoc->SetDataSource(form->Dados());
-    edtRazaoSocialDoc->SetDataField(QStringLiteral("EMPRAZAOSOCIAL"));
+    edtRazaoSocialDoc->SetDataField(E::EMPRAZAOSOCIAL);
     edtRazaoSocialDoc->setReadOnly(true);
     qv::ui::SetTag(edtRazaoSocialDoc, 1);
     lay->addWidget(edtRazaoSocialDoc);
@@ -108,13 +110,13 @@ TAbaDocumentos::TAbaDocumentos(TContextoCliente* form, qv::ui::TTabSheet* tsDocu
     cxGridDBTableView6 = new qv::ui::TDBGrid(lista);
     cxGridDBTableView6->setObjectName(QStringLiteral("cxGridDBTableView6"));
     cxGridDBTableView6->SetDataSource(dmArqAdmCadEmpresa->dsEmpArquivo);
-    cxGridDBTableView6->AddColumn(QStringLiteral("ARQDESCRICAO"), QStringLiteral("Descrição"), 560);
+    cxGridDBTableView6->AddColumn(C::ARQDESCRICAO, QStringLiteral("Descrição"), 560);
     qv::ui::TGridColumn web;
-    web.FieldName = QStringLiteral("ARQWEB");
+    web.FieldName = C::ARQWEB;
     web.Visible = false;
     cxGridDBTableView6->AddColumn(web);
     cxGridDBTableView6->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        CorDocumento(g->Valor(row, QStringLiteral("ARQWEB")), fundo, texto);
+        CorDocumento(g->Valor(row, C::ARQWEB), fundo, texto);
     };
     ll->addWidget(cxGridDBTableView6, 1);
     auto* lb = new QVBoxLayout;
@@ -284,6 +286,7 @@ void TAbaDocumentos::btnOpeGerenciaAssinaturaClick()
 TfrmEmpArquivo::TfrmEmpArquivo(QWidget* parent)
     : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsEmpArquivo, nullptr, Aviso::Informacao)
 {
+    using C = nomesEmpresa::cdsEmpArquivo::Campo;
     setObjectName(QStringLiteral("frmEmpArquivo"));
     frmEmpArquivo = this;
     setWindowTitle(QStringLiteral("Cadastro - Documentos de Empresa"));
@@ -308,19 +311,19 @@ TfrmEmpArquivo::TfrmEmpArquivo(QWidget* parent)
         QStringLiteral("5"), QStringLiteral("6")});
     rgTipoDocumento->SetColumns(2);
     rgTipoDocumento->SetDataSource(fonte);
-    rgTipoDocumento->SetDataField(QStringLiteral("ARQTIPODOCUMENTO"));
+    rgTipoDocumento->SetDataField(C::ARQTIPODOCUMENTO);
     chkWeb = new qv::ui::TDBCheckBox(QStringLiteral("Publicar para o Cliente na Web"), Panel2);
     chkWeb->setObjectName(QStringLiteral("chkWeb"));
     chkWeb->SetDataSource(fonte);
-    chkWeb->SetDataField(QStringLiteral("ARQWEB"));
+    chkWeb->SetDataField(C::ARQWEB);
     chkWeb->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     TPainelCampos& p = Campos(1);
-    p.Campo({QStringLiteral("ARQDESCRICAO"), QStringLiteral("Descrição"), 70})
+    p.Campo({C::ARQDESCRICAO, QStringLiteral("Descrição"), 70})
         .Widget(QStringLiteral("Caminho do Arquivo"), caminho)
         .Widget(QString(), rgTipoDocumento)
         .Widget(QString(), chkWeb);
     p.Monta();
-    edtDescricao = p.Controle<qv::ui::TDBEdit>(QStringLiteral("ARQDESCRICAO"));
+    edtDescricao = p.Controle<qv::ui::TDBEdit>(C::ARQDESCRICAO);
     lblCaminho = p.Rotulo(QStringLiteral("Caminho do Arquivo"));
     if (!lblCaminho)
         for (QLabel* l : Panel2->findChildren<QLabel*>())

@@ -31,6 +31,7 @@ nomesGeral::cdsMovimentacao movimentacao()
 
 TfrmEmpMovimentacao::TfrmEmpMovimentacao(QWidget* parent) : TfrmPadrao(parent)
 {
+    using C = nomesGeral::cdsMovimentacao::Campo;
     setObjectName(QStringLiteral("frmEmpMovimentacao"));
     frmEmpMovimentacao = this;
     SetCaption(QStringLiteral("Empresa - Movimentação"));
@@ -41,17 +42,17 @@ TfrmEmpMovimentacao::TfrmEmpMovimentacao(QWidget* parent) : TfrmPadrao(parent)
     l->setContentsMargins(12, 10, 12, 10);
     auto* corpo = new QWidget(this);
     auto* p = new TPainelCampos(corpo, dsMovimentacao, 4);
-    p->Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Código"), 8, {}, TipoCampo::Texto})
-        .Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Empresa"), 60, {}, TipoCampo::Texto}, 3)
+    p->Campo({C::EMPCODIGO, QStringLiteral("Código"), 8, {}, TipoCampo::Texto})
+        .Campo({C::EMPRAZAOSOCIAL, QStringLiteral("Empresa"), 60, {}, TipoCampo::Texto}, 3)
         .Quebra()
-        .Campo({QStringLiteral("MOVDESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 4)
+        .Campo({C::MOVDESCRICAO, QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 4)
         .Quebra()
-        .Campo({QStringLiteral("MOVMOTIVO"), QStringLiteral("Motivo"), 0, {}, TipoCampo::Memo}, 4);
+        .Campo({C::MOVMOTIVO, QStringLiteral("Motivo"), 0, {}, TipoCampo::Memo}, 4);
     p->Monta();
-    edtEmpCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPCODIGO"));
-    edtEmpRazaoSocial = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPRAZAOSOCIAL"));
-    mmoDescricao = p->Controle<qv::ui::TDBMemo>(QStringLiteral("MOVDESCRICAO"));
-    mmoMotivo = p->Controle<qv::ui::TDBMemo>(QStringLiteral("MOVMOTIVO"));
+    edtEmpCodigo = p->Controle<qv::ui::TDBEdit>(C::EMPCODIGO);
+    edtEmpRazaoSocial = p->Controle<qv::ui::TDBEdit>(C::EMPRAZAOSOCIAL);
+    mmoDescricao = p->Controle<qv::ui::TDBMemo>(C::MOVDESCRICAO);
+    mmoMotivo = p->Controle<qv::ui::TDBMemo>(C::MOVMOTIVO);
     edtEmpCodigo->setReadOnly(true);
     edtEmpRazaoSocial->setReadOnly(true);
     l->addWidget(corpo, 1);

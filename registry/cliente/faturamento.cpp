@@ -97,10 +97,10 @@ TDBGrid* grade(QWidget* pai, QVBoxLayout* lay, const char* nome, TClientDataSet*
     return g;
 }
 
-void colunaOculta(TDBGrid* g, const char* campo)
+void colunaOculta(TDBGrid* g, QLatin1String campo)
 {
     qv::ui::TGridColumn c;
-    c.FieldName = QLatin1String(campo);
+    c.FieldName = campo;
     c.Visible = false;
     g->AddColumn(c);
 }
@@ -196,35 +196,41 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
         s->SetDataSet(l);
         return s;
     };
-    auto lookup = [](QWidget* pai, const char* nome, qv::data::TDataSource* dados, const char* campo,
-                      qv::data::TDataSource* fonte, const char* chave, const char* mostra) {
+    auto lookup = [](QWidget* pai, const char* nome, qv::data::TDataSource* dados, QLatin1String campo,
+                      qv::data::TDataSource* fonte, QLatin1String chave, const QString& mostra) {
         auto* c = new qv::ui::TDBLookupComboBox(pai);
         c->setObjectName(QLatin1String(nome));
         if (fonte) {
             c->SetListSource(fonte);
-            c->SetKeyField(QLatin1String(chave));
-            c->SetListField(QLatin1String(mostra));
+            c->SetKeyField(chave);
+            c->SetListField(mostra);
         } else {
             c->setEnabled(false);
         }
         c->SetDataSource(dados);
-        c->SetDataField(QLatin1String(campo));
+        c->SetDataField(campo);
         return c;
     };
+    using E = nomesEmpresa::cdsEmpresa::Campo;
+    using F = nfin::cdsFinCliente::Campo;
     qv::data::TDataSource* dados = form_->Dados();
 
     // Defaults of the financial title: fields of the company, over the finance lists.
     auto* gbTitulo = new QGroupBox(QStringLiteral("Geração do Título Financeiro"), tab);
     gbTitulo->setObjectName(QStringLiteral("gbTituloFinanceiro"));
     auto* lt = new QGridLayout(gbTitulo);
-    lcbContaCorrente = lookup(
-        gbTitulo, "lcbContaCorrente", dados, "CCOCODIGO", lista("cdsListaContaCorrente"), "CCOCODIGO", "CCODESCRICAO");
-    lcbCentroCusto
-        = lookup(gbTitulo, "lcbCentroCusto", dados, "CCUCODIGO", lista("cdsListaCentroCusto"), "CCUCODIGO", "CAMINHO");
-    lcbCondPagamento = lookup(
-        gbTitulo, "lcbCondPagamento", dados, "CP_CODIGO", lista("cdsListaCondPagamento"), "CP_CODIGO", "CP_DESCRICAO");
+    using CC = nfin::cdsListaContaCorrente::Campo;
+    using CU = nfin::cdsListaCentroCusto::Campo;
+    using CP = nfin::cdsListaCondPagamento::Campo;
+    using CT = nfin::cdsListaCategoria::Campo;
+    lcbContaCorrente = lookup(gbTitulo, "lcbContaCorrente", dados, E::CCOCODIGO, lista("cdsListaContaCorrente"),
+        CC::CCOCODIGO, CC::CCODESCRICAO);
+    lcbCentroCusto = lookup(
+        gbTitulo, "lcbCentroCusto", dados, E::CCUCODIGO, lista("cdsListaCentroCusto"), CU::CCUCODIGO, CU::CAMINHO);
+    lcbCondPagamento = lookup(gbTitulo, "lcbCondPagamento", dados, E::CP_CODIGO, lista("cdsListaCondPagamento"),
+        CP::CP_CODIGO, CP::CP_DESCRICAO);
     lcbCategoria
-        = lookup(gbTitulo, "lcbCategoria", dados, "CATCODIGO", lista("cdsListaCategoria"), "CATCODIGO", "CAMINHO");
+        = lookup(gbTitulo, "lcbCategoria", dados, E::CATCODIGO, lista("cdsListaCategoria"), CT::CATCODIGO, CT::CAMINHO);
     const struct {
         const char* rotulo;
         QWidget* w;
@@ -245,28 +251,28 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
     auto* lr = new QGridLayout(gbRPSImpostos);
     const struct {
         const char* rotulo;
-        const char* taxa;
+        QLatin1String taxa;
         const char* marca;
         const char* nome;
-        const char* retem;
+        QLatin1String retem;
     } taxas[] = {
-        {"INSS", "FIN_INSS", "chkRetemINSS", "Retem INSS", "FIN_RETEMINSS"},
-        {"CSSL", "FIN_CSSL", "chkRetemCSSL", "Retem CSSL", "FIN_RETEMCSSL"},
-        {"COFINS", "FIN_COFINS", "chkRetemCOFINS", "Retem COFINS", "FIN_RETEMCOFINS"},
-        {"PIS", "FIN_PIS", "chkRetemPIS", "Retem PIS", "FIN_RETEMPIS"},
-        {"IRRF", "FIN_IRRF", "chkRetemIRRF", "Retem IRRF", "FIN_RETEMIRRF"},
+        {"INSS", F::FIN_INSS, "chkRetemINSS", "Retem INSS", F::FIN_RETEMINSS},
+        {"CSSL", F::FIN_CSSL, "chkRetemCSSL", "Retem CSSL", F::FIN_RETEMCSSL},
+        {"COFINS", F::FIN_COFINS, "chkRetemCOFINS", "Retem COFINS", F::FIN_RETEMCOFINS},
+        {"PIS", F::FIN_PIS, "chkRetemPIS", "Retem PIS", F::FIN_RETEMPIS},
+        {"IRRF", F::FIN_IRRF, "chkRetemIRRF", "Retem IRRF", F::FIN_RETEMIRRF},
     };
     QList<QWidget*> dependentes;
     i = 0;
     for (const auto& t : taxas) {
         auto* taxa = new qv::ui::TDBCalcEdit(gbRPSImpostos);
-        taxa->setObjectName(QStringLiteral("edt") + QLatin1String(t.taxa));
+        taxa->setObjectName(QStringLiteral("edt") + t.taxa);
         taxa->SetDataSource(dsFinCliente);
-        taxa->SetDataField(QLatin1String(t.taxa));
+        taxa->SetDataField(t.taxa);
         auto* marca = new qv::ui::TDBCheckBox(QString::fromUtf8(t.nome), gbRPSImpostos);
         marca->setObjectName(QLatin1String(t.marca));
         marca->SetDataSource(dsFinCliente);
-        marca->SetDataField(QLatin1String(t.retem));
+        marca->SetDataField(t.retem);
         marca->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         lr->addWidget(new QLabel(QLatin1String(t.rotulo), gbRPSImpostos), 0, i);
         lr->addWidget(taxa, 1, i);
@@ -277,21 +283,21 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
     auto* retemISS = new qv::ui::TDBCheckBox(QStringLiteral("Retem ISS"), gbRPSImpostos);
     retemISS->setObjectName(QStringLiteral("chkRetemISS"));
     retemISS->SetDataSource(dsFinCliente);
-    retemISS->SetDataField(QStringLiteral("FIN_RETISS"));
+    retemISS->SetDataField(F::FIN_RETISS);
     retemISS->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     chkIgnorarParametro = new qv::ui::TDBCheckBox(QStringLiteral("Ignorar parâmetros gerais"), gbRPSImpostos);
     chkIgnorarParametro->setObjectName(QStringLiteral("chkIgnorarParametro"));
     chkIgnorarParametro->SetDataSource(dsFinCliente);
-    chkIgnorarParametro->SetDataField(QStringLiteral("FINIGNORAPARAMETRO"));
+    chkIgnorarParametro->SetDataField(F::FINIGNORAPARAMETRO);
     chkIgnorarParametro->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     auto* servicos = new qv::data::TDataSource(this);
     servicos->SetDataSet(nomesConsulta::cdsServicoNFSE::De(dmArqConsulta));
-    lcbServico = lookup(gbRPSImpostos, "lcbServico", dsFinCliente, "FINSERVICOPADRAO", servicos, "SERCODIGO",
-        "SERCODIGO;SERDESCRICAO;SERTRIBUTACAO");
+    lcbServico = lookup(gbRPSImpostos, "lcbServico", dsFinCliente, F::FINSERVICOPADRAO, servicos,
+        nomesConsulta::cdsServicoNFSE::Campo::SERCODIGO, QStringLiteral("SERCODIGO;SERDESCRICAO;SERTRIBUTACAO"));
     auto* descricaoRPS = new qv::ui::TDBEdit(gbRPSImpostos);
     descricaoRPS->setObjectName(QStringLiteral("edtDescricaoRPS"));
     descricaoRPS->SetDataSource(dsFinCliente);
-    descricaoRPS->SetDataField(QStringLiteral("FINDESCRICAORPS"));
+    descricaoRPS->SetDataField(F::FINDESCRICAORPS);
     lr->addWidget(retemISS, 3, 0);
     lr->addWidget(chkIgnorarParametro, 3, 1, 1, 2);
     lr->addWidget(new QLabel(QStringLiteral("Serviço"), gbRPSImpostos), 4, 0);
@@ -325,7 +331,7 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
     auto* mmoObs = new qv::ui::TDBMemo(obs);
     mmoObs->setObjectName(QStringLiteral("mmoObsFinanceira"));
     mmoObs->SetDataSource(dados);
-    mmoObs->SetDataField(QStringLiteral("EMPOBSFINANCEIRA"));
+    mmoObs->SetDataField(nomesEmpresa::cdsEmpresa::Campo::EMPOBSFINANCEIRA);
     mmoObs->setMaximumHeight(70);
     lo->addWidget(mmoObs);
 
@@ -346,7 +352,8 @@ void TAbasFaturamentoCliente::abreListasFinanceiro()
             {"cdsListaContaCorrente", "cdsListaCentroCusto", "cdsListaCondPagamento", "cdsListaCategoria"})
             if (TClientDataSet* l = fin->AchaDataSet(QLatin1String(n))) {
                 l->Close();
-                DefineParametro(l, "CLICODIGO", Sessao.CliCodigo);
+                // Every one of these lists is read for the customer.
+                l->Params().ParamByName(nfin::cdsListaContaCorrente::Param::CLICODIGO).SetValue(Sessao.CliCodigo);
                 l->Open();
             }
     const auto servicos = nomesConsulta::cdsServicoNFSE::De(dmArqConsulta);
@@ -368,7 +375,7 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
     if (!fin)
         return;
     fin->Close();
-    DefineParametro(fin, "EMPCODIGO", CodigoEmpresa());
+    fin.Params().EMPCODIGO().SetValue(CodigoEmpresa());
     fin->Open();
     if (fin->IsEmpty()) {
         fin->Append();
@@ -401,6 +408,7 @@ void TAbasFaturamentoCliente::GravaFinanceiro()
 
 void TAbasFaturamentoCliente::montaExames()
 {
+    using C = nomesEmpresa::cdsEmpExame::Campo;
     QWidget* tab = abas_.tsExames;
     auto* lay = new QVBoxLayout(tab);
     const nomesEmpresa::cdsEmpExame ds(dmArqAdmCadEmpresa->cdsEmpExame);
@@ -411,15 +419,15 @@ void TAbasFaturamentoCliente::montaExames()
     btnLerAssinaEmpExames = botaoAssinatura(tab, b, "btnLerAssinaEmpExames", ds);
     b->addStretch(1);
     grdEmpExame = grade(tab, lay, "grdEmpExame", ds);
-    grdEmpExame->AddColumn(QStringLiteral("EXACODIGO"), QString(), 70);
-    grdEmpExame->AddColumn(QStringLiteral("EXACBHPM"), QString(), 100);
-    grdEmpExame->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QString(), 320);
-    grdEmpExame->AddColumn(QStringLiteral("EXADESCONTO"), QStringLiteral("Desconto"), 90);
-    grdEmpExame->AddColumn(QStringLiteral("EXAVALORCLIENTE"), QString(), 110);
-    grdEmpExame->AddColumn(QStringLiteral("EXAVALOR"), QString(), 110);
-    colunaOculta(grdEmpExame, "EXAAUTORIZA");
+    grdEmpExame->AddColumn(C::EXACODIGO, QString(), 70);
+    grdEmpExame->AddColumn(C::EXACBHPM, QString(), 100);
+    grdEmpExame->AddColumn(C::EXANOMECOMERCIAL, QString(), 320);
+    grdEmpExame->AddColumn(C::EXADESCONTO, QStringLiteral("Desconto"), 90);
+    grdEmpExame->AddColumn(C::EXAVALORCLIENTE, QString(), 110);
+    grdEmpExame->AddColumn(C::EXAVALOR, QString(), 110);
+    colunaOculta(grdEmpExame, C::EXAAUTORIZA);
     grdEmpExame->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        const QVariant a = g->Valor(row, QStringLiteral("EXAAUTORIZA"));
+        const QVariant a = g->Valor(row, C::EXAAUTORIZA);
         if (!a.isNull() && a.toInt() == 0) {
             fundo = QColor(244, 66, 66);
             texto = Qt::white;
@@ -470,6 +478,7 @@ void TAbasFaturamentoCliente::btnExcExameClick()
 
 void TAbasFaturamentoCliente::montaAdicionais()
 {
+    using C = nomesEmpresa::cdsEmpFaturamento::Campo;
     QWidget* tab = abas_.tsAdicionais;
     auto* lay = new QVBoxLayout(tab);
     const nomesEmpresa::cdsEmpFaturamento ds(dmArqAdmCadEmpresa->cdsEmpFaturamento);
@@ -481,10 +490,10 @@ void TAbasFaturamentoCliente::montaAdicionais()
     btnLerAssinaAdicionalFatura = botaoAssinatura(tab, b, "btnLerAssinaAdicionalFatura", ds);
     b->addStretch(1);
     grdEmpFaturamento = grade(tab, lay, "grdEmpFaturamento", ds);
-    grdEmpFaturamento->AddColumn(QStringLiteral("FATDATA"), QString(), 110);
-    grdEmpFaturamento->AddColumn(QStringLiteral("FATDESCRICAO"), QString(), 420);
-    grdEmpFaturamento->AddColumn(QStringLiteral("FATQUANTIDADE"), QString(), 100);
-    grdEmpFaturamento->AddColumn(QStringLiteral("FATVALOR"), QString(), 130);
+    grdEmpFaturamento->AddColumn(C::FATDATA, QString(), 110);
+    grdEmpFaturamento->AddColumn(C::FATDESCRICAO, QString(), 420);
+    grdEmpFaturamento->AddColumn(C::FATQUANTIDADE, QString(), 100);
+    grdEmpFaturamento->AddColumn(C::FATVALOR, QString(), 130);
 }
 
 void TAbasFaturamentoCliente::tsFaturamentoShow()
@@ -569,6 +578,7 @@ int TAbasFaturamentoCliente::FaturamentoAtivo(const QVariant& dataFinal, const Q
 
 void TAbasFaturamentoCliente::montaFaturamentoFixo()
 {
+    using C = nomesEmpresa::cdsEmpFaturamentoFixo::Campo;
     QWidget* tab = abas_.tsFatFixo;
     auto* lay = new QVBoxLayout(tab);
     const nomesEmpresa::cdsEmpFaturamentoFixo ds(dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo);
@@ -587,14 +597,14 @@ void TAbasFaturamentoCliente::montaFaturamentoFixo()
     btnOpcoes->SetDropDownMenu(menu);
     b->addStretch(1);
     grdEmpFaturamentoFixo = grade(tab, lay, "grdEmpFaturamentoFixo", ds);
-    grdEmpFaturamentoFixo->AddColumn(QStringLiteral("FATDESCRICAO"), QString(), 300);
-    grdEmpFaturamentoFixo->AddColumn(QStringLiteral("EMPRAZAOSOCIALINTEGRACAO"), QString(), 260);
-    grdEmpFaturamentoFixo->AddColumn(QStringLiteral("FATDATA"), QString(), 120);
-    grdEmpFaturamentoFixo->AddColumn(QStringLiteral("FATDATAFINAL"), QStringLiteral("Final Cobrança"), 120);
-    grdEmpFaturamentoFixo->AddColumn(QStringLiteral("FATVALOR"), QString(), 130);
-    colunaOculta(grdEmpFaturamentoFixo, "FATATIVO");
+    grdEmpFaturamentoFixo->AddColumn(C::FATDESCRICAO, QString(), 300);
+    grdEmpFaturamentoFixo->AddColumn(C::EMPRAZAOSOCIALINTEGRACAO, QString(), 260);
+    grdEmpFaturamentoFixo->AddColumn(C::FATDATA, QString(), 120);
+    grdEmpFaturamentoFixo->AddColumn(C::FATDATAFINAL, QStringLiteral("Final Cobrança"), 120);
+    grdEmpFaturamentoFixo->AddColumn(C::FATVALOR, QString(), 130);
+    colunaOculta(grdEmpFaturamentoFixo, C::FATATIVO);
     grdEmpFaturamentoFixo->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        const QVariant a = g->Valor(row, QStringLiteral("FATATIVO"));
+        const QVariant a = g->Valor(row, C::FATATIVO);
         if (!a.isNull() && a.toInt() > 0) {
             fundo = QColor(200, 230, 201);
             texto = Qt::black;
@@ -735,15 +745,16 @@ void TAbasFaturamentoCliente::Reajustarfaturamentorecorrente1Click()
 
 void TAbasFaturamentoCliente::montaServicos()
 {
+    using C = nomesEmpresa::cdsEmpServicos::Campo;
     QWidget* tab = abas_.tsServicos;
     auto* lay = new QVBoxLayout(tab);
     grdEmpServicos = grade(tab, lay, "grdEmpServicos", dmArqAdmCadEmpresa->cdsEmpServicos);
-    grdEmpServicos->AddColumn(QStringLiteral("SERDESCRICAO"), QStringLiteral("Descrição do Serviço"), 300);
-    grdEmpServicos->AddColumn(QStringLiteral("SERVALOR"), QStringLiteral("Valor"), 110);
-    grdEmpServicos->AddColumn(QStringLiteral("SERDESCONTO"), QStringLiteral("Desconto"), 90);
-    grdEmpServicos->AddColumn(QStringLiteral("SERDTFATURAMENTO"), QStringLiteral("Data de Faturamento"), 140);
-    grdEmpServicos->AddColumn(QStringLiteral("SERCODINTEGRACAO"), QString(), 120);
-    grdEmpServicos->AddColumn(QStringLiteral("SERNOMECOMERCIAL"), QStringLiteral("Nome do Serviço"), 300);
+    grdEmpServicos->AddColumn(C::SERDESCRICAO, QStringLiteral("Descrição do Serviço"), 300);
+    grdEmpServicos->AddColumn(C::SERVALOR, QStringLiteral("Valor"), 110);
+    grdEmpServicos->AddColumn(C::SERDESCONTO, QStringLiteral("Desconto"), 90);
+    grdEmpServicos->AddColumn(C::SERDTFATURAMENTO, QStringLiteral("Data de Faturamento"), 140);
+    grdEmpServicos->AddColumn(C::SERCODINTEGRACAO, QString(), 120);
+    grdEmpServicos->AddColumn(C::SERNOMECOMERCIAL, QStringLiteral("Nome do Serviço"), 300);
     grdEmpServicos->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
@@ -754,6 +765,7 @@ void TAbasFaturamentoCliente::tsServicosShow()
 
 void TAbasFaturamentoCliente::montaContFaturamento()
 {
+    using C = nomesEmpresa::cdsEmpContFaturamento::Campo;
     QWidget* tab = abas_.tsContFaturamento;
     auto* lay = new QVBoxLayout(tab);
     const nomesEmpresa::cdsEmpContFaturamento ds(dmArqAdmCadEmpresa->cdsEmpContFaturamento);
@@ -763,9 +775,9 @@ void TAbasFaturamentoCliente::montaContFaturamento()
     btnLerAssinaContFaturamento = botaoAssinatura(tab, b, "btnLerAssinaContFaturamento", ds);
     b->addStretch(1);
     grdEmpContFaturamento = grade(tab, lay, "grdEmpContFaturamento", ds);
-    grdEmpContFaturamento->AddColumn(QStringLiteral("FATDATAINICIAL"), QString(), 130);
-    grdEmpContFaturamento->AddColumn(QStringLiteral("FATDATAFINAL"), QString(), 130);
-    grdEmpContFaturamento->AddColumn(QStringLiteral("FATVALOR"), QString(), 140);
+    grdEmpContFaturamento->AddColumn(C::FATDATAINICIAL, QString(), 130);
+    grdEmpContFaturamento->AddColumn(C::FATDATAFINAL, QString(), 130);
+    grdEmpContFaturamento->AddColumn(C::FATVALOR, QString(), 140);
 }
 
 void TAbasFaturamentoCliente::tsControleFaturamentoShow()
@@ -809,6 +821,7 @@ void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
 
 void TAbasFaturamentoCliente::montaGrupoFaturamento()
 {
+    using C = nomesEmpresa::cdsGrupoFaturamento::Campo;
     QWidget* tab = abas_.tsGrupoFaturamento;
     auto* lay = new QVBoxLayout(tab);
     const nomesEmpresa::cdsGrupoFaturamento ds(dmArqAdmCadEmpresa->cdsGrupoFaturamento);
@@ -822,7 +835,7 @@ void TAbasFaturamentoCliente::montaGrupoFaturamento()
     cxButton1 = botaoAssinatura(tab, b, "cxButton1", ds);
     b->addStretch(1);
     grdGrupoFaturamento = grade(tab, lay, "grdGrupoFaturamento", ds);
-    grdGrupoFaturamento->AddColumn(QStringLiteral("GRFDESCRICAO"), QStringLiteral("Descrição"), 500);
+    grdGrupoFaturamento->AddColumn(C::GRFDESCRICAO, QStringLiteral("Descrição"), 500);
 }
 
 void TAbasFaturamentoCliente::tsGrupoFaturamentoShow()
@@ -868,6 +881,7 @@ void TAbasFaturamentoCliente::btnExcGrupoFaturamentoClick()
 
 void TAbasFaturamentoCliente::montaVendedores()
 {
+    using C = nomesEmpresa::cdsVendedorCliente::Campo;
     QWidget* tab = abas_.tsVendedores;
     auto* lay = new QVBoxLayout(tab);
     const nomesEmpresa::cdsVendedorCliente ds(dmArqAdmCadEmpresa->cdsVendedorCliente);
@@ -881,8 +895,8 @@ void TAbasFaturamentoCliente::montaVendedores()
     btnAssinaturaVendedor = botaoAssinatura(tab, b, "btnAssinaturaVendedor", ds);
     b->addStretch(1);
     grdVendedorCliente = grade(tab, lay, "grdVendedorCliente", ds);
-    grdVendedorCliente->AddColumn(QStringLiteral("USUNOME"), QStringLiteral("Vendedor"), 380);
-    grdVendedorCliente->AddColumn(QStringLiteral("PCCOMISSAO"), QStringLiteral("% de comissão"), 120);
+    grdVendedorCliente->AddColumn(C::USUNOME, QStringLiteral("Vendedor"), 380);
+    grdVendedorCliente->AddColumn(C::PCCOMISSAO, QStringLiteral("% de comissão"), 120);
 }
 
 void TAbasFaturamentoCliente::tsVendedorClienteShow()

@@ -91,6 +91,8 @@ void TAbaPortalWeb::CorUsuario(const QVariant& ativo, QColor& fundo, QColor& tex
 TAbaPortalWeb::TAbaPortalWeb(TContextoCliente* form, qv::ui::TTabSheet* tsPortalWeb)
     : QObject(form->Dono()), form_(form)
 {
+    using E = nomesEmpresa::cdsEmpresa::Campo;
+    using U = nomesEmpresa::cdsEmpUsuario::Campo;
     setObjectName(QStringLiteral("abaPortalWeb"));
     qv::ui::TTabSheet* tab = tsPortalWeb;
     qv::data::TDataSource* fonte = form->Dados();
@@ -98,7 +100,7 @@ TAbaPortalWeb::TAbaPortalWeb(TContextoCliente* form, qv::ui::TTabSheet* tsPortal
     edtRazaoSocialWeb = new qv::ui::TDBEdit(tab);
     edtRazaoSocialWeb->setObjectName(QStringLiteral("edtRazaoSocialWeb"));
     edtRazaoSocialWeb->SetDataSource(fonte);
-    edtRazaoSocialWeb->SetDataField(QStringLiteral("EMPRAZAOSOCIAL"));
+    edtRazaoSocialWeb->SetDataField(E::EMPRAZAOSOCIAL);
     edtRazaoSocialWeb->setReadOnly(true);
     qv::ui::SetTag(edtRazaoSocialWeb, 1);
     lay->addWidget(edtRazaoSocialWeb);
@@ -109,7 +111,7 @@ TAbaPortalWeb::TAbaPortalWeb(TContextoCliente* form, qv::ui::TTabSheet* tsPortal
     chkAcessoWeb = new qv::ui::TDBCheckBox(QStringLiteral("Acessa a Web"), gb);
     chkAcessoWeb->setObjectName(QStringLiteral("chkAcessoWeb"));
     chkAcessoWeb->SetDataSource(fonte);
-    chkAcessoWeb->SetDataField(QStringLiteral("EMPACESSOWEB"));
+    chkAcessoWeb->SetDataField(E::EMPACESSOWEB);
     chkAcessoWeb->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     lg->addWidget(chkAcessoWeb, 0, 0, 1, 2);
     lg->addWidget(new QLabel(QStringLiteral("Senha:"), gb), 1, 0);
@@ -122,7 +124,7 @@ TAbaPortalWeb::TAbaPortalWeb(TContextoCliente* form, qv::ui::TTabSheet* tsPortal
     edtLimAgenda->setMinimum(-1);
     edtLimAgenda->setMaximum(99999);
     edtLimAgenda->SetDataSource(fonte);
-    edtLimAgenda->SetDataField(QStringLiteral("EMPLIMAGENDA"));
+    edtLimAgenda->SetDataField(E::EMPLIMAGENDA);
     edtLimAgenda->setMaximumWidth(100);
     lg->addWidget(edtLimAgenda, 2, 1);
     lg->setColumnStretch(2, 1);
@@ -134,14 +136,14 @@ TAbaPortalWeb::TAbaPortalWeb(TContextoCliente* form, qv::ui::TTabSheet* tsPortal
     cxGridDBTableView7 = new qv::ui::TDBGrid(lista);
     cxGridDBTableView7->setObjectName(QStringLiteral("cxGridDBTableView7"));
     cxGridDBTableView7->SetDataSource(dmArqAdmCadEmpresa->dsEmpUsuario);
-    cxGridDBTableView7->AddColumn(QStringLiteral("USUNOME"), QStringLiteral("Nome"), 360);
-    cxGridDBTableView7->AddColumn(QStringLiteral("USULOGIN"), QStringLiteral("Login"), 220);
+    cxGridDBTableView7->AddColumn(U::USUNOME, QStringLiteral("Nome"), 360);
+    cxGridDBTableView7->AddColumn(U::USULOGIN, QStringLiteral("Login"), 220);
     qv::ui::TGridColumn ativo;
-    ativo.FieldName = QStringLiteral("USUATIVO");
+    ativo.FieldName = U::USUATIVO;
     ativo.Visible = false;
     cxGridDBTableView7->AddColumn(ativo);
     cxGridDBTableView7->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        CorUsuario(g->Valor(row, QStringLiteral("USUATIVO")), fundo, texto);
+        CorUsuario(g->Valor(row, U::USUATIVO), fundo, texto);
     };
     ll->addWidget(cxGridDBTableView7, 1);
     auto* lb = new QVBoxLayout;
@@ -264,6 +266,7 @@ void TAbaPortalWeb::btnLerAssinaUsuWebClick()
 
 TfrmEmpUsuario::TfrmEmpUsuario(QWidget* parent) : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsEmpUsuario)
 {
+    using C = nomesEmpresa::cdsEmpUsuario::Campo;
     setObjectName(QStringLiteral("frmEmpUsuario"));
     frmEmpUsuario = this;
     setWindowTitle(QStringLiteral("Usuários da Empresa"));
@@ -274,28 +277,28 @@ TfrmEmpUsuario::TfrmEmpUsuario(QWidget* parent) : TfrmPadraoFilho(parent, dmArqA
     chkAtivo->setObjectName(QStringLiteral("chkAtivo"));
     chkRedefineSenha = new qv::ui::TDBCheckBox(QStringLiteral("Redefinir Senha no proximo Logon"), Panel2);
     chkRedefineSenha->setObjectName(QStringLiteral("chkRedefineSenha"));
-    for (auto [c, campo] : {std::pair{chkAtivo, "USUATIVO"}, std::pair{chkRedefineSenha, "USUREDEFINESENHA"}}) {
+    for (auto [c, campo] : {std::pair{chkAtivo, C::USUATIVO}, std::pair{chkRedefineSenha, C::USUREDEFINESENHA}}) {
         c->SetDataSource(dmArqAdmCadEmpresa->dsEmpUsuario);
-        c->SetDataField(QLatin1String(campo));
+        c->SetDataField(campo);
         c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     }
     TPainelCampos& p = Campos(2);
-    p.Campo({QStringLiteral("USUNOME"), QStringLiteral("Nome"), 60}, 2)
-        .Campo({QStringLiteral("USULOGIN"), QStringLiteral("Login"), 30})
+    p.Campo({C::USUNOME, QStringLiteral("Nome"), 60}, 2)
+        .Campo({C::USULOGIN, QStringLiteral("Login"), 30})
         .Widget(QStringLiteral("Senha"), edtSenha)
-        .Campo({QStringLiteral("USUCPF"), QStringLiteral("CPF"), 14})
-        .Campo({QStringLiteral("USURG"), QStringLiteral("RG"), 15})
+        .Campo({C::USUCPF, QStringLiteral("CPF"), 14})
+        .Campo({C::USURG, QStringLiteral("RG"), 15})
         .Widget(QString(), chkAtivo)
         .Widget(QString(), chkRedefineSenha);
     p.Monta();
-    edtNome = p.Controle<qv::ui::TDBEdit>(QStringLiteral("USUNOME"));
-    edtLogin = p.Controle<qv::ui::TDBEdit>(QStringLiteral("USULOGIN"));
-    edtCPF = p.Controle<qv::ui::TDBEdit>(QStringLiteral("USUCPF"));
-    edtRG = p.Controle<qv::ui::TDBEdit>(QStringLiteral("USURG"));
+    edtNome = p.Controle<qv::ui::TDBEdit>(C::USUNOME);
+    edtLogin = p.Controle<qv::ui::TDBEdit>(C::USULOGIN);
+    edtCPF = p.Controle<qv::ui::TDBEdit>(C::USUCPF);
+    edtRG = p.Controle<qv::ui::TDBEdit>(C::USURG);
     if (edtLogin)
         edtLogin->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);
-    Exige({{QStringLiteral("USUNOME"), QStringLiteral("Nome do usuário Inváldo"), edtNome},
-        {QStringLiteral("USULOGIN"), QStringLiteral("Login do usuário Inválido"), edtLogin}});
+    Exige({{C::USUNOME, QStringLiteral("Nome do usuário Inváldo"), edtNome},
+        {C::USULOGIN, QStringLiteral("Login do usuário Inválido"), edtLogin}});
     const auto ds = usuarios();
     if (ds->State() != qv::data::DataSetState::Insert && ds.USUTEMSENHA()->AsInteger() == 1)
         edtSenha->setPlaceholderText(QStringLiteral("(senha definida)"));

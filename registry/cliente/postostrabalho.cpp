@@ -40,16 +40,16 @@ nomesEmpresa::cdsCargo cargos()
     return nomesEmpresa::cdsCargo(dmArqAdmCadEmpresa->cdsCargo);
 }
 
-qv::ui::TDBLookupComboBox* listaPosto(QWidget* dono, const char* nome, TDataSource* fonte, const char* campo,
-    TDataSource* listaFonte, const char* chave, const char* mostrado)
+qv::ui::TDBLookupComboBox* listaPosto(QWidget* dono, const char* nome, TDataSource* fonte, QLatin1String campo,
+    TDataSource* listaFonte, QLatin1String chave, QLatin1String mostrado)
 {
     auto* c = new qv::ui::TDBLookupComboBox(dono);
     c->setObjectName(QLatin1String(nome));
     c->SetListSource(listaFonte);
-    c->SetKeyField(QLatin1String(chave));
-    c->SetListField(QLatin1String(mostrado));
+    c->SetKeyField(chave);
+    c->SetListField(mostrado);
     c->SetDataSource(fonte);
-    c->SetDataField(QLatin1String(campo));
+    c->SetDataField(campo);
     return c;
 }
 
@@ -60,6 +60,9 @@ qv::ui::TDBLookupComboBox* listaPosto(QWidget* dono, const char* nome, TDataSour
 TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent)
     : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsPostoTrabalho)
 {
+    using C = nomesEmpresa::cdsPostoTrabalho::Campo;
+    using E = nomesConsulta::cdsTipoEndereco::Campo;
+    using G = nomesEmpresa::cdsGrupoFaturamento::Campo;
     setObjectName(QStringLiteral("frmPostoTrabalhoManut"));
     SetCaption(QStringLiteral("Manutenção - Posto de Trabalho"));
     resize(760, 560);
@@ -68,10 +71,10 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent)
     dsGrupo_ = dmArqAdmCadEmpresa->dsGrupoFaturamento;
 
     cbxPosEndTipo
-        = listaPosto(Panel2, "cbxPosEndTipo", fonte, "POSENDTIPO", dsTipoEndereco_, "ENDDESCRICAO", "ENDDESCRICAO");
+        = listaPosto(Panel2, "cbxPosEndTipo", fonte, C::POSENDTIPO, dsTipoEndereco_, E::ENDDESCRICAO, E::ENDDESCRICAO);
     cbxGrupoFaturamento
-        = listaPosto(Panel2, "cbxGrupoFaturamento", fonte, "GRFCODIGO", dsGrupo_, "GRFCODIGO", "GRFDESCRICAO");
-    rgTipoInscricao = Radios(Panel2, "rgTipoInscricao", QStringLiteral("Tipo de Inscrição"), fonte, "POSTPINSCRICAO",
+        = listaPosto(Panel2, "cbxGrupoFaturamento", fonte, C::GRFCODIGO, dsGrupo_, G::GRFCODIGO, G::GRFDESCRICAO);
+    rgTipoInscricao = Radios(Panel2, "rgTipoInscricao", QStringLiteral("Tipo de Inscrição"), fonte, C::POSTPINSCRICAO,
         {QStringLiteral("CNPJ"), QStringLiteral("CAEPF"), QStringLiteral("CNO"), QStringLiteral("CEI")},
         {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}, 4);
 
@@ -79,7 +82,7 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent)
     auto* grupo = new QGroupBox(QStringLiteral("Informações para eSocial - S1060"), Panel2);
     grupo->setObjectName(QStringLiteral("gbESocial"));
     auto* lg = new QVBoxLayout(grupo);
-    rgLocalAmbiente = Radios(grupo, "rgLocalAmbiente", QStringLiteral("Local do Ambiente"), fonte, "POSLOCALAMBIENTE",
+    rgLocalAmbiente = Radios(grupo, "rgLocalAmbiente", QStringLiteral("Local do Ambiente"), fonte, C::POSLOCALAMBIENTE,
         {QStringLiteral("Estabelecimento do próprio empregador"), QStringLiteral("Estabelecimento de terceiros"),
             QStringLiteral("Prestação de serviços em instalações de terceiros não consideradas como "
                            "lotações dos tipos 03 a 09 da Tabela 10")},
@@ -89,7 +92,7 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent)
     edtPosCodLotacao = new qv::ui::TDBEdit(grupo);
     edtPosCodLotacao->setObjectName(QStringLiteral("edtPosCodLotacao"));
     edtPosCodLotacao->SetDataSource(fonte);
-    edtPosCodLotacao->SetDataField(QStringLiteral("POSCODLOTACAO"));
+    edtPosCodLotacao->SetDataField(C::POSCODLOTACAO);
     lg->addWidget(edtPosCodLotacao);
     for (const QString& nota :
         {QStringLiteral("Se informado, deve ser um código existente em S-1020 - Tabela de Lotações"),
@@ -103,17 +106,16 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent)
     }
 
     Campos(4)
-        .Campo({QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 0, {}, TipoCampo::Texto}, 4)
-        .Campo({QStringLiteral("POSCEP"), QStringLiteral("CEP"), 10})
+        .Campo({C::POSNOME, QStringLiteral("Posto de Trabalho"), 0, {}, TipoCampo::Texto}, 4)
+        .Campo({C::POSCEP, QStringLiteral("CEP"), 10})
         .Widget(QStringLiteral("Tipo"), cbxPosEndTipo)
-        .Campo({QStringLiteral("POSENDERECO"), QStringLiteral("Endereço")}, 2)
-        .Campo({QStringLiteral("POSENDNUMERO"), QStringLiteral("Número")})
-        .Campo({QStringLiteral("POSCOMPLEMENTO"), QStringLiteral("Complemento")})
-        .Campo({QStringLiteral("POSBAIRRO"), QStringLiteral("Bairro")}, 2)
-        .Campo({QStringLiteral("POSCIDADE"), QStringLiteral("Cidade")}, 2)
-        .Campo({QStringLiteral("POSESTADO"), QStringLiteral("Estado"), 0, {}, TipoCampo::Lista,
-            qv::registry::UnidadesFederacao()})
-        .Campo({QStringLiteral("POSCNPJ"), QStringLiteral("Nº. Documento"), 18})
+        .Campo({C::POSENDERECO, QStringLiteral("Endereço")}, 2)
+        .Campo({C::POSENDNUMERO, QStringLiteral("Número")})
+        .Campo({C::POSCOMPLEMENTO, QStringLiteral("Complemento")})
+        .Campo({C::POSBAIRRO, QStringLiteral("Bairro")}, 2)
+        .Campo({C::POSCIDADE, QStringLiteral("Cidade")}, 2)
+        .Campo({C::POSESTADO, QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
+        .Campo({C::POSCNPJ, QStringLiteral("Nº. Documento"), 18})
         .Quebra()
         .Widget(QString(), rgTipoInscricao, 4)
         .Widget(QString(), grupo, 4)
@@ -121,16 +123,16 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent)
     Campos().Monta();
     if (Panel2->layout())
         Panel2->layout()->setContentsMargins(10, 10, 10, 4);
-    edtPosNome = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("POSNOME"));
-    edtPosCNPJ = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("POSCNPJ"));
-    cbxPosEstado = Campos().Controle<qv::ui::TDBComboBox>(QStringLiteral("POSESTADO"));
-    Exige({{QStringLiteral("POSNOME"), QStringLiteral("Nome do Posto de Trabalho Inválido!"), edtPosNome}});
+    edtPosNome = Campos().Controle<qv::ui::TDBEdit>(C::POSNOME);
+    edtPosCNPJ = Campos().Controle<qv::ui::TDBEdit>(C::POSCNPJ);
+    cbxPosEstado = Campos().Controle<qv::ui::TDBComboBox>(C::POSESTADO);
+    Exige({{C::POSNOME, QStringLiteral("Nome do Posto de Trabalho Inválido!"), edtPosNome}});
     if (cbxPosEstado)
         cbxPosEstado->SetStyleList(true);
 
     // The lotação code follows the environment's place, whoever changes it.
     connect(fonte, &TDataSource::dataChanged, this, [this](TField* f) {
-        if (!f || f->FieldName().compare(QLatin1String("POSLOCALAMBIENTE"), Qt::CaseInsensitive) == 0)
+        if (!f || f->FieldName().compare(C::POSLOCALAMBIENTE, Qt::CaseInsensitive) == 0)
             rgLocalAmbientePropertiesChange(rgLocalAmbiente);
     });
 }
@@ -203,6 +205,7 @@ TfrmEmpCargoManut::TfrmEmpCargoManut(QWidget* parent)
 TClientePostos::TClientePostos(TContextoCliente* form, qv::ui::TTabSheet* tsPostoTrabalho, qv::ui::TTabSheet* tsCargo)
     : QObject(form->Dono()), form_(form)
 {
+    using P = nomesEmpresa::cdsPostoTrabalho::Campo;
     setObjectName(QStringLiteral("abaPostos"));
     auto botoes
         = [](const TAbaLista& aba, const char* inc, const char* alt, const char* exc, const char* assina, int tag) {
@@ -220,8 +223,8 @@ TClientePostos::TClientePostos(TContextoCliente* form, qv::ui::TTabSheet* tsPost
 
     TAbaLista p = MontaAbaLista(tsPostoTrabalho, "grdPostoTrabalho", dmArqAdmCadEmpresa->dsPostoTrabalho);
     grdPostoTrabalho = p.grade;
-    grdPostoTrabalho->AddColumn(QStringLiteral("POSCODIGO"), QStringLiteral("Código"), 80);
-    grdPostoTrabalho->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 600);
+    grdPostoTrabalho->AddColumn(P::POSCODIGO, QStringLiteral("Código"), 80);
+    grdPostoTrabalho->AddColumn(P::POSNOME, QStringLiteral("Posto de Trabalho"), 600);
     auto bp = botoes(
         p, "btnIncPostoTrabalho", "btnAltPostoTrabalho", "btnExcPostoTrabalho", "btnLerAssinaPostoTrabalho", 3001005);
     btnIncPostoTrabalho = bp[0];

@@ -77,13 +77,13 @@ bool escolhePrestador(TClientDataSet* ds)
     return true;
 }
 
-qv::ui::TDBEdit* editPrestador(QWidget* dono, QGridLayout* g, const char* nome, TDataSource* fonte, const char* campo,
+qv::ui::TDBEdit* editPrestador(QWidget* dono, QGridLayout* g, const char* nome, TDataSource* fonte, QLatin1String campo,
     int linha, int coluna, int ocupa = 1)
 {
     auto* e = new qv::ui::TDBEdit(dono);
     e->setObjectName(QLatin1String(nome));
     e->SetDataSource(fonte);
-    e->SetDataField(QLatin1String(campo));
+    e->SetDataField(campo);
     g->addWidget(e, linha, coluna, 1, ocupa);
     return e;
 }
@@ -104,6 +104,7 @@ qv::ui::TcxButton* botaoPesquisa(QWidget* dono, const char* nome)
 TfrmEmpProfissionalManut::TfrmEmpProfissionalManut(QWidget* parent)
     : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsProfissional, nullptr, Aviso::Informacao)
 {
+    using C = nomesEmpresa::cdsProfissional::Campo;
     setObjectName(QStringLiteral("frmEmpProfissionalManut"));
     SetCaption(QStringLiteral("Manutenção - Profissional de Empresa"));
     resize(520, 170);
@@ -113,23 +114,23 @@ TfrmEmpProfissionalManut::TfrmEmpProfissionalManut(QWidget* parent)
     g->setContentsMargins(10, 10, 10, 4);
     g->addWidget(new QLabel(QStringLiteral("Código"), campos), 0, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Profissional"), campos), 0, 2);
-    edtProCodigo = editPrestador(campos, g, "edtProCodigo", fonte, "PROCODIGO", 1, 0);
+    edtProCodigo = editPrestador(campos, g, "edtProCodigo", fonte, C::PROCODIGO, 1, 0);
     edtProCodigo->setMaximumWidth(90);
     btnPesqProfissional = botaoPesquisa(campos, "btnPesqProfissional");
     g->addWidget(btnPesqProfissional, 1, 1);
-    edtProNome = editPrestador(campos, g, "edtProNome", fonte, "PRONOME", 1, 2);
+    edtProNome = editPrestador(campos, g, "edtProNome", fonte, C::PRONOME, 1, 2);
     edtProNome->setReadOnly(true);
     chkExibeSite = new qv::ui::TDBCheckBox(QStringLiteral("Exibir no Portal WEB"), campos);
     chkExibeSite->setObjectName(QStringLiteral("chkExibeSite"));
     chkExibeSite->SetDataSource(fonte);
-    chkExibeSite->SetDataField(QStringLiteral("EPSEXIBESITE"));
+    chkExibeSite->SetDataField(C::EPSEXIBESITE);
     chkExibeSite->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     g->addWidget(chkExibeSite, 2, 0, 1, 3);
     g->setColumnStretch(2, 1);
     g->setRowStretch(3, 1);
     LigaBotao(btnPesqProfissional, this, &TfrmEmpProfissionalManut::btnPesqProfissionalClick);
-    Exige({{QStringLiteral("PROCODIGO"), QStringLiteral("Profissional Inválido!"), edtProCodigo},
-        {QStringLiteral("PRONOME"), QStringLiteral("Profissional Inválido!"), edtProCodigo}});
+    Exige({{C::PROCODIGO, QStringLiteral("Profissional Inválido!"), edtProCodigo},
+        {C::PRONOME, QStringLiteral("Profissional Inválido!"), edtProCodigo}});
     AoEnter(edtProCodigo, [this] {
         QChar k(13);
         edtProCodigoKeyPress(edtProCodigo, k);
@@ -155,6 +156,7 @@ void TfrmEmpProfissionalManut::edtProCodigoKeyPress(QObject*, QChar& key)
 TfrmEmpProExameManut::TfrmEmpProExameManut(QWidget* parent)
     : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsEmpProExame, nullptr, Aviso::Informacao)
 {
+    using C = nomesEmpresa::cdsEmpProExame::Campo;
     setObjectName(QStringLiteral("frmEmpProExameManut"));
     SetCaption(QStringLiteral("Manutenção - Exames do Prestador na Empresa"));
     resize(560, 230);
@@ -162,12 +164,12 @@ TfrmEmpProExameManut::TfrmEmpProExameManut(QWidget* parent)
     auto* g = new QGridLayout(Panel2);
     g->setContentsMargins(10, 10, 10, 4);
     g->addWidget(new QLabel(QStringLiteral("Prestador"), Panel2), 0, 0, 1, 2);
-    edtProNome = editPrestador(Panel2, g, "edtProNome", fonte, "PRONOME", 1, 0);
+    edtProNome = editPrestador(Panel2, g, "edtProNome", fonte, C::PRONOME, 1, 0);
     edtProNome->setEnabled(false);
     btnPesqProfissional = botaoPesquisa(Panel2, "btnPesqProfissional");
     g->addWidget(btnPesqProfissional, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("Exame"), Panel2), 2, 0, 1, 2);
-    edtExaNome = editPrestador(Panel2, g, "edtExaNome", fonte, "EXANOMECOMERCIAL", 3, 0);
+    edtExaNome = editPrestador(Panel2, g, "edtExaNome", fonte, C::EXANOMECOMERCIAL, 3, 0);
     edtExaNome->setEnabled(false);
     btnPesqExame = botaoPesquisa(Panel2, "btnPesqExame");
     g->addWidget(btnPesqExame, 3, 1);
@@ -176,14 +178,14 @@ TfrmEmpProExameManut::TfrmEmpProExameManut(QWidget* parent)
     gv->setContentsMargins(0, 0, 0, 0);
     gv->addWidget(new QLabel(QStringLiteral("Valor"), valores), 0, 0);
     gv->addWidget(new QLabel(QStringLiteral("Valor por funcionário"), valores), 0, 2);
-    edtExaValor = editPrestador(valores, gv, "edtExaValor", fonte, "EXAVALOR", 1, 0);
+    edtExaValor = editPrestador(valores, gv, "edtExaValor", fonte, C::EXAVALOR, 1, 0);
     chkCoordenador = new qv::ui::TDBCheckBox(QStringLiteral("Coordenador"), valores);
     chkCoordenador->setObjectName(QStringLiteral("chkCoordenador"));
     chkCoordenador->SetDataSource(fonte);
-    chkCoordenador->SetDataField(QStringLiteral("EPECOORDENADOR"));
+    chkCoordenador->SetDataField(C::EPECOORDENADOR);
     chkCoordenador->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     gv->addWidget(chkCoordenador, 1, 1);
-    edtValorFuncionario = editPrestador(valores, gv, "edtValorFuncionario", fonte, "EPEVALORFUNCOORDENADOR", 1, 2);
+    edtValorFuncionario = editPrestador(valores, gv, "edtValorFuncionario", fonte, C::EPEVALORFUNCOORDENADOR, 1, 2);
     g->addWidget(valores, 4, 0, 1, 2);
     g->setRowStretch(5, 1);
     g->setColumnStretch(0, 1);
@@ -233,11 +235,12 @@ bool TfrmEmpProExameManut::Valida()
 
 TfrmProExamePesquisa::TfrmProExamePesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = nomesConsulta::cdsPesqProExame::Campo;
     setObjectName(QStringLiteral("frmProExamePesquisa"));
     SetCaption(QStringLiteral("Pesquisa - Exames do Prestador"));
     pnlTop->hide();
     dsDados->SetDataSet(nomesConsulta::cdsPesqProExame::De(dmArqConsulta));
-    grdDados->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 400);
+    grdDados->AddColumn(C::EXANOMECOMERCIAL, QStringLiteral("Exame"), 400);
 }
 
 void TfrmProExamePesquisa::FormShow(QObject* sender)
@@ -252,11 +255,12 @@ void TfrmProExamePesquisa::FormShow(QObject* sender)
 
 TfrmPAtendimentoConsulta::TfrmPAtendimentoConsulta(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = nomesConsulta::cdsPAtendimento::Campo;
     setObjectName(QStringLiteral("frmPAtendimentoConsulta"));
     SetCaption(QStringLiteral("Consulta - Posto de Atendimento"));
     pnlTop->hide();
     dsDados->SetDataSet(nomesConsulta::cdsPAtendimento::De(dmArqConsulta));
-    grdDados->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento"), 400);
+    grdDados->AddColumn(C::PATNOME, QStringLiteral("Posto de Atendimento"), 400);
 }
 
 // --- the tabs -----------------------------------------------------------------------------
@@ -265,6 +269,10 @@ TClientePrestadores::TClientePrestadores(TContextoCliente* form, qv::ui::TTabShe
     qv::ui::TTabSheet* tsPrestadorExame, qv::ui::TTabSheet* tsPAtendimento, qv::ui::TTabSheet* tsAtendExternos)
     : QObject(form->Dono()), form_(form)
 {
+    using P = nomesEmpresa::cdsProfissional::Campo;
+    using X = nomesEmpresa::cdsEmpProExame::Campo;
+    using A = nomesEmpresa::cdsEmpPAtendimento::Campo;
+    using E = nomesConsulta::cdsAtendimentoExterno::Campo;
     setObjectName(QStringLiteral("abaPrestadores"));
     auto botao = [](const TAbaLista& aba, const char* nome, const QString& caption, int tag, int imagem) {
         auto* b = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, nome, caption, tag);
@@ -286,8 +294,8 @@ TClientePrestadores::TClientePrestadores(TContextoCliente* form, qv::ui::TTabShe
     // "Prestadores"
     TAbaLista p = MontaAbaLista(tsPrestadores, "grdPrestadores", dmArqAdmCadEmpresa->dsProfissional);
     grdPrestadores = p.grade;
-    grdPrestadores->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 80);
-    grdPrestadores->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 500);
+    grdPrestadores->AddColumn(P::PROCODIGO, QStringLiteral("Código"), 80);
+    grdPrestadores->AddColumn(P::PRONOME, QStringLiteral("Profissional"), 500);
     btnLerAssinaPrestadores = assinatura(p, "btnLerAssinaPrestadores", profissionais());
     btnIncPrestador = botao(p, "btnIncPrestador", QStringLiteral("Novo"), 3001006, 0);
     btnAltPrestador = botao(p, "btnAltPrestador", QStringLiteral("Editar"), 3001006, 2);
@@ -302,20 +310,19 @@ TClientePrestadores::TClientePrestadores(TContextoCliente* form, qv::ui::TTabShe
     grdExamePrestador = x.grade;
     {
         qv::ui::TGridColumn c;
-        c.FieldName = QStringLiteral("PRONOME");
+        c.FieldName = X::PRONOME;
         c.Caption = QStringLiteral("Prestador");
         c.Visible = false;
         grdExamePrestador->AddColumn(c);
     }
-    grdExamePrestador->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 320);
-    grdExamePrestador->AddColumn(QStringLiteral("EXAVALOR"), QStringLiteral("Valor Cliente"), 120);
-    grdExamePrestador->AddColumn(QStringLiteral("VALORTABELA"), QStringLiteral("Valor Tabela"), 120);
+    grdExamePrestador->AddColumn(X::EXANOMECOMERCIAL, QStringLiteral("Exame"), 320);
+    grdExamePrestador->AddColumn(X::EXAVALOR, QStringLiteral("Valor Cliente"), 120);
+    grdExamePrestador->AddColumn(X::VALORTABELA, QStringLiteral("Valor Tabela"), 120);
     const int coordenador = grdExamePrestador->AddCheckColumn(
-        QStringLiteral("EPECOORDENADOR"), QStringLiteral("Coordenador"), QStringLiteral("1"), QStringLiteral("0"));
+        X::EPECOORDENADOR, QStringLiteral("Coordenador"), QStringLiteral("1"), QStringLiteral("0"));
     grdExamePrestador->Column(coordenador).Width = 100;
     grdExamePrestador->UpdateColumns();
-    grdExamePrestador->AddColumn(
-        QStringLiteral("EPEVALORFUNCOORDENADOR"), QStringLiteral("Valor por Funcionário"), 150);
+    grdExamePrestador->AddColumn(X::EPEVALORFUNCOORDENADOR, QStringLiteral("Valor por Funcionário"), 150);
     btnIncProExame = botao(x, "btnIncProExame", QStringLiteral("Novo"), 3001002, 0);
     btnAltProExame = botao(x, "btnAltProExame", QStringLiteral("Editar"), 3001002, 2);
     btnExcProExame = botao(x, "btnExcProExame", QStringLiteral("Excluir"), 3001002, 3);
@@ -327,8 +334,8 @@ TClientePrestadores::TClientePrestadores(TContextoCliente* form, qv::ui::TTabShe
     // "Posto de Atendimento"
     TAbaLista a = MontaAbaLista(tsPAtendimento, "grdPAtendimento", dmArqAdmCadEmpresa->dsEmpPAtendimento);
     grdPAtendimento = a.grade;
-    grdPAtendimento->AddColumn(QStringLiteral("PATCODIGO"), QStringLiteral("Código"), 80);
-    grdPAtendimento->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Posto"), 400);
+    grdPAtendimento->AddColumn(A::PATCODIGO, QStringLiteral("Código"), 80);
+    grdPAtendimento->AddColumn(A::PATNOME, QStringLiteral("Posto"), 400);
     btnLerAssinaPAtendimento = assinatura(a, "btnLerAssinaPAtendimento", pAtendimentos());
     btnIncPAtendimento = botao(a, "btnIncPAtendimento", QStringLiteral("Novo"), 3001012, 0);
     btnExcPAtendimento = botao(a, "btnExcPAtendimento", QStringLiteral("Excluir"), 3001012, 3);
@@ -340,9 +347,9 @@ TClientePrestadores::TClientePrestadores(TContextoCliente* form, qv::ui::TTabShe
     TAbaLista e = MontaAbaLista(
         tsAtendExternos, "grdAtendimentoExterno", dmArqConsulta->DataSource(QStringLiteral("dsAtendimentoExterno")));
     grdAtendimentoExterno = e.grade;
-    grdAtendimentoExterno->AddColumn(QStringLiteral("EXTDATAREALIZACAO"), QStringLiteral("Data de realização"), 160);
-    grdAtendimentoExterno->AddColumn(QStringLiteral("EXTDATAVALIDADE"), QStringLiteral("Data de validade"), 160);
-    grdAtendimentoExterno->AddColumn(QStringLiteral("STATUS"), QStringLiteral("Status"), 120);
+    grdAtendimentoExterno->AddColumn(E::EXTDATAREALIZACAO, QStringLiteral("Data de realização"), 160);
+    grdAtendimentoExterno->AddColumn(E::EXTDATAVALIDADE, QStringLiteral("Data de validade"), 160);
+    grdAtendimentoExterno->AddColumn(E::STATUS, QStringLiteral("Status"), 120);
     btnNovoAtendimento = botao(e, "btnIncAtendimentoExterno", QStringLiteral("Novo"), 3001002, 0);
     btnEditarAtendimento = botao(e, "btnAltAtendimentoExterno", QStringLiteral("Editar"), 3001002, 2);
     btnExcAtendimento = botao(e, "btnExcAtendimentoExterno", QStringLiteral("Excluir"), 3001002, 3);

@@ -26,46 +26,48 @@ struct ColunaEmpresa {
 
 const QVector<ColunaEmpresa>& colunasEmpresa()
 {
+    using C = empresasCliente::cdsEmpresa::Campo;
     static const QVector<ColunaEmpresa> c = {
-        {"Razão Social", {"EMPRAZAOSOCIAL"}, Conversao::Texto},
-        {"Fantasia", {"EMPFANTASIA"}, Conversao::Texto},
-        {"Tipo Telefone", {"EMPTIPOFONE"}, Conversao::Texto},
-        {"DDD", {"EMPDDD"}, Conversao::Digitos},
-        {"Telefone", {"EMPTELEFONE"}, Conversao::Digitos},
-        {"CNPJ", {"EMPCNPJ"}, Conversao::Digitos},
-        {"Inscrição Estadual", {"EMPINSCESTADUAL"}, Conversao::Digitos},
-        {"Inscrição Municipal", {"EMPINSCMUNICIPAL"}, Conversao::Digitos},
-        {"Responsável", {"EMPRESPJURIDICO"}, Conversao::Texto},
-        {"Cargo Responsável", {"EMPCARGORESPJURIDICO"}, Conversao::Texto},
-        {"Site", {"EMPSITE"}, Conversao::Texto},
-        {"CNAE", {"CNACODIGO"}, Conversao::Texto},
-        {"Grau de Risco", {"EMPGRAURISCO"}, Conversao::Grau},
-        {"Tipo de Empresa", {"TPEEMPRESA"}, Conversao::Tipo},
-        {"CEP", {"EMPENDCEPLOC", "EMPENDCEPCOR", "EMPENDCEPCOB"}, Conversao::Digitos},
-        {"Tipo Endereço", {"EMPENDTIPOLOC", "EMPENDTIPOCOR", "EMPENDTIPOCOB"}, Conversao::Texto},
-        {"Endereço", {"EMPENDLOC", "EMPENDCOR", "EMPENDCOB"}, Conversao::Texto},
-        {"Número", {"EMPENDNUMEROLOC", "EMPENDNUMEROCOR", "EMPENDNUMEROCOB"}, Conversao::Texto},
-        {"Complemento", {"EMPENDCOMPLOC", "EMPENDCOMPCOR", "EMPENDCOMPCOB"}, Conversao::Texto},
-        {"Bairro", {"EMPENDBAIRROLOC", "EMPENDBAIRROCOR", "EMPENDBAIRROCOB"}, Conversao::Texto},
-        {"Cidade", {"EMPENDCIDADELOC", "EMPENDCIDADECOR", "EMPENDCIDADECOB"}, Conversao::Texto},
-        {"Estado", {"EMPENDESTADOLOC", "EMPENDESTADOCOR", "EMPENDESTADOCOB"}, Conversao::Texto},
+        {"Razão Social", {C::EMPRAZAOSOCIAL}, Conversao::Texto},
+        {"Fantasia", {C::EMPFANTASIA}, Conversao::Texto},
+        {"Tipo Telefone", {C::EMPTIPOFONE}, Conversao::Texto},
+        {"DDD", {C::EMPDDD}, Conversao::Digitos},
+        {"Telefone", {C::EMPTELEFONE}, Conversao::Digitos},
+        {"CNPJ", {C::EMPCNPJ}, Conversao::Digitos},
+        {"Inscrição Estadual", {C::EMPINSCESTADUAL}, Conversao::Digitos},
+        {"Inscrição Municipal", {C::EMPINSCMUNICIPAL}, Conversao::Digitos},
+        {"Responsável", {C::EMPRESPJURIDICO}, Conversao::Texto},
+        {"Cargo Responsável", {C::EMPCARGORESPJURIDICO}, Conversao::Texto},
+        {"Site", {C::EMPSITE}, Conversao::Texto},
+        {"CNAE", {C::CNACODIGO}, Conversao::Texto},
+        {"Grau de Risco", {C::EMPGRAURISCO}, Conversao::Grau},
+        {"Tipo de Empresa", {C::TPEEMPRESA}, Conversao::Tipo},
+        {"CEP", {C::EMPENDCEPLOC, C::EMPENDCEPCOR, C::EMPENDCEPCOB}, Conversao::Digitos},
+        {"Tipo Endereço", {C::EMPENDTIPOLOC, C::EMPENDTIPOCOR, C::EMPENDTIPOCOB}, Conversao::Texto},
+        {"Endereço", {C::EMPENDLOC, C::EMPENDCOR, C::EMPENDCOB}, Conversao::Texto},
+        {"Número", {C::EMPENDNUMEROLOC, C::EMPENDNUMEROCOR, C::EMPENDNUMEROCOB}, Conversao::Texto},
+        {"Complemento", {C::EMPENDCOMPLOC, C::EMPENDCOMPCOR, C::EMPENDCOMPCOB}, Conversao::Texto},
+        {"Bairro", {C::EMPENDBAIRROLOC, C::EMPENDBAIRROCOR, C::EMPENDBAIRROCOB}, Conversao::Texto},
+        {"Cidade", {C::EMPENDCIDADELOC, C::EMPENDCIDADECOR, C::EMPENDCIDADECOB}, Conversao::Texto},
+        {"Estado", {C::EMPENDESTADOLOC, C::EMPENDESTADOCOR, C::EMPENDESTADOCOB}, Conversao::Texto},
     };
     return c;
 }
 
 const QVector<ColunaEmpresa>& colunasPosto()
 {
+    using C = empresasCliente::cdsPostoTrabalho::Campo;
     static const QVector<ColunaEmpresa> c = {
-        {"Posto CNPJ", {"POSCNPJ"}, Conversao::Texto},
-        {"Posto Nome", {"POSNOME"}, Conversao::Texto},
-        {"Posto CEP", {"POSCEP"}, Conversao::Digitos},
-        {"Posto Tipo Endereço", {"POSENDTIPO"}, Conversao::Texto},
-        {"Posto Endereço", {"POSENDERECO"}, Conversao::Texto},
-        {"Posto Número", {"POSENDNUMERO"}, Conversao::Texto},
-        {"Posto Complemento", {"POSCOMPLEMENTO"}, Conversao::Texto},
-        {"Posto Bairro", {"POSBAIRRO"}, Conversao::Texto},
-        {"Posto Cidade", {"POSCIDADE"}, Conversao::Texto},
-        {"Posto Estado", {"POSESTADO"}, Conversao::Texto},
+        {"Posto CNPJ", {C::POSCNPJ}, Conversao::Texto},
+        {"Posto Nome", {C::POSNOME}, Conversao::Texto},
+        {"Posto CEP", {C::POSCEP}, Conversao::Digitos},
+        {"Posto Tipo Endereço", {C::POSENDTIPO}, Conversao::Texto},
+        {"Posto Endereço", {C::POSENDERECO}, Conversao::Texto},
+        {"Posto Número", {C::POSENDNUMERO}, Conversao::Texto},
+        {"Posto Complemento", {C::POSCOMPLEMENTO}, Conversao::Texto},
+        {"Posto Bairro", {C::POSBAIRRO}, Conversao::Texto},
+        {"Posto Cidade", {C::POSCIDADE}, Conversao::Texto},
+        {"Posto Estado", {C::POSESTADO}, Conversao::Texto},
     };
     return c;
 }
@@ -135,6 +137,10 @@ QStringList colunas()
 // row names one.
 void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, QString& razao)
 {
+    using C = empresasCliente::cdsEmpresa::Campo;
+    using P = empresasCliente::cdsEmpresa::Param;
+    using Q = empresasCliente::cdsPostoTrabalho::Param;
+    using S = empresasCliente::cdsPostoTrabalho::Campo;
     const empresasCliente::cdsEmpresa empresa(dmArqAdmCadEmpresa->cdsEmpresa);
     const empresasCliente::cdsPostoTrabalho posto(dmArqAdmCadEmpresa->cdsPostoTrabalho);
     const int numero = i + 1; // the sheet's line number
@@ -150,20 +156,19 @@ void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, Q
         throw qv::sys::Error(
             QStringLiteral("O registro da planilha da linha %1 está com o CNPJ inválido: %2.").arg(numero).arg(cnpj));
 
-    Reabre(empresa,
-        {{QStringLiteral("NUCCODIGO"), pNucCodigo}, {QStringLiteral("USUCODIGO"), pUsuCodigo},
-            {QStringLiteral("TIPOPARAMETRO"), 4}, {QStringLiteral("EMPCNPJ"), cnpj}});
+    Reabre(
+        empresa, {{P::NUCCODIGO, pNucCodigo}, {P::USUCODIGO, pUsuCodigo}, {P::TIPOPARAMETRO, 4}, {P::EMPCNPJ, cnpj}});
     // The provider matches the start of the number; the company is the one
     // whose CNPJ is exactly the row's.
-    const bool existe = empresa->Locate(QStringLiteral("EMPCNPJ"), cnpj);
+    const bool existe = empresa->Locate(C::EMPCNPJ, cnpj);
     if (existe) {
         empresa->Edit();
     } else {
         empresa->Append();
         empresa.EMPCODIGO()->SetAsInteger(0);
         empresa.NUCCODIGO()->SetAsInteger(pNucCodigo);
-        for (const char* um : {"EMPATIVA", "EMPMEDICINA", "EMPSEGURANCA", "EMPADMINTERNA", "EMPMEDICO"})
-            empresa->FieldByName(QLatin1String(um))->SetAsInteger(1);
+        for (const QLatin1String um : {C::EMPATIVA, C::EMPMEDICINA, C::EMPSEGURANCA, C::EMPADMINTERNA, C::EMPMEDICO})
+            empresa->FieldByName(um)->SetAsInteger(1);
         empresa.EMPASORISINEXISTENTE()->SetAsInteger(0);
     }
     escreve(empresa, p, i, colunasEmpresa(), !existe);
@@ -173,8 +178,8 @@ void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, Q
 
     const QString nomePosto = p.LerCelula(QStringLiteral("Posto Nome"), i);
     if (!nomePosto.isEmpty()) {
-        Reabre(posto, {{QStringLiteral("EMPCODIGO"), codigo}});
-        const bool postoExiste = posto->Locate(QStringLiteral("POSNOME"), nomePosto, qv::data::loCaseInsensitive);
+        Reabre(posto, {{Q::EMPCODIGO, codigo}});
+        const bool postoExiste = posto->Locate(S::POSNOME, nomePosto, qv::data::loCaseInsensitive);
         if (postoExiste) {
             posto->Edit();
         } else {

@@ -72,12 +72,12 @@ void define(qv::data::TField* f, const QString& v)
 // is no CPF), the second with the two cells swapped. 0 when nobody.
 int achaFuncionario(const QString& cpf, const QString& rg)
 {
+    using P = consultaExame::cdsPesqFunImportacao::Param;
     const auto q = consultaExame::cdsPesqFunImportacao::De(dmArqConsulta);
     auto procura = [&](int tp, const QVariant& funCpf, const QVariant& funRg) {
         Reabre(q,
-            {{QStringLiteral("EMPCODIGO"), QVariant()}, {QStringLiteral("TP"), tp}, {QStringLiteral("TP1"), 2},
-                {QStringLiteral("FUNCPF"), funCpf}, {QStringLiteral("FUNRG"), funRg},
-                {QStringLiteral("FUNNOME"), QVariant()}});
+            {{P::EMPCODIGO, QVariant()}, {P::TP, tp}, {P::TP1, 2}, {P::FUNCPF, funCpf}, {P::FUNRG, funRg},
+                {P::FUNNOME, QVariant()}});
         return q->IsEmpty() ? 0 : q.FUNCODIGO()->AsInteger();
     };
     const QString rgLimpo = RemoveMascara(rg).trimmed().left(12);
@@ -106,6 +106,10 @@ struct ConjuntosExame {
 void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame& conjuntos, LogImportacao& log,
     int pUsuCodigo, int pNucCodigo)
 {
+    using E = consultaExame::cdsEmpresa::Param;
+    using EC = consultaExame::cdsEmpresa::Campo;
+    using F = clinicoExame::cdsFuncionario::Param;
+    using X = cadastroExame::cdsExame::Campo;
     const clinicoExame::cdsFuncionario funcionario(conjuntos.funcionario);
     const clinicoExame::cdsExaClinico clinicos(conjuntos.clinicos);
     const clinicoExame::cdsExaComplementar complementares(conjuntos.complementares);
@@ -132,16 +136,15 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
         if (!cnpj.isEmpty()) {
             const auto emp = consultaExame::cdsEmpresa::De(dmArqConsulta);
             Reabre(emp,
-                {{QStringLiteral("NUCCODIGO"), pNucCodigo}, {QStringLiteral("TIPOPARAMETRO"), 4},
-                    {QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)}, {QStringLiteral("USUCODIGO"), pUsuCodigo}});
-            if (!emp->Locate(QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)))
+                {{E::NUCCODIGO, pNucCodigo}, {E::TIPOPARAMETRO, 4}, {E::EMPCNPJ, RemoveMascara(cnpj)},
+                    {E::USUCODIGO, pUsuCodigo}});
+            if (!emp->Locate(EC::EMPCNPJ, RemoveMascara(cnpj)))
                 throw Pulada(
                     QStringLiteral("Não foi encontrada nenhuma empresa com o CNPJ \"") + cnpj + QLatin1Char('"'));
         }
         const int codigo = achaFuncionario(cpf, rg);
         Reabre(funcionario,
-            {{QStringLiteral("FUNCODIGO"), codigo > 0 ? codigo : -5},
-                {QStringLiteral("FEADATA"), QDateTime(qv::sys::Clock::today(), QTime())}});
+            {{F::FUNCODIGO, codigo > 0 ? codigo : -5}, {F::FEADATA, QDateTime(qv::sys::Clock::today(), QTime())}});
         if (funcionario->IsEmpty())
             throw Pulada(QStringLiteral("Funcionário da linha ") + linha + QStringLiteral(" não encontrado"));
         if (funcionario.EMPCODIGO()->AsInteger() == kEmpresaImportacao)
@@ -159,7 +162,7 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
             if (!data.isValid())
                 throw qv::sys::Error(QStringLiteral("'%1' não é uma data válida").arg(textoData));
             data = QDateTime(data.date(), QTime());
-            if (!catalogo->Locate(QStringLiteral("EXANOMECOMERCIAL"), item.trimmed(), qv::data::loCaseInsensitive)) {
+            if (!catalogo->Locate(X::EXANOMECOMERCIAL, item.trimmed(), qv::data::loCaseInsensitive)) {
                 log.Adiciona(QStringLiteral("Exame ") + item + QStringLiteral(" da Linha ") + linha
                     + QStringLiteral(" não localizado."));
                 continue;
@@ -220,6 +223,7 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
 bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
     QString& pCaminhoLog, const Acompanhamento& acompanhamento)
 {
+    using X = cadastroExame::cdsExame::Param;
     ExecucaoImportacao execucao(pCaminhoPlanilha);
     LogImportacao log;
     bool resultado = true;
@@ -243,8 +247,8 @@ bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, const QString& pCam
 
         const cadastroExame::cdsExame catalogo(dmArqCadastroGeral->cdsExame);
         Reabre(catalogo,
-            {{QStringLiteral("CLICODIGO"), pCliCodigo}, {QStringLiteral("NUCCODIGO"), pNucCodigo},
-                {QStringLiteral("TIPOPARAMETRO"), 2}, {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
+            {{X::CLICODIGO, pCliCodigo}, {X::NUCCODIGO, pNucCodigo}, {X::TIPOPARAMETRO, 2},
+                {X::EXANOMECOMERCIAL, QString()}});
 
         // A row's error ends the import (the caller's text or the log has it).
         const ConjuntosExame conjuntos{funcionario, clinicos, complementares, catalogo};

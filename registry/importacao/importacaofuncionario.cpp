@@ -283,20 +283,21 @@ int Importacao::posto(int i, const Empresa& e)
 
 int Importacao::analise(int i, const Empresa& e, int posto)
 {
+    using P = analiseFuncionario::cdsAnaliseRisco::Param;
     const QString chave = QString::number(e.codigo) + QLatin1Char('|') + QString::number(posto);
     if (auto it = m_.analises.constFind(chave); it != m_.analises.constEnd())
         return *it;
     const auto a = analiseFuncionario::cdsAnaliseRisco(AnaliseRisco("cdsAnaliseRisco"));
-    Reabre(
-        a, {{QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
+    Reabre(a, {{P::EMPCODIGO, e.codigo}, {P::TP1, 4}, {P::POSCODIGO, posto}});
     int codigo = 0;
     if (!a->IsEmpty()) {
         a->First();
         codigo = a.ANACODIGO()->AsInteger();
     } else if (tem("Posto Nome")) {
         const QString nomePosto = celula("Posto Nome", i);
-        const QString nome
-            = nomePosto.isEmpty() ? e.linha.value(QStringLiteral("EMPRAZAOSOCIAL")).toString() : nomePosto;
+        const QString nome = nomePosto.isEmpty()
+            ? e.linha.value(consultaFuncionario::cdsEmpresa::Campo::EMPRAZAOSOCIAL).toString()
+            : nomePosto;
         a->Append();
         a.ANACODIGO()->SetAsInteger(0);
         a.EMPCODIGO()->SetAsInteger(e.codigo);
@@ -304,30 +305,32 @@ int Importacao::analise(int i, const Empresa& e, int posto)
         a.POSCODIGO()->SetAsInteger(posto);
         define(a.POSNOME(), nome);
         define(a.ANARAZAOSOCIAL(), nome);
+        using A = analiseFuncionario::cdsAnaliseRisco::Campo;
+        using E = consultaFuncionario::cdsEmpresa::Campo;
         const struct {
-            const char* ana;
-            const char* emp;
+            QLatin1String ana;
+            QLatin1String emp;
         } copias[] = {
-            {"ANAENDCEP", "EMPENDCEPLOC"},
-            {"ANAENDTIPO", "EMPENDTIPOLOC"},
-            {"ANAENDERECO", "EMPENDLOC"},
-            {"ANAENDNUMERO", "EMPENDNUMEROLOC"},
-            {"ANAENDCOMPLEMENTO", "EMPENDCOMPLOC"},
-            {"ANAENDBAIRRO", "EMPENDBAIRROLOC"},
-            {"ANAENDCIDADE", "EMPENDCIDADELOC"},
-            {"ANAENDESTADO", "EMPENDESTADOLOC"},
-            {"ANAGRAURISCO", "EMPGRAURISCO"},
-            {"CNACODIGO", "CNACODIGO"},
-            {"ANATIPOFONE", "EMPTIPOFONE"},
-            {"ANADDD", "EMPDDD"},
-            {"ANATELEFONE", "EMPTELEFONE"},
+            {A::ANAENDCEP, E::EMPENDCEPLOC},
+            {A::ANAENDTIPO, E::EMPENDTIPOLOC},
+            {A::ANAENDERECO, E::EMPENDLOC},
+            {A::ANAENDNUMERO, E::EMPENDNUMEROLOC},
+            {A::ANAENDCOMPLEMENTO, E::EMPENDCOMPLOC},
+            {A::ANAENDBAIRRO, E::EMPENDBAIRROLOC},
+            {A::ANAENDCIDADE, E::EMPENDCIDADELOC},
+            {A::ANAENDESTADO, E::EMPENDESTADOLOC},
+            {A::ANAGRAURISCO, E::EMPGRAURISCO},
+            {A::CNACODIGO, E::CNACODIGO},
+            {A::ANATIPOFONE, E::EMPTIPOFONE},
+            {A::ANADDD, E::EMPDDD},
+            {A::ANATELEFONE, E::EMPTELEFONE},
         };
         for (const auto& cp : copias) {
-            const QVariant v = e.linha.value(QLatin1String(cp.emp));
+            const QVariant v = e.linha.value(cp.emp);
             if (v.isNull())
-                a->FieldByName(QLatin1String(cp.ana))->Clear();
+                a->FieldByName(cp.ana)->Clear();
             else
-                a->FieldByName(QLatin1String(cp.ana))->SetValue(v);
+                a->FieldByName(cp.ana)->SetValue(v);
         }
         a->Post();
         Aplica(a);
@@ -339,6 +342,8 @@ int Importacao::analise(int i, const Empresa& e, int posto)
 
 int Importacao::setor(int i, int analise, int empresa)
 {
+    using P = analiseFuncionario::cdsSetor::Param;
+    using C = analiseFuncionario::cdsSetor::Campo;
     QString nome = celula("Setor", i);
     if (nome.isEmpty())
         nome = QStringLiteral("Geral");
@@ -346,9 +351,9 @@ int Importacao::setor(int i, int analise, int empresa)
     if (auto it = m_.setores.constFind(chave); it != m_.setores.constEnd())
         return *it;
     const auto s = analiseFuncionario::cdsSetor(AnaliseRisco("cdsSetor"));
-    Reabre(s, {{QStringLiteral("ANACODIGO"), analise}});
+    Reabre(s, {{P::ANACODIGO, analise}});
     int codigo = -1;
-    if (s->Locate(QStringLiteral("SETNOME"), nome, qv::data::loCaseInsensitive)) {
+    if (s->Locate(C::SETNOME, nome, qv::data::loCaseInsensitive)) {
         codigo = s.SETCODIGO()->AsInteger();
     } else if (direito_) {
         s->Append();
@@ -370,6 +375,8 @@ int Importacao::setor(int i, int analise, int empresa)
 
 int Importacao::ghe(int i, int setor)
 {
+    using P = analiseFuncionario::cdsGHE::Param;
+    using C = analiseFuncionario::cdsGHE::Campo;
     const QString nome = celula("GHE", i);
     if (nome.isEmpty())
         return -1;
@@ -383,8 +390,8 @@ int Importacao::ghe(int i, int setor)
     }
     if (codigo < 1) {
         const auto g = analiseFuncionario::cdsGHE(AnaliseRisco("cdsGHE"));
-        Reabre(g, {{QStringLiteral("SETCODIGO"), setor}});
-        if (g->Locate(QStringLiteral("GHENOME"), nome, qv::data::loCaseInsensitive)) {
+        Reabre(g, {{P::SETCODIGO, setor}});
+        if (g->Locate(C::GHENOME, nome, qv::data::loCaseInsensitive)) {
             codigo = g.GHECODIGO()->AsInteger();
         } else if (direito_) {
             g->Append();
@@ -417,6 +424,9 @@ int Importacao::cargo(const QString& nome, int empresa)
 
 Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
 {
+    using Q = consultaFuncionario::cdsPesqSetorGheFuncaoImp::Param;
+    using P = analiseFuncionario::cdsGHEFuncao::Param;
+    using C = analiseFuncionario::cdsGHEFuncao::Campo;
     const QString nome = celula("Função", i);
     QString nomeCargo = celula("Cargo", i);
     if (nomeCargo.isEmpty())
@@ -432,16 +442,14 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
         return *it;
 
     const auto pesquisa = consultaFuncionario::cdsPesqSetorGheFuncaoImp::De(dmArqConsulta);
-    Reabre(pesquisa,
-        {{QStringLiteral("SETCODIGO"), setor}, {QStringLiteral("TP"), 1}, {QStringLiteral("FCONOME"), nome},
-            {QStringLiteral("TP1"), 1}, {QStringLiteral("GHECODIGO"), ghe}});
+    Reabre(pesquisa, {{Q::SETCODIGO, setor}, {Q::TP, 1}, {Q::FCONOME, nome}, {Q::TP1, 1}, {Q::GHECODIGO, ghe}});
     const auto funcoes = analiseFuncionario::cdsGHEFuncao(AnaliseRisco("cdsGHEFuncao"));
     if (!pesquisa->IsEmpty()) {
         f.ghe = pesquisa.GHECODIGO()->AsInteger();
         f.fco = pesquisa.FCOCODIGO()->AsInteger();
         f.cgo = pesquisa.CGOCODIGO()->AsInteger();
-        Reabre(funcoes, {{QStringLiteral("GHECODIGO"), f.ghe}});
-        if (funcoes->Locate(QStringLiteral("FCONOME"), nome)) {
+        Reabre(funcoes, {{P::GHECODIGO, f.ghe}});
+        if (funcoes->Locate(C::FCONOME, nome)) {
             funcoes->Edit();
             if (!descricao.isEmpty())
                 funcoes.FCODESCRICAO()->SetAsString(descricao);
@@ -453,7 +461,7 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
         }
     } else {
         f.cgo = cargo(nomeCargo, empresa);
-        Reabre(funcoes, {{QStringLiteral("GHECODIGO"), ghe}});
+        Reabre(funcoes, {{P::GHECODIGO, ghe}});
         funcoes->Append();
         funcoes.FCOCODIGO()->SetAsInteger(0);
         funcoes.GHECODIGO()->SetAsInteger(ghe);
@@ -463,13 +471,13 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
         define(funcoes.CGONOME(), nomeCargo);
         define(funcoes.FCODESCRICAO(), descricao);
         define(funcoes.FCOCBO(), celula("CBO", i));
-        for (const char* n : {"FCOQTDHOMEMM18", "FCOQTDHOMEM18A45", "FCOQTDHOMEMM45", "FCOQTDMULHERM18",
-                 "FCOQTDMULHER18A45", "FCOQTDMULHERM45"})
-            funcoes->FieldByName(QLatin1String(n))->SetAsInteger(0);
+        for (const QLatin1String n : {C::FCOQTDHOMEMM18, C::FCOQTDHOMEM18A45, C::FCOQTDHOMEMM45, C::FCOQTDMULHERM18,
+                 C::FCOQTDMULHER18A45, C::FCOQTDMULHERM45})
+            funcoes->FieldByName(n)->SetAsInteger(0);
         funcoes->Post();
         Aplica(funcoes);
         funcoes->First();
-        if (funcoes->Locate(QStringLiteral("FCONOME"), nome)) {
+        if (funcoes->Locate(C::FCONOME, nome)) {
             f.fco = funcoes.FCOCODIGO()->AsInteger();
             f.cgo = funcoes.CGOCODIGO()->AsInteger();
         }
@@ -484,6 +492,7 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
 // (its set is reopened on it), and its code returned.
 int Importacao::funcionario(int i, const Empresa& e, const std::function<void(int codigo)>& gravado)
 {
+    using P = clinicoFuncionario::cdsFuncionario::Param;
     const QString nome = celula("Nome", i);
     log_.Adiciona(QStringLiteral("Funcionário consulta | Pesquisando | ") + nome);
     // The stored employees of the sheet's CPFs are asked for a batch of rows at a
@@ -500,14 +509,14 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
     const bool existe = achado > 0;
     if (existe) {
         laco_->Envia();
-        Reabre(f, {{QStringLiteral("FUNCODIGO"), achado}, {QStringLiteral("FEADATA"), qv::sys::Clock::now()}});
+        Reabre(f, {{P::FUNCODIGO, achado}, {P::FEADATA, qv::sys::Clock::now()}});
         m_.linhaNova = false;
         log_.Adiciona(QStringLiteral("Funcionário encontrado | Editando | ") + nome);
         f->Edit();
     } else {
         // A set already holding this import's new rows takes the next one as it is.
         if (!m_.linhaNova || !f->Active()) {
-            Reabre(f, {{QStringLiteral("FUNCODIGO"), -1}, {QStringLiteral("FEADATA"), qv::sys::Clock::now()}});
+            Reabre(f, {{P::FUNCODIGO, -1}, {P::FEADATA, qv::sys::Clock::now()}});
             m_.linhaNova = true;
         }
         f->Append();
@@ -581,6 +590,7 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
 // first employee of each company and CPF in code order is the one found.
 void Importacao::consultaCpfs(int i)
 {
+    using P = consultaFuncionario::cdsPesqFunImportacao::Param;
     QJsonArray cpfs;
     for (int j = i; j < p_.Linhas() && cpfs.size() < kLinhasPorLote; ++j) {
         const QString cpf = Digitos(celula("Cpf", j));
@@ -591,11 +601,9 @@ void Importacao::consultaCpfs(int i)
     }
     const auto pesquisa = consultaFuncionario::cdsPesqFunImportacao::De(dmArqConsulta);
     Reabre(pesquisa,
-        {{QStringLiteral("EMPCODIGO"), QVariant()},
-            {QStringLiteral("TP"), consultaFuncionario::dspPesqFunImportacao::TP::CPFS}, {QStringLiteral("TP1"), 1},
-            {QStringLiteral("FUNCPF"), QVariant()}, {QStringLiteral("FUNRG"), QVariant()},
-            {QStringLiteral("FUNNOME"), QVariant()},
-            {QStringLiteral("CPFS"), QString::fromUtf8(QJsonDocument(cpfs).toJson(QJsonDocument::Compact))}});
+        {{P::EMPCODIGO, QVariant()}, {P::TP, consultaFuncionario::dspPesqFunImportacao::TP::CPFS}, {P::TP1, 1},
+            {P::FUNCPF, QVariant()}, {P::FUNRG, QVariant()}, {P::FUNNOME, QVariant()},
+            {P::CPFS, QString::fromUtf8(QJsonDocument(cpfs).toJson(QJsonDocument::Compact))}});
     for (pesquisa->First(); !pesquisa->Eof(); pesquisa->Next()) {
         // The provider sends the CPF besides the dataset's declared fields.
         const QString c = pesquisa->FieldByName(QStringLiteral("FUNCPF"))->AsString();
@@ -610,9 +618,10 @@ void Importacao::consultaCpfs(int i)
 void Importacao::historico(
     int empresa, int analise, int setor, int funcionario, const Funcao& fn, const QString& nomeFuncao)
 {
+    using P = clinicoFuncionario::cdsFunProfissiografia::Param;
     const auto h = Clinico<clinicoFuncionario::cdsFunProfissiografia>();
     historicoDoLote_ = false;
-    Reabre(h, {{QStringLiteral("FUNCODIGO"), funcionario}});
+    Reabre(h, {{P::FUNCODIGO, funcionario}});
     if (h->IsEmpty()) {
         h->Append();
     } else {
@@ -645,6 +654,7 @@ void Importacao::preencheHistorico(TClientDataSet* cdsFunProfissiografia, int em
 
 void Importacao::Linha(int i)
 {
+    using P = clinicoFuncionario::cdsFunProfissiografia::Param;
     if (celula("Empresa Cnpj", i).isEmpty())
         throw qv::sys::Error(vazio(i, "Empresa Cnpj"));
     if (celula("Nome", i).isEmpty())
@@ -676,7 +686,7 @@ void Importacao::Linha(int i)
             return;
         const auto h = Clinico<clinicoFuncionario::cdsFunProfissiografia>();
         if (!historicoDoLote_ || !h->Active()) {
-            Reabre(h, {{QStringLiteral("FUNCODIGO"), -1}});
+            Reabre(h, {{P::FUNCODIGO, -1}});
             historicoDoLote_ = true;
         }
         h->Append();

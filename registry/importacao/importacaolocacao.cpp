@@ -65,6 +65,17 @@ void cancelaPendentes()
 // One row; false when the employee is unknown (logged, not a failure).
 bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
 {
+    using C = consultaLocacao::cdsConsFuncionario::Param;
+    using P = consultaLocacao::cdsPostoTrabalho::Param;
+    using PC = consultaLocacao::cdsPostoTrabalho::Campo;
+    using A = analiseLocacao::cdsAnaliseRisco::Param;
+    using S = analiseLocacao::cdsSetor::Param;
+    using SC = analiseLocacao::cdsSetor::Campo;
+    using Q = consultaLocacao::cdsPesqSetorGheFuncaoImp::Param;
+    using G = analiseLocacao::cdsGHE::Param;
+    using F = analiseLocacao::cdsGHEFuncao::Param;
+    using FC = analiseLocacao::cdsGHEFuncao::Campo;
+    using H = clinicoLocacao::cdsFunProfissiografia::Param;
     for (const Coluna& col : kColunas)
         if (p.LerCelula(c(col.cabecalho), i).isEmpty())
             throw qv::sys::Error(QStringLiteral("O registro da planilha da linha %1 está com o campo %2 vazio.")
@@ -78,9 +89,8 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
 
     const auto cons = consultaLocacao::cdsConsFuncionario::De(dmArqConsulta);
     Reabre(cons,
-        {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("NUCCODIGO"), QVariant()},
-            {QStringLiteral("DEMITIDO"), 3}, {QStringLiteral("TIPOPARAMETRO"), 1},
-            {QStringLiteral("FUNCODIGO"), codigo}});
+        {{C::CLICODIGO, Sessao.CliCodigo}, {C::NUCCODIGO, QVariant()}, {C::DEMITIDO, 3}, {C::TIPOPARAMETRO, 1},
+            {C::FUNCODIGO, codigo}});
     if (cons->IsEmpty()) {
         log.Adiciona(QStringLiteral("Funcionário da Linha : %1 não encontrado").arg(i));
         return false;
@@ -91,16 +101,14 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
     const QString nomePosto = QStringLiteral("CR ") + p.LerCelula(QStringLiteral("Posto de Trabalho"), i);
     const auto postos = consultaLocacao::cdsPostoTrabalho::De(dmArqConsulta);
     Reabre(postos,
-        {{QStringLiteral("TP"), 3}, {QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("NUCCODIGO"), nucleo},
-            {QStringLiteral("CNPJ"), QVariant()}, {QStringLiteral("POSNOME"), nomePosto}});
+        {{P::TP, 3}, {P::EMPCODIGO, empresa}, {P::NUCCODIGO, nucleo}, {P::CNPJ, QVariant()}, {P::POSNOME, nomePosto}});
     // The post of that very name, not one whose name only holds it.
-    if (!postos->Locate(QStringLiteral("POSNOME"), nomePosto, qv::data::loCaseInsensitive))
+    if (!postos->Locate(PC::POSNOME, nomePosto, qv::data::loCaseInsensitive))
         throw qv::sys::Error(QStringLiteral("Funcionário da Linha: %1 posto de trabalho não encontrado").arg(i));
     const int posto = postos.POSCODIGO()->AsInteger();
 
     const auto a = analiseLocacao::cdsAnaliseRisco(AnaliseRisco("cdsAnaliseRisco"));
-    Reabre(
-        a, {{QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
+    Reabre(a, {{A::EMPCODIGO, empresa}, {A::TP1, 4}, {A::POSCODIGO, posto}});
     if (a->IsEmpty())
         throw qv::sys::Error(QStringLiteral("Funcionário da Linha : %1 Análise de Risco não encontrada").arg(i));
     a->First();
@@ -110,9 +118,9 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
 
     const QString nomeSetor = TImportacaoLocacao::Normaliza(p.LerCelula(QStringLiteral("Setor"), i));
     const auto s = analiseLocacao::cdsSetor(AnaliseRisco("cdsSetor"));
-    Reabre(s, {{QStringLiteral("ANACODIGO"), analise}});
+    Reabre(s, {{S::ANACODIGO, analise}});
     int setor = 0;
-    if (s->Locate(QStringLiteral("SETNOME"), nomeSetor)) {
+    if (s->Locate(SC::SETNOME, nomeSetor)) {
         setor = s.SETCODIGO()->AsInteger();
     } else {
         s->Append();
@@ -132,15 +140,14 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
     int ghe = 0, fco = 0, cgo = 0;
     const auto pesquisa = consultaLocacao::cdsPesqSetorGheFuncaoImp::De(dmArqConsulta);
     Reabre(pesquisa,
-        {{QStringLiteral("SETCODIGO"), setor}, {QStringLiteral("TP"), 1}, {QStringLiteral("TP1"), 2},
-            {QStringLiteral("FCONOME"), nomeFuncao}, {QStringLiteral("GHECODIGO"), QVariant()}});
+        {{Q::SETCODIGO, setor}, {Q::TP, 1}, {Q::TP1, 2}, {Q::FCONOME, nomeFuncao}, {Q::GHECODIGO, QVariant()}});
     if (!pesquisa->IsEmpty()) {
         ghe = pesquisa.GHECODIGO()->AsInteger();
         fco = pesquisa.FCOCODIGO()->AsInteger();
         cgo = pesquisa.CGOCODIGO()->AsInteger();
     } else {
         const auto g = analiseLocacao::cdsGHE(AnaliseRisco("cdsGHE"));
-        Reabre(g, {{QStringLiteral("SETCODIGO"), setor}});
+        Reabre(g, {{G::SETCODIGO, setor}});
         g->First();
         if (g->IsEmpty()) {
             g->Append();
@@ -158,7 +165,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
             cargo = proxy.VerificaCargo(nomeFuncao, empresa);
         }
         const auto f = analiseLocacao::cdsGHEFuncao(AnaliseRisco("cdsGHEFuncao"));
-        Reabre(f, {{QStringLiteral("GHECODIGO"), grupo}});
+        Reabre(f, {{F::GHECODIGO, grupo}});
         f->Append();
         f.FCOCODIGO()->SetAsInteger(0);
         f.GHECODIGO()->SetAsInteger(grupo);
@@ -166,13 +173,13 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         f.CGOCODIGO()->SetAsInteger(cargo);
         define(f.FCONOME(), nomeFuncao);
         define(f.CGONOME(), nomeFuncao);
-        for (const char* n : {"FCOQTDHOMEMM18", "FCOQTDHOMEM18A45", "FCOQTDHOMEMM45", "FCOQTDMULHERM18",
-                 "FCOQTDMULHER18A45", "FCOQTDMULHERM45"})
-            f->FieldByName(QLatin1String(n))->SetAsInteger(0);
+        for (const QLatin1String n : {FC::FCOQTDHOMEMM18, FC::FCOQTDHOMEM18A45, FC::FCOQTDHOMEMM45, FC::FCOQTDMULHERM18,
+                 FC::FCOQTDMULHER18A45, FC::FCOQTDMULHERM45})
+            f->FieldByName(n)->SetAsInteger(0);
         f->Post();
         Aplica(f);
         f->First();
-        if (f->Locate(QStringLiteral("FCONOME"), nomeFuncao)) {
+        if (f->Locate(FC::FCONOME, nomeFuncao)) {
             fco = f.FCOCODIGO()->AsInteger();
             ghe = f.GHECODIGO()->AsInteger();
             cgo = f.CGOCODIGO()->AsInteger();
@@ -181,7 +188,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
     if (funcionario <= 0 || fco <= 0 || ghe <= 0 || cgo <= 0)
         return true;
     const auto h = Clinico<clinicoLocacao::cdsFunProfissiografia>();
-    Reabre(h, {{QStringLiteral("FUNCODIGO"), funcionario}});
+    Reabre(h, {{H::FUNCODIGO, funcionario}});
     if (h->IsEmpty()) {
         h->Append();
     } else {

@@ -19,39 +19,41 @@ using qv::data::TClientDataSet;
 
 struct Coluna {
     const char* cabecalho;
-    const char* campoPrestador; // nullptr: not a provider field
-    const char* campoPosto; // nullptr: not a post field
+    QLatin1String campoPrestador; // null: not a provider field
+    QLatin1String campoPosto; // null: not a post field
     bool digitos;
 };
 
 const QVector<Coluna>& colunas()
 {
+    using P = cadastroPrestador::cdsProfissional::Campo;
+    using T = cadastroPrestador::cdsProPostoAtendimentoNuc::Campo;
     static const QVector<Coluna> c = {
-        {"Razão Social", "PRONOME", nullptr, false},
-        {"Fantasia", "PROFANTASIA", nullptr, false},
-        {"CNPJ", "PROCNPJ", nullptr, true},
-        {"Tipo Telefone 1", "PROTIPOTELEFONE", "PATTIPOTELEFONE", false},
-        {"DDD 1", "PRODDD", "PATDDD", true},
-        {"Telefone 1", "PROTELEFONE", "PATTELEFONE", true},
-        {"Tipo Telefone 2", "PROTIPOTELEFONE2", nullptr, false},
-        {"DDD 2", "PRODDD2", nullptr, true},
-        {"Telefone 2", "PROTELEFONE2", nullptr, true},
-        {"Tipo Telefone 3", "PROTIPOTELEFONE3", nullptr, false},
-        {"DDD 3", "PRODDD3", nullptr, true},
-        {"Telefone 3", "PROTELEFONE3", nullptr, true},
-        {"CEP", "PROCEP", "PATCEP", true},
-        {"Tipo Endereço", "PROTIPOENDERECO", "PATTIPOENDERECO", false},
-        {"Endereço", "PROENDERECO", "PATENDERECO", false},
-        {"Número", "PROENDERECONUMERO", "PATENDERECONUMERO", false},
-        {"Complemento", "PROCOMPLEMENTO", "PATCOMPLEMENTO", false},
-        {"Bairro", "PROBAIRRO", "PATBAIRRO", false},
-        {"Cidade", "PROCIDADE", "PATCIDADE", false},
-        {"Estado", "PROESTADO", "PATESTADO", false},
-        {"Email", "PROEMAIL", nullptr, false},
-        {"Código do Exame", nullptr, nullptr, true},
-        {"Exame", nullptr, nullptr, false},
-        {"Valor", nullptr, nullptr, false},
-        {"Posto de Atendimento", nullptr, nullptr, false},
+        {"Razão Social", P::PRONOME, QLatin1String(), false},
+        {"Fantasia", P::PROFANTASIA, QLatin1String(), false},
+        {"CNPJ", P::PROCNPJ, QLatin1String(), true},
+        {"Tipo Telefone 1", P::PROTIPOTELEFONE, T::PATTIPOTELEFONE, false},
+        {"DDD 1", P::PRODDD, T::PATDDD, true},
+        {"Telefone 1", P::PROTELEFONE, T::PATTELEFONE, true},
+        {"Tipo Telefone 2", P::PROTIPOTELEFONE2, QLatin1String(), false},
+        {"DDD 2", P::PRODDD2, QLatin1String(), true},
+        {"Telefone 2", P::PROTELEFONE2, QLatin1String(), true},
+        {"Tipo Telefone 3", P::PROTIPOTELEFONE3, QLatin1String(), false},
+        {"DDD 3", P::PRODDD3, QLatin1String(), true},
+        {"Telefone 3", P::PROTELEFONE3, QLatin1String(), true},
+        {"CEP", P::PROCEP, T::PATCEP, true},
+        {"Tipo Endereço", P::PROTIPOENDERECO, T::PATTIPOENDERECO, false},
+        {"Endereço", P::PROENDERECO, T::PATENDERECO, false},
+        {"Número", P::PROENDERECONUMERO, T::PATENDERECONUMERO, false},
+        {"Complemento", P::PROCOMPLEMENTO, T::PATCOMPLEMENTO, false},
+        {"Bairro", P::PROBAIRRO, T::PATBAIRRO, false},
+        {"Cidade", P::PROCIDADE, T::PATCIDADE, false},
+        {"Estado", P::PROESTADO, T::PATESTADO, false},
+        {"Email", P::PROEMAIL, QLatin1String(), false},
+        {"Código do Exame", nullptr, QLatin1String(), true},
+        {"Exame", nullptr, QLatin1String(), false},
+        {"Valor", nullptr, QLatin1String(), false},
+        {"Posto de Atendimento", nullptr, QLatin1String(), false},
     };
     return c;
 }
@@ -69,14 +71,14 @@ void define(qv::data::TField* f, const QString& valor)
 void escreve(TClientDataSet* ds, const PlanilhaImportacao& p, int linha, bool prestador, bool novo)
 {
     for (const Coluna& c : colunas()) {
-        const char* campo = prestador ? c.campoPrestador : c.campoPosto;
-        if (!campo)
+        const QLatin1String campo = prestador ? c.campoPrestador : c.campoPosto;
+        if (campo.isNull())
             continue;
         const QString nome = QString::fromUtf8(c.cabecalho);
         if (!novo && !p.Tem(nome))
             continue;
         const QString celula = p.LerCelula(nome, linha);
-        define(ds->FieldByName(QLatin1String(campo)), c.digitos ? Digitos(celula) : celula);
+        define(ds->FieldByName(campo), c.digitos ? Digitos(celula) : celula);
     }
 }
 
@@ -98,6 +100,10 @@ struct ConjuntosPrestador {
 void importaLinhaPrestador(
     const PlanilhaImportacao& p, int linha, int pCliCodigo, int pNucCodigo, const ConjuntosPrestador& c)
 {
+    using P = cadastroPrestador::cdsProfissional::Param;
+    using N = cadastroPrestador::cdsProNucleo::Campo;
+    using T = cadastroPrestador::cdsProPostoAtendimentoNuc::Campo;
+    using X = cadastroPrestador::cdsExame::Campo;
     const cadastroPrestador::cdsProfissional prof(c.prof);
     const cadastroPrestador::cdsProNucleo nucleos(c.nucleos);
     const cadastroPrestador::cdsProPostoAtendimentoNuc postos(c.postos);
@@ -113,9 +119,7 @@ void importaLinhaPrestador(
     const bool linhaPrestador = tipo == QStringLiteral("NÃO");
     const bool linhaPosto = tipo == QLatin1String("SIM");
 
-    Reabre(prof,
-        {{QStringLiteral("NUCCODIGO"), pNucCodigo}, {QStringLiteral("CLICODIGO"), pCliCodigo},
-            {QStringLiteral("TIPOPARAMETRO"), 3}, {QStringLiteral("PROCNPJ"), cnpj}});
+    Reabre(prof, {{P::NUCCODIGO, pNucCodigo}, {P::CLICODIGO, pCliCodigo}, {P::TIPOPARAMETRO, 3}, {P::PROCNPJ, cnpj}});
     if (linhaPrestador) {
         const bool novo = prof->IsEmpty();
         if (novo) {
@@ -138,7 +142,7 @@ void importaLinhaPrestador(
     }
     const int procodigo = prof.PROCODIGO()->AsInteger();
 
-    if (!nucleos->Locate(QStringLiteral("NUCCODIGO"), pNucCodigo)) {
+    if (!nucleos->Locate(N::NUCCODIGO, pNucCodigo)) {
         prof->Edit();
         nucleos->Append();
         nucleos.NUCCODIGO()->SetAsInteger(pNucCodigo);
@@ -149,7 +153,7 @@ void importaLinhaPrestador(
     }
 
     const QString fantasia = p.LerCelula(QStringLiteral("Fantasia"), linha);
-    if (linhaPosto && !postos->Locate(QStringLiteral("PATNOME"), fantasia)) {
+    if (linhaPosto && !postos->Locate(T::PATNOME, fantasia)) {
         prof->Edit();
         postos->Append();
         postos.PATCODIGO()->SetAsInteger(0);
@@ -166,9 +170,9 @@ void importaLinhaPrestador(
     const QString nomeExame = p.LerCelula(QStringLiteral("Exame"), linha);
     if (!codigoExame.isEmpty() || !nomeExame.isEmpty()) {
         if (!codigoExame.isEmpty()) {
-            if (!exames->Locate(QStringLiteral("EXACODIGO"), codigoExame.toLongLong()))
+            if (!exames->Locate(X::EXACODIGO, codigoExame.toLongLong()))
                 throw qv::sys::Error(texto("Código do exame da planilha na linha %1 inválido.", linha));
-        } else if (!exames->Locate(QStringLiteral("EXANOMECOMERCIAL"), nomeExame)) {
+        } else if (!exames->Locate(X::EXANOMECOMERCIAL, nomeExame)) {
             throw qv::sys::Error(
                 QStringLiteral("Código do exame da planilha na linha %1- %2 inválido.").arg(linha).arg(nomeExame));
         }
@@ -214,6 +218,7 @@ QStringList colunasPrestador()
 bool importa(int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
     const Acompanhamento& acompanhamento)
 {
+    using X = cadastroPrestador::cdsExame::Param;
     if (!QFileInfo(pCaminhoPlanilha).isFile()) {
         pRetorno = QStringLiteral("Problemas para localizar o Arquivo.");
         return false;
@@ -239,8 +244,8 @@ bool importa(int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha, QS
             if (!ausente.isEmpty())
                 throw qv::sys::Error(ausente);
             Reabre(c.exames,
-                {{QStringLiteral("CLICODIGO"), pCliCodigo}, {QStringLiteral("NUCCODIGO"), pNucCodigo},
-                    {QStringLiteral("TIPOPARAMETRO"), 2}, {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
+                {{X::CLICODIGO, pCliCodigo}, {X::NUCCODIGO, pNucCodigo}, {X::TIPOPARAMETRO, 2},
+                    {X::EXANOMECOMERCIAL, QString()}});
         } catch (const qv::sys::Error& e) {
             if (e.isAbort())
                 throw;

@@ -8,6 +8,7 @@
 #include "core/session/sessao.h"
 #include "core/util/assinatura.h"
 #include "core/util/cursor.h"
+#include "finance/catalog/ArqFinanceiro.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/error.h"
 #include "platform/ui/controls.h"
@@ -31,6 +32,7 @@
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 namespace nomesParametro = catalogo::frmNucleoParametroCadastro;
+namespace nfin = catalogo::ArqFinanceiro;
 
 namespace {
 
@@ -262,18 +264,19 @@ void TfrmNucleoParametroCadastro::CarregaListas()
     const QStringList condicoes
         = {QLatin1String(ParametroNucleo::CPAPADRAO), QLatin1String(ParametroNucleo::CPAPADRAOBALCAO)};
     // The finance module's lookup lists of the customer (closed and reopened here).
+    using CC = nfin::cdsListaContaCorrente;
+    using CU = nfin::cdsListaCentroCusto;
+    using CT = nfin::cdsListaCategoria;
+    using CP = nfin::cdsListaCondPagamento;
     const QList<Fonte> fontes = {
-        {contas, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsListaContaCorrente"),
-            QStringLiteral("CCOCODIGO"), {QStringLiteral("CCODESCRICAO")}, QStringLiteral("CLICODIGO"),
-            QString::number(Sessao.CliCodigo)},
-        {centros, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsListaCentroCusto"), QStringLiteral("CCUCODIGO"),
-            {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
-        {categorias, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsListaCategoria"),
-            QStringLiteral("CATCODIGO"), {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"),
-            QString::number(Sessao.CliCodigo)},
-        {condicoes, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsListaCondPagamento"),
-            QStringLiteral("CP_CODIGO"), {QStringLiteral("CP_DESCRICAO")}, QStringLiteral("CLICODIGO"),
-            QString::number(Sessao.CliCodigo)},
+        {contas, QStringLiteral("dmArqFinanceiro"), CC::Nome, CC::Campo::CCOCODIGO, {CC::Campo::CCODESCRICAO},
+            CC::Param::CLICODIGO, QString::number(Sessao.CliCodigo)},
+        {centros, QStringLiteral("dmArqFinanceiro"), CU::Nome, CU::Campo::CCUCODIGO, {CU::Campo::CAMINHO},
+            CU::Param::CLICODIGO, QString::number(Sessao.CliCodigo)},
+        {categorias, QStringLiteral("dmArqFinanceiro"), CT::Nome, CT::Campo::CATCODIGO, {CT::Campo::CAMINHO},
+            CT::Param::CLICODIGO, QString::number(Sessao.CliCodigo)},
+        {condicoes, QStringLiteral("dmArqFinanceiro"), CP::Nome, CP::Campo::CP_CODIGO, {CP::Campo::CP_DESCRICAO},
+            CP::Param::CLICODIGO, QString::number(Sessao.CliCodigo)},
         {{QLatin1String(ParametroNucleo::RPSSERVICOPADRAO)}, QStringLiteral("dmArqConsulta"),
             QStringLiteral("cdsServicoNFSE"), nfse::Campo::SERCODIGO, {nfse::Campo::SERDESCRICAO},
             nfse::Param::NUCCODIGO, QString::number(Sessao.NucCodigo)},

@@ -38,13 +38,14 @@ void reabre(const QString& codigo)
 
 TfrmCNAEPesquisa::TfrmCNAEPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaCnaePesq::cdsCNAE::Campo;
     setObjectName(QStringLiteral("frmCNAEPesquisa"));
     SetCaption(QStringLiteral("Pesquisa - CNAE"));
     resize(720, 440);
     cbxPesquisa->hide();
     dsDados->SetDataSet(cnaes());
-    grdDados->AddColumn(QStringLiteral("CNACODIGO"), QStringLiteral("CNAE"));
-    grdDados->AddColumn(QStringLiteral("CNAGRAURISCO"), QStringLiteral("Grau de Risco"));
+    grdDados->AddColumn(C::CNACODIGO, QStringLiteral("CNAE"));
+    grdDados->AddColumn(C::CNAGRAURISCO, QStringLiteral("Grau de Risco"));
     // The description at the right of the list.
     auto* lay = static_cast<QVBoxLayout*>(pnlGrade->layout());
     lay->removeWidget(grdDados);
@@ -53,7 +54,7 @@ TfrmCNAEPesquisa::TfrmCNAEPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
     mmoDescricao = new qv::ui::TDBMemo(pnlGrade);
     mmoDescricao->setObjectName(QStringLiteral("mmoDescricao"));
     mmoDescricao->SetDataSource(dsDados);
-    mmoDescricao->SetDataField(QStringLiteral("CNADESCRICAO"));
+    mmoDescricao->SetDataField(C::CNADESCRICAO);
     mmoDescricao->setReadOnly(true);
     lado->addWidget(mmoDescricao, 1);
     lay->addLayout(lado);
@@ -70,13 +71,14 @@ void TfrmCNAEPesquisa::btnPesquisarClick(QObject*)
 
 void TfrmCNAEPesquisa::btnIncluirClick(QObject*)
 {
+    using C = consultaCnaePesq::cdsCNAE::Campo;
     // The CNAE register: CNACODIGO out.
     qv::contratos::cadastro::CriarCNAE cnae;
     if (!qv::contratos::Chama(cnae))
         return;
     const QString novo = cnae.CNACODIGO;
     reabre(QString());
-    cnaes()->Locate(QStringLiteral("CNACODIGO"), novo);
+    cnaes()->Locate(C::CNACODIGO, novo);
 }
 
 #include "moc_cnaepesquisa.cpp"

@@ -24,20 +24,21 @@ TClientDataSet* empresas()
 
 TfrmEmpresaPesquisa::TfrmEmpresaPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaEmpresaPesq::cdsEmpresa::Campo;
     setObjectName(QStringLiteral("frmEmpresaPesquisa"));
     SetCaption(QStringLiteral("Pesquisa - Empresa"));
     cbxPesquisa->addItems({QStringLiteral("Código"), QStringLiteral("Fantasia"), QStringLiteral("Razão Social")});
     cbxPesquisa->setCurrentIndex(RazaoSocial);
     dsDados->SetDataSet(empresas());
-    grdDados->AddCheckColumn(QStringLiteral("SELECIONA"), QStringLiteral(" "));
+    grdDados->AddCheckColumn(C::SELECIONA, QStringLiteral(" "));
     grdDados->Column(0).Width = 28;
-    grdDados->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 120);
-    grdDados->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 260);
+    grdDados->AddColumn(C::EMPCNPJ, QStringLiteral("CNPJ"), 120);
+    grdDados->AddColumn(C::EMPRAZAOSOCIAL, QStringLiteral("Razão Social"), 260);
     qv::ui::TGridColumn tipo;
-    tipo.FieldName = QStringLiteral("TPEEMPRESA");
+    tipo.FieldName = C::TPEEMPRESA;
     tipo.Visible = false;
     grdDados->AddColumn(tipo);
-    grdDados->AddColumn(QStringLiteral("EMPFANTASIA"), QStringLiteral("Fantasia"), 180);
+    grdDados->AddColumn(C::EMPFANTASIA, QStringLiteral("Fantasia"), 180);
     grdDados->Column(0).Visible = false;
     grdDados->UpdateColumns();
     ColoreGrade(grdDados);
@@ -131,8 +132,9 @@ QColor TfrmEmpresaPesquisa::CorTipoEmpresa(int tipo)
 
 void TfrmEmpresaPesquisa::ColoreGrade(qv::ui::TDBGrid* grade)
 {
+    using C = consultaEmpresaPesq::cdsEmpresa::Campo;
     grade->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        const QVariant tipo = g->Valor(row, QStringLiteral("TPEEMPRESA"));
+        const QVariant tipo = g->Valor(row, C::TPEEMPRESA);
         const QColor cor = tipo.isNull() ? QColor() : CorTipoEmpresa(tipo.toInt());
         if (cor.isValid()) {
             fundo = cor;
@@ -141,11 +143,11 @@ void TfrmEmpresaPesquisa::ColoreGrade(qv::ui::TDBGrid* grade)
     };
 }
 
-void TfrmEmpresaPesquisa::AvisaRestricao(TClientDataSet* ds, const char* campo)
+void TfrmEmpresaPesquisa::AvisaRestricao(TClientDataSet* ds, QLatin1String campo)
 {
     if (!ds || !ds->Active() || ds->IsEmpty())
         return;
-    const qv::data::TField* f = ds->FindField(QLatin1String(campo));
+    const qv::data::TField* f = ds->FindField(campo);
     if (f && !f->IsNull() && f->AsInteger() == 1)
         MensagemErro(QStringLiteral("Empresa com Restrição no Cadastro"), QStringLiteral("Atenção"));
 }

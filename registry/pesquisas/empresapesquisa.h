@@ -3,6 +3,7 @@
 // The dialog keeps no result of its own: it fills dmArqConsulta.cdsEmpresa and
 // the caller reads the current row (or, with pMultiSelect, the rows whose
 // SELECIONA is "S") after an OK.
+#include "core/catalog/ArqConsulta.h"
 #include "core/forms/padraopesquisa.h"
 
 #include <QColor>
@@ -41,7 +42,8 @@ public:
     // Colours the rows of a company grid by TPEEMPRESA.
     static void ColoreGrade(qv::ui::TDBGrid* grade);
     // "Empresa com Restrição no Cadastro" when the current company is blocked.
-    static void AvisaRestricao(qv::data::TClientDataSet* ds, const char* campo = "EMPBLOQGERAL");
+    static void AvisaRestricao(
+        qv::data::TClientDataSet* ds, QLatin1String campo = catalogo::ArqConsulta::cdsEmpresa::Campo::EMPBLOQGERAL);
 };
 
 extern TfrmEmpresaPesquisa* frmEmpresaPesquisa;

@@ -17,13 +17,14 @@ TfrmEmpSetorPesquisa* frmEmpSetorPesquisa = nullptr;
 
 TfrmEmpSetorPesquisa::TfrmEmpSetorPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaEmpSetorPesq::cdsEmpresa::Campo;
     setObjectName(QStringLiteral("frmEmpSetorPesquisa"));
     frmEmpSetorPesquisa = this;
     SetCaption(QStringLiteral("Pesquisa - Empresa / Setor"));
     resize(640, 520);
     cbxPesquisa->hide();
     dsDados->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa")));
-    grdDados->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"));
+    grdDados->AddColumn(C::EMPRAZAOSOCIAL, QStringLiteral("Razão Social"));
     dsSetor = new qv::data::TDataSource(this);
     dsSetor->setObjectName(QStringLiteral("dsSetor"));
     dsSetor->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsSetor")));
@@ -38,7 +39,7 @@ TfrmEmpSetorPesquisa::TfrmEmpSetorPesquisa(QWidget* parent) : TfrmPadraoPesquisa
     grdSetor = new qv::ui::TDBGrid(pnlGrade);
     grdSetor->setObjectName(QStringLiteral("grdSetor"));
     grdSetor->SetDataSource(dsSetor);
-    grdSetor->AddColumn(QStringLiteral("SETOR"), QStringLiteral("Setor"));
+    grdSetor->AddColumn(consultaEmpSetorPesq::cdsSetor::Campo::SETOR, QStringLiteral("Setor"));
     lay->addWidget(grdSetor);
     connect(grdSetor, &qv::ui::TDBGrid::OnDblClick, this,
         [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdSetor); }); });

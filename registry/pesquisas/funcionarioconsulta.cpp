@@ -49,6 +49,7 @@ QLabel* legenda(QWidget* parent, const char* nome, const QString& texto, const Q
 
 TfrmFuncionarioConsulta::TfrmFuncionarioConsulta(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaFunConsulta::cdsConsFuncionario::Campo;
     setObjectName(QStringLiteral("frmFuncionarioConsulta"));
     SetCaption(QStringLiteral("Consulta de Funcionários"));
     resize(900, 480);
@@ -75,23 +76,23 @@ TfrmFuncionarioConsulta::TfrmFuncionarioConsulta(QWidget* parent) : TfrmPadraoPe
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, filtros);
 
     dsDados->SetDataSet(funcionarios());
-    grdDados->AddColumn(QStringLiteral("FUNCODIGO"), QStringLiteral("Código"));
-    grdDados->AddColumn(QStringLiteral("FUNNOME"), QStringLiteral("Funcionário"), 220);
-    grdDados->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Empresa"), 200);
-    grdDados->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 120);
-    grdDados->AddColumn(QStringLiteral("FUNNASCIMENTO"), QStringLiteral("Nascimento"));
-    grdDados->AddColumn(QStringLiteral("FUNADMISSAO"), QStringLiteral("Admissão"));
-    grdDados->AddColumn(QStringLiteral("FUNRG"), QStringLiteral("RG"));
-    grdDados->AddColumn(QStringLiteral("FUNCPF"), QStringLiteral("CPF"));
-    for (const char* oculta : {"TPEEMPRESA", "FUNDEMISSAO", "FUNSTATUS"}) {
+    grdDados->AddColumn(C::FUNCODIGO, QStringLiteral("Código"));
+    grdDados->AddColumn(C::FUNNOME, QStringLiteral("Funcionário"), 220);
+    grdDados->AddColumn(C::EMPRAZAOSOCIAL, QStringLiteral("Empresa"), 200);
+    grdDados->AddColumn(C::EMPCNPJ, QStringLiteral("CNPJ"), 120);
+    grdDados->AddColumn(C::FUNNASCIMENTO, QStringLiteral("Nascimento"));
+    grdDados->AddColumn(C::FUNADMISSAO, QStringLiteral("Admissão"));
+    grdDados->AddColumn(C::FUNRG, QStringLiteral("RG"));
+    grdDados->AddColumn(C::FUNCPF, QStringLiteral("CPF"));
+    for (const QLatin1String oculta : {C::TPEEMPRESA, C::FUNDEMISSAO, C::FUNSTATUS}) {
         qv::ui::TGridColumn c;
-        c.FieldName = QLatin1String(oculta);
+        c.FieldName = oculta;
         c.Visible = false;
         grdDados->AddColumn(c);
     }
     grdDados->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        CorLinha(g->Valor(row, QStringLiteral("TPEEMPRESA")), g->Valor(row, QStringLiteral("FUNSTATUS")),
-            g->Valor(row, QStringLiteral("FUNDEMISSAO")), fundo, texto);
+        CorLinha(
+            g->Valor(row, C::TPEEMPRESA), g->Valor(row, C::FUNSTATUS), g->Valor(row, C::FUNDEMISSAO), fundo, texto);
     };
     TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmFuncionarioConsulta::btnPesquisarClick);
 }

@@ -17,6 +17,8 @@ TfrmPesqEmpPostoTrabalho* frmPesqEmpPostoTrabalho = nullptr;
 
 TfrmPesqEmpPostoTrabalho::TfrmPesqEmpPostoTrabalho(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaEmpPosto::cdsEmpresa::Campo;
+    using P = consultaEmpPosto::cdsPesqPostoTrabalho::Campo;
     setObjectName(QStringLiteral("frmPesqEmpPostoTrabalho"));
     SetCaption(QStringLiteral("Pesquisa de Empresa/Posto de Trabalho"));
     resize(640, 520);
@@ -24,13 +26,13 @@ TfrmPesqEmpPostoTrabalho::TfrmPesqEmpPostoTrabalho(QWidget* parent) : TfrmPadrao
     cbxPesquisa->setCurrentIndex(TfrmEmpresaPesquisa::RazaoSocial);
     const auto empresas = consultaEmpPosto::cdsEmpresa::De(dmArqConsulta);
     dsDados->SetDataSet(empresas);
-    grdDados->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 120);
-    grdDados->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 260);
+    grdDados->AddColumn(C::EMPCNPJ, QStringLiteral("CNPJ"), 120);
+    grdDados->AddColumn(C::EMPRAZAOSOCIAL, QStringLiteral("Razão Social"), 260);
     qv::ui::TGridColumn tipo;
-    tipo.FieldName = QStringLiteral("TPEEMPRESA");
+    tipo.FieldName = C::TPEEMPRESA;
     tipo.Visible = false;
     grdDados->AddColumn(tipo);
-    grdDados->AddColumn(QStringLiteral("EMPFANTASIA"), QStringLiteral("Fantasia"), 180);
+    grdDados->AddColumn(C::EMPFANTASIA, QStringLiteral("Fantasia"), 180);
     TfrmEmpresaPesquisa::ColoreGrade(grdDados);
 
     dsPosto = new qv::data::TDataSource(this);
@@ -39,7 +41,7 @@ TfrmPesqEmpPostoTrabalho::TfrmPesqEmpPostoTrabalho(QWidget* parent) : TfrmPadrao
     grdPosto = new qv::ui::TDBGrid(pnlGrade);
     grdPosto->setObjectName(QStringLiteral("grdPosto"));
     grdPosto->SetDataSource(dsPosto);
-    grdPosto->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"));
+    grdPosto->AddColumn(P::POSNOME, QStringLiteral("Posto de Trabalho"));
     static_cast<QVBoxLayout*>(pnlGrade->layout())->addWidget(grdPosto);
     connect(grdPosto, &qv::ui::TDBGrid::OnDblClick, this,
         [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdPosto); }); });

@@ -26,12 +26,13 @@ TClientDataSet* postos()
 
 TfrmPostoPesquisa::TfrmPostoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaPostoPesq::cdsPostoPesquisa::Campo;
     setObjectName(QStringLiteral("frmPostoPesquisa"));
     SetCaption(QStringLiteral("Pesquisa - Postos de Trabalho"));
     cbxPesquisa->addItem(QStringLiteral("Posto de Trabalho"));
     cbxPesquisa->setCurrentIndex(0);
     dsDados->SetDataSet(postos());
-    grdDados->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto"));
+    grdDados->AddColumn(C::POSNOME, QStringLiteral("Posto"));
     qv::ui::SetTag(btnIncluir, 3001005);
     btnIncluir->show();
     TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmPostoPesquisa::btnPesquisarClick);
@@ -53,6 +54,7 @@ void TfrmPostoPesquisa::btnPesquisarClick(QObject*)
 
 void TfrmPostoPesquisa::btnIncluirClick(QObject*)
 {
+    using C = consultaPostoPesq::cdsPostoPesquisa::Campo;
     // The work-post editor of the client registry: EMPCODIGO in, POSCODIGO out.
     qv::contratos::cadastro::CriarPostoTrabalho posto;
     posto.EMPCODIGO = pEmpCodigo;
@@ -67,7 +69,7 @@ void TfrmPostoPesquisa::btnIncluirClick(QObject*)
     ds.Params().CNPJ().SetValue(QString());
     ds.Params().POSNOME().SetValue(QString());
     ds->Open();
-    ds->Locate(QStringLiteral("POSCODIGO"), novo);
+    ds->Locate(C::POSCODIGO, novo);
 }
 
 #include "moc_postopesquisa.cpp"

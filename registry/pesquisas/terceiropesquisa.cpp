@@ -24,13 +24,14 @@ TClientDataSet* terceiros()
 
 TfrmTerceiroPesquisa::TfrmTerceiroPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaTerceiroPesq::cdsTerceiro::Campo;
     setObjectName(QStringLiteral("frmTerceiroPesquisa"));
     SetCaption(QStringLiteral("Consulta - Terceiros"));
     cbxPesquisa->addItems({QStringLiteral("Código"), QStringLiteral("Razão Social")});
     cbxPesquisa->setCurrentIndex(RazaoSocial);
     dsDados->SetDataSet(terceiros());
-    grdDados->AddColumn(QStringLiteral("TERCNPJ"), QStringLiteral("CNPJ"));
-    grdDados->AddColumn(QStringLiteral("TERNOME"), QStringLiteral("Razão Social"));
+    grdDados->AddColumn(C::TERCNPJ, QStringLiteral("CNPJ"));
+    grdDados->AddColumn(C::TERNOME, QStringLiteral("Razão Social"));
     TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmTerceiroPesquisa::btnPesquisarClick);
 }
 

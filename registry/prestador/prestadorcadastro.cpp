@@ -2,6 +2,7 @@
 #include "core/catalog/ArqCadastroGeral.h"
 #include "core/catalog/ArqConsulta.h"
 #include "core/catalog/ArqMain.h"
+#include "finance/catalog/ArqFinanceiro.h"
 
 #include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -47,6 +48,7 @@ using namespace qv::registry;
 namespace principalPrestador = catalogo::ArqMain;
 namespace consultaPrestador = catalogo::ArqConsulta;
 namespace cadastroPrestador = catalogo::ArqCadastroGeral;
+namespace nfin = catalogo::ArqFinanceiro;
 
 namespace {
 
@@ -353,13 +355,13 @@ void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
     lay->addStretch(1);
     using C = cadastroPrestador::cdsProfissional::Campo;
     auto lookup = [this, campos](const char* nome, QLatin1String campo, TModuloDados* fin, const char* lista,
-                      const char* chave, const char* mostra) {
+                      QLatin1String chave, const char* mostra) {
         auto* c = new TDBLookupComboBox(campos);
         c->setObjectName(QString::fromLatin1(nome));
         if (fin)
             if (TClientDataSet* l = fin->AchaDataSet(QString::fromLatin1(lista))) {
                 c->SetListSource(fonte(this, l));
-                c->SetKeyField(QString::fromLatin1(chave));
+                c->SetKeyField(chave);
                 c->SetListField(QString::fromLatin1(mostra));
             }
         c->SetDataSource(dsDados);
@@ -390,13 +392,14 @@ void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
         .Quebra()
         .Campo({C::PROESTADO2, QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()})
         .Widget(QStringLiteral("Conta Corrente Padrão"),
-            lookup(
-                "lcbContaCorrente", C::CCOCODIGO, fin, "cdsListaContaCorrente", "CCOCODIGO", "BANCODIGO;CCODESCRICAO"))
+            lookup("lcbContaCorrente", C::CCOCODIGO, fin, "cdsListaContaCorrente",
+                nfin::cdsListaContaCorrente::Campo::CCOCODIGO, "BANCODIGO;CCODESCRICAO"))
         .Widget(QStringLiteral("Centro de Custos"),
-            lookup("lcbCentroCusto", C::CCUCODIGO, fin, "cdsListaCentroCusto", "CCUCODIGO", "CCUCODIGO;CAMINHO"))
+            lookup("lcbCentroCusto", C::CCUCODIGO, fin, "cdsListaCentroCusto",
+                nfin::cdsListaCentroCusto::Campo::CCUCODIGO, "CCUCODIGO;CAMINHO"))
         .Widget(QStringLiteral("Condição de Pagamento"),
-            lookup(
-                "lcbCondPagamento", C::CP_CODIGO, fin, "cdsListaCondPagamento", "CP_CODIGO", "CP_CODIGO;CP_DESCRICAO"))
+            lookup("lcbCondPagamento", C::CP_CODIGO, fin, "cdsListaCondPagamento",
+                nfin::cdsListaCondPagamento::Campo::CP_CODIGO, "CP_CODIGO;CP_DESCRICAO"))
         .Quebra()
         .Campo({C::FPGTO, QStringLiteral("Forma de Pagamento:"), 80}, 4);
     fatura_->Monta();
@@ -466,7 +469,8 @@ void TfrmProfissionalCadastro::abreListas()
         for (const char* n : {"cdsListaContaCorrente", "cdsListaCentroCusto", "cdsListaCondPagamento"})
             if (TClientDataSet* l = fin->AchaDataSet(QString::fromLatin1(n)))
                 if (!l->Active()) {
-                    DefineParametro(l, "CLICODIGO", Sessao.CliCodigo);
+                    // Every one of these lists is read for the customer.
+                    l->Params().ParamByName(nfin::cdsListaContaCorrente::Param::CLICODIGO).SetValue(Sessao.CliCodigo);
                     l->Open();
                 }
 }

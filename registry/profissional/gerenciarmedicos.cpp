@@ -1,4 +1,5 @@
 #include "registry/profissional/gerenciarmedicos.h"
+#include "core/catalog/ArqConsulta.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -21,6 +22,7 @@ using qv::data::TClientDataSet;
 
 TfrmGerenciarMedicos::TfrmGerenciarMedicos(QWidget* parent) : TfrmPadrao(parent)
 {
+    using C = catalogo::ArqConsulta::cdsTempFilaClinico::Campo;
     setObjectName(QStringLiteral("frmGerenciarMedicos"));
     setWindowTitle(QStringLiteral("Gerenciamento de Médicos"));
     // No border icons: the close button closes it.
@@ -43,9 +45,9 @@ TfrmGerenciarMedicos::TfrmGerenciarMedicos(QWidget* parent) : TfrmPadrao(parent)
     grdMedicos = new TDBGrid(this);
     grdMedicos->setObjectName(QStringLiteral("grdMedicos"));
     grdMedicos->SetDataSource(dsMedicos);
-    grdMedicos->AddCheckColumn(QStringLiteral("PROPADRAO"), QStringLiteral("Padrão"));
-    grdMedicos->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 70);
-    grdMedicos->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Nome"));
+    grdMedicos->AddCheckColumn(C::PROPADRAO, QStringLiteral("Padrão"));
+    grdMedicos->AddColumn(C::PROCODIGO, QStringLiteral("Código"), 70);
+    grdMedicos->AddColumn(C::PRONOME, QStringLiteral("Nome"));
     lay->addWidget(grdMedicos, 1);
     auto* baixo = new QHBoxLayout;
     baixo->addStretch(1);
@@ -59,10 +61,11 @@ TfrmGerenciarMedicos::TfrmGerenciarMedicos(QWidget* parent) : TfrmPadrao(parent)
 void TfrmGerenciarMedicos::reabreLista()
 {
     TClientDataSet* ds = dsMedicos->DataSet();
-    qv::registry::Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}});
+    using T = catalogo::ArqConsulta::cdsTempFilaClinico;
+    qv::registry::Reabre(ds, {{T::Param::NUCCODIGO, Sessao.NucCodigo}, {T::Param::PATCODIGO, Sessao.PatCodigo}});
     // Only the mark is edited here: code and name are the server's.
-    for (const char* c : {"PROCODIGO", "PRONOME", "NUCCODIGO", "PATCODIGO"})
-        if (qv::data::TField* fld = ds->FindField(QString::fromLatin1(c)))
+    for (const QLatin1String c : {T::Campo::PROCODIGO, T::Campo::PRONOME, T::Campo::NUCCODIGO, T::Campo::PATCODIGO})
+        if (qv::data::TField* fld = ds->FindField(c))
             fld->SetReadOnly(true);
 }
 

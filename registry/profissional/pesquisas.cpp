@@ -40,17 +40,25 @@ TClientDataSet* consulta(const char* nome)
 
 // The combo rule of the professional searches: "Código" sends TIPOPARAMETRO 1 with
 // the code, a name item TIPOPARAMETRO 2 with the text, "Médico" 3 with the text.
-void regraCombo(TClientDataSet* ds, const QString& item, const QString& texto)
+// `ds` is the typed set of any of the searches (their parameters are named alike);
+// only the sets searched by physician offer "Médico".
+template <typename D> void regraCombo(const D& ds, const QString& item, const QString& texto)
 {
+    constexpr bool porMedico = requires
+    {
+        ds.Params().PROMEDICO();
+    };
     if (item == QStringLiteral("Código")) {
-        DefineParametro(ds, "TIPOPARAMETRO", 1);
-        DefineParametro(ds, "PROCODIGO", TextoComoCodigo(texto));
-    } else if (item == QStringLiteral("Médico")) {
-        DefineParametro(ds, "TIPOPARAMETRO", 3);
-        DefineParametro(ds, "PROMEDICO", texto);
+        ds.Params().TIPOPARAMETRO().SetValue(1);
+        ds.Params().PROCODIGO().SetValue(TextoComoCodigo(texto));
+    } else if (porMedico && item == QStringLiteral("Médico")) {
+        if constexpr (porMedico) {
+            ds.Params().TIPOPARAMETRO().SetValue(3);
+            ds.Params().PROMEDICO().SetValue(texto);
+        }
     } else {
-        DefineParametro(ds, "TIPOPARAMETRO", 2);
-        DefineParametro(ds, "PRONOME", texto);
+        ds.Params().TIPOPARAMETRO().SetValue(2);
+        ds.Params().PRONOME().SetValue(texto);
     }
 }
 
@@ -65,15 +73,16 @@ void ligaPesquisar(TfrmPadraoPesquisa* f, const std::function<void()>& h)
 
 TfrmProfPesquisa::TfrmProfPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaPesquisas::cdsProfissionalPesq::Campo;
     setObjectName(QStringLiteral("frmProfPesquisa"));
     setWindowTitle(QStringLiteral("Pesquisa de Profissionais"));
     TClientDataSet* ds = consulta("cdsProfissionalPesq");
     dsDados->SetDataSet(ds);
     cbxPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Profissional")});
     cbxPesquisa->SetItemIndex(1);
-    grdDados->AddCheckColumn(QStringLiteral("SELECIONA"), QString());
-    grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"));
-    grdDados->AddColumn(QStringLiteral("PROCIDADE"), QStringLiteral("Cidade"), 160);
+    grdDados->AddCheckColumn(C::SELECIONA, QString());
+    grdDados->AddColumn(C::PRONOME, QStringLiteral("Profissional"));
+    grdDados->AddColumn(C::PROCIDADE, QStringLiteral("Cidade"), 160);
     MostraSelecao(false);
     // Marks of an earlier search vanish.
     if (ds->Active())
@@ -92,8 +101,8 @@ void TfrmProfPesquisa::btnPesquisarClick(QObject*)
     const consultaPesquisas::cdsProfissionalPesq ds(dsDados->DataSet());
     TBusyCursor cursor;
     ds->Close();
-    DefineParametro(ds, "TPINTEGRA", tpBusca);
-    DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
+    ds.Params().TPINTEGRA().SetValue(tpBusca);
+    ds.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
     regraCombo(ds, cbxPesquisa->Text(), edtPesquisa->Text());
     ds->Open();
 }
@@ -109,12 +118,13 @@ int PesquisaProfissionais(bool mostraSelecao)
 
 TfrmPrestadorPesquisa::TfrmPrestadorPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaPesquisas::cdsProfissional::Campo;
     setObjectName(QStringLiteral("frmPrestadorPesquisa"));
     setWindowTitle(QStringLiteral("Pesquisa de Prestador de Serviços"));
     dsDados->SetDataSet(consulta("cdsProfissional"));
     cbxPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Nome")});
     cbxPesquisa->SetItemIndex(1);
-    grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"));
+    grdDados->AddColumn(C::PRONOME, QStringLiteral("Profissional"));
     ligaPesquisar(this, [this] { btnPesquisarClick(btnPesquisar); });
 }
 
@@ -123,8 +133,8 @@ void TfrmPrestadorPesquisa::btnPesquisarClick(QObject*)
     const consultaPesquisas::cdsProfissional ds(dsDados->DataSet());
     TBusyCursor cursor;
     ds->Close();
-    DefineParametro(ds, "TPINTEGRA", 2);
-    DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
+    ds.Params().TPINTEGRA().SetValue(2);
+    ds.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
     regraCombo(ds, cbxPesquisa->Text(), edtPesquisa->Text());
     ds->Open();
 }
@@ -149,6 +159,7 @@ const QString kSelecione = QStringLiteral("Selecione os profissionais para adici
 
 TfrmTecnicoPesquisa::TfrmTecnicoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = cadastroPesquisas::cdsProfissionalPesq::Campo;
     setObjectName(QStringLiteral("frmTecnicoPesquisa"));
     setWindowTitle(QStringLiteral("Pesquisa - Profissionais"));
     resize(720, 460);
@@ -156,16 +167,15 @@ TfrmTecnicoPesquisa::TfrmTecnicoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(p
     dsDados->SetDataSet(ds);
     cbxPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Médico")});
     cbxPesquisa->SetItemIndex(1);
-    grdDados->AddCheckColumn(QStringLiteral("SELECIONADO"), QString());
-    grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"));
-    grdDados->AddColumn(QStringLiteral("PROMEDICO"), QStringLiteral("Médico"), 160);
-    grdDados->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Especialidade"), 160);
+    grdDados->AddCheckColumn(C::SELECIONADO, QString());
+    grdDados->AddColumn(C::PRONOME, QStringLiteral("Profissional"));
+    grdDados->AddColumn(C::PROMEDICO, QStringLiteral("Médico"), 160);
+    grdDados->AddColumn(C::TPPDESCRICAO, QStringLiteral("Especialidade"), 160);
     grdDados->Column(0).Visible = false;
     grdDados->UpdateColumns();
     // The selection column is the only thing edited here.
     for (int i = 0; i < ds->FieldCount(); ++i)
-        ds->Field(i)->SetReadOnly(
-            ds->Field(i)->FieldName().compare(QLatin1String("SELECIONADO"), Qt::CaseInsensitive) != 0);
+        ds->Field(i)->SetReadOnly(ds->Field(i)->FieldName().compare(C::SELECIONADO, Qt::CaseInsensitive) != 0);
     lblSelecionados = new QLabel(kSelecione, this);
     lblSelecionados->setObjectName(QStringLiteral("lblSelecionados"));
     lblSelecionados->setWordWrap(true);
@@ -190,7 +200,7 @@ void TfrmTecnicoPesquisa::btnPesquisarClick(QObject*)
     const cadastroPesquisas::cdsProfissionalPesq ds(dsDados->DataSet());
     TBusyCursor cursor;
     ds->Close();
-    DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
+    ds.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
     regraCombo(ds, cbxPesquisa->Text(), edtPesquisa->Text());
     ds->Open();
 }
@@ -200,7 +210,8 @@ void TfrmTecnicoPesquisa::btnIncluirClick(QObject*)
     int codigo = -1;
     if (!TfrmProfissionalManut::CriarProfissional(codigo))
         return;
-    Reabre(dsDados->DataSet(), {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", codigo}});
+    using P = cadastroPesquisas::cdsProfissionalPesq::Param;
+    Reabre(dsDados->DataSet(), {{P::NUCCODIGO, Sessao.NucCodigo}, {P::TIPOPARAMETRO, 1}, {P::PROCODIGO, codigo}});
 }
 
 void TfrmTecnicoPesquisa::SelecionadoAlterado()
@@ -256,11 +267,12 @@ bool TfrmTecnicoPesquisa::SelecionarProfissional(QList<TProfissional>& objLista,
 
 TfrmPesqEmpMedico::TfrmPesqEmpMedico(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaPesquisas::cdsEmpProfissional::Campo;
     setObjectName(QStringLiteral("frmPesqEmpMedico"));
     setWindowTitle(QStringLiteral("Pesquisa de Médicos da Empresa"));
     pnlTop->hide();
     dsDados->SetDataSet(consulta("cdsEmpProfissional"));
-    grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Médico"));
+    grdDados->AddColumn(C::PRONOME, QStringLiteral("Médico"));
     btnRelacionarMedico = Botao(pnlBottom, "btnRelacionarMedico", QStringLiteral("Relacionar Médico"), 3001006,
         &TfrmPesqEmpMedico::btnRelacionarMedicoClick, CorBotaoNovo());
     if (auto* lb = qobject_cast<QHBoxLayout*>(pnlBottom->layout()))
@@ -292,7 +304,7 @@ void TfrmPesqEmpMedico::btnRelacionarMedicoClick(QObject*)
                     emp = clinicoPesquisas::cdsFuncionario(fun).EMPCODIGO()->AsInteger();
     }
     TClientDataSet* links = empresa->DataSet(QStringLiteral("cdsProfissional"));
-    Reabre(links, {{"EMPCODIGO", emp}});
+    Reabre(links, {{empresasPesquisas::cdsProfissional::Param::EMPCODIGO, emp}});
     links->Append();
     empresasPesquisas::cdsProfissional(links).EMPCODIGO()->SetAsInteger(emp);
     std::unique_ptr<QDialog> dlg = qv::core::CriaTela(dialogo, this);
@@ -322,6 +334,7 @@ bool TfrmPesqEmpMedico::RelacionarMedicoEmpresa(int pEmpCodigo, int& pCodigo, QS
 
 TfrmProfPostoAtendimentoPesquisa::TfrmProfPostoAtendimentoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaPesquisas::cdsPesqProPAtendimento::Campo;
     setObjectName(QStringLiteral("frmProfPostoAtendimentoPesquisa"));
     setWindowTitle(QStringLiteral("Pesquisa - Posto de Atendimento"));
     for (QWidget* w :
@@ -329,9 +342,9 @@ TfrmProfPostoAtendimentoPesquisa::TfrmProfPostoAtendimentoPesquisa(QWidget* pare
         w->hide();
     lblPesquisa->setText(QStringLiteral("Para qual Posto de Atendimento o funcionário será encaminhado ?"));
     dsDados->SetDataSet(consulta("cdsPesqProPAtendimento"));
-    grdDados->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento"));
-    grdDados->AddColumn(QStringLiteral("PATDDD"), QStringLiteral("DDD"), 50);
-    grdDados->AddColumn(QStringLiteral("PATTELEFONE"), QStringLiteral("Telefone"), 110);
+    grdDados->AddColumn(C::PATNOME, QStringLiteral("Posto de Atendimento"));
+    grdDados->AddColumn(C::PATDDD, QStringLiteral("DDD"), 50);
+    grdDados->AddColumn(C::PATTELEFONE, QStringLiteral("Telefone"), 110);
 }
 
 int PesquisaPostoAtendimentoProfissional(int proCodigo)
@@ -340,7 +353,8 @@ int PesquisaPostoAtendimentoProfissional(int proCodigo)
     const consultaPesquisas::cdsPesqProPAtendimento ds(frm.dsDados->DataSet());
     // Every active post of the provider: a post kept from an earlier use of the
     // query's dataset would hide the others.
-    Reabre(ds, {{"PROCODIGO", proCodigo}, {"PATCODIGO", 0}, {"TP", 2}});
+    using P = consultaPesquisas::cdsPesqProPAtendimento::Param;
+    Reabre(ds, {{P::PROCODIGO, proCodigo}, {P::PATCODIGO, 0}, {P::TP, 2}});
     ds->First();
     if (ds->RecordCount() < 2)
         return mrOk;

@@ -31,6 +31,7 @@ TfrmProfissionalManut::TfrmProfissionalManut(QWidget* parent)
     : TfrmPadraoFilho(
         parent, dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional")), nullptr, Aviso::Informacao)
 {
+    using C = cadastroManut::cdsProfissional::Campo;
     setObjectName(QStringLiteral("frmProfissionalManut"));
     setWindowTitle(QStringLiteral("Manutenção - Profissionais"));
     resize(620, 330);
@@ -60,13 +61,13 @@ TfrmProfissionalManut::TfrmProfissionalManut(QWidget* parent)
     cbxEstado->SetItems(QStringList{QString()} + UnidadesFederacao());
 
     Campos(3)
-        .Campo({QStringLiteral("PRONOME"), QStringLiteral("Razão Social"), 60}, 2)
-        .Campo({QStringLiteral("PROCNPJ"), QStringLiteral("CPF/CNPJ"), 18, QStringLiteral("##############;0; ")})
+        .Campo({C::PRONOME, QStringLiteral("Razão Social"), 60}, 2)
+        .Campo({C::PROCNPJ, QStringLiteral("CPF/CNPJ"), 18, QStringLiteral("##############;0; ")})
         .Quebra()
-        .Campo({QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"), 60}, 2)
-        .Campo({QStringLiteral("PRONIS"), QStringLiteral("NIS"), 14})
+        .Campo({C::PROFANTASIA, QStringLiteral("Fantasia"), 60}, 2)
+        .Campo({C::PRONIS, QStringLiteral("NIS"), 14})
         .Quebra()
-        .Campo({QStringLiteral("PROEMAIL"), QStringLiteral("Email"), 60}, 3)
+        .Campo({C::PROEMAIL, QStringLiteral("Email"), 60}, 3)
         .Quebra()
         .Widget(QStringLiteral("Descrição"), tipo)
         .Widget(QStringLiteral("Orgão"), edtOrgao)
@@ -75,11 +76,11 @@ TfrmProfissionalManut::TfrmProfissionalManut(QWidget* parent)
         .Widget(QStringLiteral("Estado"), cbxEstado);
     Campos().Monta();
     TPainelCampos& c = Campos();
-    edtProNome = c.Controle<TDBEdit>(QStringLiteral("PRONOME"));
-    edtProFantasia = c.Controle<TDBEdit>(QStringLiteral("PROFANTASIA"));
-    edtProNis = c.Controle<TDBEdit>(QStringLiteral("PRONIS"));
-    edtProEmail = c.Controle<TDBEdit>(QStringLiteral("PROEMAIL"));
-    edtProCNPJ = c.Controle<TDBEdit>(QStringLiteral("PROCNPJ"));
+    edtProNome = c.Controle<TDBEdit>(C::PRONOME);
+    edtProFantasia = c.Controle<TDBEdit>(C::PROFANTASIA);
+    edtProNis = c.Controle<TDBEdit>(C::PRONIS);
+    edtProEmail = c.Controle<TDBEdit>(C::PROEMAIL);
+    edtProCNPJ = c.Controle<TDBEdit>(C::PROCNPJ);
     edtProCNPJ->installEventFilter(this);
     TfrmPadrao::LigaBotao(btnPesqTipo, this, &TfrmProfissionalManut::btnPesqTipoClick);
 }
@@ -102,10 +103,12 @@ bool TfrmProfissionalManut::eventFilter(QObject* o, QEvent* e)
 
 bool TfrmProfissionalManut::CriarProfissional(int& pProCodigo)
 {
+    using P = cadastroManut::cdsProfissional::Param;
     TfrmProfissionalManut frm;
     const cadastroManut::cdsProfissional ds(frm.profissional());
     Reabre(ds,
-        {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", -1}});
+        {{P::NUCCODIGO, Sessao.NucCodigo}, {P::CLICODIGO, Sessao.CliCodigo}, {P::TIPOPARAMETRO, 1},
+            {P::PROCODIGO, -1}});
     ds->Append();
     ds.PROCODIGO()->SetAsInteger(0);
     ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
@@ -133,6 +136,7 @@ void TfrmProfissionalManut::btnPesqTipoClick(QObject*)
 
 bool TfrmProfissionalManut::verificaDuplicado()
 {
+    using P = cadastroManut::cdsProfissional::Param;
     const cadastroManut::cdsProfissional ds(profissional());
     const QString cnpj = SomenteNumeros(edtProCNPJ->text());
     if (cnpj.isEmpty())
@@ -153,8 +157,8 @@ bool TfrmProfissionalManut::verificaDuplicado()
         ds->Cancel();
     ds->CancelUpdates();
     Reabre(ds,
-        {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1},
-            {"PROCODIGO", codigo}});
+        {{P::NUCCODIGO, Sessao.NucCodigo}, {P::CLICODIGO, Sessao.CliCodigo}, {P::TIPOPARAMETRO, 1},
+            {P::PROCODIGO, codigo}});
     SetModalResult(mrOk);
     return true;
 }

@@ -24,6 +24,8 @@ namespace cadastroTipo = catalogo::ArqCadastroGeral;
 
 TfrmTipoProfissionalCadastro::TfrmTipoProfissionalCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
+    using C = cadastroTipo::cdsTipoProfissional::Campo;
+    using K = consultaTipo::cdsCaracteristicaProfissional::Campo;
     setObjectName(QStringLiteral("frmTipoProfissionalCadastro"));
     setWindowTitle(QStringLiteral("Cadastro -Tipo de Profissional"));
     resize(640, 460);
@@ -33,30 +35,30 @@ TfrmTipoProfissionalCadastro::TfrmTipoProfissionalCadastro(QWidget* parent) : Tf
     dsDados->SetDataSet(dmArqCadastroGeral->DataSet(QStringLiteral("cdsTipoProfissional")));
     cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
     cbxTipoPesquisa->SetItemIndex(1);
-    cxGridDados->AddColumn(QStringLiteral("TPPCODIGO"), QStringLiteral("Código"), 80);
-    cxGridDados->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"));
+    cxGridDados->AddColumn(C::TPPCODIGO, QStringLiteral("Código"), 80);
+    cxGridDados->AddColumn(C::TPPDESCRICAO, QStringLiteral("Descrição"));
 
     dsCaracteristica = new qv::data::TDataSource(this);
     dsCaracteristica->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsCaracteristicaProfissional")));
     lcbCaracteristica = new TDBLookupComboBox(pnlManutencao);
     lcbCaracteristica->setObjectName(QStringLiteral("lcbCaracteristica"));
     lcbCaracteristica->SetListSource(dsCaracteristica);
-    lcbCaracteristica->SetKeyField(QStringLiteral("CARCODIGO"));
-    lcbCaracteristica->SetListField(QStringLiteral("CARDESCRICAO"));
+    lcbCaracteristica->SetKeyField(K::CARCODIGO);
+    lcbCaracteristica->SetListField(K::CARDESCRICAO);
     lcbCaracteristica->SetDataSource(dsDados);
-    lcbCaracteristica->SetDataField(QStringLiteral("CARCODIGO"));
+    lcbCaracteristica->SetDataField(C::CARCODIGO);
     CamposManutencao(2)
-        .Campo({QStringLiteral("TPPCODIGO"), QStringLiteral("Código"), 8})
+        .Campo({C::TPPCODIGO, QStringLiteral("Código"), 8})
         .Quebra()
-        .Campo({QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"), 40}, 2)
+        .Campo({C::TPPDESCRICAO, QStringLiteral("Descrição"), 40}, 2)
         .Quebra()
         .Widget(QStringLiteral("Caracteristica"), lcbCaracteristica)
-        .Campo({QStringLiteral("TPPFLMEDICO"), QStringLiteral("Médico"), 0, {}, TipoCampo::Marca,
+        .Campo({C::TPPFLMEDICO, QStringLiteral("Médico"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("S"), QStringLiteral("N")}});
     CamposManutencao().Monta();
-    edtTppDescricao = CamposManutencao().Controle<TDBEdit>(QStringLiteral("TPPDESCRICAO"));
-    chkTppFlMedico = CamposManutencao().Controle<TDBCheckBox>(QStringLiteral("TPPFLMEDICO"));
-    if (auto* c = CamposManutencao().Controle<TDBEdit>(QStringLiteral("TPPCODIGO")))
+    edtTppDescricao = CamposManutencao().Controle<TDBEdit>(C::TPPDESCRICAO);
+    chkTppFlMedico = CamposManutencao().Controle<TDBCheckBox>(C::TPPFLMEDICO);
+    if (auto* c = CamposManutencao().Controle<TDBEdit>(C::TPPCODIGO))
         c->setReadOnly(true);
     // The characteristic is written as soon as it is chosen.
     connect(lcbCaracteristica, &TDBLookupComboBox::OnChange, this, [this] {
@@ -79,13 +81,13 @@ void TfrmTipoProfissionalCadastro::btnPesquisarClick(QObject*)
     const cadastroTipo::cdsTipoProfissional ds(ListDataSet());
     TBusyCursor cursor;
     ds->Close();
-    DefineParametro(ds, "CLICODIGO", Sessao.CliCodigo);
+    ds.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
     if (cbxTipoPesquisa->currentIndex() == 0) {
-        DefineParametro(ds, "TIPOPARAMETRO", 1);
-        DefineParametro(ds, "TPPCODIGO", TextoComoCodigo(edtPesquisa->Text()));
+        ds.Params().TIPOPARAMETRO().SetValue(1);
+        ds.Params().TPPCODIGO().SetValue(TextoComoCodigo(edtPesquisa->Text()));
     } else {
-        DefineParametro(ds, "TIPOPARAMETRO", 2);
-        DefineParametro(ds, "TPPDESCRICAO", edtPesquisa->Text());
+        ds.Params().TIPOPARAMETRO().SetValue(2);
+        ds.Params().TPPDESCRICAO().SetValue(edtPesquisa->Text());
     }
     ds->Open();
 }
@@ -94,9 +96,9 @@ void TfrmTipoProfissionalCadastro::btnIncluirClick(QObject* sender)
 {
     const cadastroTipo::cdsTipoProfissional ds(ListDataSet());
     if (!ds->Active()) {
-        DefineParametro(ds, "CLICODIGO", Sessao.CliCodigo);
-        DefineParametro(ds, "TIPOPARAMETRO", 1);
-        DefineParametro(ds, "TPPCODIGO", -1);
+        ds.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+        ds.Params().TIPOPARAMETRO().SetValue(1);
+        ds.Params().TPPCODIGO().SetValue(-1);
     }
     TfrmPadraoCadastro::btnIncluirClick(sender);
     ds.TPPCODIGO()->SetAsInteger(0);
@@ -117,12 +119,13 @@ void TfrmTipoProfissionalCadastro::btnGravarClick(QObject* sender)
 
 TfrmTipoProfissionalPesquisa::TfrmTipoProfissionalPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
 {
+    using C = consultaTipo::cdsTipoProfissional::Campo;
     setObjectName(QStringLiteral("frmTipoProfissionalPesquisa"));
     setWindowTitle(QStringLiteral("Pesquisa - Tipo de Profissional"));
     resize(460, 400);
     pnlTop->hide();
     const auto tipos = consultaTipo::cdsTipoProfissional::De(dmArqConsulta);
     dsDados->SetDataSet(tipos);
-    grdDados->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"));
-    Reabre(tipos, {{"CLICODIGO", Sessao.CliCodigo}});
+    grdDados->AddColumn(C::TPPDESCRICAO, QStringLiteral("Descrição"));
+    Reabre(tipos, {{consultaTipo::cdsTipoProfissional::Param::CLICODIGO, Sessao.CliCodigo}});
 }

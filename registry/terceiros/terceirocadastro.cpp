@@ -90,6 +90,9 @@ std::function<QString(QWidget*)>& TfrmTerceiroCadastro::EscolheLogo()
 
 TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
+    using C = empresasTerceiro::cdsTerceiro::Campo;
+    using E = consultaTerceiro::cdsTipoEndereco::Campo;
+    using T = consultaTerceiro::cdsTipoTelefone::Campo;
     setObjectName(QStringLiteral("frmTerceiroCadastro"));
     setWindowTitle(QStringLiteral("Cadastro - Terceiros"));
     SetTag(kTagTerceiro);
@@ -106,9 +109,9 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     // The list.
     cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("CNPJ")});
     cbxTipoPesquisa->SetItemIndex(RazaoSocial);
-    cxGridDados->AddColumn(QStringLiteral("TERCNPJ"), QStringLiteral("CPF/CNPJ"), 130);
-    cxGridDados->AddColumn(QStringLiteral("TERNOME"), QStringLiteral("Razão Social"), 460);
-    cxGridDados->AddColumn(QStringLiteral("TERABREVIACAO"), QStringLiteral("Abreviação"), 100);
+    cxGridDados->AddColumn(C::TERCNPJ, QStringLiteral("CPF/CNPJ"), 130);
+    cxGridDados->AddColumn(C::TERNOME, QStringLiteral("Razão Social"), 460);
+    cxGridDados->AddColumn(C::TERABREVIACAO, QStringLiteral("Abreviação"), 100);
 
     // The maintenance tab: the fields on the left, the logo on the right.
     auto* lm = new QHBoxLayout(pnlManutencao);
@@ -119,66 +122,63 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     lc->setContentsMargins(0, 0, 0, 0);
     lm->addWidget(pnlCampos, 1);
 
-    edtCliente = EditDoCampo(pnlCampos, dsDados, QStringLiteral("EMPRAZAOSOCIAL"), true);
+    edtCliente = EditDoCampo(pnlCampos, dsDados, C::EMPRAZAOSOCIAL, true);
     btnCliente
         = Botao(pnlCampos, "btnCliente", QStringLiteral("..."), 1, &TfrmTerceiroCadastro::btnClienteClick, {}, false);
     btnCliente->setIcon(imgPadrao16(1));
     btnCliente->setToolTip(QStringLiteral("Pesquisar o cliente"));
-    edtMedico = EditDoCampo(pnlCampos, dsDados, QStringLiteral("PRONOME"), true);
+    edtMedico = EditDoCampo(pnlCampos, dsDados, C::PRONOME, true);
     btnMedico
         = Botao(pnlCampos, "btnMedico", QStringLiteral("..."), 1, &TfrmTerceiroCadastro::btnMedicoClick, {}, false);
     btnMedico->setIcon(imgPadrao16(1));
     btnMedico->setToolTip(QStringLiteral("Pesquisar o médico coordenador"));
-    rgTipoFaturamento = RadiosDoCampo(pnlCampos, dsDados, QStringLiteral("TERTIPOFATURAMENTO"),
-        QStringLiteral("Tipo de Faturamento"), {QStringLiteral("Administrado"), QStringLiteral("Avulso")});
-    rgTipoASO = RadiosDoCampo(pnlCampos, dsDados, QStringLiteral("TERASO"), QStringLiteral(" Tipo de ASO "),
+    rgTipoFaturamento = RadiosDoCampo(pnlCampos, dsDados, C::TERTIPOFATURAMENTO, QStringLiteral("Tipo de Faturamento"),
+        {QStringLiteral("Administrado"), QStringLiteral("Avulso")});
+    rgTipoASO = RadiosDoCampo(pnlCampos, dsDados, C::TERASO, QStringLiteral(" Tipo de ASO "),
         {QStringLiteral("Padrão"), QStringLiteral("Personalizado")});
-    lcbTipoEndereco = ListaDoCampo(
-        pnlCampos, dsDados, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO"));
-    lcbTipoTelefone1 = ListaDoCampo(
-        pnlCampos, dsDados, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO"));
-    lcbTipoTelefone2 = ListaDoCampo(
-        pnlCampos, dsDados, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO"));
+    lcbTipoEndereco = ListaDoCampo(pnlCampos, dsDados, C::TERTIPOENDERECO, dsTipoEndereco_, E::ENDDESCRICAO);
+    lcbTipoTelefone1 = ListaDoCampo(pnlCampos, dsDados, C::TERTIPOTEL1, dsTipoTelefone_, T::TELDESCRICAO);
+    lcbTipoTelefone2 = ListaDoCampo(pnlCampos, dsDados, C::TERTIPOTEL2, dsTipoTelefone_, T::TELDESCRICAO);
 
     // The list of fields lives on its own panel, beside the logo.
     auto campos = std::make_unique<TPainelCampos>(pnlCampos, dsDados, 4);
-    campos->Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Código"), 8})
+    campos->Campo({C::TERCODIGO, QStringLiteral("Código"), 8})
         .Widget(QStringLiteral("Cliente"), ComBotao(pnlCampos, edtCliente, btnCliente), 2)
-        .Campo({QStringLiteral("TERATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
-            {QStringLiteral("1"), QStringLiteral("0")}})
-        .Campo({QStringLiteral("TERNOME"), QStringLiteral("Razão Social")}, 2)
-        .Campo({QStringLiteral("TERCNPJ"), QStringLiteral("CPF/CNPJ"), 16})
-        .Campo({QStringLiteral("TERABREVIACAO"), QStringLiteral("Abreviação"), 6})
+        .Campo(
+            {C::TERATIVO, QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}})
+        .Campo({C::TERNOME, QStringLiteral("Razão Social")}, 2)
+        .Campo({C::TERCNPJ, QStringLiteral("CPF/CNPJ"), 16})
+        .Campo({C::TERABREVIACAO, QStringLiteral("Abreviação"), 6})
         .Widget(QString(), rgTipoFaturamento, 2)
         .Widget(QString(), rgTipoASO, 2)
         .Widget(QStringLiteral("Tipo de Endereço"), lcbTipoEndereco)
-        .Campo({QStringLiteral("TERENDERECO"), QStringLiteral("Endereço")}, 2)
-        .Campo({QStringLiteral("TERENDERECONUM"), QStringLiteral("Número"), 10})
-        .Campo({QStringLiteral("TERCOMPLEMENTO"), QStringLiteral("Complemento")})
-        .Campo({QStringLiteral("TERBAIRRO"), QStringLiteral("Bairro")})
-        .Campo({QStringLiteral("TERCIDADE"), QStringLiteral("Cidade")})
-        .Campo({QStringLiteral("TERCEP"), QStringLiteral("CEP"), 10})
-        .Campo({QStringLiteral("TERTIPODDD1"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Campo({C::TERENDERECO, QStringLiteral("Endereço")}, 2)
+        .Campo({C::TERENDERECONUM, QStringLiteral("Número"), 10})
+        .Campo({C::TERCOMPLEMENTO, QStringLiteral("Complemento")})
+        .Campo({C::TERBAIRRO, QStringLiteral("Bairro")})
+        .Campo({C::TERCIDADE, QStringLiteral("Cidade")})
+        .Campo({C::TERCEP, QStringLiteral("CEP"), 10})
+        .Campo({C::TERTIPODDD1, QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
         .Widget(QStringLiteral("Tipo de Telefone"), lcbTipoTelefone1)
-        .Campo({QStringLiteral("TERTELEFONE1"), QStringLiteral("Telefone"), 10})
+        .Campo({C::TERTELEFONE1, QStringLiteral("Telefone"), 10})
         .Quebra()
-        .Campo({QStringLiteral("TERTIPODDD2"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Campo({C::TERTIPODDD2, QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
         .Widget(QStringLiteral("Tipo de Telefone"), lcbTipoTelefone2)
-        .Campo({QStringLiteral("TERTELEFONE2"), QStringLiteral("Telefone"), 10})
+        .Campo({C::TERTELEFONE2, QStringLiteral("Telefone"), 10})
         .Quebra()
         .Widget(QStringLiteral("Médico Coordenador"), ComBotao(pnlCampos, edtMedico, btnMedico), 2);
     campos->Monta();
     lc->addStretch(1);
-    edtCodigo = campos->Controle<TDBEdit>(QStringLiteral("TERCODIGO"));
+    edtCodigo = campos->Controle<TDBEdit>(C::TERCODIGO);
     edtCodigo->setReadOnly(true);
-    edtRazaoSocial = campos->Controle<TDBEdit>(QStringLiteral("TERNOME"));
-    edtCNPJ = campos->Controle<TDBEdit>(QStringLiteral("TERCNPJ"));
-    edtAbreviacao = campos->Controle<TDBEdit>(QStringLiteral("TERABREVIACAO"));
-    chkAtivo = campos->Controle<TDBCheckBox>(QStringLiteral("TERATIVO"));
+    edtRazaoSocial = campos->Controle<TDBEdit>(C::TERNOME);
+    edtCNPJ = campos->Controle<TDBEdit>(C::TERCNPJ);
+    edtAbreviacao = campos->Controle<TDBEdit>(C::TERABREVIACAO);
+    chkAtivo = campos->Controle<TDBCheckBox>(C::TERATIVO);
     campos_ = std::move(campos);
 
     const qv::registry::GrupoLogo logo
-        = qv::registry::MontaGrupoLogo(BotaoPadrao, pnlManutencao, dsDados, QStringLiteral("TERLOGO"), 150, true);
+        = qv::registry::MontaGrupoLogo(BotaoPadrao, pnlManutencao, dsDados, C::TERLOGO, 150, true);
     imgLogo = logo.imagem;
     btnPesquisarLogo = logo.pesquisar;
     btnLimparLogo = logo.limpar;
@@ -376,12 +376,14 @@ void TfrmTerceiroCadastro::btnMedicoClick()
 
 void TfrmTerceiroCadastro::MostraLogo()
 {
-    qv::registry::MostraLogoDoCampo(imgLogo, cdsTerceiro, QStringLiteral("TERLOGO"));
+    using C = empresasTerceiro::cdsTerceiro::Campo;
+    qv::registry::MostraLogoDoCampo(imgLogo, cdsTerceiro, C::TERLOGO);
 }
 
 bool TfrmTerceiroCadastro::CarregaLogo(const QString& arquivo)
 {
-    return qv::registry::CarregaLogoNoCampo(imgLogo, cdsTerceiro, QStringLiteral("TERLOGO"), arquivo);
+    using C = empresasTerceiro::cdsTerceiro::Campo;
+    return qv::registry::CarregaLogoNoCampo(imgLogo, cdsTerceiro, C::TERLOGO, arquivo);
 }
 
 void TfrmTerceiroCadastro::btnPesquisarLogoClick()
@@ -393,7 +395,8 @@ void TfrmTerceiroCadastro::btnPesquisarLogoClick()
 
 void TfrmTerceiroCadastro::btnLimparLogoClick()
 {
-    qv::registry::LimpaLogoDoCampo(imgLogo, cdsTerceiro, QStringLiteral("TERLOGO"));
+    using C = empresasTerceiro::cdsTerceiro::Campo;
+    qv::registry::LimpaLogoDoCampo(imgLogo, cdsTerceiro, C::TERLOGO);
 }
 
 #include "moc_terceirocadastro.cpp"
