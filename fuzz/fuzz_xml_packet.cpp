@@ -16,8 +16,7 @@ struct Reading {
     QString error;
 };
 
-template <class Text>
-Reading read(qv::data::DataPacket (*reader)(const Text&), const Text& text)
+template <class Text> Reading read(qv::data::DataPacket (*reader)(const Text&), const Text& text)
 {
     Reading r;
     try {
@@ -28,8 +27,7 @@ Reading read(qv::data::DataPacket (*reader)(const Text&), const Text& text)
     return r;
 }
 
-template <class Text>
-void compare(const Text& text)
+template <class Text> void compare(const Text& text)
 {
     const Reading quick = read<Text>(qv::data::parseXmlPacket, text);
     const Reading full = read<Text>(qv::data::detail::parseXmlPacketFull, text);

@@ -338,7 +338,8 @@ bool TfrmFinArquivoRetorno::LerArquivoRetorno()
         if (achou) {
             dados.SetXMLData(texto);
             const Decimal aberto = titulo.LANVALOR()->AsDecimal() - titulo.LANVALORPAGO()->AsDecimal();
-            const QString status = StatusTitulo(aberto.toDouble(), titulo.LANDATAVENCIMENTO()->AsDateTime().date(), hoje);
+            const QString status
+                = StatusTitulo(aberto.toDouble(), titulo.LANDATAVENCIMENTO()->AsDateTime().date(), hoje);
             campo(R::PKReferencia)->SetAsInteger(titulo.LANCODIGO()->AsInteger());
             campo(R::CcoCodigo)->SetAsInteger(contaTitulo);
             campo(R::CatCodigo)->SetAsInteger(categoria);

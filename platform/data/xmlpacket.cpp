@@ -377,10 +377,7 @@ private:
 
     static bool isBlank(char16_t c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'; }
     static bool isNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
-    static bool isNameChar(char16_t c)
-    {
-        return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
-    }
+    static bool isNameChar(char16_t c) { return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-'; }
 
     void skipBlanks()
     {
@@ -400,6 +397,20 @@ private:
         if (p_ >= end_ || *p_ == u':' || *p_ >= 0x80)
             leave();
         return QStringView(s, p_ - s);
+    }
+
+    // After an attribute's name: blanks, "=", blanks and the opening quote,
+    // which is returned.
+    char16_t openValue()
+    {
+        skipBlanks();
+        if (p_ >= end_ || *p_ != u'=')
+            leave();
+        ++p_;
+        skipBlanks();
+        if (p_ >= end_ || (*p_ != u'"' && *p_ != u'\''))
+            leave();
+        return *p_++;
     }
 
     // <?xml version="1.0" [encoding="UTF-8"] [standalone="yes|no"]?> at the very
@@ -425,14 +436,7 @@ private:
                 return {};
             }
             p_ += key.size();
-            skipBlanks();
-            if (p_ >= end_ || *p_ != u'=')
-                leave();
-            ++p_;
-            skipBlanks();
-            if (p_ >= end_ || (*p_ != u'"' && *p_ != u'\''))
-                leave();
-            const char16_t q = *p_++;
+            const char16_t q = openValue();
             const char16_t* s = p_;
             while (p_ < end_ && *p_ != q && isNameChar(*p_))
                 ++p_;
@@ -485,14 +489,7 @@ private:
             a.n = readName();
             if (a.n == u"xmlns")
                 leave();
-            skipBlanks();
-            if (p_ >= end_ || *p_ != u'=')
-                leave();
-            ++p_;
-            skipBlanks();
-            if (p_ >= end_ || (*p_ != u'"' && *p_ != u'\''))
-                leave();
-            const char16_t q = *p_++;
+            const char16_t q = openValue();
             const char16_t* s = p_;
             bool entities = false;
             for (; p_ < end_ && *p_ != q; ++p_) {
@@ -637,8 +634,7 @@ private:
     bool rootSeen_ = false;
 };
 
-template <class Source>
-class XmlReader {
+template <class Source> class XmlReader {
 public:
     // textSize: the length of the text read (characters, or bytes of UTF-8),
     // for a first estimate of the rows; 0 when not known.
@@ -1459,7 +1455,8 @@ QByteArray declaredEncoding(const QByteArray& xml)
     if (at < 0)
         return {};
     qsizetype q = at + 8;
-    while (q < decl.size() && (decl[q] == ' ' || decl[q] == '=' || decl[q] == '\t' || decl[q] == '\n' || decl[q] == '\r'))
+    while (
+        q < decl.size() && (decl[q] == ' ' || decl[q] == '=' || decl[q] == '\t' || decl[q] == '\n' || decl[q] == '\r'))
         ++q;
     if (q >= decl.size() || (decl[q] != '"' && decl[q] != '\''))
         return QByteArrayLiteral("?");

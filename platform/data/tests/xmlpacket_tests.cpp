@@ -492,25 +492,18 @@ TEST(XmlPacket, UndeclaredEightBitTextIsReadAsWindows1252)
     EXPECT_FALSE(looksLikeXmlPacket(R"({"metadata":{}})"));
 }
 
-
 // --- the quick reader against the full one
 
 // Everything a reader gives, compared field by field: the definitions with their
 // flags, each value with its type, originals, details, the properties.
 void expectSamePacket(const DataPacket& a, const DataPacket& b);
 
+// expectSameFields, and every provider flag (hidden too).
 void expectSameDefs(const QVector<TFieldDef>& a, const QVector<TFieldDef>& b)
 {
-    ASSERT_EQ(a.size(), b.size());
-    for (int i = 0; i < a.size(); ++i) {
-        SCOPED_TRACE(a[i].name.toStdString());
-        EXPECT_EQ(a[i].name, b[i].name);
-        EXPECT_EQ(a[i].type, b[i].type);
-        EXPECT_EQ(a[i].size, b[i].size);
-        EXPECT_EQ(a[i].precision, b[i].precision);
-        EXPECT_EQ(a[i].scale, b[i].scale);
-        EXPECT_EQ(a[i].required, b[i].required);
-        EXPECT_EQ(unsigned(a[i].providerFlags), unsigned(b[i].providerFlags));
+    expectSameFields(a, b);
+    for (int i = 0; i < a.size() && i < b.size(); ++i) {
+        EXPECT_EQ(unsigned(a[i].providerFlags), unsigned(b[i].providerFlags)) << a[i].name.toStdString();
         expectSameDefs(a[i].childDefs, b[i].childDefs);
     }
 }
@@ -553,8 +546,7 @@ struct Reading {
     QString error;
 };
 
-template <class Text>
-Reading readWith(DataPacket (*reader)(const Text&), const Text& text)
+template <class Text> Reading readWith(DataPacket (*reader)(const Text&), const Text& text)
 {
     Reading r;
     try {
@@ -565,8 +557,7 @@ Reading readWith(DataPacket (*reader)(const Text&), const Text& text)
     return r;
 }
 
-template <class Text>
-void expectSameReading(const Text& text)
+template <class Text> void expectSameReading(const Text& text)
 {
     const Reading quick = readWith<Text>(parseXmlPacket, text);
     const Reading full = readWith<Text>(detail::parseXmlPacketFull, text);
@@ -610,7 +601,7 @@ TEST(XmlPacketQuick, ReadsThePlainFormsAsTheFullReader)
         withRows(R"(<ROW ID="5"   NOME="  com brancos  " VALOR=" 7 "/>)"),
         // references: the five entities, decimal and hexadecimal, beyond 16 bits
         withRows(R"(<ROW ID="6" NOME="&lt;&gt;&amp;&quot;&apos;&#10;&#13;&#9;&#65;&#x41;&#xe3;&#x1F600;fim"/>)"),
-        withRows(R"(<ROW ID="7" NOME="&amp;amp;&#38;#38;"/>)"),
+        withRows(R"(<ROW ID="7" NOME="&amp;amp;&#38;#38;"/>)"), withRows(R"(<ROW ID="7" NOME="Ωμέγα 日本 😀 > ]]>"/>)"),
         // undeclared attributes and elements, names in other cases, escaped names
         withRows(R"(<ROW id="8" nome="minúsculas" EXTRA="?"><OUTRO a="1"><MAIS/></OUTRO></ROW><COISA/>)"),
         QStringLiteral("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"NOME COMPLETO\" fieldtype=\"string\" "
@@ -736,8 +727,8 @@ TEST(XmlPacketQuick, LeavesTheRestToTheFullReader)
         expectSameReading(c.xml.toUtf8());
     }
     // damaged UTF-8 under a UTF-8 declaration, and undeclared 8-bit text
-    expectSameReading(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + withRows("").toUtf8().replace(
-                          "<ROWDATA>", "<ROWDATA><ROW ID=\"1\" NOME=\"Jo\xE3o\"/>"));
+    expectSameReading(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
+        + withRows("").toUtf8().replace("<ROWDATA>", "<ROWDATA><ROW ID=\"1\" NOME=\"Jo\xE3o\"/>"));
     expectSameReading(withRows("").toUtf8().replace("<ROWDATA>", "<ROWDATA><ROW ID=\"1\" NOME=\"Jo\xE3o\"/>"));
 }
 

@@ -76,8 +76,9 @@ TEST(Environment, LocalZoneIsNamedOnceAndKeepsLocalTimes)
     const QDateTime verao(QDate(2024, 7, 15), QTime(0, 0));
     const qint64 a = inverno.toMSecsSinceEpoch(), b = verao.toMSecsSinceEpoch();
     fixLocalZone();
-    if (QFile::exists(QStringLiteral("/etc/localtime")))
+    if (QFile::exists(QStringLiteral("/etc/localtime"))) {
         EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    }
     EXPECT_EQ(QDateTime(QDate(2024, 1, 15), QTime(12, 30)).toMSecsSinceEpoch(), a);
     EXPECT_EQ(QDateTime(QDate(2024, 7, 15), QTime(0, 0)).toMSecsSinceEpoch(), b);
     qputenv("TZ", "America/Sao_Paulo");
