@@ -194,17 +194,16 @@ int main(int argc, char** argv)
         return t;
     };
     auto decodificados = [&] { return dadosTitulos(true); };
-    const qvbench::Ratios r = qvbench::interleaveMeasured(
-        [&] {
-            caixas.clear();
-            const double t0 = qvbench::now();
-            tela.btnProcessarClick();
-            QApplication::processEvents();
-            const double t = qvbench::now() - t0;
-            confere();
-            return t;
-        },
-        decodificados, qvbench::pairCount(5));
+    auto processar = [&] {
+        caixas.clear();
+        const double t0 = qvbench::now();
+        tela.btnProcessarClick();
+        QApplication::processEvents();
+        const double t = qvbench::now() - t0;
+        confere();
+        return t;
+    };
+    const qvbench::Ratios r = qvbench::interleaveMeasured(processar, decodificados, qvbench::pairCount(5));
     std::printf("titles generated: %ld, return records: %d\n", total, tela.Tabela()->RecordCount());
     const bool ok = qvbench::report("Processar (read, matched, listed) / GetDadosTitulo decoded", r, 1.3);
     // For reference, what the screen's path cannot do without: the one call of
@@ -230,12 +229,11 @@ int main(int argc, char** argv)
         },
         decodificados, qvbench::pairCount(5));
     qvbench::note("FaturaExiste (with the packet) / GetDadosTitulo decoded", chamadas);
-    std::printf("Processar / its calls made directly: %.2fx\n", r.medianA / chamadas.medianA);
-    // For reference too: the calls alone, their answers not decoded.
+    // For reference too: the screen against the calls alone, their answers not
+    // decoded (the baseline before it decoded them).
     const qvbench::Ratios semDecodificar = qvbench::interleaveMeasured(
-        decodificados, [&] { return dadosTitulos(false); }, qvbench::pairCount(5));
-    qvbench::note("GetDadosTitulo decoded / not decoded", semDecodificar);
-    std::printf("Processar / GetDadosTitulo not decoded: %.2fx\n", r.medianA / semDecodificar.medianB);
+        processar, [&] { return dadosTitulos(false); }, qvbench::pairCount(5));
+    qvbench::note("Processar / GetDadosTitulo not decoded", semDecodificar);
     tela.close();
     DefineContextoAssinatura({});
     dmArqFinanceiro = nullptr;

@@ -714,6 +714,10 @@ private:
     {
         if (depth > kMaxNesting)
             failHere(QStringLiteral("tabelas aninhadas demais"));
+        // Room for the fields of most tables, so that none is copied as the lists grow.
+        constexpr int kFieldsUsual = 32;
+        level.defs.reserve(level.defs.size() + kFieldsUsual);
+        level.byName.reserve(level.byName.size() + 4 * kFieldsUsual);
         while (r_.readNextStartElement()) {
             if (r_.name() != QLatin1String("FIELD")) {
                 r_.skipCurrentElement();
