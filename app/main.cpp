@@ -12,6 +12,7 @@
 #include "core/session/transporte.h"
 #include "core/util/excecao.h"
 #include "platform/catalog/builtin.h"
+#include "platform/sys/environment.h"
 #include "platform/sys/processes.h"
 #include "platform/ui/idioma.h"
 #include "platform/ui/style.h"
@@ -78,6 +79,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    qv::sys::fixLocalZone();
     const bool medeInicio = qEnvironmentVariableIntValue("QUILVANE_MEDE_INICIO") > 0
         || (argc > 1 && qstrcmp(argv[1], "--mede-inicio") == 0);
     // The data modules' catalog is read while the application and the style

@@ -171,9 +171,14 @@ QString DescricaoCertificado(const QString& sujeito, const QString& emissor, con
 
 QString StatusTitulo(double valorAberto, const QDate& vencimento)
 {
+    return StatusTitulo(valorAberto, vencimento, qv::sys::Clock::today());
+}
+
+QString StatusTitulo(double valorAberto, const QDate& vencimento, const QDate& hoje)
+{
     if (valorAberto == 0)
         return QStringLiteral("Liquidado");
-    return qv::sys::Clock::today() >= vencimento ? QStringLiteral("Atrasado") : QStringLiteral("Aberto");
+    return hoje >= vencimento ? QStringLiteral("Atrasado") : QStringLiteral("Aberto");
 }
 
 QString StatusAtendimento(int codigo)

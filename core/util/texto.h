@@ -29,6 +29,8 @@ QString GeraCodigoAleatorio(int tamanho);
 QString DescricaoCertificado(const QString& sujeito, const QString& emissor, const QString& serie);
 // "Liquidado", "Atrasado" (due today or earlier, by the program's clock) or "Aberto".
 QString StatusTitulo(double valorAberto, const QDate& vencimento);
+// The same against a day read once (a list of many titles reads the clock once).
+QString StatusTitulo(double valorAberto, const QDate& vencimento, const QDate& hoje);
 // 1 "Liberado para Atendimento", 2 "Aguardando Pagamento", 4 "Atendido",
 // 8 "Atendido parcialmente", 9 "Cancelado", anything else "".
 QString StatusAtendimento(int codigo);

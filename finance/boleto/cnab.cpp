@@ -660,9 +660,17 @@ public:
         if (t.trimmed().isEmpty() || t.count(QLatin1Char('0')) == t.size())
             return QDate();
         QDate d;
-        if (t.size() == 8)
-            d = QDate::fromString(t, QStringLiteral("ddMMyyyy"));
-        else if (t.size() == 6)
+        if (t.size() == 8) {
+            // ddMMyyyy, digits only
+            int v[8];
+            bool digitos = true;
+            for (int k = 0; k < 8 && digitos; ++k) {
+                digitos = t[k] >= QLatin1Char('0') && t[k] <= QLatin1Char('9');
+                v[k] = t[k].unicode() - u'0';
+            }
+            if (digitos)
+                d = QDate(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[2] * 10 + v[3], v[0] * 10 + v[1]);
+        } else if (t.size() == 6)
             d = QDate(2000 + t.mid(4, 2).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt());
         if (!d.isValid())
             throw erro(i, ini, fim, campo, t);
@@ -1158,7 +1166,11 @@ std::vector<std::unique_ptr<TTitulo>> LeArquivoRetorno(
         throw CnabError(QStringLiteral("O arquivo de retorno tem %1 bytes; o maior aceito tem %2.")
                             .arg(f.size())
                             .arg(kTamanhoMaximoRetorno));
-    const QByteArray conteudo = f.read(kTamanhoMaximoRetorno + 1);
+    // What the file holds, then whatever it grew by since (up to the limit, which
+    // the reader refuses), without a buffer of the limit's size for every file.
+    QByteArray conteudo = f.read(f.size());
+    if (!f.atEnd())
+        conteudo += f.read(kTamanhoMaximoRetorno + 1 - conteudo.size());
     return LeRetorno(conteudo, banco, beneficiario);
 }
 

@@ -286,6 +286,7 @@ bool TfrmFinArquivoRetorno::LerArquivoRetorno()
         t->EnableControls();
     });
     TsmFinanceiroClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    const QDate hoje = qv::sys::Clock::today(); // one day for the whole file
     TClientDataSet dados;
     const nf::cdsFinBaixaLancamento titulo(&dados);
     // The table's fields, looked up once: they live as long as the table.
@@ -337,7 +338,8 @@ bool TfrmFinArquivoRetorno::LerArquivoRetorno()
         if (achou) {
             dados.SetXMLData(texto);
             const Decimal aberto = titulo.LANVALOR()->AsDecimal() - titulo.LANVALORPAGO()->AsDecimal();
-            const QString status = StatusTitulo(aberto.toDouble(), titulo.LANDATAVENCIMENTO()->AsDateTime().date());
+            const QString status
+                = StatusTitulo(aberto.toDouble(), titulo.LANDATAVENCIMENTO()->AsDateTime().date(), hoje);
             campo(R::PKReferencia)->SetAsInteger(titulo.LANCODIGO()->AsInteger());
             campo(R::CcoCodigo)->SetAsInteger(contaTitulo);
             campo(R::CatCodigo)->SetAsInteger(categoria);

@@ -251,10 +251,12 @@ struct Level {
 
     int find(QStringView name) const
     {
-        auto it = byName.constFind(name.toString());
+        // The name is looked up where it lies, copied only when it has a lower-case letter.
+        const QString key = QString::fromRawData(name.data(), name.size());
+        auto it = byName.constFind(key);
         if (it != byName.constEnd())
             return it.value();
-        it = byName.constFind(name.toString().toUpper());
+        it = byName.constFind(key.toUpper());
         return it != byName.constEnd() ? it.value() : -1;
     }
 };
@@ -265,11 +267,378 @@ struct RawRow {
     std::vector<std::vector<PacketRow>> details;
 };
 
-class XmlReader {
+// The packet reader's quick source: one pass over the text's characters for
+// the plain form every packet writer produces (elements, attributes, the five
+// predefined entities and character references, whitespace between elements),
+// giving the reader the same names and values, in the same order, as
+// QXmlStreamReader would. Anything else it meets (comments, processing
+// instructions, CDATA, a DOCTYPE, text, namespaces, a BOM, a declaration of
+// another encoding, whitespace to normalise inside a value) and every fault of
+// the text raise QuickLeaves: the full reader then reads the packet from the
+// start, so that what is accepted, what is refused and every message stay
+// the full reader's.
+struct QuickLeaves { };
+
+struct QuickAttribute {
+    QStringView n, v;
+    QStringView name() const { return n; }
+    QStringView value() const { return v; }
+};
+
+class QuickAttributes {
+public:
+    qsizetype size() const { return qsizetype(list_.size()); }
+    const QuickAttribute& operator[](qsizetype i) const { return list_[size_t(i)]; }
+    std::vector<QuickAttribute>::const_iterator begin() const { return list_.begin(); }
+    std::vector<QuickAttribute>::const_iterator end() const { return list_.end(); }
+    QStringView value(QLatin1String name) const
+    {
+        for (const QuickAttribute& a : list_)
+            if (a.n == name)
+                return a.v;
+        return {};
+    }
+    bool hasAttribute(QLatin1String name) const
+    {
+        for (const QuickAttribute& a : list_)
+            if (a.n == name)
+                return true;
+        return false;
+    }
+
+private:
+    friend class QuickSource;
+    std::vector<QuickAttribute> list_;
+};
+
+class QuickSource {
+public:
+    // Elements open at once, and attributes of one element, the quick source
+    // reads; deeper or wider goes to the full reader.
+    static constexpr size_t kMaxDepth = 256;
+    static constexpr size_t kMaxAttributes = 512;
+
+    explicit QuickSource(QStringView text) : p_(text.utf16()), begin_(text.utf16()), end_(text.utf16() + text.size())
+    {
+        readDeclaration();
+    }
+
+    // As QXmlStreamReader::readNextStartElement: true at the next start tag
+    // inside the current element, false at the current element's end.
+    bool readNextStartElement()
+    {
+        if (open_.empty() && rootSeen_)
+            leave(); // past the root element
+        if (selfClosed_) {
+            selfClosed_ = false;
+            open_.pop_back();
+            return false;
+        }
+        for (;;) {
+            skipBlanks();
+            if (p_ >= end_ || *p_ != u'<')
+                leave(); // text, or the end of the text inside an element
+            ++p_;
+            if (p_ < end_ && *p_ == u'/') {
+                ++p_;
+                if (open_.empty())
+                    leave();
+                const QStringView n = readName();
+                skipBlanks();
+                if (p_ >= end_ || *p_ != u'>' || n != open_.back())
+                    leave();
+                ++p_;
+                open_.pop_back();
+                return false;
+            }
+            readStartTag();
+            return true;
+        }
+    }
+
+    QStringView name() const { return name_; }
+    const QuickAttributes& attributes() const { return attrs_; }
+
+    void skipCurrentElement()
+    {
+        for (size_t depth = 1; depth > 0;)
+            depth = readNextStartElement() ? depth + 1 : depth - 1;
+    }
+
+    qint64 characterOffset() const { return qint64(p_ - begin_); }
+    // The full reader gives the positions and errors of messages.
+    qint64 lineNumber() const { return 0; }
+    qint64 columnNumber() const { return 0; }
+    bool hasError() const { return false; }
+    QString errorString() const { return {}; }
+
+private:
+    [[noreturn]] static void leave() { throw QuickLeaves{}; }
+
+    static bool isBlank(char16_t c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'; }
+    static bool isNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+    static bool isNameChar(char16_t c) { return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-'; }
+
+    void skipBlanks()
+    {
+        while (p_ < end_ && isBlank(*p_))
+            ++p_;
+    }
+
+    // ASCII names only (a colon is a namespace prefix): others go to the full reader.
+    QStringView readName()
+    {
+        const char16_t* s = p_;
+        if (p_ >= end_ || !isNameStart(*p_))
+            leave();
+        ++p_;
+        while (p_ < end_ && isNameChar(*p_))
+            ++p_;
+        if (p_ >= end_ || *p_ == u':' || *p_ >= 0x80)
+            leave();
+        return QStringView(s, p_ - s);
+    }
+
+    // After an attribute's name: blanks, "=", blanks and the opening quote,
+    // which is returned.
+    char16_t openValue()
+    {
+        skipBlanks();
+        if (p_ >= end_ || *p_ != u'=')
+            leave();
+        ++p_;
+        skipBlanks();
+        if (p_ >= end_ || (*p_ != u'"' && *p_ != u'\''))
+            leave();
+        return *p_++;
+    }
+
+    // <?xml version="1.0" [encoding="UTF-8"] [standalone="yes|no"]?> at the very
+    // start, or nothing.
+    void readDeclaration()
+    {
+        static constexpr char16_t kOpen[] = u"<?xml";
+        if (end_ - p_ < 5 || QStringView(p_, 5) != QStringView(kOpen, 5))
+            return;
+        p_ += 5;
+        auto pseudo = [this](QStringView key, bool required) -> QStringView {
+            const char16_t* back = p_;
+            if (p_ >= end_ || !isBlank(*p_)) {
+                if (required)
+                    leave();
+                return {};
+            }
+            skipBlanks();
+            if (end_ - p_ < key.size() || QStringView(p_, key.size()) != key) {
+                if (required)
+                    leave();
+                p_ = back;
+                return {};
+            }
+            p_ += key.size();
+            const char16_t q = openValue();
+            const char16_t* s = p_;
+            while (p_ < end_ && *p_ != q && isNameChar(*p_))
+                ++p_;
+            if (p_ >= end_ || *p_ != q)
+                leave();
+            return QStringView(s, p_++ - s);
+        };
+        if (pseudo(u"version", true) != u"1.0")
+            leave();
+        const QStringView encoding = pseudo(u"encoding", false);
+        if (!encoding.isNull() && encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+            leave();
+        const QStringView standalone = pseudo(u"standalone", false);
+        if (!standalone.isNull() && standalone != u"yes" && standalone != u"no")
+            leave();
+        skipBlanks();
+        if (end_ - p_ < 2 || p_[0] != u'?' || p_[1] != u'>')
+            leave();
+        p_ += 2;
+    }
+
+    // After "<": the name, the attributes, then ">" or "/>".
+    void readStartTag()
+    {
+        name_ = readName();
+        if (open_.size() >= kMaxDepth)
+            leave();
+        open_.push_back(name_);
+        attrs_.list_.clear();
+        size_t decoded = 0;
+        for (;;) {
+            const bool blank = p_ < end_ && isBlank(*p_);
+            skipBlanks();
+            if (p_ >= end_)
+                leave();
+            if (*p_ == u'>') {
+                ++p_;
+                break;
+            }
+            if (*p_ == u'/') {
+                if (p_ + 1 >= end_ || p_[1] != u'>')
+                    leave();
+                p_ += 2;
+                selfClosed_ = true;
+                break;
+            }
+            if (!blank || attrs_.list_.size() >= kMaxAttributes)
+                leave();
+            QuickAttribute a;
+            a.n = readName();
+            if (a.n == u"xmlns")
+                leave();
+            const char16_t q = openValue();
+            const char16_t* s = p_;
+            bool entities = false;
+            for (; p_ < end_ && *p_ != q; ++p_) {
+                const char16_t c = *p_;
+                if (c < 0x20 || c == u'<' || (c >= 0x7F && c <= 0x9F))
+                    leave(); // tabs and line ends are normalised by the full reader
+                if (c == u'&')
+                    entities = true;
+                else if (c >= 0xD800)
+                    checkWide();
+            }
+            if (p_ >= end_)
+                leave();
+            a.v = QStringView(s, p_ - s);
+            ++p_;
+            if (entities)
+                a.v = decode(a.v, decoded++);
+            attrs_.list_.push_back(a);
+        }
+        checkUnique();
+        rootSeen_ = true;
+    }
+
+    // A surrogate pair, or a character XML allows.
+    void checkWide()
+    {
+        const char16_t c = *p_;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (p_ + 1 >= end_ || p_[1] < 0xDC00 || p_[1] > 0xDFFF)
+                leave();
+            ++p_;
+        } else if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
+            leave();
+        }
+    }
+
+    // Attribute names repeat the previous element's in most packets (rows):
+    // checked against that list first, one by one, otherwise pair by pair.
+    void checkUnique()
+    {
+        const std::vector<QuickAttribute>& l = attrs_.list_;
+        if (l.size() == checked_.size()) {
+            size_t i = 0;
+            while (i < l.size() && l[i].n == checked_[i])
+                ++i;
+            if (i == l.size())
+                return;
+        }
+        for (size_t i = 1; i < l.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (l[i].n == l[j].n)
+                    leave();
+        checked_.resize(l.size());
+        for (size_t i = 0; i < l.size(); ++i)
+            checked_[i] = l[i].n;
+    }
+
+    // The value with its references replaced, kept in the element's k-th buffer.
+    QStringView decode(QStringView raw, size_t k)
+    {
+        if (k >= buffers_.size())
+            buffers_.resize(k + 1);
+        QString& out = buffers_[k];
+        out.resize(0);
+        out.reserve(raw.size());
+        const char16_t* s = raw.utf16();
+        const char16_t* e = s + raw.size();
+        while (s < e) {
+            const char16_t* amp = s;
+            while (amp < e && *amp != u'&')
+                ++amp;
+            out.append(QStringView(s, amp - s));
+            if (amp == e)
+                break;
+            const char16_t* semi = amp + 1;
+            while (semi < e && *semi != u';' && semi - amp < 12)
+                ++semi;
+            if (semi >= e || *semi != u';')
+                leave();
+            const QStringView ref(amp + 1, semi - amp - 1);
+            if (ref == u"lt")
+                out.append(u'<');
+            else if (ref == u"gt")
+                out.append(u'>');
+            else if (ref == u"amp")
+                out.append(u'&');
+            else if (ref == u"quot")
+                out.append(u'"');
+            else if (ref == u"apos")
+                out.append(u'\'');
+            else
+                appendCharacter(ref, out);
+            s = semi + 1;
+        }
+        return out;
+    }
+
+    // "#n" or "#xh": a character XML allows.
+    static void appendCharacter(QStringView ref, QString& out)
+    {
+        if (ref.size() < 2 || ref[0] != u'#')
+            leave();
+        const bool hex = ref[1] == u'x';
+        const QStringView digits = ref.mid(hex ? 2 : 1);
+        if (digits.isEmpty() || digits.size() > 8)
+            leave();
+        char32_t v = 0;
+        for (const QChar ch : digits) {
+            const char16_t c = ch.unicode();
+            int d;
+            if (c >= u'0' && c <= u'9')
+                d = c - u'0';
+            else if (hex && c >= u'a' && c <= u'f')
+                d = c - u'a' + 10;
+            else if (hex && c >= u'A' && c <= u'F')
+                d = c - u'A' + 10;
+            else
+                leave();
+            v = v * (hex ? 16 : 10) + char32_t(d);
+        }
+        const bool allowed = v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF)
+            || (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
+        if (!allowed)
+            leave();
+        if (v >= 0x10000) {
+            out.append(QChar(QChar::highSurrogate(v)));
+            out.append(QChar(QChar::lowSurrogate(v)));
+        } else {
+            out.append(QChar(char16_t(v)));
+        }
+    }
+
+    const char16_t* p_;
+    const char16_t* begin_;
+    const char16_t* end_;
+    QStringView name_;
+    QuickAttributes attrs_;
+    std::vector<QStringView> open_;
+    std::vector<QStringView> checked_;
+    std::vector<QString> buffers_;
+    bool selfClosed_ = false;
+    bool rootSeen_ = false;
+};
+
+template <class Source> class XmlReader {
 public:
     // textSize: the length of the text read (characters, or bytes of UTF-8),
     // for a first estimate of the rows; 0 when not known.
-    XmlReader(QXmlStreamReader& r, qint64 textSize) : r_(r), textSize_(textSize) { }
+    XmlReader(Source& r, qint64 textSize) : r_(r), textSize_(textSize) { }
 
     DataPacket run()
     {
@@ -289,7 +658,7 @@ public:
                         readFields(top, 0);
                         haveMeta = true;
                     } else if (r_.name() == QLatin1String("PARAMS")) {
-                        for (const QXmlStreamAttribute& a : r_.attributes()) {
+                        for (const auto& a : r_.attributes()) {
                             const QString n = a.name().toString();
                             if (n == QLatin1String("CHANGE_LOG"))
                                 continue;
@@ -345,12 +714,16 @@ private:
     {
         if (depth > kMaxNesting)
             failHere(QStringLiteral("tabelas aninhadas demais"));
+        // Room for the fields of most tables, so that none is copied as the lists grow.
+        constexpr int kFieldsUsual = 32;
+        level.defs.reserve(level.defs.size() + kFieldsUsual);
+        level.byName.reserve(level.byName.size() + 4 * kFieldsUsual);
         while (r_.readNextStartElement()) {
             if (r_.name() != QLatin1String("FIELD")) {
                 r_.skipCurrentElement();
                 continue;
             }
-            const QXmlStreamAttributes a = r_.attributes();
+            const auto& a = r_.attributes();
             const QString name = a.value(QLatin1String("attrname")).toString();
             const QString type = a.value(QLatin1String("fieldtype")).toString();
             const QString sub = a.value(QLatin1String("SUBTYPE")).toString();
@@ -362,6 +735,8 @@ private:
             };
             TFieldDef def;
             def.name = name;
+            // Read before any child element: the source's attributes are the current element's.
+            const bool link = flag("linkfield");
             def.required = flag("required");
             if (flag("readonly"))
                 def.providerFlags &= ~unsigned(pfInUpdate);
@@ -445,7 +820,7 @@ private:
             const QString sizeError = fieldAttributesError(def);
             if (!sizeError.isEmpty())
                 failHere(sizeError);
-            if (flag("linkfield"))
+            if (link)
                 continue; // the nested table's link to its master: internal to the format
             const int index = int(level.defs.size());
             if (level.find(name) >= 0)
@@ -453,8 +828,9 @@ private:
             level.defs.push_back(def);
             level.blob.push_back(blob);
             level.wide.push_back(wide);
-            level.attrNames.push_back(xmlName(name));
-            for (const QString& key : {name, xmlName(name), name.toUpper(), xmlName(name).toUpper()})
+            const QString attrName = xmlName(name);
+            level.attrNames.push_back(attrName);
+            for (const QString& key : {name, attrName, name.toUpper(), attrName.toUpper()})
                 if (!level.byName.contains(key))
                     level.byName.insert(key, index);
             if (def.type == FieldType::DataSet)
@@ -468,6 +844,7 @@ private:
         const TFieldDef& def = level.defs[i];
         auto bad = [&]() -> QVariant {
             failHere(QStringLiteral("valor '%1' inválido para o campo '%2'").arg(text.left(40).toString(), def.name));
+            return QVariant(); // not reached
         };
         switch (def.type) {
         case FieldType::Integer:
@@ -604,9 +981,9 @@ private:
             RawRow row;
             row.values = QVariantList(n);
             present.assign(size_t(n), false);
-            const QXmlStreamAttributes attrs = r_.attributes();
+            const auto& attrs = r_.attributes();
             for (qsizetype ai = 0; ai < attrs.size(); ++ai) {
-                const QXmlStreamAttribute& a = attrs[ai];
+                const auto& a = attrs[ai];
                 if (a.name() == QLatin1String("RowState")) {
                     bool ok = false;
                     row.state = a.value().toInt(&ok);
@@ -746,7 +1123,7 @@ private:
         bool havePending_ = false;
     };
 
-    QXmlStreamReader& r_;
+    Source& r_;
     qint64 textSize_ = 0;
     bool delta_ = false;
 };
@@ -1042,10 +1419,53 @@ private:
     QXmlStreamWriter& w_;
 };
 
+// The full reader: QXmlStreamReader's, for every form XML allows.
 DataPacket parseXmlText(QXmlStreamReader& reader, qint64 textSize)
 {
-    XmlReader r(reader, textSize);
+    XmlReader<QXmlStreamReader> r(reader, textSize);
     return r.run();
+}
+
+// The quick source, or nothing when it leaves the text to the full reader.
+std::optional<DataPacket> readQuick(QStringView text)
+{
+    try {
+        QuickSource source(text);
+        XmlReader<QuickSource> r(source, text.size());
+        return r.run();
+    } catch (const QuickLeaves&) {
+    } catch (const qv::sys::Error&) {
+        // the full reader reads it again for its message
+    }
+    return std::nullopt;
+}
+
+// UTF-8 bytes as text; false when they are not UTF-8.
+bool fromUtf8(const QByteArray& bytes, QString& out)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    out = dec(bytes);
+    return !dec.hasError();
+}
+
+// The encoding an XML declaration at the start names; empty without one.
+QByteArray declaredEncoding(const QByteArray& xml)
+{
+    const qsizetype declEnd = xml.startsWith("<?xml") ? xml.indexOf("?>") : -1;
+    if (declEnd <= 0)
+        return {};
+    const QByteArray decl = xml.left(declEnd);
+    const qsizetype at = decl.indexOf("encoding");
+    if (at < 0)
+        return {};
+    qsizetype q = at + 8;
+    while (
+        q < decl.size() && (decl[q] == ' ' || decl[q] == '=' || decl[q] == '\t' || decl[q] == '\n' || decl[q] == '\r'))
+        ++q;
+    if (q >= decl.size() || (decl[q] != '"' && decl[q] != '\''))
+        return QByteArrayLiteral("?");
+    const qsizetype close = decl.indexOf(decl[q], q + 1);
+    return close < 0 ? QByteArrayLiteral("?") : decl.mid(q + 1, close - q - 1);
 }
 
 // --- JSON
@@ -1458,17 +1878,43 @@ FieldType jsonTypeFromName(const QString& name)
 
 DataPacket parseXmlPacket(const QString& xml)
 {
-    QXmlStreamReader reader(xml);
-    return parseXmlText(reader, xml.size());
+    if (std::optional<DataPacket> p = detail::parseXmlPacketQuick(xml))
+        return std::move(*p);
+    return detail::parseXmlPacketFull(xml);
 }
 
 DataPacket parseXmlPacket(const QByteArray& xml)
 {
     // An 8-bit text without an encoding declaration is not UTF-8: read it as
     // Windows-1252 instead of refusing it.
-    const qsizetype declEnd = xml.startsWith("<?xml") ? xml.indexOf("?>") : -1;
-    const bool declared = declEnd > 0 && xml.left(declEnd).contains("encoding");
-    if (!declared && !isUtf8(xml)) {
+    const QByteArray encoding = declaredEncoding(xml);
+    QString text;
+    const bool utf8 = fromUtf8(xml, text);
+    if (encoding.isEmpty() && !utf8)
+        return parseXmlPacket(decodeCp1252(xml));
+    if (utf8 && (encoding.isEmpty() || encoding.compare("UTF-8", Qt::CaseInsensitive) == 0))
+        if (std::optional<DataPacket> p = detail::parseXmlPacketQuick(text))
+            return std::move(*p);
+    return detail::parseXmlPacketFull(xml);
+}
+
+namespace detail {
+
+std::optional<DataPacket> parseXmlPacketQuick(QStringView xml)
+{
+    return readQuick(xml);
+}
+
+DataPacket parseXmlPacketFull(const QString& xml)
+{
+    QXmlStreamReader reader(xml);
+    return parseXmlText(reader, xml.size());
+}
+
+DataPacket parseXmlPacketFull(const QByteArray& xml)
+{
+    const QByteArray encoding = declaredEncoding(xml);
+    if (encoding.isEmpty() && !isUtf8(xml)) {
         const QString text = decodeCp1252(xml);
         QXmlStreamReader reader(text);
         return parseXmlText(reader, text.size());
@@ -1476,6 +1922,8 @@ DataPacket parseXmlPacket(const QByteArray& xml)
     QXmlStreamReader reader(xml);
     return parseXmlText(reader, xml.size());
 }
+
+} // namespace detail
 
 QString toXmlPacket(const DataPacket& packet)
 {

@@ -64,6 +64,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
 #include <vector>
 
 namespace qv::data {
@@ -101,12 +102,25 @@ DataPacket parseXmlPacket(const QString& xml);
 // Bytes: honours the encoding declaration; an undeclared text that is not UTF-8 is
 // read as Windows-1252 (packets written by 8-bit programs).
 DataPacket parseXmlPacket(const QByteArray& xml);
+// Both read the plain form packet writers produce in one pass of their own and
+// hand anything else (comments, CDATA, a DOCTYPE, another encoding, a damaged
+// text ...) to the full XML reader, whose results and messages they share.
+
 QString toXmlPacket(const DataPacket& packet); // with the XML declaration
 QByteArray toXmlPacketUtf8(const DataPacket& packet); // UTF-8, encoding declared
 DataPacket loadXmlPacketFile(const QString& fileName); // raises when unreadable
 void saveXmlPacketFile(const DataPacket& packet, const QString& fileName); // raises when unwritable
 // True when the bytes look like an XML data packet (for loading by content).
 bool looksLikeXmlPacket(const QByteArray& data);
+
+namespace detail {
+// The two readers apart (the tests and the fuzz target compare them): the full
+// XML reader alone, and the quick one, empty for a text it leaves to the full
+// reader (any form it does not read, and every damaged text).
+DataPacket parseXmlPacketFull(const QString& xml);
+DataPacket parseXmlPacketFull(const QByteArray& xml);
+std::optional<DataPacket> parseXmlPacketQuick(QStringView xml);
+} // namespace detail
 
 // --- JSON (docs/protocol.md)
 // A packet (and optionally the changes of one in the delta form): the packet's rows

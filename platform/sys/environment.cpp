@@ -1,9 +1,23 @@
 #include "platform/sys/environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 
+#include <ctime>
+
 namespace qv::sys {
+
+void fixLocalZone()
+{
+#ifdef Q_OS_UNIX
+    static const char kZoneFile[] = "/etc/localtime";
+    if (qEnvironmentVariableIsSet("TZ") || !QFile::exists(QString::fromLatin1(kZoneFile)))
+        return;
+    qputenv("TZ", QByteArray(":") + kZoneFile);
+    tzset();
+#endif
+}
 
 QString environmentVariable(const QString& name)
 {

@@ -1,4 +1,5 @@
 #include "platform/data/xmlpacket.h"
+#include "platform/sys/error.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace qv::data;
 
@@ -487,6 +490,277 @@ TEST(XmlPacket, UndeclaredEightBitTextIsReadAsWindows1252)
     EXPECT_TRUE(looksLikeXmlPacket(xml));
     EXPECT_TRUE(looksLikeXmlPacket("\xEF\xBB\xBF<?xml version=\"1.0\"?><DATAPACKET/>"));
     EXPECT_FALSE(looksLikeXmlPacket(R"({"metadata":{}})"));
+}
+
+// --- the quick reader against the full one
+
+// Everything a reader gives, compared field by field: the definitions with their
+// flags, each value with its type, originals, details, the properties.
+void expectSamePacket(const DataPacket& a, const DataPacket& b);
+
+// expectSameFields, and every provider flag (hidden too).
+void expectSameDefs(const QVector<TFieldDef>& a, const QVector<TFieldDef>& b)
+{
+    expectSameFields(a, b);
+    for (int i = 0; i < a.size() && i < b.size(); ++i) {
+        EXPECT_EQ(unsigned(a[i].providerFlags), unsigned(b[i].providerFlags)) << a[i].name.toStdString();
+        expectSameDefs(a[i].childDefs, b[i].childDefs);
+    }
+}
+
+void expectSameValues(const QVariantList& a, const QVariantList& b, const char* what)
+{
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (int i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].typeId(), b[i].typeId()) << what << " " << i;
+        EXPECT_EQ(a[i].isNull(), b[i].isNull()) << what << " " << i;
+        EXPECT_EQ(a[i], b[i]) << what << " " << i << ": " << a[i].toString().toStdString() << " / "
+                              << b[i].toString().toStdString();
+    }
+}
+
+void expectSameRowList(const std::vector<PacketRow>& a, const std::vector<PacketRow>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t r = 0; r < a.size(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(int(a[r].status), int(b[r].status));
+        expectSameValues(a[r].values, b[r].values, "values");
+        expectSameValues(a[r].original, b[r].original, "original");
+        ASSERT_EQ(a[r].details.size(), b[r].details.size());
+        for (size_t d = 0; d < a[r].details.size(); ++d)
+            expectSameRowList(a[r].details[d], b[r].details[d]);
+    }
+}
+
+void expectSamePacket(const DataPacket& a, const DataPacket& b)
+{
+    expectSameDefs(a.fields, b.fields);
+    expectSameRowList(a.rows, b.rows);
+    EXPECT_EQ(a.properties, b.properties);
+}
+
+// What a reader made of a text: the packet, or the message it raised.
+struct Reading {
+    std::optional<DataPacket> packet;
+    QString error;
+};
+
+template <class Text> Reading readWith(DataPacket (*reader)(const Text&), const Text& text)
+{
+    Reading r;
+    try {
+        r.packet = reader(text);
+    } catch (const qv::sys::Error& e) {
+        r.error = e.message();
+    }
+    return r;
+}
+
+template <class Text> void expectSameReading(const Text& text)
+{
+    const Reading quick = readWith<Text>(parseXmlPacket, text);
+    const Reading full = readWith<Text>(detail::parseXmlPacketFull, text);
+    ASSERT_EQ(quick.packet.has_value(), full.packet.has_value())
+        << quick.error.toStdString() << " / " << full.error.toStdString();
+    if (full.packet)
+        expectSamePacket(*quick.packet, *full.packet);
+    else
+        EXPECT_EQ(quick.error, full.error);
+}
+
+const char* kHead = R"(<DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+                    R"(<FIELD attrname="ID" fieldtype="i4"/><FIELD attrname="NOME" fieldtype="string" WIDTH="40"/>)"
+                    R"(<FIELD attrname="VALOR" fieldtype="fixed" DECIMALS="2" WIDTH="18"/>)"
+                    R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)";
+
+QString withRows(const char* rows)
+{
+    return QString::fromUtf8(kHead) + QString::fromUtf8(rows) + QStringLiteral("</ROWDATA></DATAPACKET>");
+}
+
+// Forms every packet writer produces: the quick reader reads them itself, and
+// reads them as the full reader does.
+TEST(XmlPacketQuick, ReadsThePlainFormsAsTheFullReader)
+{
+    DataPacket changed = parseXmlPacket(QString::fromUtf8(kChangeLog));
+    DataPacket many;
+    many.fields = everyType().fields;
+    for (int i = 0; i < 2000; ++i) {
+        PacketRow r = everyType().rows[size_t(i % 3)];
+        r.values[0] = i;
+        r.status = i % 7 == 0 ? UpdateStatus::Inserted : UpdateStatus::Unmodified;
+        many.rows.push_back(r);
+    }
+    QStringList forms = {toXmlPacket(everyType()), QString::fromUtf8(kChangeLog), toXmlPacket(changed),
+        toXmlPacket(many), QString::fromUtf8(toXmlPacketUtf8(everyType())),
+        // declarations, quotes, blanks, attribute order, end tags
+        QStringLiteral("<?xml version='1.0' encoding='utf-8'?>") + withRows(R"(<ROW ID='1' NOME="a'b" VALOR='2'/>)"),
+        QStringLiteral("<?xml version=\"1.0\"?>\n\n") + withRows("<ROW ID = \"1\"\n\tNOME=\"x\" ></ROW >"),
+        withRows(R"(<ROW VALOR="3.14159" ID="2" NOME="b"/><ROW NOME="c" ID="3"/><ROW ID="4" VALOR="" NOME=""/>)"),
+        withRows(R"(<ROW ID="5"   NOME="  com brancos  " VALOR=" 7 "/>)"),
+        // references: the five entities, decimal and hexadecimal, beyond 16 bits
+        withRows(R"(<ROW ID="6" NOME="&lt;&gt;&amp;&quot;&apos;&#10;&#13;&#9;&#65;&#x41;&#xe3;&#x1F600;fim"/>)"),
+        withRows(R"(<ROW ID="7" NOME="&amp;amp;&#38;#38;"/>)"), withRows(R"(<ROW ID="7" NOME="Ωμέγα 日本 😀 > ]]>"/>)"),
+        // undeclared attributes and elements, names in other cases, escaped names
+        withRows(R"(<ROW id="8" nome="minúsculas" EXTRA="?"><OUTRO a="1"><MAIS/></OUTRO></ROW><COISA/>)"),
+        QStringLiteral("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"NOME COMPLETO\" fieldtype=\"string\" "
+                       "WIDTH=\"9\"/></FIELDS></METADATA><ROWDATA><ROW NOME_x0020_COMPLETO=\"Ana\"/></ROWDATA>"
+                       "</DATAPACKET>"),
+        // every field type as other programs write it, keys by PROVFLAGS and PRIMARY_KEY, a delta packet
+        QStringLiteral(R"(<DATAPACKET Version="2.0"><METADATA><FIELDS>
+<FIELD attrname="A" fieldtype="i8" PROVFLAGS="7"/><FIELD attrname="B" fieldtype="ui2" required="TRUE"/>
+<FIELD attrname="C" fieldtype="i1" readonly="1" hidden="true"/><FIELD attrname="D" fieldtype="r8"/>
+<FIELD attrname="E" fieldtype="bcd" DECIMALS="4" WIDTH="20"/><FIELD attrname="F" fieldtype="boolean"/>
+<FIELD attrname="G" fieldtype="string" SUBTYPE="FixedChar" WIDTH="6"/><FIELD attrname="H" fieldtype="string.uni" WIDTH="20"/>
+<FIELD attrname="I" fieldtype="bin.hex" SUBTYPE="Text"/><FIELD attrname="J" fieldtype="bin.hex" SUBTYPE="WideText"/>
+<FIELD attrname="K" fieldtype="bin.hex" SUBTYPE="Binary"/><FIELD attrname="L" fieldtype="date"/>
+<FIELD attrname="M" fieldtype="time"/><FIELD attrname="N" fieldtype="dateTime"/><FIELD attrname="O" fieldtype="SQLdateTime"/>
+<FIELD attrname="P" fieldtype="nested"><FIELDS><FIELD attrname="Q" fieldtype="i4"/>
+<FIELD attrname="R" fieldtype="nested"><FIELDS><FIELD attrname="S" fieldtype="string" WIDTH="5"/></FIELDS><PARAMS PRIMARY_KEY="1"/></FIELD>
+<FIELD attrname="LK" fieldtype="i4" linkfield="true"/></FIELDS><PARAMS PRIMARY_KEY="1"/></FIELD>
+</FIELDS><PARAMS LCID="1046" PRIMARY_KEY="2 3" DATASET_DELTA="1" CHANGE_LOG="1 0 4"/></METADATA><ROWDATA>
+<ROW RowState="1" A="9223372036854775807" B="65535" C="-1" D="1e-300" E="-12345678901234.5678" F="T" G="ab" H="uni"
+ I="T2xhIG11bmRv" J="TwBsAOEA" K="AAH/" L="2024-02-29" M="23:59:59.999" N="20240229T23:59:59999" O="2024-02-29 01:02"/>
+<ROW RowState="8" A="1" F="0"/>
+<ROW RowState="4" A="2" F="false" D="1,5"><P><ROWP Q="1" LK="2"><R><ROWR S="x"/><ROWR RowState="4" S="y"/></R></ROWP>
+<ROWP RowState="1" Q="2"/><ROWP RowState="2" Q="2"/></P></ROW>
+<ROW RowState="2" A="3"/><ROW RowState="68" A="4"/>
+</ROWDATA></DATAPACKET>)"),
+        // what follows the packet's end is never read
+        withRows(R"(<ROW ID="9"/>)") + QStringLiteral("<depois> & <<"),
+        QStringLiteral("<DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>"),
+        QStringLiteral("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"X\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+                       "<ROWDATA><ROW X=\"1\"/></ROWDATA><ROWDATA><ROW X=\"2\"/></ROWDATA></DATAPACKET>")};
+    for (const QString& xml : forms) {
+        SCOPED_TRACE(xml.left(300).toStdString());
+        const std::optional<DataPacket> quick = detail::parseXmlPacketQuick(xml);
+        ASSERT_TRUE(quick.has_value()) << "left to the full reader";
+        expectSamePacket(*quick, detail::parseXmlPacketFull(xml));
+        expectSameReading(xml.toUtf8());
+    }
+}
+
+// Forms left to the full reader, and damaged texts: the same packet or the same
+// message as the full reader's, whichever way the text comes.
+TEST(XmlPacketQuick, LeavesTheRestToTheFullReader)
+{
+    const QString plain = withRows(R"(<ROW ID="1" NOME="a"/>)");
+    struct Case {
+        QString xml;
+        bool quickReads; // false: the quick reader must leave it
+    };
+    std::vector<Case> cases = {
+        {QStringLiteral("<!-- c -->") + plain, false},
+        {withRows(R"(<!-- c --><ROW ID="1"/>)"), false},
+        {withRows(R"(<ROW ID="1"><![CDATA[x]]></ROW>)"), false},
+        {withRows(R"(<ROW ID="1">texto</ROW>)"), false},
+        {withRows(R"(<?pi x?><ROW ID="1"/>)"), false},
+        {QStringLiteral("<!DOCTYPE DATAPACKET>") + plain, false},
+        {QStringLiteral("\xFEFF") + plain, false},
+        {QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + plain, false},
+        {QStringLiteral("<?xml version=\"1.1\"?>") + plain, false},
+        {QStringLiteral(" <?xml version=\"1.0\"?>") + plain, false},
+        {withRows("<ROW ID=\"1\" NOME=\"a\tb\r\nc\"/>"), false}, // normalised blanks
+        {withRows(R"(<ROW ID="1" xmlns:q="urn:x" q:NOME="a"/>)"), false},
+        {withRows(R"(<ROW xmlns="urn:x" ID="1"/>)"), false},
+        {withRows(R"(<q:ROW ID="1"/>)"), false},
+        {withRows("<ROW ID=\"1\" NOME=\"\x01\"/>"), false},
+        {withRows("<ROW ID=\"1\" NOME=\"\xC2\x85\"/>"), false},
+        {QStringLiteral("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"AÇÃO\" fieldtype=\"i4\"/></FIELDS>"
+                        "</METADATA><ROWDATA><ROW AÇÃO=\"1\"/></ROWDATA></DATAPACKET>"),
+            false},
+        // damaged
+        {QString(), false},
+        {QStringLiteral("   "), false},
+        {QStringLiteral("não é xml"), false},
+        {withRows(R"(<ROW ID="1"/></ROWDATA></OUTRO>)"), false},
+        {withRows(R"(<ROW ID="1"></ROWX>)"), false},
+        {withRows(R"(<ROW ID="1" ID="2"/>)"), false},
+        {withRows(R"(<ROW ID="1"/><ROW ID="2" NOME="a" NOME="b"/>)"), false},
+        {withRows(R"(<ROW ID="1" NOME="a<b"/>)"), false},
+        {withRows(R"(<ROW ID="1" NOME="&nbsp;"/>)"), false},
+        {withRows(R"(<ROW ID="1" NOME="&#0;"/>)"), false},
+        {withRows(R"(<ROW ID="1" NOME="&#xD800;"/>)"), false},
+        {withRows(R"(<ROW ID="1" NOME="&#x110000;"/>)"), false},
+        {withRows(R"(<ROW ID="1" NOME="&#123456789012;"/>)"), false},
+        {withRows(R"(<ROW ID="1" NOME="&amp"/>)"), false},
+        {withRows(R"(<ROW ID="1" NOME="a & b"/>)"), false},
+        {withRows(R"(<ROW ID=1/>)"), false},
+        {withRows(R"(<ROW ID="1"NOME="a"/>)"), false},
+        {withRows(R"(<ROW ID="1" NOME="a/>)"), false},
+        {withRows(R"(<ROW ID="x"/>)"), false},
+        {withRows(R"(<ROW ID="1" VALOR="1234567890123456789012"/>)"), false},
+        {withRows(R"(<ROW RowState="-1" ID="1"/>)"), false},
+        {withRows(R"(<1ROW/>)"), false},
+        {withRows(R"(<ROW ID="1" NOME="@"/>)").replace(QLatin1Char('@'), QChar(0xDC00)), false}, // a lone surrogate
+        {QStringLiteral("<OUTRO/>"), false},
+        {QStringLiteral("<DATAPACKET><ROWDATA/></DATAPACKET>"), false},
+        {QStringLiteral("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"money\"/></FIELDS>"
+                        "</METADATA></DATAPACKET>"),
+            false},
+        {QStringLiteral("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"-4\"/>"
+                        "</FIELDS></METADATA></DATAPACKET>"),
+            false},
+        {plain.left(plain.size() - 1), false},
+        {plain, true},
+    };
+    // a row with more attributes than the quick reader takes, and elements deeper
+    QString wide = QString::fromUtf8(kHead) + QStringLiteral("<ROW ID=\"1\"");
+    for (int i = 0; i < 600; ++i)
+        wide += QStringLiteral(" X%1=\"%1\"").arg(i);
+    cases.push_back({wide + QStringLiteral("/></ROWDATA></DATAPACKET>"), false});
+    QString deep = QString::fromUtf8(kHead) + QStringLiteral("<ROW ID=\"1\">");
+    for (int i = 0; i < 300; ++i)
+        deep += QStringLiteral("<A>");
+    for (int i = 0; i < 300; ++i)
+        deep += QStringLiteral("</A>");
+    cases.push_back({deep + QStringLiteral("</ROW></ROWDATA></DATAPACKET>"), false});
+    // every prefix of a packet
+    const QString all = toXmlPacket(everyType());
+    for (qsizetype n = 0; n < all.size(); n += 13)
+        cases.push_back({all.left(n), false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml.left(300).toStdString());
+        EXPECT_EQ(detail::parseXmlPacketQuick(c.xml).has_value(), c.quickReads);
+        expectSameReading(c.xml);
+        expectSameReading(c.xml.toUtf8());
+    }
+    // damaged UTF-8 under a UTF-8 declaration, and undeclared 8-bit text
+    expectSameReading(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
+        + withRows("").toUtf8().replace("<ROWDATA>", "<ROWDATA><ROW ID=\"1\" NOME=\"Jo\xE3o\"/>"));
+    expectSameReading(withRows("").toUtf8().replace("<ROWDATA>", "<ROWDATA><ROW ID=\"1\" NOME=\"Jo\xE3o\"/>"));
+}
+
+// Scrambled packets, both ways in: the quick reader never accepts what the full
+// one refuses, never refuses what it accepts, and reads the same.
+TEST(XmlPacketQuick, ScrambledPacketsReadAsTheFullReader)
+{
+    QRandomGenerator rng(99);
+    const QString sources[] = {toXmlPacket(everyType()), QString::fromUtf8(kChangeLog)};
+    const char16_t pieces[] = u"<>\"'=/ &;#x0A\t\u00E3";
+    for (const QString& src : sources) {
+        for (int k = 0; k < 400; ++k) {
+            QString t = src;
+            const int edits = 1 + int(rng.bounded(3));
+            for (int j = 0; j < edits; ++j) {
+                const int at = int(rng.bounded(int(t.size())));
+                switch (rng.bounded(3)) {
+                case 0:
+                    t[at] = QChar(pieces[rng.bounded(int(std::size(pieces) - 1))]);
+                    break;
+                case 1:
+                    t.remove(at, 1 + int(rng.bounded(4)));
+                    break;
+                default:
+                    t.insert(at, QChar(pieces[rng.bounded(int(std::size(pieces) - 1))]));
+                }
+            }
+            SCOPED_TRACE(t.toStdString());
+            expectSameReading(t);
+            expectSameReading(t.toUtf8());
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <ctime>
 #include <gtest/gtest.h>
 
 #if defined(Q_OS_UNIX)
@@ -66,6 +67,33 @@ TEST(Environment, TemporaryFolderComesFromTempAndHasNoTrailingSeparator)
     qunsetenv("TEMP");
     qunsetenv("TMP");
     EXPECT_FALSE(temporaryFolder().isEmpty()); // falls back to the platform's folder
+}
+
+// The zone named once: the same local times as the C library's default, and a
+// TZ already set left alone.
+TEST(Environment, LocalZoneIsNamedOnceAndKeepsLocalTimes)
+{
+    const QByteArray antes = qgetenv("TZ");
+    const bool tinha = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    tzset();
+    const QDateTime inverno(QDate(2024, 1, 15), QTime(12, 30));
+    const QDateTime verao(QDate(2024, 7, 15), QTime(0, 0));
+    const qint64 a = inverno.toMSecsSinceEpoch(), b = verao.toMSecsSinceEpoch();
+    fixLocalZone();
+    if (QFile::exists(QStringLiteral("/etc/localtime"))) {
+        EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    }
+    EXPECT_EQ(QDateTime(QDate(2024, 1, 15), QTime(12, 30)).toMSecsSinceEpoch(), a);
+    EXPECT_EQ(QDateTime(QDate(2024, 7, 15), QTime(0, 0)).toMSecsSinceEpoch(), b);
+    qputenv("TZ", "America/Sao_Paulo");
+    fixLocalZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("America/Sao_Paulo"));
+    if (tinha)
+        qputenv("TZ", antes);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 namespace {
