@@ -1,9 +1,11 @@
 #include "core/admin/nivelacesso.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
@@ -12,29 +14,25 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace qv::ui;
 using qv::data::DataSetState;
-using qv::data::TClientDataSet;
 
 TfrmNivelAcesso* frmNivelAcesso = nullptr;
 
 namespace {
 
-TClientDataSet* niveis()
-{
-    return dmArqCadastroGeral->cdsNivelAcesso;
-}
+namespace ncg = catalogo::ArqCadastroGeral;
 
-void postaPendente(TClientDataSet* ds)
+ncg::cdsNivelAcesso niveisDoGrupo()
 {
-    if (ds->Active() && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert))
-        ds->Post();
+    return ncg::cdsNivelAcesso(dmArqCadastroGeral->cdsNivelAcesso);
 }
 
 // A list without headers over one field.
-TDBGrid* lista(QWidget* parent, const char* nome, TDataSource* fonte, const QString& campo)
+TDBGrid* listaNivel(QWidget* parent, const char* nome, TDataSource* fonte, QLatin1String campo)
 {
     auto* g = new TDBGrid(parent);
     g->setObjectName(QLatin1String(nome));
@@ -46,22 +44,25 @@ TDBGrid* lista(QWidget* parent, const char* nome, TDataSource* fonte, const QStr
 }
 
 // The permission columns in the order the editor shows them.
+using CN = ncg::cdsNivelAcesso::Campo;
 const struct {
     const char* botao;
     const char* rotulo;
-    const char* campo;
+    QLatin1String campo;
 } kColunas[] = {
-    {"btnInc", "Inc", "NIVINCLUI"},
-    {"btnAlt", "Alt", "NIVALTERA"},
-    {"btnExc", "Exc", "NIVEXCLUI"},
-    {"btnVis", "Vis", "NIVVISUALIZA"},
-    {"btnOpe", "Ope", "NIVOPERA"},
-    {"btnImp", "Imp", "NIVIMPRIME"},
+    {"btnInc", "Inc", CN::NIVINCLUI},
+    {"btnAlt", "Alt", CN::NIVALTERA},
+    {"btnExc", "Exc", CN::NIVEXCLUI},
+    {"btnVis", "Vis", CN::NIVVISUALIZA},
+    {"btnOpe", "Ope", CN::NIVOPERA},
+    {"btnImp", "Imp", CN::NIVIMPRIME},
 };
 
 } // namespace
 
-TfrmNivelAcesso::TfrmNivelAcesso(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmNivelAcesso::TfrmNivelAcesso(QWidget* parent)
+    : TfrmPadraoFilho(
+        parent, dmArqCadastroGeral->DataSource(QStringLiteral("dsNivelAcesso")), nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmNivelAcesso"));
     SetCaption(QStringLiteral("Gereciamento - Níveis de Acessos"));
@@ -73,8 +74,9 @@ TfrmNivelAcesso::TfrmNivelAcesso(QWidget* parent) : TfrmPadraoManut(parent)
     auto* topo = new QGridLayout;
     topo->addWidget(new QLabel(QStringLiteral("Grupo de Acesso"), Panel2), 0, 0);
     topo->addWidget(new QLabel(QStringLiteral("Módulo do Sistema"), Panel2), 0, 1);
-    lstGrupoAcesso = lista(Panel2, "lstGrupoAcesso", dmArqCadastroGeral->dsGrupoAcesso, QStringLiteral("GRUNOME"));
-    lstModulo = lista(Panel2, "lstModulo", dmArqCadastroGeral->dsModulo, QStringLiteral("MODDESCRICAO"));
+    lstGrupoAcesso
+        = listaNivel(Panel2, "lstGrupoAcesso", dmArqCadastroGeral->dsGrupoAcesso, ncg::cdsGrupoAcesso::Campo::GRUNOME);
+    lstModulo = listaNivel(Panel2, "lstModulo", dmArqCadastroGeral->dsModulo, ncg::cdsModulo::Campo::MODDESCRICAO);
     lstGrupoAcesso->setFixedHeight(110);
     lstModulo->setFixedHeight(110);
     topo->addWidget(lstGrupoAcesso, 1, 0);
@@ -84,7 +86,7 @@ TfrmNivelAcesso::TfrmNivelAcesso(QWidget* parent) : TfrmPadraoManut(parent)
     auto* corpo = new QHBoxLayout;
     auto* esquerda = new QVBoxLayout;
     esquerda->addWidget(new QLabel(QStringLiteral("Rotinas"), Panel2));
-    lstRotina = lista(Panel2, "lstRotina", dmArqCadastroGeral->dsRotina, QStringLiteral("ROTDESCRICAO"));
+    lstRotina = listaNivel(Panel2, "lstRotina", dmArqCadastroGeral->dsRotina, ncg::cdsRotina::Campo::ROTDESCRICAO);
     lstRotina->setFixedWidth(260);
     esquerda->addWidget(lstRotina, 1);
     corpo->addLayout(esquerda);
@@ -105,19 +107,19 @@ TfrmNivelAcesso::TfrmNivelAcesso(QWidget* parent) : TfrmPadraoManut(parent)
         b->setAutoRaise(true);
         b->setFixedWidth(52);
         qv::ui::SetTag(b, 1);
-        const QString campo = QLatin1String(kColunas[i].campo);
-        connect(b, &QToolButton::clicked, this, [this, campo] { Protegido([this, campo] { MarcaColuna(campo); }); });
+        const QLatin1String campo = kColunas[i].campo;
+        LigaBotao(b, this, [this, campo] { MarcaColuna(campo); });
         cabecalho->addWidget(b);
         *botoes[i] = b;
     }
     direita->addLayout(cabecalho);
     grdNiveis = new TDBGrid(Panel2);
     grdNiveis->setObjectName(QStringLiteral("grdNiveis"));
-    grdNiveis->SetDataSource(dmArqCadastroGeral->DataSource(QStringLiteral("dsNivelAcesso")));
-    grdNiveis->AddColumn(QStringLiteral("SRTDESCRICAO"), QStringLiteral("Acesso"), 300);
+    grdNiveis->SetDataSource(dsLinha);
+    grdNiveis->AddColumn(CN::SRTDESCRICAO, QStringLiteral("Acesso"), 300);
     for (const auto& c : kColunas) {
-        const int i = grdNiveis->AddCheckColumn(
-            QLatin1String(c.campo), QLatin1String(c.rotulo), QStringLiteral("1"), QStringLiteral("0"));
+        const int i
+            = grdNiveis->AddCheckColumn(c.campo, QLatin1String(c.rotulo), QStringLiteral("1"), QStringLiteral("0"));
         grdNiveis->Column(i).Width = 52;
     }
     grdNiveis->UpdateColumns();
@@ -137,16 +139,14 @@ TfrmNivelAcesso::~TfrmNivelAcesso()
 
 void TfrmNivelAcesso::FormShow(QObject* sender)
 {
-    TfrmPadraoManut::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     // The data module reloads the rows on each change of group, module or
     // routine once the lists are open.
     TdmArqCadastroGeral::TelaNivelAcessoAberta = false;
-    TClientDataSet* grupos = dmArqCadastroGeral->cdsGrupoAcesso;
-    grupos->Close();
-    grupos->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    grupos->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
-    grupos->Params().ParamByName(QStringLiteral("GRUNOME")).SetValue(QString());
-    grupos->Open();
+    using PG = ncg::cdsGrupoAcesso::Param;
+    qv::data::Reabre(dmArqCadastroGeral->cdsGrupoAcesso,
+        {{PG::CLICODIGO, Sessao.CliCodigo}, {PG::TIPOPARAMETRO, ncg::dspGrupo::TIPOPARAMETRO::GRUNOME},
+            {PG::GRUNOME, QString()}});
     dmArqCadastroGeral->cdsModulo->Close();
     dmArqCadastroGeral->cdsModulo->Open();
     TdmArqCadastroGeral::TelaNivelAcessoAberta = true;
@@ -155,78 +155,56 @@ void TfrmNivelAcesso::FormShow(QObject* sender)
 
 void TfrmNivelAcesso::CarregaNiveis()
 {
-    TClientDataSet* ds = niveis();
-    TClientDataSet* rotina = dmArqCadastroGeral->cdsRotina;
-    ds->Close();
-    ds->Params()
-        .ParamByName(QStringLiteral("GRUCODIGO"))
-        .SetValue(dmArqCadastroGeral->cdsGrupoAcesso->FieldByName(QStringLiteral("GRUCODIGO"))->Value());
-    ds->Params()
-        .ParamByName(QStringLiteral("MODCODIGO"))
-        .SetValue(rotina->Active() ? rotina->FieldByName(QStringLiteral("MODCODIGO"))->AsString() : QString());
-    ds->Params()
-        .ParamByName(QStringLiteral("ROTCODIGO"))
-        .SetValue(rotina->Active() ? rotina->FieldByName(QStringLiteral("ROTCODIGO"))->AsString() : QString());
-    ds->Open();
+    using P = ncg::cdsNivelAcesso::Param;
+    const ncg::cdsRotina rotina(dmArqCadastroGeral->cdsRotina);
+    const ncg::cdsGrupoAcesso grupo(dmArqCadastroGeral->cdsGrupoAcesso);
+    qv::data::Reabre(niveisDoGrupo(),
+        {{P::GRUCODIGO, grupo.GRUCODIGO()->Value()},
+            {P::MODCODIGO, rotina->Active() ? rotina.MODCODIGO()->AsString() : QString()},
+            {P::ROTCODIGO, rotina->Active() ? rotina.ROTCODIGO()->AsString() : QString()}});
 }
 
-void TfrmNivelAcesso::MarcaColuna(const QString& campo)
+void TfrmNivelAcesso::MarcaColuna(QLatin1String campo)
 {
-    TClientDataSet* ds = niveis();
+    const auto ds = niveisDoGrupo();
     if (!ds->Active())
         return;
     ds->DisableControls();
-    struct Reativa {
-        TClientDataSet* ds;
-        ~Reativa() { ds->EnableControls(); }
-    } reativa{ds};
-    ds->First();
-    while (!ds->Eof()) {
+    const auto reativa = qScopeGuard([&ds] { ds->EnableControls(); });
+    for (ds->First(); !ds->Eof(); ds->Next()) {
         ds->Edit();
         ds->FieldByName(campo)->SetValue(1);
         ds->Post();
-        ds->Next();
     }
     ds->First();
 }
 
-void TfrmNivelAcesso::btnGravarClick(QObject*)
+bool TfrmNivelAcesso::Valida()
 {
-    NormalizaEdits();
-    if (!MsgConfirma(QStringLiteral("Confirma a alteração dos Níveis de Acesso?")))
-        return;
-    TClientDataSet* ds = niveis();
-    postaPendente(ds);
-    if (ds->Active())
-        ds->ApplyUpdates(0);
-    if (ds->Active() && ds->ChangeCount() > 0)
-        return; // refused: the data module showed why; the ticks stay to be corrected
-    SetModalResult(mrOk);
-    Close();
+    return MsgConfirma(QStringLiteral("Confirma a alteração dos Níveis de Acesso?"));
 }
 
-void TfrmNivelAcesso::btnCancelarClick(QObject*)
+void TfrmNivelAcesso::btnCancelarClick(QObject* sender)
 {
     if (!MsgConfirma(QStringLiteral("Deseja cancelar alteração dos Níveis de Acesso?")))
         return;
-    TClientDataSet* ds = niveis();
-    if (ds->Active()) {
-        ds->Cancel();
-        ds->CancelUpdates();
-    }
-    SetModalResult(mrCancel);
-    Close();
+    TfrmPadraoFilho::btnCancelarClick(sender);
 }
 
-void TfrmNivelAcesso::FormClose(QObject* sender)
+void TfrmNivelAcesso::DoClose()
 {
-    TfrmPadraoManut::FormClose(sender);
-    TClientDataSet* ds = niveis();
-    postaPendente(ds);
-    if (ds->Active() && ds->ChangeCount() > 0
-        && MsgConfirma(QStringLiteral("Antes de realizar esta operação, é necessário gravar ou cancelar as alterações")
-            + QLatin1Char('\n') + QStringLiteral("Deseja Gravar os dados ? ")))
-        ds->ApplyUpdates(0);
+    if (ModalResult() != mrOk)
+        Protegido([this] {
+            const auto ds = niveisDoGrupo();
+            if (qv::data::Editando(ds))
+                ds->Post();
+            if (ds->Active() && ds->ChangeCount() > 0
+                && MsgConfirma(
+                    QStringLiteral("Antes de realizar esta operação, é necessário gravar ou cancelar as alterações")
+                    + QLatin1Char('\n') + QStringLiteral("Deseja Gravar os dados ? ")))
+                ds->ApplyUpdates(0);
+        });
+    TfrmPadraoFilho::DoClose();
 }
 
 void MostraNivelAcesso()
@@ -239,7 +217,7 @@ void MostraNivelAcesso()
         }
     } libera;
     auto* f = new TfrmNivelAcesso(nullptr);
-    f->LightBox();
+    f->Executa(true);
 }
 
 #include "moc_nivelacesso.cpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The access-level editor: for one access group and one routine of one module,
 // the six permissions of each sub-routine.
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 class QLabel;
 namespace qv::ui {
@@ -9,7 +9,7 @@ class TDBGrid;
 class TSpeedButton;
 } // namespace qv::ui
 
-class TfrmNivelAcesso : public TfrmPadraoManut {
+class TfrmNivelAcesso : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmNivelAcesso(QWidget* parent = nullptr);
@@ -23,13 +23,18 @@ public:
                          *btnImp = nullptr;
 
     void FormShow(QObject* sender) override;
-    void FormClose(QObject* sender) override;
     // The rows of the current group, module and routine.
     void CarregaNiveis();
     // Grants one permission on every row of the routine.
-    void MarcaColuna(const QString& campo);
-    void btnGravarClick(QObject* sender) override;
+    void MarcaColuna(QLatin1String campo);
+    // "Gravar" asks first.
+    bool Valida() override;
+    // "Cancelar" asks first.
     void btnCancelarClick(QObject* sender) override;
+
+protected:
+    // Closed with ticks not saved: asks whether to save them first.
+    void DoClose() override;
 };
 
 // The editor over the dimmed overlay; kept in frmNivelAcesso while open.

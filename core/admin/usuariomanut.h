@@ -1,9 +1,8 @@
 #pragma once
 // "Minhas Configurações": the logged user edits his own form of address, name,
 // e-mail account and document signature; login and password are shown only.
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
-class TPainelCampos;
 namespace qv::ui {
 class TBarraFormatacao;
 class TDBEdit;
@@ -13,11 +12,10 @@ class TEdit;
 class TcxButton;
 } // namespace qv::ui
 
-class TfrmUsuarioManut : public TfrmPadraoManut {
+class TfrmUsuarioManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmUsuarioManut(QWidget* parent = nullptr);
-    ~TfrmUsuarioManut() override;
     qv::ui::TDBLookupComboBox* cbxTratamento = nullptr;
     qv::ui::TDBEdit *edtNome = nullptr, *edtLogin = nullptr;
     qv::ui::TEdit* edtSenha = nullptr; // shown as "*", never editable here
@@ -27,9 +25,9 @@ public:
     qv::ui::TBarraFormatacao* barraAssinatura = nullptr;
 
     void FormShow(QObject* sender) override;
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-
-private:
-    TPainelCampos* painel_ = nullptr;
+    // The e-mail password typed here goes once with the row.
+    bool AntesDeAplicar() override;
+    // The client keeps no copy of what was sent; the session takes the new name.
+    void DepoisDeAplicar(bool novo) override;
+    void Descarta() override;
 };

@@ -1,12 +1,14 @@
 #include "core/admin/usuarionucleo.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/forms/padraocadastro.h"
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
-#include "core/util/mensagens.h"
+#include "core/util/excecao.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -18,74 +20,65 @@
 
 using namespace qv::ui;
 using qv::data::DataSetState;
-using qv::data::TClientDataSet;
 
 TfrmUsuarioNucleoManut* frmUsuarioNucleoManut = nullptr;
 TfrmNucleoPesquisaGeral* frmNucleoPesquisaGeral = nullptr;
 
 namespace {
 
-TClientDataSet* usuNucleo()
-{
-    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsUsuNucleo"));
-}
-TClientDataSet* usuPostos()
-{
-    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsUsuPAtendimento"));
-}
+namespace ncg = catalogo::ArqCadastroGeral;
 
-bool pendente(TClientDataSet* ds)
+ncg::cdsUsuNucleo vinculoNucleo()
 {
-    return ds->Active()
-        && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert || ds->ChangeCount() > 0);
+    return ncg::cdsUsuNucleo::De(dmArqCadastroGeral);
 }
-
-void aplica(TClientDataSet* ds)
+ncg::cdsUsuPAtendimento postosDoVinculo()
 {
-    if (!pendente(ds))
-        return;
-    if (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert)
-        ds->Post();
-    ds->ApplyUpdates(0);
+    return ncg::cdsUsuPAtendimento::De(dmArqCadastroGeral);
+}
+ncg::cdsNucleo nucleosDaPesquisa()
+{
+    return ncg::cdsNucleo::De(dmArqCadastroGeral);
 }
 
 } // namespace
 
-TfrmUsuarioNucleoManut::TfrmUsuarioNucleoManut(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmUsuarioNucleoManut::TfrmUsuarioNucleoManut(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqCadastroGeral->DataSource(QStringLiteral("dsUsuNucleo")), nullptr, Aviso::Informacao)
 {
+    using C = ncg::cdsUsuNucleo::Campo;
+    using CP = ncg::cdsUsuPAtendimento::Campo;
     setObjectName(QStringLiteral("frmUsuarioNucleoManut"));
     SetCaption(QStringLiteral("Manutenção - Usuário - Núcleo de Serviços "));
     resize(560, 420);
-    TDataSource* fonte = dmArqCadastroGeral->DataSource(QStringLiteral("dsUsuNucleo"));
     auto* g = new QGridLayout(Panel2);
     g->setContentsMargins(10, 10, 10, 4);
     edtNucleo = new TDBEdit(Panel2);
     edtNucleo->setObjectName(QStringLiteral("edtNucleo"));
-    edtNucleo->SetDataSource(fonte);
-    edtNucleo->SetDataField(QStringLiteral("NUCRAZAOSOCIAL"));
+    edtNucleo->SetDataSource(dsLinha);
+    edtNucleo->SetDataField(C::NUCRAZAOSOCIAL);
     edtNucleo->setReadOnly(true);
     btnPesquisaNucleo = Botao(Panel2, "btnPesquisaNucleo", QStringLiteral("..."), 1,
         &TfrmUsuarioNucleoManut::btnPesquisaNucleoClick, {}, false);
     btnPesquisaNucleo->setMinimumWidth(32);
     edtProfissional = new TDBEdit(Panel2);
     edtProfissional->setObjectName(QStringLiteral("edtProfissional"));
-    edtProfissional->SetDataSource(fonte);
-    edtProfissional->SetDataField(QStringLiteral("PRONOME"));
+    edtProfissional->SetDataSource(dsLinha);
+    edtProfissional->SetDataField(C::PRONOME);
     edtProfissional->setReadOnly(true);
     btnPesquisaProfissional = Botao(Panel2, "btnPesquisaProfissional", QStringLiteral("..."), 1,
         &TfrmUsuarioNucleoManut::btnPesquisaProfissionalClick, {}, false);
     btnPesquisaProfissional->setMinimumWidth(32);
     chkMaster = new TDBCheckBox(QStringLiteral("Usuário Master"), Panel2);
     chkMaster->setObjectName(QStringLiteral("chkMaster"));
-    chkMaster->SetDataSource(fonte);
-    chkMaster->SetDataField(QStringLiteral("USNMASTER"));
+    chkMaster->SetDataSource(dsLinha);
+    chkMaster->SetDataField(C::USNMASTER);
     chkMaster->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     grdPostos = new TDBGrid(Panel2);
     grdPostos->setObjectName(QStringLiteral("grdPostos"));
     grdPostos->SetDataSource(dmArqCadastroGeral->DataSource(QStringLiteral("dsUsuPAtendimento")));
-    grdPostos->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento"), 380);
-    grdPostos->AddCheckColumn(
-        QStringLiteral("USUPATIVO"), QStringLiteral("Ativo"), QStringLiteral("1"), QStringLiteral("0"));
+    grdPostos->AddColumn(CP::PATNOME, QStringLiteral("Posto de Atendimento"), 380);
+    grdPostos->AddCheckColumn(CP::USUPATIVO, QStringLiteral("Ativo"), QStringLiteral("1"), QStringLiteral("0"));
     g->addWidget(new QLabel(QStringLiteral("Núcleo de Serviços"), Panel2), 0, 0, 1, 2);
     g->addWidget(edtNucleo, 1, 0);
     g->addWidget(btnPesquisaNucleo, 1, 1);
@@ -99,33 +92,32 @@ TfrmUsuarioNucleoManut::TfrmUsuarioNucleoManut(QWidget* parent) : TfrmPadraoManu
 
 void TfrmUsuarioNucleoManut::FormShow(QObject* sender)
 {
-    TfrmPadraoManut::FormShow(sender);
-    TClientDataSet* n = usuNucleo();
-    TClientDataSet* p = usuPostos();
-    p->Close();
-    p->Params()
-        .ParamByName(QStringLiteral("USUCODIGO"))
-        .SetValue(n->FieldByName(QStringLiteral("USUCODIGO"))->AsInteger());
-    p->Params()
-        .ParamByName(QStringLiteral("NUCCODIGO"))
-        .SetValue(n->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
-    p->Open();
+    TfrmPadraoFilho::FormShow(sender);
+    abrePostos();
     // An existing link keeps its núcleo.
-    btnPesquisaNucleo->setEnabled(n->State() == DataSetState::Insert);
+    btnPesquisaNucleo->setEnabled(vinculoNucleo()->State() == DataSetState::Insert);
 }
 
-void TfrmUsuarioNucleoManut::btnPesquisaNucleoClick(QObject* sender)
+void TfrmUsuarioNucleoManut::abrePostos()
 {
-    TClientDataSet* nucleos = dmArqCadastroGeral->DataSet(QStringLiteral("cdsNucleo"));
-    if (PesquisaNucleoGeral() != mrOk || !nucleos->Active() || nucleos->IsEmpty())
+    using P = ncg::cdsUsuPAtendimento::Param;
+    const auto n = vinculoNucleo();
+    qv::data::Reabre(
+        postosDoVinculo(), {{P::USUCODIGO, n.USUCODIGO()->AsInteger()}, {P::NUCCODIGO, n.NUCCODIGO()->AsInteger()}});
+}
+
+void TfrmUsuarioNucleoManut::btnPesquisaNucleoClick(QObject*)
+{
+    const auto nuc = nucleosDaPesquisa();
+    if (PesquisaNucleoGeral() != mrOk || !qv::data::TemLinhas(nuc))
         return;
-    TClientDataSet* n = usuNucleo();
-    if (n->State() != DataSetState::Insert && n->State() != DataSetState::Edit)
+    const auto n = vinculoNucleo();
+    if (!qv::data::Editando(n))
         n->Edit();
-    n->FieldByName(QStringLiteral("NUCCODIGO"))->SetValue(nucleos->FieldByName(QStringLiteral("NUCCODIGO"))->Value());
-    n->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))
-        ->SetValue(nucleos->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->Value());
-    FormShow(sender);
+    n.NUCCODIGO()->SetValue(nuc.NUCCODIGO()->Value());
+    n.NUCRAZAOSOCIAL()->SetValue(nuc.NUCRAZAOSOCIAL()->Value());
+    abrePostos();
+    btnPesquisaNucleo->setEnabled(n->State() == DataSetState::Insert);
 }
 
 void TfrmUsuarioNucleoManut::btnPesquisaProfissionalClick(QObject*)
@@ -133,42 +125,43 @@ void TfrmUsuarioNucleoManut::btnPesquisaProfissionalClick(QObject*)
     qv::contratos::cadastro::PesquisaProfissionais escolha;
     if (!qv::contratos::Chama(escolha))
         return;
-    TClientDataSet* n = usuNucleo();
-    if (n->State() != DataSetState::Insert && n->State() != DataSetState::Edit)
+    const auto n = vinculoNucleo();
+    if (!qv::data::Editando(n))
         n->Edit();
-    n->FieldByName(QStringLiteral("PROCODIGO"))->SetValue(escolha.PROCODIGO);
-    n->FieldByName(QStringLiteral("PRONOME"))->SetValue(escolha.PRONOME);
+    n.PROCODIGO()->SetValue(escolha.PROCODIGO);
+    n.PRONOME()->SetValue(escolha.PRONOME);
 }
 
-void TfrmUsuarioNucleoManut::btnGravarClick(QObject*)
+bool TfrmUsuarioNucleoManut::Valida()
 {
-    NormalizaEdits();
-    TClientDataSet* n = usuNucleo();
-    if (n->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() <= 0) {
-        MsgInformacao(QStringLiteral("Informe o Núcleo de Serviços"));
-        btnPesquisaNucleo->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    aplica(n);
-    if (n->ChangeCount() > 0)
-        return; // refused: the data module said why
-    aplica(usuPostos());
-    if (usuPostos()->ChangeCount() > 0)
-        return;
-    SetModalResult(mrOk);
-    Close();
+    return Confere({{vinculoNucleo().NUCCODIGO()->AsInteger() <= 0, QStringLiteral("Informe o Núcleo de Serviços"),
+        btnPesquisaNucleo}});
 }
 
-void TfrmUsuarioNucleoManut::btnCancelarClick(QObject* sender)
+void TfrmUsuarioNucleoManut::DepoisDeAplicar(bool novo)
 {
-    TClientDataSet* n = usuNucleo();
-    if (n->Active()) {
-        n->Cancel();
-        n->CancelUpdates();
+    TfrmPadraoFilho::DepoisDeAplicar(novo);
+    const auto p = postosDoVinculo();
+    if (!p->Active())
+        return;
+    if (qv::data::Editando(p))
+        p->Post();
+    if (p->ChangeCount() == 0)
+        return;
+    p->ApplyUpdates(0);
+    if (p->ChangeCount() > 0)
+        throw qv::core::EAbortar(); // refused: the data module said why; the ticks stay here to be corrected
+}
+
+void TfrmUsuarioNucleoManut::Descarta()
+{
+    TfrmPadraoFilho::Descarta();
+    const auto p = postosDoVinculo();
+    if (p->Active()) {
+        if (qv::data::Editando(p))
+            p->Cancel();
+        p->CancelUpdates();
     }
-    if (usuPostos()->Active())
-        usuPostos()->CancelUpdates();
-    TfrmPadraoManut::btnCancelarClick(sender);
 }
 
 TfrmNucleoPesquisaGeral::TfrmNucleoPesquisaGeral(QWidget* parent) : TfrmPadraoPesquisa(parent)
@@ -176,19 +169,18 @@ TfrmNucleoPesquisaGeral::TfrmNucleoPesquisaGeral(QWidget* parent) : TfrmPadraoPe
     setObjectName(QStringLiteral("frmNucleoPesquisaGeral"));
     SetCaption(QStringLiteral("Pesquisa - Núcleo de Serviços"));
     pnlTop->hide();
-    dsDados->SetDataSet(dmArqCadastroGeral->DataSet(QStringLiteral("cdsNucleo")));
-    grdDados->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Razão Social"), 340);
-    grdDados->AddColumn(QStringLiteral("NUCFANTASIA"), QStringLiteral("Fantasia"), 220);
+    using C = ncg::cdsNucleo::Campo;
+    dsDados->SetDataSet(nucleosDaPesquisa());
+    grdDados->AddColumn(C::NUCRAZAOSOCIAL, QStringLiteral("Razão Social"), 340);
+    grdDados->AddColumn(C::NUCFANTASIA, QStringLiteral("Fantasia"), 220);
 }
 
 void TfrmNucleoPesquisaGeral::FormShow(QObject* sender)
 {
     TfrmPadraoPesquisa::FormShow(sender);
-    TClientDataSet* ds = dmArqCadastroGeral->DataSet(QStringLiteral("cdsNucleo"));
-    ds->Close();
-    ds->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    ds->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
-    ds->Open();
+    using P = ncg::cdsNucleo::Param;
+    qv::data::Reabre(nucleosDaPesquisa(),
+        {{P::CLICODIGO, Sessao.CliCodigo}, {P::TIPOPARAMETRO, ncg::dspNucleo::TIPOPARAMETRO::TODOS}});
 }
 
 void MostraUsuarioNucleo()
@@ -201,7 +193,7 @@ void MostraUsuarioNucleo()
         }
     } libera;
     frmUsuarioNucleoManut = new TfrmUsuarioNucleoManut(nullptr);
-    frmUsuarioNucleoManut->LightBox();
+    frmUsuarioNucleoManut->Executa(true);
 }
 
 int PesquisaNucleoGeral()

@@ -2,7 +2,7 @@
 // A user's link to one núcleo (TfrmUsuarioNucleoManut: the núcleo, the
 // professional he stands for there, whether he is its master user, the posts
 // where he works) and the núcleo search it opens (TfrmNucleoPesquisaGeral).
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 #include "core/forms/padraopesquisa.h"
 
 class QLabel;
@@ -13,7 +13,7 @@ class TDBGrid;
 class TcxButton;
 } // namespace qv::ui
 
-class TfrmUsuarioNucleoManut : public TfrmPadraoManut {
+class TfrmUsuarioNucleoManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmUsuarioNucleoManut(QWidget* parent = nullptr);
@@ -27,8 +27,15 @@ public:
     void FormShow(QObject* sender) override;
     void btnPesquisaNucleoClick(QObject* sender);
     void btnPesquisaProfissionalClick(QObject* sender);
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
+    // The núcleo chosen.
+    bool Valida() override;
+    // The posts' ticks go after the link; a refusal keeps the dialog open.
+    void DepoisDeAplicar(bool novo) override;
+    void Descarta() override;
+
+private:
+    // The posts of the link's núcleo, with the user's ticks.
+    void abrePostos();
 };
 
 class TfrmNucleoPesquisaGeral : public TfrmPadraoPesquisa {
