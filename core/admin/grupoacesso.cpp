@@ -1,5 +1,7 @@
 #include "core/admin/grupoacesso.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/forms/painelcampos.h"
@@ -21,13 +23,20 @@ namespace {
 
 constexpr int kTelaGrupos = 1001001;
 
-void abreGrupos(qv::data::TClientDataSet* ds, const QString& nome)
+namespace ncg = catalogo::ArqCadastroGeral;
+using CGrupo = ncg::cdsGrupoAcesso::Campo;
+
+namespace nc = catalogo::ArqConsulta;
+
+// The customer's groups by name: the register's set and the search's take the
+// same parameters, each checked against its own dataset.
+template <typename Grupos> void abreGrupos(const Grupos& g, int porNome, const QString& nome)
 {
-    ds->Close();
-    ds->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    ds->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
-    ds->Params().ParamByName(QStringLiteral("GRUNOME")).SetValue(nome);
-    ds->Open();
+    g->Close();
+    g.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+    g.Params().TIPOPARAMETRO().SetValue(porNome);
+    g.Params().GRUNOME().SetValue(nome);
+    g->Open();
 }
 
 } // namespace
@@ -44,39 +53,40 @@ TfrmGrupoAcessoCadastro::TfrmGrupoAcessoCadastro(QWidget* parent) : TfrmPadraoCa
     cbxTipoPesquisa->SetItems({QStringLiteral("Nome")});
     cbxTipoPesquisa->SetItemIndex(0);
     dsDados->SetDataSet(dmArqCadastroGeral->cdsGrupoAcesso);
-    cxGridDados->AddColumn(QStringLiteral("GRUNOME"), QStringLiteral("Grupo de Acesso"), 520);
+    cxGridDados->AddColumn(CGrupo::GRUNOME, QStringLiteral("Grupo de Acesso"), 520);
     lblNota
         = new QLabel(QStringLiteral("Para fazer quebra de linha na descrição, pressione Ctrl + Enter."), pnlManutencao);
     lblNota->setObjectName(QStringLiteral("lblNota"));
     CamposManutencao(1)
-        .Campo({QStringLiteral("GRUNOME"), QStringLiteral("Grupo"), 60})
-        .Campo({QStringLiteral("GRUDESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo})
+        .Campo({CGrupo::GRUNOME, QStringLiteral("Grupo"), 60})
+        .Campo({CGrupo::GRUDESCRICAO, QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo})
         .Widget(QString(), lblNota);
     CamposManutencao().Monta();
-    edtGruNome = CamposManutencao().Controle<TDBEdit>(QStringLiteral("GRUNOME"));
-    mmGruDescricao = CamposManutencao().Controle<TDBMemo>(QStringLiteral("GRUDESCRICAO"));
+    edtGruNome = CamposManutencao().Controle<TDBEdit>(CGrupo::GRUNOME);
+    mmGruDescricao = CamposManutencao().Controle<TDBMemo>(CGrupo::GRUDESCRICAO);
 }
 
 void TfrmGrupoAcessoCadastro::btnPesquisarClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnPesquisarClick(sender);
-    abreGrupos(dmArqCadastroGeral->cdsGrupoAcesso, edtPesquisa->text());
+    abreGrupos(ncg::cdsGrupoAcesso(dmArqCadastroGeral->cdsGrupoAcesso), ncg::dspGrupo::TIPOPARAMETRO::GRUNOME,
+        edtPesquisa->text());
 }
 
 void TfrmGrupoAcessoCadastro::btnIncluirClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnIncluirClick(sender);
-    qv::data::TClientDataSet* ds = dmArqCadastroGeral->cdsGrupoAcesso;
-    ds->FieldByName(QStringLiteral("GRUCODIGO"))->SetValue(-1);
-    ds->FieldByName(QStringLiteral("CLICODIGO"))->SetValue(Sessao.CliCodigo);
+    const ncg::cdsGrupoAcesso ds(dmArqCadastroGeral->cdsGrupoAcesso);
+    ds.GRUCODIGO()->SetValue(-1);
+    ds.CLICODIGO()->SetValue(Sessao.CliCodigo);
 }
 
 void TfrmGrupoAcessoCadastro::btnGravarClick(QObject* sender)
 {
     if (edtGruNome)
         edtGruNome->DataLink().UpdateRecord();
-    qv::data::TClientDataSet* ds = dmArqCadastroGeral->cdsGrupoAcesso;
-    if (ds->Active() && ds->FieldByName(QStringLiteral("GRUNOME"))->AsString().trimmed().isEmpty()) {
+    const ncg::cdsGrupoAcesso ds(dmArqCadastroGeral->cdsGrupoAcesso);
+    if (ds->Active() && ds.GRUNOME()->AsString().trimmed().isEmpty()) {
         MsgInformacao(QStringLiteral("Nome Inválido"));
         if (edtGruNome)
             edtGruNome->setFocus(Qt::OtherFocusReason);
@@ -94,14 +104,14 @@ TfrmGrupoAcessoPesquisa::TfrmGrupoAcessoPesquisa(QWidget* parent) : TfrmPadraoPe
     cbxPesquisa->hide();
     edtPesquisa->setPlaceholderText(QStringLiteral("Digie o Grupo de Acesso"));
     edtPesquisa->setToolTip(QStringLiteral("Digie o Grupo de Acesso"));
-    dsDados->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsGrupoAcesso")));
-    grdDados->AddColumn(QStringLiteral("GRUNOME"), QStringLiteral("Grupo de Acesso"), 560);
+    dsDados->SetDataSet(nc::cdsGrupoAcesso::De(dmArqConsulta));
+    grdDados->AddColumn(nc::cdsGrupoAcesso::Campo::GRUNOME, QStringLiteral("Grupo de Acesso"), 560);
     TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmGrupoAcessoPesquisa::Pesquisar);
 }
 
 void TfrmGrupoAcessoPesquisa::Pesquisar()
 {
-    abreGrupos(dmArqConsulta->DataSet(QStringLiteral("cdsGrupoAcesso")), edtPesquisa->text());
+    abreGrupos(nc::cdsGrupoAcesso::De(dmArqConsulta), nc::dspGrupoAcesso::TIPOPARAMETRO::GRUNOME, edtPesquisa->text());
 }
 
 int PesquisaGrupoAcesso()

@@ -1,8 +1,10 @@
 #include "core/admin/historicoacesso.h"
 
+#include "core/catalog/ArqMain.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/session/sessao.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/dbgrid.h"
 
 #include <QVBoxLayout>
@@ -19,20 +21,19 @@ TfrmHistoricoAcesso::TfrmHistoricoAcesso(QWidget* parent) : TfrmPadrao(parent)
     grdHistorico = new TDBGrid(this);
     grdHistorico->setObjectName(QStringLiteral("grdHistorico"));
     grdHistorico->SetDataSource(dmArqMain->DataSource(QStringLiteral("dsAutUsuHistorico")));
-    grdHistorico->AddColumn(QStringLiteral("AUTDATA"), QStringLiteral("Data e Hora"), 170);
-    grdHistorico->AddColumn(QStringLiteral("AUTHISTORICO"), QStringLiteral("Status"), 240);
+    using C = catalogo::ArqMain::cdsAutUsuHistorico::Campo;
+    grdHistorico->AddColumns(
+        {{C::AUTDATA, QStringLiteral("Data e Hora"), 170}, {C::AUTHISTORICO, QStringLiteral("Status"), 240}});
     l->addWidget(grdHistorico);
 }
 
 void TfrmHistoricoAcesso::FormShow(QObject* sender)
 {
     TfrmPadrao::FormShow(sender);
-    qv::data::TClientDataSet* h = dmArqMain->cdsAutUsuHistorico;
-    h->Close();
-    h->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
-    h->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
-    h->Params().ParamByName(QStringLiteral("DTULTACESSO")).SetValue(Sessao.UltimaAutenticacao);
-    h->Open();
+    using P = catalogo::ArqMain::cdsAutUsuHistorico::Param;
+    // Kind 3: the user's authentications up to the last one before this session.
+    qv::data::Reabre(dmArqMain->cdsAutUsuHistorico,
+        {{P::USUCODIGO, Sessao.UsuCodigo}, {P::TIPOPARAMETRO, 3}, {P::DTULTACESSO, Sessao.UltimaAutenticacao}});
 }
 
 #include "moc_historicoacesso.cpp"

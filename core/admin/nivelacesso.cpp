@@ -44,18 +44,18 @@ TDBGrid* listaNivel(QWidget* parent, const char* nome, TDataSource* fonte, QLati
 }
 
 // The permission columns in the order the editor shows them.
-using CN = ncg::cdsNivelAcesso::Campo;
+using CNivel = ncg::cdsNivelAcesso::Campo;
 const struct {
     const char* botao;
     const char* rotulo;
     QLatin1String campo;
 } kColunas[] = {
-    {"btnInc", "Inc", CN::NIVINCLUI},
-    {"btnAlt", "Alt", CN::NIVALTERA},
-    {"btnExc", "Exc", CN::NIVEXCLUI},
-    {"btnVis", "Vis", CN::NIVVISUALIZA},
-    {"btnOpe", "Ope", CN::NIVOPERA},
-    {"btnImp", "Imp", CN::NIVIMPRIME},
+    {"btnInc", "Inc", CNivel::NIVINCLUI},
+    {"btnAlt", "Alt", CNivel::NIVALTERA},
+    {"btnExc", "Exc", CNivel::NIVEXCLUI},
+    {"btnVis", "Vis", CNivel::NIVVISUALIZA},
+    {"btnOpe", "Ope", CNivel::NIVOPERA},
+    {"btnImp", "Imp", CNivel::NIVIMPRIME},
 };
 
 } // namespace
@@ -116,7 +116,7 @@ TfrmNivelAcesso::TfrmNivelAcesso(QWidget* parent)
     grdNiveis = new TDBGrid(Panel2);
     grdNiveis->setObjectName(QStringLiteral("grdNiveis"));
     grdNiveis->SetDataSource(dsLinha);
-    grdNiveis->AddColumn(CN::SRTDESCRICAO, QStringLiteral("Acesso"), 300);
+    grdNiveis->AddColumn(CNivel::SRTDESCRICAO, QStringLiteral("Acesso"), 300);
     for (const auto& c : kColunas) {
         const int i
             = grdNiveis->AddCheckColumn(c.campo, QLatin1String(c.rotulo), QStringLiteral("1"), QStringLiteral("0"));

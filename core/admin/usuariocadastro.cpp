@@ -3,6 +3,7 @@
 #include "core/admin/grupoacesso.h"
 #include "core/admin/usuarionucleo.h"
 #include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -15,6 +16,7 @@
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -37,50 +39,55 @@ using qv::data::TClientDataSet;
 namespace {
 
 namespace nomesUsuario = catalogo::ArqCadastroGeral;
+using CUsu = nomesUsuario::cdsUsuario::Campo;
+using CUsuNuc = nomesUsuario::cdsUsuNucleo::Campo;
+using CUsuPerfil = nomesUsuario::cdsUsuPerfil::Campo;
+using CUsuEmp = nomesUsuario::cdsUsuEmpresa::Campo;
 
 constexpr int kTelaUsuarios = 1001007;
 
-TClientDataSet* ds(const char* nome)
+nomesUsuario::cdsUsuario usuario()
 {
-    return dmArqCadastroGeral->DataSet(QLatin1String(nome));
+    return nomesUsuario::cdsUsuario(dmArqCadastroGeral->cdsUsuario);
 }
-TClientDataSet* usuario()
+nomesUsuario::cdsUsuNucleo nucleosDoUsuario()
 {
-    return dmArqCadastroGeral->cdsUsuario;
+    return nomesUsuario::cdsUsuNucleo::De(dmArqCadastroGeral);
+}
+nomesUsuario::cdsUsuPerfil perfisDoUsuario()
+{
+    return nomesUsuario::cdsUsuPerfil::De(dmArqCadastroGeral);
+}
+nomesUsuario::cdsUsuEmpresa empresasDoUsuario()
+{
+    return nomesUsuario::cdsUsuEmpresa::De(dmArqCadastroGeral);
 }
 TDataSource* fonte(const char* nome)
 {
     return dmArqCadastroGeral->DataSource(QLatin1String(nome));
 }
 
-bool editando(TClientDataSet* d)
-{
-    return d->Active() && (d->State() == DataSetState::Edit || d->State() == DataSetState::Insert);
-}
-
 void posta(TClientDataSet* d)
 {
-    if (editando(d))
+    if (qv::data::Editando(d))
         d->Post();
 }
 
 void poeEmEdicao(TClientDataSet* d)
 {
-    if (!editando(d))
+    if (!qv::data::Editando(d))
         d->Edit();
 }
 
 int codigoUsuario()
 {
-    return usuario()->FieldByName(QStringLiteral("USUCODIGO"))->AsInteger();
+    return usuario().USUCODIGO()->AsInteger();
 }
 
 void abreNucleos(int usuarioCodigo)
 {
-    TClientDataSet* n = ds("cdsUsuNucleo");
-    n->Close();
-    n->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(QString::number(usuarioCodigo));
-    n->Open();
+    qv::data::Reabre(
+        nucleosDoUsuario(), {{nomesUsuario::cdsUsuNucleo::Param::USUCODIGO, QString::number(usuarioCodigo)}});
 }
 
 QString textoSenhaGuardada()
@@ -106,9 +113,9 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     cbxGrupoAcesso->setToolTip(QStringLiteral("Grupo de Acesso"));
     static_cast<QHBoxLayout*>(pnlPesquisa->layout())->insertWidget(2, cbxGrupoAcesso);
     dsDados->SetDataSet(usuario());
-    cxGridDados->AddColumn(QStringLiteral("USUNOME"), QStringLiteral("Nome"), 320);
-    cxGridDados->AddColumn(QStringLiteral("USULOGIN"), QStringLiteral("Usuário(Login)"), 220);
-    cxGridDados->AddColumn(QStringLiteral("GRUNOME"), QStringLiteral("Grupo de Acesso"), 220);
+    cxGridDados->AddColumns(
+        {{CUsu::USUNOME, QStringLiteral("Nome"), 320}, {CUsu::USULOGIN, QStringLiteral("Usuário(Login)"), 220},
+            {CUsu::GRUNOME, QStringLiteral("Grupo de Acesso"), 220}});
 
     // Maintenance: four inner tabs.
     auto* lm = new QVBoxLayout(pnlManutencao);
@@ -131,10 +138,10 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     cbxTratamento = new TDBLookupComboBox(campos);
     cbxTratamento->setObjectName(QStringLiteral("cbxTratamento"));
     cbxTratamento->SetDataSource(dsDados);
-    cbxTratamento->SetDataField(QStringLiteral("TRACODIGO"));
+    cbxTratamento->SetDataField(CUsu::TRACODIGO);
     cbxTratamento->SetListSource(fonte("dsTratamento"));
-    cbxTratamento->SetKeyField(QStringLiteral("TRACODIGO"));
-    cbxTratamento->SetListField(QStringLiteral("TRADESCRICAO"));
+    cbxTratamento->SetKeyField(nomesUsuario::cdsTratamento::Campo::TRACODIGO);
+    cbxTratamento->SetListField(nomesUsuario::cdsTratamento::Campo::TRADESCRICAO);
     edtSenha = new TEdit(campos);
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setEchoMode(QLineEdit::Password);
@@ -144,50 +151,48 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     edtGrupo = new TDBEdit(grupo);
     edtGrupo->setObjectName(QStringLiteral("edtGrupo"));
     edtGrupo->SetDataSource(dsDados);
-    edtGrupo->SetDataField(QStringLiteral("GRUNOME"));
+    edtGrupo->SetDataField(CUsu::GRUNOME);
     edtGrupo->setReadOnly(true);
-    btnGrupoAcesso = BotaoPadrao(grupo, "btnGrupoAcesso", QStringLiteral("..."), 1, {}, false);
+    btnGrupoAcesso = Botao(
+        grupo, "btnGrupoAcesso", QStringLiteral("..."), 1, &TfrmUsuarioCadastro::btnGrupoAcessoClick, {}, false);
     btnGrupoAcesso->setMinimumWidth(32);
     lg->addWidget(edtGrupo, 1);
     lg->addWidget(btnGrupoAcesso);
     const CampoPainel marca{QString(), QString(), 0, {}, TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}};
-    auto campoMarca = [&](const char* campo, const char* rotulo) {
+    auto campoMarca = [&](QLatin1String campo, const char* rotulo) {
         CampoPainel c = marca;
-        c.campo = QLatin1String(campo);
+        c.campo = campo;
         c.rotulo = QString::fromUtf8(rotulo);
         return c;
     };
-    CampoPainel bloqueado = campoMarca("FLUSUBLOQUEADO", "Conta Bloqueada");
+    CampoPainel bloqueado = campoMarca(CUsu::FLUSUBLOQUEADO, "Conta Bloqueada");
     bloqueado.itens = {QStringLiteral("S"), QStringLiteral("N")};
     auto* painel = new TPainelCampos(campos, dsDados, 3);
     painel->Widget(QStringLiteral("Tratamento"), cbxTratamento)
-        .Campo({QStringLiteral("USUNOME"), QStringLiteral("Nome"), 60}, 2)
+        .Campo({CUsu::USUNOME, QStringLiteral("Nome"), 60}, 2)
         .Quebra()
-        .Campo(
-            {QStringLiteral("USULOGIN"), QStringLiteral("Login | Recomendamos a utilização de um e-mail válido"), 40},
-            2)
+        .Campo({CUsu::USULOGIN, QStringLiteral("Login | Recomendamos a utilização de um e-mail válido"), 40}, 2)
         .Widget(QStringLiteral("Senha"), edtSenha)
         .Quebra()
         .Widget(QStringLiteral("Grupo de Acesso"), grupo, 2)
-        .Campo({QStringLiteral("USUCPF"), QStringLiteral("CPF"), 14})
+        .Campo({CUsu::USUCPF, QStringLiteral("CPF"), 14})
         .Quebra()
-        .Campo(campoMarca("USUATIVO", "Usuário Ativo"))
-        .Campo(campoMarca("USUREDEFINESENHA", "Redefinir senha no próximo Login"))
+        .Campo(campoMarca(CUsu::USUATIVO, "Usuário Ativo"))
+        .Campo(campoMarca(CUsu::USUREDEFINESENHA, "Redefinir senha no próximo Login"))
         .Campo(bloqueado)
         .Quebra()
-        .Campo(campoMarca("USUVENDEDOR", "Usuário é Vendedor"))
-        .Campo(
-            {QStringLiteral("USUVENDLIMITEDESCONTO"), QStringLiteral("% Limite de Desconto"), 8, {}, TipoCampo::Texto});
+        .Campo(campoMarca(CUsu::USUVENDEDOR, "Usuário é Vendedor"))
+        .Campo({CUsu::USUVENDLIMITEDESCONTO, QStringLiteral("% Limite de Desconto"), 8, {}, TipoCampo::Texto});
     painel->Monta();
     painel_ = painel;
-    edtNome = painel->Controle<TDBEdit>(QStringLiteral("USUNOME"));
-    edtLogin = painel->Controle<TDBEdit>(QStringLiteral("USULOGIN"));
-    edtCPF = painel->Controle<TDBEdit>(QStringLiteral("USUCPF"));
-    edtLimiteDesconto = painel->Controle<TDBEdit>(QStringLiteral("USUVENDLIMITEDESCONTO"));
-    chkAtivo = painel->Controle<TDBCheckBox>(QStringLiteral("USUATIVO"));
-    chkRedefineSenha = painel->Controle<TDBCheckBox>(QStringLiteral("USUREDEFINESENHA"));
-    chkBloqueado = painel->Controle<TDBCheckBox>(QStringLiteral("FLUSUBLOQUEADO"));
-    chkVendedor = painel->Controle<TDBCheckBox>(QStringLiteral("USUVENDEDOR"));
+    edtNome = painel->Controle<TDBEdit>(CUsu::USUNOME);
+    edtLogin = painel->Controle<TDBEdit>(CUsu::USULOGIN);
+    edtCPF = painel->Controle<TDBEdit>(CUsu::USUCPF);
+    edtLimiteDesconto = painel->Controle<TDBEdit>(CUsu::USUVENDLIMITEDESCONTO);
+    chkAtivo = painel->Controle<TDBCheckBox>(CUsu::USUATIVO);
+    chkRedefineSenha = painel->Controle<TDBCheckBox>(CUsu::USUREDEFINESENHA);
+    chkBloqueado = painel->Controle<TDBCheckBox>(CUsu::FLUSUBLOQUEADO);
+    chkVendedor = painel->Controle<TDBCheckBox>(CUsu::USUVENDEDOR);
     ld->addWidget(campos);
     auto* linhaNucleo = new QHBoxLayout;
     lblNucleos = new QLabel(tsDadosCadastrais);
@@ -202,9 +207,9 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     grdPerfis = new TDBGrid(tsDadosCadastrais);
     grdPerfis->setObjectName(QStringLiteral("grdPerfis"));
     grdPerfis->SetDataSource(fonte("dsUsuPerfil"));
-    grdPerfis->AddColumn(QStringLiteral("PERNOME"), QStringLiteral("Perfil"), 380);
+    grdPerfis->AddColumn(CUsuPerfil::PERNOME, QStringLiteral("Perfil"), 380);
     grdPerfis->AddCheckColumn(
-        QStringLiteral("USUPERATIVO"), QStringLiteral("Ativo"), QStringLiteral("1"), QStringLiteral("0"));
+        CUsuPerfil::USUPERATIVO, QStringLiteral("Ativo"), QStringLiteral("1"), QStringLiteral("0"));
     ld->addWidget(grdPerfis, 1);
 
     // "Núcleos de Serviços" and "Empresas": a list and its buttons.
@@ -220,20 +225,24 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
         l->addLayout(b);
         return b;
     };
-    QHBoxLayout* bn = lista(tsNucleos, grdNucleos, "grdNucleos", "dsUsuNucleo", QStringLiteral("NUCRAZAOSOCIAL"),
+    QHBoxLayout* bn = lista(tsNucleos, grdNucleos, "grdNucleos", "dsUsuNucleo", CUsuNuc::NUCRAZAOSOCIAL,
         QStringLiteral("Núcleo de Serviços"));
-    btnExcNucleo = BotaoPadrao(tsNucleos, "btnExcNucleo", QStringLiteral("Excluir"), kTelaUsuarios, CorBotaoExcluir());
-    btnIncNucleo = BotaoPadrao(tsNucleos, "btnIncNucleo", QStringLiteral("Novo"), kTelaUsuarios, CorBotaoNovo());
-    btnAltNucleo = BotaoPadrao(tsNucleos, "btnAltNucleo", QStringLiteral("Editar"), kTelaUsuarios, CorBotaoEditar());
+    btnExcNucleo = Botao(tsNucleos, "btnExcNucleo", QStringLiteral("Excluir"), kTelaUsuarios,
+        &TfrmUsuarioCadastro::btnExcNucleoClick, CorBotaoExcluir());
+    btnIncNucleo = Botao(tsNucleos, "btnIncNucleo", QStringLiteral("Novo"), kTelaUsuarios,
+        &TfrmUsuarioCadastro::btnIncNucleoClick, CorBotaoNovo());
+    btnAltNucleo = Botao(tsNucleos, "btnAltNucleo", QStringLiteral("Editar"), kTelaUsuarios,
+        &TfrmUsuarioCadastro::btnAltNucleoClick, CorBotaoEditar());
     bn->addWidget(btnExcNucleo);
     bn->addWidget(btnIncNucleo);
     bn->addWidget(btnAltNucleo);
     bn->addStretch(1);
-    QHBoxLayout* be = lista(tsEmpresas, grdEmpresas, "grdEmpresas", "dsUsuEmpresa", QStringLiteral("EMPRAZAOSOCIAL"),
-        QStringLiteral("Empresa"));
-    btnExcEmpresa
-        = BotaoPadrao(tsEmpresas, "btnExcEmpresa", QStringLiteral("Excluir"), kTelaUsuarios, CorBotaoExcluir());
-    btnIncEmpresa = BotaoPadrao(tsEmpresas, "btnIncEmpresa", QStringLiteral("Novo"), kTelaUsuarios, CorBotaoNovo());
+    QHBoxLayout* be = lista(
+        tsEmpresas, grdEmpresas, "grdEmpresas", "dsUsuEmpresa", CUsuEmp::EMPRAZAOSOCIAL, QStringLiteral("Empresa"));
+    btnExcEmpresa = Botao(tsEmpresas, "btnExcEmpresa", QStringLiteral("Excluir"), kTelaUsuarios,
+        &TfrmUsuarioCadastro::btnExcEmpresaClick, CorBotaoExcluir());
+    btnIncEmpresa = Botao(tsEmpresas, "btnIncEmpresa", QStringLiteral("Novo"), kTelaUsuarios,
+        &TfrmUsuarioCadastro::btnIncEmpresaClick, CorBotaoNovo());
     be->addWidget(btnExcEmpresa);
     be->addWidget(btnIncEmpresa);
     be->addStretch(1);
@@ -245,12 +254,12 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     edtSenhaEmail->setObjectName(QStringLiteral("edtSenhaEmail"));
     edtSenhaEmail->setEchoMode(QLineEdit::Password);
     auto* pe = new TPainelCampos(email, dsDados, 3);
-    pe->Campo({QStringLiteral("USUUSUARIOEMAIL"), QStringLiteral("Usuário do Email"), 40})
-        .Campo({QStringLiteral("USUEMAIL"), QStringLiteral("Email"), 40, {}, TipoCampo::Texto})
+    pe->Campo({CUsu::USUUSUARIOEMAIL, QStringLiteral("Usuário do Email"), 40})
+        .Campo({CUsu::USUEMAIL, QStringLiteral("Email"), 40, {}, TipoCampo::Texto})
         .Widget(QStringLiteral("Senha do Email"), edtSenhaEmail)
         .Quebra()
-        .Campo({QStringLiteral("USUSERVERSMTP"), QStringLiteral("Servidor SMTP"), 40})
-        .Campo(campoMarca("USUPEDIRSENHAEMAIL", "Pedir senha ao utilizar email"), 2);
+        .Campo({CUsu::USUSERVERSMTP, QStringLiteral("Servidor SMTP"), 40})
+        .Campo(campoMarca(CUsu::USUPEDIRSENHAEMAIL, "Pedir senha ao utilizar email"), 2);
     pe->Monta();
     painelEmail_ = pe;
     lc->addWidget(email);
@@ -258,7 +267,7 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     edtAssinatura = new TDBRichEdit(tsConfiguracoes);
     edtAssinatura->setObjectName(QStringLiteral("edtAssinatura"));
     edtAssinatura->SetDataSource(dsDados);
-    edtAssinatura->SetDataField(QStringLiteral("USUASSINATURA"));
+    edtAssinatura->SetDataField(CUsu::USUASSINATURA);
     barraAssinatura = new qv::ui::TBarraFormatacao(edtAssinatura, {}, tsConfiguracoes);
     lc->addWidget(barraAssinatura);
     lc->addWidget(edtAssinatura, 1);
@@ -268,35 +277,14 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
         if (w)
             w->installEventFilter(this);
     btnCancelar->installEventFilter(this);
-    connect(pcDadosGerais, &TPageControl::OnChange, this, [this] {
-        if (pcDadosGerais->ActivePage() == tsManutencao)
-            Protegido([this] { tsManutencaoShow(); });
-    });
-    connect(pcUsuario, &TPageControl::OnChange, this, [this] {
-        Protegido([this] {
-            if (pcUsuario->ActivePage() == tsNucleos)
-                tsNucleosShow();
-            else if (pcUsuario->ActivePage() == tsEmpresas)
-                tsEmpresasShow();
-            else if (pcUsuario->ActivePage() == tsDadosCadastrais)
-                tsDadosCadastraisShow();
-        });
-    });
-    connect(lblAlterarNucleo, &QLabel::linkActivated, this, [this] { Protegido([this] { lblAlterarNucleoClick(); }); });
+    LigaSinal(pcDadosGerais, &TPageControl::OnChange, this, &TfrmUsuarioCadastro::pcDadosGeraisChange);
+    LigaSinal(pcUsuario, &TPageControl::OnChange, this, &TfrmUsuarioCadastro::pcUsuarioChange);
+    LigaSinal(lblAlterarNucleo, &QLabel::linkActivated, this, &TfrmUsuarioCadastro::lblAlterarNucleoClick);
     if (chkVendedor)
         connect(chkVendedor, &QCheckBox::toggled, this, [this](bool on) {
             if (edtLimiteDesconto)
                 edtLimiteDesconto->setEnabled(on);
         });
-    auto liga = [this](TcxButton* b, void (TfrmUsuarioCadastro::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { Protegido([this, h] { (this->*h)(); }); });
-    };
-    liga(btnGrupoAcesso, &TfrmUsuarioCadastro::btnGrupoAcessoClick);
-    liga(btnIncNucleo, &TfrmUsuarioCadastro::btnIncNucleoClick);
-    liga(btnAltNucleo, &TfrmUsuarioCadastro::btnAltNucleoClick);
-    liga(btnExcNucleo, &TfrmUsuarioCadastro::btnExcNucleoClick);
-    liga(btnIncEmpresa, &TfrmUsuarioCadastro::btnIncEmpresaClick);
-    liga(btnExcEmpresa, &TfrmUsuarioCadastro::btnExcEmpresaClick);
     pcUsuario->SetActivePage(tsDadosCadastrais);
 }
 
@@ -309,7 +297,7 @@ TfrmUsuarioCadastro::~TfrmUsuarioCadastro()
 void TfrmUsuarioCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    TClientDataSet* t = ds("cdsTratamento");
+    const auto t = nomesUsuario::cdsTratamento::De(dmArqCadastroGeral);
     t->Close();
     t->Open();
     const nomesUsuario::cdsGrupoAcesso g(dmArqCadastroGeral->cdsGrupoAcesso);
@@ -344,14 +332,14 @@ void TfrmUsuarioCadastro::btnPesquisarClick(QObject* sender)
     u->Open();
     const QVariant grupo = cbxGrupoAcesso->currentData();
     if (grupo.isValid() && !grupo.isNull()) {
-        u->SetFilter(QStringLiteral("GRUCODIGO = %1").arg(grupo.toLongLong()));
+        u->SetFilter(QStringLiteral("%1 = %2").arg(CUsu::GRUCODIGO).arg(grupo.toLongLong()));
         u->SetFiltered(true);
     }
 }
 
 void TfrmUsuarioCadastro::leuRegistro()
 {
-    loginLido_ = usuario()->FieldByName(QStringLiteral("USULOGIN"))->AsString();
+    loginLido_ = usuario().USULOGIN()->AsString();
     edtSenha->clear();
     edtSenhaEmail->clear();
     const bool novo = codigoUsuario() == 0;
@@ -362,19 +350,19 @@ void TfrmUsuarioCadastro::leuRegistro()
 void TfrmUsuarioCadastro::btnIncluirClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnIncluirClick(sender);
-    TClientDataSet* u = usuario();
-    u->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(0);
-    u->FieldByName(QStringLiteral("TRACODIGO"))->SetValue(1);
-    u->FieldByName(QStringLiteral("USUATIVO"))->SetValue(0); // a new user starts inactive
-    u->FieldByName(QStringLiteral("USUREDEFINESENHA"))->SetValue(0);
-    u->FieldByName(QStringLiteral("USUMASTER"))->SetValue(0);
+    const auto u = usuario();
+    u.USUCODIGO()->SetValue(0);
+    u.TRACODIGO()->SetValue(1);
+    u.USUATIVO()->SetValue(0); // a new user starts inactive
+    u.USUREDEFINESENHA()->SetValue(0);
+    u.USUMASTER()->SetValue(0);
     abreNucleos(0);
-    TClientDataSet* n = ds("cdsUsuNucleo");
+    const auto n = nucleosDoUsuario();
     n->Append();
-    n->FieldByName(QStringLiteral("NUCCODIGO"))->SetValue(Sessao.NucCodigo);
-    n->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->SetValue(Sessao.NucRazaoSocial);
-    n->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(0);
-    n->FieldByName(QStringLiteral("USNMASTER"))->SetValue(0);
+    n.NUCCODIGO()->SetValue(Sessao.NucCodigo);
+    n.NUCRAZAOSOCIAL()->SetValue(Sessao.NucRazaoSocial);
+    n.USUCODIGO()->SetValue(0);
+    n.USNMASTER()->SetValue(0);
     n->Post();
     leuRegistro();
     lblNucleos->setText(QStringLiteral("Usuário em (1) Núcleo(s)."));
@@ -385,7 +373,7 @@ void TfrmUsuarioCadastro::btnIncluirClick(QObject* sender)
 void TfrmUsuarioCadastro::btnAlterarClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnAlterarClick(sender);
-    if (!editando(usuario()))
+    if (!qv::data::Editando(usuario()))
         return;
     leuRegistro();
     pcUsuario->SetActivePage(tsDadosCadastrais);
@@ -395,14 +383,27 @@ void TfrmUsuarioCadastro::btnAlterarClick(QObject* sender)
 void TfrmUsuarioCadastro::tsManutencaoShow()
 {
     const int codigo = usuario()->Active() ? codigoUsuario() : 0;
-    TClientDataSet* p = ds("cdsUsuPerfil");
-    p->Close();
-    p->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    p->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(codigo);
-    p->Open();
+    using PP = nomesUsuario::cdsUsuPerfil::Param;
+    qv::data::Reabre(perfisDoUsuario(), {{PP::CLICODIGO, Sessao.CliCodigo}, {PP::USUCODIGO, codigo}});
     abreNucleos(codigo);
-    const int n = ds("cdsUsuNucleo")->RecordCount();
+    const int n = nucleosDoUsuario()->RecordCount();
     lblNucleos->setText(QStringLiteral("Usuário em (%1) Núcleo(s).").arg(n > 0 ? n : 1));
+}
+
+void TfrmUsuarioCadastro::pcDadosGeraisChange()
+{
+    if (pcDadosGerais->ActivePage() == tsManutencao)
+        tsManutencaoShow();
+}
+
+void TfrmUsuarioCadastro::pcUsuarioChange()
+{
+    if (pcUsuario->ActivePage() == tsNucleos)
+        tsNucleosShow();
+    else if (pcUsuario->ActivePage() == tsEmpresas)
+        tsEmpresasShow();
+    else if (pcUsuario->ActivePage() == tsDadosCadastrais)
+        tsDadosCadastraisShow();
 }
 
 void TfrmUsuarioCadastro::tsNucleosShow()
@@ -414,10 +415,7 @@ void TfrmUsuarioCadastro::tsNucleosShow()
 
 void TfrmUsuarioCadastro::tsEmpresasShow()
 {
-    TClientDataSet* e = ds("cdsUsuEmpresa");
-    e->Close();
-    e->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(codigoUsuario());
-    e->Open();
+    qv::data::Reabre(empresasDoUsuario(), {{nomesUsuario::cdsUsuEmpresa::Param::USUCODIGO, codigoUsuario()}});
 }
 
 void TfrmUsuarioCadastro::tsDadosCadastraisShow()
@@ -430,7 +428,7 @@ bool TfrmUsuarioCadastro::VerificaLogin()
 {
     if (edtLogin)
         edtLogin->DataLink().UpdateRecord();
-    const QString login = usuario()->FieldByName(QStringLiteral("USULOGIN"))->AsString();
+    const QString login = usuario().USULOGIN()->AsString();
     if (login.compare(loginLido_, Qt::CaseInsensitive) == 0)
         return true;
     QString retorno;
@@ -451,7 +449,7 @@ bool TfrmUsuarioCadastro::VerificaCPF()
 {
     if (edtCPF)
         edtCPF->DataLink().UpdateRecord();
-    const QString cpf = usuario()->FieldByName(QStringLiteral("USUCPF"))->AsString().trimmed();
+    const QString cpf = usuario().USUCPF()->AsString().trimmed();
     if (cpf.isEmpty())
         return true;
     QString retorno;
@@ -471,9 +469,9 @@ bool TfrmUsuarioCadastro::VerificaCPF()
 bool TfrmUsuarioCadastro::VerificaSenha()
 {
     const QString digitada = edtSenha->text();
-    TClientDataSet* u = usuario();
+    const auto u = usuario();
     // Nothing typed: the stored hash stays (a new user must type one).
-    if (digitada.isEmpty() && !(codigoUsuario() == 0 && u->FieldByName(QStringLiteral("USUSENHA"))->IsNull()))
+    if (digitada.isEmpty() && !(codigoUsuario() == 0 && u.USUSENHA()->IsNull()))
         return true;
     QString mensagem;
     if (!ValidaRegraSenha(digitada, mensagem)) {
@@ -485,8 +483,8 @@ bool TfrmUsuarioCadastro::VerificaSenha()
     QString hash, nua, salt;
     CriptografaSenha(digitada, QString(), true, hash, nua, salt);
     poeEmEdicao(u);
-    u->FieldByName(QStringLiteral("USUSENHA"))->SetValue(hash);
-    u->FieldByName(QStringLiteral("USUSALT"))->SetValue(salt);
+    u.USUSENHA()->SetValue(hash);
+    u.USUSALT()->SetValue(salt);
     edtSenha->clear();
     edtSenha->setPlaceholderText(QStringLiteral("(nova senha: será gravada)"));
     return true;
@@ -496,11 +494,11 @@ bool TfrmUsuarioCadastro::VerificaLimiteDesconto()
 {
     if (edtLimiteDesconto)
         edtLimiteDesconto->DataLink().UpdateRecord();
-    TClientDataSet* u = usuario();
-    if (u->FieldByName(QStringLiteral("USUVENDLIMITEDESCONTO"))->AsFloat() <= 100)
+    const auto u = usuario();
+    if (u.USUVENDLIMITEDESCONTO()->AsFloat() <= 100)
         return true;
     poeEmEdicao(u);
-    u->FieldByName(QStringLiteral("USUVENDLIMITEDESCONTO"))->SetValue(0);
+    u.USUVENDLIMITEDESCONTO()->SetValue(0);
     MsgInformacao(QStringLiteral("Não é possível informar um limite de desconto maior que 100%"));
     if (edtLimiteDesconto)
         edtLimiteDesconto->setFocus(Qt::OtherFocusReason);
@@ -509,23 +507,23 @@ bool TfrmUsuarioCadastro::VerificaLimiteDesconto()
 
 bool TfrmUsuarioCadastro::ValidaUsuario()
 {
-    TClientDataSet* u = usuario();
+    const auto u = usuario();
     NormalizaEdits();
     for (QWidget* w : painel_->Ordem())
         if (auto* e = qobject_cast<TDBEdit*>(w))
             e->DataLink().UpdateRecord();
     pcUsuario->SetActivePage(tsDadosCadastrais);
-    if (u->FieldByName(QStringLiteral("TRACODIGO"))->IsNull()) {
+    if (u.TRACODIGO()->IsNull()) {
         MsgInformacao(QStringLiteral("Tratamento inválido!"));
         cbxTratamento->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (u->FieldByName(QStringLiteral("USUNOME"))->AsString().trimmed().isEmpty()) {
+    if (u.USUNOME()->AsString().trimmed().isEmpty()) {
         MsgInformacao(QStringLiteral("Nome do Usuário Inválido!"));
         edtNome->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (u->FieldByName(QStringLiteral("USULOGIN"))->AsString().trimmed().size() < 5) {
+    if (u.USULOGIN()->AsString().trimmed().size() < 5) {
         MsgInformacao(QStringLiteral("Login inválido, deve possuir no mínimo 5 caracteres!"));
         edtLogin->setFocus(Qt::OtherFocusReason);
         return false;
@@ -534,15 +532,13 @@ bool TfrmUsuarioCadastro::ValidaUsuario()
         return false;
     if (!VerificaSenha())
         return false;
-    if (u->FieldByName(QStringLiteral("GRUCODIGO"))->IsNull()
-        || u->FieldByName(QStringLiteral("GRUNOME"))->AsString().isEmpty()) {
+    if (u.GRUCODIGO()->IsNull() || u.GRUNOME()->AsString().isEmpty()) {
         MsgInformacao(QStringLiteral("Grupo de Acesso inválido!"));
         if (btnGrupoAcesso->isEnabled() && btnGrupoAcesso->isVisible())
             btnGrupoAcesso->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    TClientDataSet* n = ds("cdsUsuNucleo");
-    if (!n->Active() || n->RecordCount() == 0) {
+    if (!qv::data::TemLinhas(nucleosDoUsuario())) {
         MsgInformacao(QStringLiteral("Informe o Núcleo de Serviços do usuário !"));
         pcUsuario->SetActivePage(tsNucleos);
         return false;
@@ -552,52 +548,51 @@ bool TfrmUsuarioCadastro::ValidaUsuario()
 
 bool TfrmUsuarioCadastro::GravaUsuario()
 {
-    TClientDataSet* u = usuario();
+    const auto u = usuario();
     if (!VerificaSenha())
         return false;
-    const bool pedeSenha = u->FieldByName(QStringLiteral("USUPEDIRSENHAEMAIL"))->AsInteger() == 1;
+    const bool pedeSenha = u.USUPEDIRSENHAEMAIL()->AsInteger() == 1;
     if (pedeSenha || !edtSenhaEmail->text().isEmpty()) {
         // Asked at each use: nothing is kept; otherwise the typed one goes once.
         poeEmEdicao(u);
-        u->FieldByName(QStringLiteral("USUSENHAEMAIL"))
-            ->SetValue(pedeSenha ? QVariant() : QVariant(edtSenhaEmail->text()));
+        u.USUSENHAEMAIL()->SetValue(pedeSenha ? QVariant() : QVariant(edtSenhaEmail->text()));
     }
     posta(u);
     u->ApplyUpdates(0);
     if (u->ChangeCount() > 0)
         return false; // refused: the data module showed the server's reason
     edtSenhaEmail->clear();
-    if (!u->FieldByName(QStringLiteral("USUSENHAEMAIL"))->IsNull()
-        || !u->FieldByName(QStringLiteral("USUSENHA"))->IsNull()) {
+    if (!u.USUSENHAEMAIL()->IsNull() || !u.USUSENHA()->IsNull()) {
         // The client keeps no copy of what was sent.
         u->Edit();
-        u->FieldByName(QStringLiteral("USUSENHAEMAIL"))->Clear();
-        u->FieldByName(QStringLiteral("USUSENHA"))->Clear();
-        u->FieldByName(QStringLiteral("USUSALT"))->Clear();
+        u.USUSENHAEMAIL()->Clear();
+        u.USUSENHA()->Clear();
+        u.USUSALT()->Clear();
         u->Post();
         u->MergeChangeLog();
     }
     const int codigo = codigoUsuario();
-    loginLido_ = u->FieldByName(QStringLiteral("USULOGIN"))->AsString();
-    auto daCodigo = [codigo](TClientDataSet* d, bool soAtivos) {
+    loginLido_ = u.USULOGIN()->AsString();
+    // The rows a new user got before he had a code take it (of the profiles, only the ones ticked).
+    auto daCodigo = [codigo](TClientDataSet* d, QLatin1String campoUsuario, QLatin1String campoAtivo) {
         if (!d->Active())
             return;
         posta(d);
         if (d->ChangeCount() == 0)
             return;
         for (d->First(); !d->Eof(); d->Next()) {
-            if (d->FieldByName(QStringLiteral("USUCODIGO"))->AsInteger() != 0)
+            if (d->FieldByName(campoUsuario)->AsInteger() != 0)
                 continue;
-            if (soAtivos && d->FieldByName(QStringLiteral("USUPERATIVO"))->AsInteger() != 1)
+            if (!campoAtivo.isEmpty() && d->FieldByName(campoAtivo)->AsInteger() != 1)
                 continue;
             d->Edit();
-            d->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(codigo);
+            d->FieldByName(campoUsuario)->SetValue(codigo);
             d->Post();
         }
         d->ApplyUpdates(0);
     };
-    daCodigo(ds("cdsUsuNucleo"), false);
-    daCodigo(ds("cdsUsuPerfil"), true);
+    daCodigo(nucleosDoUsuario(), CUsuNuc::USUCODIGO, QLatin1String());
+    daCodigo(perfisDoUsuario(), CUsuPerfil::USUCODIGO, CUsuPerfil::USUPERATIVO);
     edtSenha->setPlaceholderText(textoSenhaGuardada());
     return true;
 }
@@ -615,7 +610,7 @@ void TfrmUsuarioCadastro::btnCancelarClick(QObject* sender)
 {
     edtSenha->clear();
     edtSenhaEmail->clear();
-    TClientDataSet* n = ds("cdsUsuNucleo");
+    const auto n = nucleosDoUsuario();
     if (n->Active()) {
         n->Cancel();
         n->CancelUpdates();
@@ -625,8 +620,8 @@ void TfrmUsuarioCadastro::btnCancelarClick(QObject* sender)
 
 bool TfrmUsuarioCadastro::registroPendente() const
 {
-    TClientDataSet* u = usuario();
-    return editando(u) || u->ChangeCount() > 0;
+    const auto u = usuario();
+    return qv::data::Editando(u) || u->ChangeCount() > 0;
 }
 
 void TfrmUsuarioCadastro::lblAlterarNucleoClick()
@@ -642,63 +637,59 @@ void TfrmUsuarioCadastro::btnGrupoAcessoClick()
 {
     if (PesquisaGrupoAcesso() != mrOk)
         return;
-    TClientDataSet* g = dmArqConsulta->DataSet(QStringLiteral("cdsGrupoAcesso"));
-    TClientDataSet* u = usuario();
+    const auto g = catalogo::ArqConsulta::cdsGrupoAcesso::De(dmArqConsulta);
+    const auto u = usuario();
     poeEmEdicao(u);
-    u->FieldByName(QStringLiteral("GRUCODIGO"))->SetValue(g->FieldByName(QStringLiteral("GRUCODIGO"))->Value());
-    u->FieldByName(QStringLiteral("GRUNOME"))->SetValue(g->FieldByName(QStringLiteral("GRUNOME"))->Value());
+    u.GRUCODIGO()->SetValue(g.GRUCODIGO()->Value());
+    u.GRUNOME()->SetValue(g.GRUNOME()->Value());
 }
 
 void TfrmUsuarioCadastro::btnIncNucleoClick()
 {
     if (registroPendente() && (!ValidaUsuario() || !GravaUsuario()))
         return;
-    TClientDataSet* n = ds("cdsUsuNucleo");
+    const auto n = nucleosDoUsuario();
     if (!n->Active())
         abreNucleos(codigoUsuario());
     n->Append();
-    n->FieldByName(QStringLiteral("NUCCODIGO"))->SetValue(0);
-    n->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(codigoUsuario());
-    n->FieldByName(QStringLiteral("USNMASTER"))->SetValue(0);
+    n.NUCCODIGO()->SetValue(0);
+    n.USUCODIGO()->SetValue(codigoUsuario());
+    n.USNMASTER()->SetValue(0);
     MostraUsuarioNucleo();
-    if (editando(n))
+    if (qv::data::Editando(n))
         n->Cancel();
     abreNucleos(codigoUsuario());
 }
 
 void TfrmUsuarioCadastro::btnAltNucleoClick()
 {
-    TClientDataSet* n = ds("cdsUsuNucleo");
-    if (!n->Active() || n->IsEmpty()) {
+    const auto n = nucleosDoUsuario();
+    if (!qv::data::TemLinhas(n)) {
         MsgInformacao(QStringLiteral("Selecione um Núcleo de Serviços para Editar!"));
         grdNucleos->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (usuario()->ChangeCount() > 0 || usuario()->State() == DataSetState::Insert) {
-        const QVariant nucleo = n->FieldByName(QStringLiteral("NUCCODIGO"))->Value();
+        const QVariant nucleo = n.NUCCODIGO()->Value();
         if (!ValidaUsuario() || !GravaUsuario())
             return;
         abreNucleos(codigoUsuario());
-        n->Locate(QStringLiteral("NUCCODIGO"), nucleo);
+        n->Locate(CUsuNuc::NUCCODIGO, nucleo);
     }
     n->Edit();
-    TClientDataSet* nuc = ds("cdsNucleo");
-    nuc->Close();
-    nuc->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    nuc->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
-    nuc->Params()
-        .ParamByName(QStringLiteral("NUCCODIGO"))
-        .SetValue(n->FieldByName(QStringLiteral("NUCCODIGO"))->Value());
-    nuc->Open();
+    using PN = nomesUsuario::cdsNucleo::Param;
+    qv::data::Reabre(nomesUsuario::cdsNucleo::De(dmArqCadastroGeral),
+        {{PN::CLICODIGO, Sessao.CliCodigo}, {PN::TIPOPARAMETRO, nomesUsuario::dspNucleo::TIPOPARAMETRO::NUCCODIGO},
+            {PN::NUCCODIGO, n.NUCCODIGO()->Value()}});
     MostraUsuarioNucleo();
-    if (editando(n))
+    if (qv::data::Editando(n))
         n->Cancel();
 }
 
 void TfrmUsuarioCadastro::btnExcNucleoClick()
 {
-    TClientDataSet* n = ds("cdsUsuNucleo");
-    if (!n->Active() || n->IsEmpty()) {
+    const auto n = nucleosDoUsuario();
+    if (!qv::data::TemLinhas(n)) {
         MsgInformacao(QStringLiteral("Nenhum Núcleo de Serviços selecionado. Verifique!"));
         return;
     }
@@ -714,9 +705,9 @@ void TfrmUsuarioCadastro::btnIncEmpresaClick()
     qv::contratos::cadastro::PesquisaEmpresa escolha;
     if (!qv::contratos::Chama(escolha))
         return;
-    TClientDataSet* e = ds("cdsUsuEmpresa");
+    const auto e = empresasDoUsuario();
     const QVariant empresa = escolha.EMPCODIGO;
-    if (e->Active() && e->Locate(QStringLiteral("EMPCODIGO"), empresa)) {
+    if (e->Active() && e->Locate(CUsuEmp::EMPCODIGO, empresa)) {
         MsgInformacao(QStringLiteral("Empresa já informada. Verifique!"));
         return;
     }
@@ -725,17 +716,17 @@ void TfrmUsuarioCadastro::btnIncEmpresaClick()
     if (!e->Active())
         tsEmpresasShow();
     e->Append();
-    e->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(codigoUsuario());
-    e->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empresa);
-    e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(escolha.EMPRAZAOSOCIAL);
+    e.USUCODIGO()->SetValue(codigoUsuario());
+    e.EMPCODIGO()->SetValue(empresa);
+    e.EMPRAZAOSOCIAL()->SetValue(escolha.EMPRAZAOSOCIAL);
     e->Post();
     e->ApplyUpdates(0);
 }
 
 void TfrmUsuarioCadastro::btnExcEmpresaClick()
 {
-    TClientDataSet* e = ds("cdsUsuEmpresa");
-    if (!e->Active() || e->IsEmpty()) {
+    const auto e = empresasDoUsuario();
+    if (!qv::data::TemLinhas(e)) {
         MsgInformacao(QStringLiteral("Nenhuma empresa selecionada. Verifique!"));
         return;
     }
@@ -753,13 +744,13 @@ bool TfrmUsuarioCadastro::eventFilter(QObject* o, QEvent* e)
         // Leaving a box checks it (not when the focus goes to "Cancelar").
         QWidget* destino = QApplication::focusWidget();
         if (destino != btnCancelar) {
-            if (o == edtLogin && editando(usuario()))
+            if (o == edtLogin && qv::data::Editando(usuario()))
                 Protegido([this] { VerificaLogin(); });
-            else if (o == edtCPF && editando(usuario()))
+            else if (o == edtCPF && qv::data::Editando(usuario()))
                 Protegido([this] { VerificaCPF(); });
             else if (o == edtSenha)
                 Protegido([this] { VerificaSenha(); });
-            else if (o == edtLimiteDesconto && editando(usuario()))
+            else if (o == edtLimiteDesconto && qv::data::Editando(usuario()))
                 Protegido([this] { VerificaLimiteDesconto(); });
         }
     }

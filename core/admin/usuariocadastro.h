@@ -61,6 +61,8 @@ public:
     bool VerificaCPF();
     bool VerificaSenha();
     bool VerificaLimiteDesconto();
+    void pcDadosGeraisChange();
+    void pcUsuarioChange();
     void tsManutencaoShow();
     void tsNucleosShow();
     void tsEmpresasShow();

@@ -1,5 +1,6 @@
 #include "core/admin/usuariomaster.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/padraocadastro.h"
@@ -190,7 +191,7 @@ TfrmEmpMovMotivo::TfrmEmpMovMotivo(QWidget* parent) : TfrmPadrao(parent)
     mmMotivo = new TDBMemo(this);
     mmMotivo->setObjectName(QStringLiteral("mmMotivo"));
     mmMotivo->SetDataSource(dmArqCadastroGeral->DataSource(QStringLiteral("dsMovimentacao")));
-    mmMotivo->SetDataField(QStringLiteral("MOVMOTIVO"));
+    mmMotivo->SetDataField(catalogo::ArqCadastroGeral::cdsMovimentacao::Campo::MOVMOTIVO);
     btnGravar
         = Botao(this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmEmpMovMotivo::btnGravarClick, CorBotaoGravar());
     btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmEmpMovMotivo::btnCancelarClick);
@@ -203,9 +204,9 @@ TfrmEmpMovMotivo::TfrmEmpMovMotivo(QWidget* parent) : TfrmPadrao(parent)
 
 void TfrmEmpMovMotivo::btnGravarClick(QObject*)
 {
-    qv::data::TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+    const auto mov = catalogo::ArqCadastroGeral::cdsMovimentacao::De(dmArqCadastroGeral);
     mmMotivo->DataLink().UpdateRecord();
-    if (mov->FieldByName(QStringLiteral("MOVMOTIVO"))->AsString().trimmed().isEmpty()) {
+    if (mov.MOVMOTIVO()->AsString().trimmed().isEmpty()) {
         MensagemErro(QStringLiteral("Motivo inválido!"), QStringLiteral("Atenção"));
         mmMotivo->setFocus(Qt::OtherFocusReason);
         return;
@@ -261,7 +262,7 @@ TfrmConfirmaSenhaEmail::TfrmConfirmaSenhaEmail(QWidget* parent) : TfrmPadrao(par
     resize(380, 150);
     QString conta;
     if (dmArqCadastroGeral && dmArqCadastroGeral->cdsUsuario->Active())
-        conta = dmArqCadastroGeral->cdsUsuario->FieldByName(QStringLiteral("USUEMAIL"))->AsString();
+        conta = catalogo::ArqCadastroGeral::cdsUsuario(dmArqCadastroGeral->cdsUsuario).USUEMAIL()->AsString();
     lblConta = new QLabel(QStringLiteral("Conta: ") + conta, this);
     lblConta->setObjectName(QStringLiteral("lblConta"));
     edtSenha = new TEdit(this);
