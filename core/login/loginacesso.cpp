@@ -1,5 +1,6 @@
 #include "core/login/loginacesso.h"
 
+#include "core/forms/padrao.h"
 #include "core/login/redefinesenha.h"
 #include "core/session/aplicacao.h"
 #include "core/session/restconnection.h"
@@ -164,7 +165,7 @@ TfrmLoginAcesso::TfrmLoginAcesso(QWidget* parent) : QDialog(parent)
         if (!m_preenchendo)
             Protegido([&] { comboPostoChange(i); });
     });
-    connect(btnEntrar, &QPushButton::clicked, this, [this] { Protegido([this] { btnEntrarClick(); }); });
+    TfrmPadrao::LigaBotao(btnEntrar, this, &TfrmLoginAcesso::btnEntrarClick);
     connect(btnSair, &QPushButton::clicked, this, [this] { btnSairClick(); });
     if (QScreen* s = QApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());

@@ -1,5 +1,6 @@
 #include "core/login/redefinesenha.h"
 
+#include "core/forms/padrao.h"
 #include "core/login/servidor.h"
 #include "core/session/crypt.h"
 #include "core/session/sessao.h"
@@ -54,8 +55,7 @@ TfrmUsuarioRedefineSenha::TfrmUsuarioRedefineSenha(QWidget* parent) : QDialog(pa
     l->addWidget(memoNota);
     l->addLayout(form);
     l->addLayout(botoes);
-    connect(
-        btnConfirmar, &QPushButton::clicked, this, [this] { qv::core::Protegido([this] { btnConfirmarClick(); }); });
+    TfrmPadrao::LigaBotao(btnConfirmar, this, &TfrmUsuarioRedefineSenha::btnConfirmarClick);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -228,22 +228,21 @@ void ServidorDataSnap::TrocaLogoNucleo(const QByteArray& logo)
 
 void cdsConsNucleoCalcFields(qv::data::TClientDataSet& ds)
 {
-    const auto texto = [&ds](const char* campo) { return ds.FieldByName(QString::fromLatin1(campo))->AsString(); };
-    const QString complemento = texto("NUCCOMPLEMENTO");
-    const QString cep = texto("NUCCEP");
-    const QString base = texto("NUCTIPOENDERECO") + QLatin1Char(' ') + texto("NUCENDERECO") + QStringLiteral(", ")
-        + texto("NUCENDERECONUMERO");
-    const QString resto = QStringLiteral(" - ") + texto("NUCBAIRRO") + QStringLiteral(" - ") + cep.left(5)
-        + QLatin1Char('-') + cep.mid(5, 3) + QStringLiteral(" - ") + texto("NUCCIDADE") + QStringLiteral(" - ")
-        + texto("NUCESTADO");
+    const catalogo::ArqCadastroGeral::cdsConsNucleo nucleo(&ds);
+    const QString complemento = nucleo.NUCCOMPLEMENTO()->AsString();
+    const QString cep = nucleo.NUCCEP()->AsString();
+    const QString base = nucleo.NUCTIPOENDERECO()->AsString() + QLatin1Char(' ') + nucleo.NUCENDERECO()->AsString()
+        + QStringLiteral(", ") + nucleo.NUCENDERECONUMERO()->AsString();
+    const QString resto = QStringLiteral(" - ") + nucleo.NUCBAIRRO()->AsString() + QStringLiteral(" - ") + cep.left(5)
+        + QLatin1Char('-') + cep.mid(5, 3) + QStringLiteral(" - ") + nucleo.NUCCIDADE()->AsString()
+        + QStringLiteral(" - ") + nucleo.NUCESTADO()->AsString();
     bool ok = false;
-    const qint64 telefone = texto("NUCTELEFONE1").trimmed().toLongLong(&ok);
+    const qint64 telefone = nucleo.NUCTELEFONE1()->AsString().trimmed().toLongLong(&ok);
     const QString digitos = QString::number(ok ? telefone : 0).rightJustified(8, QLatin1Char('0'));
-    const QString fone = QStringLiteral(" Tel: (") + texto("NUCDDD1") + QStringLiteral(") ")
+    const QString fone = QStringLiteral(" Tel: (") + nucleo.NUCDDD1()->AsString() + QStringLiteral(") ")
         + (digitos.size() > 8 ? digitos.left(digitos.size() - 4) + QLatin1Char('-') + digitos.right(4)
                               : digitos.left(4) + QLatin1Char('-') + digitos.mid(4));
     const bool temComplemento = !complemento.trimmed().isEmpty();
-    const catalogo::ArqCadastroGeral::cdsConsNucleo nucleo(&ds);
     nucleo.ENDERECOCOMPLETO()->SetAsString(base + (temComplemento ? complemento : QString()) + resto + fone);
     nucleo.ENDERECOCOMPLETO2()->SetAsString(
         base + (temComplemento ? QStringLiteral(" - ") + complemento : QString()) + resto);

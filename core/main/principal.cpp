@@ -1,6 +1,7 @@
 #include "core/main/principal.h"
 
 #include "core/config/configuracao.h"
+#include "core/forms/padrao.h"
 #include "core/login/loginacesso.h"
 #include "core/login/redefinesenha.h"
 #include "core/login/servidor.h"
@@ -359,7 +360,7 @@ void TfrmMain::montaRibbon()
             continue;
         m_acoes.insert(nome, acao);
         const EntradaMenu* entrada = &e;
-        connect(acao, &QAction::triggered, this, [this, entrada] { Protegido([&] { ExecutaEntrada(*entrada); }); });
+        TfrmPadrao::LigaAcao(acao, this, [this, entrada] { ExecutaEntrada(*entrada); });
     }
 }
 
