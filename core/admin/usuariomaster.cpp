@@ -227,7 +227,7 @@ void TfrmEmpMovMotivo::btnGravarClick(QObject*)
 
 void TfrmEmpMovMotivo::btnCancelarClick(QObject*)
 {
-    qv::data::TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+    const auto mov = catalogo::ArqCadastroGeral::cdsMovimentacao::De(dmArqCadastroGeral);
     if (mov->Active()) {
         mov->Cancel();
         mov->CancelUpdates();

@@ -35,9 +35,9 @@ void reabre(qv::data::TClientDataSet& cds)
 ServidorDataSnap::ServidorDataSnap(TdmArqMain* modulo) : dm(modulo)
 {
     // The registry data module's núcleo row, as the catalog declares it.
-    const qv::catalog::Catalog& catalogo = qv::catalog::builtin();
-    for (const qv::catalog::DataSetDef& def : catalogo.dataSets())
-        if (def.module == QLatin1String("TdmArqCadastroGeral") && def.name == QLatin1String("cdsConsNucleo"))
+    namespace ncg = catalogo::ArqCadastroGeral;
+    for (const qv::catalog::DataSetDef& def : qv::catalog::builtin().dataSets())
+        if (def.module == ncg::Modulo && def.name == ncg::cdsConsNucleo::Nome)
             cdsConsNucleo.reset(CriaDataSet(def, &dm->cbCadastro, nullptr));
     if (!cdsConsNucleo)
         throw qv::data::EDatabaseError(QStringLiteral("cdsConsNucleo: conjunto de dados ausente do catálogo"));
