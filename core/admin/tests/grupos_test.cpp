@@ -176,6 +176,46 @@ TEST_F(AdminTest, GroupWithAccessRowsGatesTheMenuButtonsAndTabsOfItsUsers)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(AdminTest, AccessLevelEditorLeftWithPendingTicksAsksAndKeepsOnlyWhatItWasToldToSave)
+{
+    ASSERT_TRUE(entra());
+    const qint64 comercial
+        = valor(QStringLiteral("SELECT GRUCODIGO FROM GRUPOACESSO WHERE GRUNOME = 'Comercial'")).toLongLong();
+    ASSERT_GT(comercial, 1);
+    auto imprime = [&](const char* srt) {
+        return valor(QStringLiteral("SELECT NIVIMPRIME FROM NIVELACESSO WHERE GRUCODIGO = ? AND MODCODIGO = '01' "
+                                    "AND ROTCODIGO = '001' AND SRTCODIGO = ?"),
+            {comercial, QLatin1String(srt)})
+            .toInt();
+    };
+    TClientDataSet* niveis = dmArqCadastroGeral->cdsNivelAcesso;
+    // Esc with a tick not saved: the editor asks; "Não" drops the tick, "Sim" stores it.
+    const struct {
+        qv::MessageButton resposta;
+        const char* srt;
+        bool grava;
+    } casos[] = {{qv::No, "002", false}, {qv::Yes, "009", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.srt);
+        const int antes = imprime(c.srt);
+        ASSERT_EQ(antes, 0);
+        TfrmNivelAcesso f;
+        f.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(dmArqCadastroGeral->cdsGrupoAcesso->Locate(QStringLiteral("GRUCODIGO"), comercial));
+        escolheRotina(QStringLiteral("01"), QStringLiteral("001"));
+        marca(niveis, QLatin1String(c.srt), "NIVIMPRIME");
+        caixas.answer(c.resposta);
+        f.grdNiveis->setFocus();
+        QTest::keyClick(f.grdNiveis, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(caixas.last().text.startsWith(QStringLiteral("Antes de realizar esta operação")));
+        EXPECT_EQ(niveis->ChangeCount(), 0);
+        EXPECT_EQ(imprime(c.srt), c.grava ? 1 : 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(AdminTest, ServerRefusesWhatTheScreensRefuseAlsoWithoutThem)
 {
     criaUsuario(app->db(), 21, 1, QStringLiteral("gerente"), QStringLiteral("Gerente2024"));
