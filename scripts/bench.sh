@@ -9,6 +9,15 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUILVANE_BUILD_DIR:-$here/build}"
 export QT_QPA_PLATFORM=offscreen
 read -r -a sizes <<< "${QUILVANE_BENCH_SIZES:-}"
+# A benchmark that misses its target (or fails) does not stop the others: each
+# prints its figures, and the run ends with the list of those that did not pass.
+missed=()
+run() {
+  local label="$1"
+  shift
+  echo "== $label"
+  "$@" || missed+=("$label")
+}
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
   name="$(basename "$b")"
@@ -20,12 +29,10 @@ for b in "$build"/bench/bench_*; do
     *) set_sizes=() ;;
   esac
   if [ ${#set_sizes[@]} -eq 0 ]; then
-    echo "== $name"
-    "$b" "$@"
+    run "$name" "$b" "$@"
   else
     for n in "${set_sizes[@]}"; do
-      echo "== $name --size=$n"
-      "$b" --size="$n" "$@"
+      run "$name --size=$n" "$b" --size="$n" "$@"
     done
   fi
 done
@@ -54,6 +61,9 @@ PORTAHTTP=$port
 [CLIENTE]
 CODIGO=1
 EOF
-echo "== bench_startup"
 QUILVANE_DATASNAP_USUARIO=quilvane QUILVANE_DATASNAP_SENHA="$ds_password" TEMP="$work" \
-  "$build/bench/bench_startup" "$work/Quilvane"
+  run bench_startup "$build/bench/bench_startup" "$work/Quilvane"
+if [ ${#missed[@]} -gt 0 ]; then
+  echo "== not met or failed: ${missed[*]}"
+  exit 1
+fi
