@@ -197,13 +197,15 @@ bool GatheringHttpServer::serveOne(Pending& p)
     stream.setDeadline(net::Clock::now() + requestTime + std::chrono::milliseconds(body / 1024));
     bool closed = false;
     const bool ok = processOn(stream, p.left == 1, closed);
+    // Trusted before the end of its answer leaves: a client that has its answer
+    // may open more connections at once, and this one must not be the oldest
+    // pending one they find at the bound.
+    if (ok && !closed && !stream.failed())
+        open_.trust(p.fd);
     stream.flush();
     --p.left;
     p.in = stream.takeBuffered();
-    const bool goesOn = ok && !closed && !stream.failed();
-    if (goesOn)
-        open_.trust(p.fd);
-    return goesOn;
+    return ok && !closed && !stream.failed();
 }
 
 } // namespace qv::standin
