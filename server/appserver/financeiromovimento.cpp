@@ -238,19 +238,16 @@ bool MovimentoFinanceiro(MethodCall& c, QString& pRetorno, int pCliCodigo, int p
         pRetorno = QStringLiteral("O tipo de movimento %1 não tem uma ação válida.").arg(descricaoTipo);
         return false;
     }
-    if (ContaCod > 0
-        && d.scalar(QStringLiteral("SELECT COUNT(*) FROM FINCONTACORRENTE WHERE CCOCODIGO = ? AND CLICODIGO = ?"),
-                {ContaCod, pCliCodigo})
-                .toLongLong()
-            == 0) {
+    // An account or category named must be the customer's own.
+    const auto falta = [&](const QString& sql, int codigo) {
+        return codigo > 0 && d.scalar(sql, {codigo, pCliCodigo}).toLongLong() == 0;
+    };
+    if (falta(
+            QStringLiteral("SELECT COUNT(*) FROM FINCONTACORRENTE WHERE CCOCODIGO = ? AND CLICODIGO = ?"), ContaCod)) {
         pRetorno = QStringLiteral("Conta corrente %1 não encontrada.").arg(ContaCod);
         return false;
     }
-    if (CategCod > 0
-        && d.scalar(QStringLiteral("SELECT COUNT(*) FROM FINCATEGORIA WHERE CATCODIGO = ? AND CLICODIGO = ?"),
-                {CategCod, pCliCodigo})
-                .toLongLong()
-            == 0) {
+    if (falta(QStringLiteral("SELECT COUNT(*) FROM FINCATEGORIA WHERE CATCODIGO = ? AND CLICODIGO = ?"), CategCod)) {
         pRetorno = QStringLiteral("Categoria %1 não encontrada.").arg(CategCod);
         return false;
     }
