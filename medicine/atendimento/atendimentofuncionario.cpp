@@ -11,6 +11,7 @@
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
 #include "medicine/atendimento/cores.h"
+#include "medicine/atendimento/fila.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/exameclinico/exameclinico.h"
@@ -265,16 +266,7 @@ void TfrmAtendimentoFuncionario::btnFecharClick()
 
 void TfrmAtendimentoFuncionario::btnCancelarClick()
 {
-    TClientDataSet* fila = dmArqClinico->cdsAteFuncionario;
-    if (!qv::data::TemLinhas(fila))
-        return;
-    const auto r = qv::showMessage({qv::MessageIcon::Error, QStringLiteral("Atenção"),
-        QStringLiteral("Confirma o cancelamento do Atendimento?"), qv::Yes | qv::No, qv::No});
-    if (r != qv::Yes)
-        return;
-    fila->Delete();
-    if (fila->ApplyUpdates(0) != 0)
-        fila->CancelUpdates();
+    qv::medicine::CancelaAtendimento(dmArqClinico->cdsAteFuncionario, qv::MessageIcon::Error);
 }
 
 TfrmAtendimentoFuncionario::Linha TfrmAtendimentoFuncionario::linhaAtual() const
@@ -588,21 +580,8 @@ void TfrmAtendimentoFuncionario::encaminha(const Linha& l)
     QString falha;
     try {
         reabreFila();
-        const nc::cdsFilaAtendimento q(fila);
         fila->Insert();
-        q.ATECODIGO()->SetAsInteger(l.ATECODIGO);
-        q.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
-        q.PATCODIGO()->SetAsInteger(Sessao.PatCodigo);
-        q.PROCODIGO()->SetAsInteger(proximoPro);
-        q.EXACODIGO()->SetAsInteger(proximoExa);
-        q.FUNCODIGO()->SetAsInteger(l.FUNCODIGO);
-        q.FUNNOME()->SetAsString(l.FUNNOME);
-        {
-            TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-            q.FILDATAHORA()->SetValue(proxy.AcertaDataHora());
-        }
-        q.FILATENDIDO()->SetAsInteger(0);
-        q.ASSINA()->SetAsString(GeraAssinatura(QString()));
+        qv::medicine::PreencheFila(fila, l.ATECODIGO, proximoPro, proximoExa, l.FUNCODIGO, l.FUNNOME);
         fila->Post();
         if (fila->ApplyUpdates(0) != 0) {
             fila->CancelUpdates();

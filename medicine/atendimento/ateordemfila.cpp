@@ -6,6 +6,7 @@
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
 #include "medicine/atendimento/cores.h"
+#include "medicine/atendimento/fila.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
@@ -173,19 +174,7 @@ void TfrmAteOrdemFila::btnConfirmarClick()
         }
     if (!naFila) {
         fila->Append();
-        q.ATECODIGO()->SetAsInteger(ateCodigo);
-        q.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
-        q.PATCODIGO()->SetAsInteger(Sessao.PatCodigo);
-        q.PROCODIGO()->SetAsInteger(proCodigo);
-        q.EXACODIGO()->SetAsInteger(exaCodigo);
-        q.FUNCODIGO()->SetAsInteger(funCodigo);
-        q.FUNNOME()->SetAsString(a.FUNNOME()->AsString());
-        {
-            TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-            q.FILDATAHORA()->SetValue(proxy.AcertaDataHora());
-        }
-        q.FILATENDIDO()->SetAsInteger(0);
-        q.ASSINA()->SetAsString(GeraAssinatura(QString()));
+        qv::medicine::PreencheFila(fila, ateCodigo, proCodigo, exaCodigo, funCodigo, a.FUNNOME()->AsString());
         fila->Post();
         // A refusal is shown by the queue's own box; the dialog stays open.
         if (fila->ApplyUpdates(0) != 0) {

@@ -13,6 +13,7 @@
 #include "core/util/mensagens.h"
 #include "medicine/atendimento/agendamento.h"
 #include "medicine/atendimento/cores.h"
+#include "medicine/atendimento/fila.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/comum/movimentacao.h"
 #include "medicine/datamodules/ArqClinico.h"
@@ -707,16 +708,7 @@ void TfrmGerenciamentoAtendimento::reabreFilaAtendimento()
 
 void TfrmGerenciamentoAtendimento::Cancelaratendimento1Click()
 {
-    TClientDataSet* fila = dmArqClinico->cdsFilaAtendimento;
-    if (!qv::data::TemLinhas(fila))
-        return;
-    const auto r = qv::showMessage({qv::MessageIcon::Question, QStringLiteral("Atenção"),
-        QStringLiteral("Confirma o cancelamento do Atendimento?"), qv::Yes | qv::No, qv::No});
-    if (r != qv::Yes)
-        return;
-    fila->Delete();
-    if (fila->ApplyUpdates(0) != 0)
-        fila->CancelUpdates();
+    qv::medicine::CancelaAtendimento(dmArqClinico->cdsFilaAtendimento, qv::MessageIcon::Question);
 }
 
 void TfrmGerenciamentoAtendimento::LerAssinatura1Click()

@@ -23,6 +23,7 @@
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
+#include "medicine/impressao/trabalho.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
 #include "platform/report/report.h"
@@ -63,35 +64,7 @@ bool temAgendamento()
 }
 
 // One print job's report module, freed afterwards also when the print fails.
-class Job {
-public:
-    Job()
-    {
-        modulo_ = std::make_unique<TdmArqRelatorioFast>();
-        dmArqRelatorioFast = modulo_.get();
-    }
-    ~Job() { dmArqRelatorioFast = nullptr; }
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
-    // Loads the template; false (the user was told) when the server has none.
-    bool Carrega(const QString& nome)
-    {
-        QString caminho;
-        CarregaRelatorio(nome, Sessao.NucCodigo, caminho);
-        if (caminho.isEmpty())
-            return false;
-        modulo_->frxReport->loadFromFile(caminho);
-        return true;
-    }
-    void Variavel(const QString& nome, const QString& valor)
-    {
-        modulo_->frxReport->setVariable(nome, qv::report::Report::quoted(valor));
-    }
-    void Visualiza() { modulo_->ExecutaRelatorio(QStringLiteral("V")); }
-
-private:
-    std::unique_ptr<TdmArqRelatorioFast> modulo_;
-};
+using Job = qv::medicine::TrabalhoRelatorio;
 
 // The types a scheduling's attachment may have, which alone are opened.
 bool anexavel(const QString& arquivo)

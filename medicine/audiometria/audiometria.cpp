@@ -13,8 +13,11 @@
 #include "medicine/audiograma/audiograma.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "medicine/exameclinico/controles.h"
 #include "medicine/exames/consultas.h"
 #include "medicine/impressao/ImpressaoASO.h"
+#include "medicine/impressao/trabalho.h"
+#include "platform/chart/grafico.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
 #include "platform/data/formatting.h"
@@ -26,7 +29,6 @@
 #include "platform/ui/vcl.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -93,15 +95,6 @@ int flagAudiometria(const QString& nome, int vazio)
 {
     TField* f = campoAudiometria(nome);
     return (!f || f->IsNull()) ? vazio : f->AsInteger();
-}
-
-QByteArray pngAudiometria(const QImage& img)
-{
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return bytes;
 }
 
 void textoAudiometria(qv::report::Report* r, const QString& nome, const QString& valor)
@@ -214,14 +207,7 @@ TfrmFunExaAudiometria::TfrmFunExaAudiometria(QWidget* parent) : qv::ui::TForm(pa
     auto* cab = new QGroupBox;
     cab->setObjectName(QStringLiteral("pnlFuncionario"));
     auto* gc = new QGridLayout(cab);
-    auto valor = [&](const char* nome) {
-        auto* l = new QLabel;
-        l->setObjectName(QLatin1String(nome));
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        return l;
-    };
+    auto valor = [](const char* nome) { return qv::medicine::ficha::Rotulo(nullptr, QString(), nome, true); };
     lblNome = valor("lblNome");
     lblEmpresa = valor("lblEmpresa");
     lblFuncao = valor("lblFuncao");
@@ -897,19 +883,6 @@ void TfrmFunExaAudiometria::btnCancelarClick()
 
 namespace {
 
-// The report module of one print job of the screen, freed after it.
-struct TrabalhoAudiometria {
-    TrabalhoAudiometria() : anterior(dmArqRelatorioFast), modulo(std::make_unique<TdmArqRelatorioFast>())
-    {
-        dmArqRelatorioFast = modulo.get();
-    }
-    ~TrabalhoAudiometria() { dmArqRelatorioFast = anterior; }
-    TrabalhoAudiometria(const TrabalhoAudiometria&) = delete;
-    TrabalhoAudiometria& operator=(const TrabalhoAudiometria&) = delete;
-    TdmArqRelatorioFast* anterior;
-    std::unique_ptr<TdmArqRelatorioFast> modulo;
-};
-
 // The bands of the findings built from the air thresholds, per ear.
 struct FaixaAudiometria {
     const char* titulo;
@@ -960,13 +933,10 @@ void TfrmFunExaAudiometria::btnImprimirClick()
     if (pcDados->isEnabled())
         pcDados->setFocus(Qt::OtherFocusReason);
 
-    TrabalhoAudiometria job;
-    QString caminho;
-    CarregaRelatorio(QStringLiteral("AudioGraf.fr3"), Sessao.NucCodigo, caminho);
-    if (caminho.isEmpty())
+    qv::medicine::TrabalhoRelatorio job;
+    if (!job.Carrega(QStringLiteral("AudioGraf.fr3")))
         return;
-    qv::report::Report* r = dmArqRelatorioFast->frxReport;
-    r->loadFromFile(caminho);
+    qv::report::Report* r = job.Relatorio();
     textoAudiometria(r, QStringLiteral("Usuario"), Sessao.UsuNome);
     desenhaOuvido(QStringLiteral("OE"), true);
     desenhaOuvido(QStringLiteral("OD"), true);
@@ -975,8 +945,8 @@ void TfrmFunExaAudiometria::btnImprimirClick()
     cdsAudGrafigo->Append();
     const audClinico::cdsAudGrafico grafico(cdsAudGrafigo);
     grafico.AUDCODIGO()->SetAsInteger(1);
-    grafico.GRAFOD()->SetValue(pngAudiometria(imagemOD));
-    grafico.GRAFOE()->SetValue(pngAudiometria(imagemOE));
+    grafico.GRAFOD()->SetValue(qv::chart::Png(imagemOD));
+    grafico.GRAFOE()->SetValue(qv::chart::Png(imagemOE));
     cdsAudGrafigo->Post();
     variaveisRelatorio();
     saidaAudiometria(aud);
@@ -984,14 +954,11 @@ void TfrmFunExaAudiometria::btnImprimirClick()
 
 void TfrmFunExaAudiometria::imprimeEncaminhamento()
 {
-    TrabalhoAudiometria job;
+    qv::medicine::TrabalhoRelatorio job;
     PrepararImpressaoClinico(false);
-    QString caminho;
-    CarregaRelatorio(QStringLiteral("EncaminhamentoAudiometria.fr3"), Sessao.NucCodigo, caminho);
-    if (caminho.isEmpty())
+    if (!job.Carrega(QStringLiteral("EncaminhamentoAudiometria.fr3")))
         return;
-    qv::report::Report* r = dmArqRelatorioFast->frxReport;
-    r->loadFromFile(caminho);
+    qv::report::Report* r = job.Relatorio();
     textoAudiometria(r, QStringLiteral("Usuario"), Sessao.UsuNome);
     saidaAudiometria(audiometriaRow());
 }

@@ -9,6 +9,7 @@
 #include "core/util/mensagens.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "medicine/impressao/trabalho.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
@@ -99,23 +100,14 @@ bool imprimeAvaliacao(
     const Avaliacao ds, const QString& modelo, int funcionario, int feaCodigo, bool visualizar, QString& pRetorno)
 {
     return semExcecao(pRetorno, [&] {
-        auto modulo = std::make_unique<TdmArqRelatorioFast>();
-        TdmArqRelatorioFast* anterior = dmArqRelatorioFast;
-        dmArqRelatorioFast = modulo.get();
-        struct Restaura {
-            TdmArqRelatorioFast* a;
-            ~Restaura() { dmArqRelatorioFast = a; }
-        } restaura{anterior};
+        qv::medicine::TrabalhoRelatorio job;
         if (!reabreAvaliacao(ds, funcionario, feaCodigo))
             throw qv::sys::Error(kSemAvaliacao + QStringLiteral("."));
-        modulo->frxReport->clearVariables();
-        QString caminho;
-        CarregaRelatorio(modelo, Sessao.NucCodigo, caminho);
-        if (caminho.isEmpty())
+        job.Relatorio()->clearVariables();
+        if (!job.Carrega(modelo))
             throw qv::sys::Error(QStringLiteral("Relatório ") + modelo + QStringLiteral(" não encontrado."));
-        modulo->frxReport->loadFromFile(caminho);
-        modulo->frxReport->setVariable(QStringLiteral("Usuario"), qv::report::Report::quoted(Sessao.UsuNome));
-        modulo->ExecutaRelatorio(visualizar ? QStringLiteral("V") : QStringLiteral("D"));
+        job.Variavel(QStringLiteral("Usuario"), Sessao.UsuNome);
+        job->ExecutaRelatorio(visualizar ? QStringLiteral("V") : QStringLiteral("D"));
         return true;
     });
 }

@@ -79,11 +79,16 @@ TDBComboBox* Lista(
     return c;
 }
 
-QLabel* Rotulo(QWidget* pai, const QString& texto, const char* nome)
+QLabel* Rotulo(QWidget* pai, const QString& texto, const char* nome, bool negrito)
 {
     auto* l = new QLabel(texto, pai);
     if (nome)
         l->setObjectName(QLatin1String(nome));
+    if (negrito) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
     return l;
 }
 

@@ -42,7 +42,8 @@ qv::ui::TDBRadioGroup* RadioSimNao(
 // A list of `campo`'s proposed texts (only those when soEscolha).
 qv::ui::TDBComboBox* Lista(QWidget* pai, qv::data::TDataSource* fonte, const char* nome, QLatin1String campo,
     const QStringList& itens, bool soEscolha = false);
-QLabel* Rotulo(QWidget* pai, const QString& texto, const char* nome = nullptr);
+// A label, in bold when asked (the values beside their captions).
+QLabel* Rotulo(QWidget* pai, const QString& texto, const char* nome = nullptr, bool negrito = false);
 QGroupBox* Grupo(QWidget* pai, const QString& titulo, const char* nome = nullptr);
 
 // The exam (dmArqClinico.cdsExaClinico) and its employee (cdsFuncionario).

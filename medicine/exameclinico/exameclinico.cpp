@@ -66,6 +66,36 @@ bool aplicaFuncionario()
     return Funcionario()->ApplyUpdates(0) == 0;
 }
 
+// The earlier exams recovered for the ASO `aso` linked to it (the employee's)
+// and the list emptied.
+void ligaRecuperadosAoAso(int aso, int funcionario)
+{
+    const nc::cdsRecExameComplementar rec(dmArqClinico->cdsRecExameComplementar);
+    if (!rec->Active())
+        return;
+    for (rec->First(); !rec->Eof(); rec->Next())
+        dmArqClinico->GerarFunAso(aso, rec.FEACODIGO()->AsInteger(), funcionario);
+    rec->EmptyDataSet();
+}
+
+// The clinical record previewed ("V") through the printing routine, with the
+// marks and the preparation or without them.
+void mostraFichaClinica(bool marcas)
+{
+    if (!qv::contratos::Disponivel<medicina::ImprimirASO>()) {
+        MsgInformacao(qv::core::RecursoIndisponivel(medicina::ImprimirASO::Rotina()));
+        return;
+    }
+    medicina::ImprimirASO ficha;
+    ficha.ASO = false;
+    ficha.FICHA = true;
+    ficha.MARCAS = marcas;
+    ficha.PREPARA = marcas;
+    ficha.DATASEXAMES = true;
+    ficha.MODO = QStringLiteral("V");
+    qv::contratos::Chama(ficha);
+}
+
 const QStringList kMeses
     = {QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"), QStringLiteral("Abril"),
         QStringLiteral("Maio"), QStringLiteral("Junho"), QStringLiteral("Julho"), QStringLiteral("Agosto"),
@@ -348,13 +378,7 @@ void TfrmFunExaClinicoSelMedico::btnGravarClick()
         return;
     if (codigo <= 0)
         codigo = Exame().FEACODIGO()->AsInteger();
-    const nc::cdsRecExameComplementar rec(dmArqClinico->cdsRecExameComplementar);
-    if (rec->Active()) {
-        const int fun = Funcionario().FUNCODIGO()->AsInteger();
-        for (rec->First(); !rec->Eof(); rec->Next())
-            dmArqClinico->GerarFunAso(codigo, rec.FEACODIGO()->AsInteger(), fun);
-        rec->EmptyDataSet();
-    }
+    ligaRecuperadosAoAso(codigo, Funcionario().FUNCODIGO()->AsInteger());
     SetModalResult(mrOk);
     Close();
 }
@@ -411,13 +435,7 @@ TfrmFunExaClinico::TfrmFunExaClinico(QWidget* parent) : TfrmPadrao(parent)
     titulo->setAlignment(Qt::AlignCenter);
     l->addWidget(titulo);
     auto* cab = new QGridLayout;
-    auto valor = [this](const char* nome) {
-        auto* v = Rotulo(this, QString(), nome);
-        QFont f = v->font();
-        f.setBold(true);
-        v->setFont(f);
-        return v;
-    };
+    auto valor = [this](const char* nome) { return Rotulo(this, QString(), nome, true); };
     lblNome = valor("lblNome");
     lblEmpresa = valor("lblEmpresa");
     lblFuncao = valor("lblFuncao");
@@ -658,18 +676,7 @@ void TfrmFunExaClinico::VisualizaFicha()
 {
     if (!aplicaFuncionario())
         return;
-    if (!qv::contratos::Disponivel<medicina::ImprimirASO>()) {
-        MsgInformacao(qv::core::RecursoIndisponivel(medicina::ImprimirASO::Rotina()));
-        return;
-    }
-    medicina::ImprimirASO ficha;
-    ficha.ASO = false;
-    ficha.FICHA = true;
-    ficha.MARCAS = true;
-    ficha.PREPARA = true;
-    ficha.DATASEXAMES = true;
-    ficha.MODO = QStringLiteral("V");
-    qv::contratos::Chama(ficha);
+    mostraFichaClinica(true);
 }
 
 void TfrmFunExaClinico::Finaliza()
@@ -691,13 +698,9 @@ void TfrmFunExaClinico::Finaliza()
     if (codigo <= 0)
         codigo = Exame().FEACODIGO()->AsInteger();
     // The earlier exams recovered for this ASO are linked to it, as the
-    // administrative dialog's "Gravar" does, and the list is emptied.
-    const nc::cdsRecExameComplementar rec(dmArqClinico->cdsRecExameComplementar);
-    if (codigo > 0 && rec->Active()) {
-        for (rec->First(); !rec->Eof(); rec->Next())
-            dmArqClinico->GerarFunAso(codigo, rec.FEACODIGO()->AsInteger(), funCodigo);
-        rec->EmptyDataSet();
-    }
+    // administrative dialog's "Gravar" does.
+    if (codigo > 0)
+        ligaRecuperadosAoAso(codigo, funCodigo);
     Reabre(f, {{nc::cdsFuncionario::Param::FUNCODIGO, funCodigo}, {nc::cdsFuncionario::Param::FEADATA, realizado}});
     bool achou = codigo > 0 && Exame()->Locate(E::FEACODIGO, codigo);
     if (!achou) // a new exam whose code did not come back: its registration date
@@ -899,18 +902,7 @@ void TfrmHistoricoClinico::grdHistoricoDblClick()
 {
     if (!qv::data::TemLinhas(dmArqClinico->cdsImpExaClinico))
         return;
-    if (!qv::contratos::Disponivel<medicina::ImprimirASO>()) {
-        MsgInformacao(qv::core::RecursoIndisponivel(medicina::ImprimirASO::Rotina()));
-        return;
-    }
-    medicina::ImprimirASO ficha;
-    ficha.ASO = false;
-    ficha.FICHA = true;
-    ficha.MARCAS = false;
-    ficha.PREPARA = false;
-    ficha.DATASEXAMES = true;
-    ficha.MODO = QStringLiteral("V");
-    qv::contratos::Chama(ficha);
+    mostraFichaClinica(false);
 }
 
 // ============================================================ triage

@@ -19,6 +19,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/guia/GuiaEncaminhamento.h"
 #include "medicine/impressao/ImpressaoAudiometria.h"
+#include "medicine/impressao/trabalho.h"
 #include "medicine/recuperar/ExameRecuperar.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
@@ -612,19 +613,11 @@ bool TfrmDlgRelGuia::imprimir()
         if (tipo == 1 && dg::tipoNaPosto(fila, 1, exame)) {
             if (MsgConfirma(
                     QStringLiteral("O Exame Acuidade Visual pode ser impresso agora, deseja imprimir o exame?"))) {
-                auto modulo = std::make_unique<TdmArqRelatorioFast>();
-                TdmArqRelatorioFast* anterior = dmArqRelatorioFast;
-                dmArqRelatorioFast = modulo.get();
-                const auto volta = qScopeGuard([&] { dmArqRelatorioFast = anterior; });
-                QString caminho;
-                CarregaRelatorio(QStringLiteral("Acuidade.fr3"), Sessao.NucCodigo, caminho);
-                if (!caminho.isEmpty()) {
-                    modulo->frxReport->loadFromFile(caminho);
-                    modulo->frxReport->setVariable(
-                        QStringLiteral("Usuario"), qv::report::Report::quoted(Sessao.UsuNome));
-                    modulo->frxReport->setVariable(
-                        QStringLiteral("TipoExame"), qv::report::Report::quoted(ate.ATETIPOEXAMEDESC()->AsString()));
-                    modulo->ExecutaRelatorio(QStringLiteral("V"));
+                qv::medicine::TrabalhoRelatorio job;
+                if (job.Carrega(QStringLiteral("Acuidade.fr3"))) {
+                    job.Variavel(QStringLiteral("Usuario"), Sessao.UsuNome);
+                    job.Variavel(QStringLiteral("TipoExame"), ate.ATETIPOEXAMEDESC()->AsString());
+                    job.Visualiza();
                 }
             }
             continue;

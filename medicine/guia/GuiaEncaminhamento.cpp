@@ -16,6 +16,8 @@
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoAudiometria.h"
+#include "medicine/impressao/trabalho.h"
+#include "platform/chart/grafico.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
 #include "platform/report/report.h"
@@ -23,7 +25,6 @@
 #include "platform/sys/error.h"
 #include "platform/ui/controls.h"
 
-#include <QBuffer>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QScopeGuard>
@@ -84,11 +85,7 @@ QByteArray mapa(int proCodigo)
     QImage imagem;
     if (!imagem.loadFromData(pro.PROMAPALOC()->AsBytes()))
         return {};
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    imagem.save(&b, "PNG");
-    return bytes;
+    return qv::chart::Png(imagem);
 }
 
 struct Prestador {
@@ -194,19 +191,10 @@ void ImprimirGuiaEncaminhamento(
     const int empresa = fun.EMPCODIGO()->AsInteger();
     const QSet<QString> codigos(pCodigos.begin(), pCodigos.end());
 
-    auto modulo = std::make_unique<TdmArqRelatorioFast>();
-    TdmArqRelatorioFast* anterior = dmArqRelatorioFast;
-    dmArqRelatorioFast = modulo.get();
-    const auto libera = qScopeGuard([&] {
-        dmArqRelatorioFast = anterior;
-        modulo.reset();
-    });
-    Report* r = modulo->frxReport;
-    QString caminho;
-    CarregaRelatorio(QStringLiteral("GuiaEncaminhamento.fr3"), Sessao.NucCodigo, caminho);
-    if (caminho.isEmpty())
+    qv::medicine::TrabalhoRelatorio modulo;
+    Report* r = modulo.Relatorio();
+    if (!modulo.Carrega(QStringLiteral("GuiaEncaminhamento.fr3")))
         return;
-    r->loadFromFile(caminho);
 
     if (!bClinico) {
         const ncl::cdsExaComplementar exa(dm->cdsExaComplementar);

@@ -14,6 +14,7 @@
 #include "core/util/datas.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "medicine/impressao/trabalho.h"
 #include "platform/data/datasethelpers.h"
 #include "platform/data/formatting.h"
 #include "platform/report/template.h"
@@ -35,8 +36,8 @@ namespace ncs = catalogo::ArqConsulta;
 // Named, not anonymous: the module's other files share a unity batch with this one.
 namespace impressao_aso {
 
-const QString kMarcado = QStringLiteral("X");
-const QString kVazio = QStringLiteral(" ");
+using qv::medicine::variavel::kMarcado;
+using qv::medicine::variavel::kVazio;
 // The blank boxes of a date the physician writes by hand.
 const QString kDataEmBranco = QStringLiteral("    /    /    ");
 // The eSocial risk factor "absence of risk factors".
@@ -56,20 +57,9 @@ Report* relatorio()
     return dmArqRelatorioFast->frxReport;
 }
 
-void texto(Report* r, const QString& nome, const QString& valor)
-{
-    r->setVariable(nome, Report::quoted(valor));
-}
-
-void marca(Report* r, const QString& nome, bool marcado)
-{
-    texto(r, nome, marcado ? kMarcado : kVazio);
-}
-
-QString data(const QDate& d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
+using qv::medicine::variavel::data;
+using qv::medicine::variavel::marca;
+using qv::medicine::variavel::texto;
 
 // The template of that name for the núcleo, loaded into the job's report; false
 // (the user told by CarregaRelatorio) when the server has none.
@@ -443,19 +433,15 @@ void ImprimirASOAgendamento(int pCodigoClinico, bool bASO, bool bFicha, const QS
 {
     TdmArqClinico* dm = clinico();
     const nc::cdsFuncionario fun(dm->cdsFuncionario);
-    auto modulo = std::make_unique<TdmArqRelatorioFast>();
-    TdmArqRelatorioFast* anterior = dmArqRelatorioFast;
-    dmArqRelatorioFast = modulo.get();
+    qv::medicine::TrabalhoRelatorio modulo;
     const auto restaura = qScopeGuard([&] {
         dm->cdsRisAso->SetFiltered(false);
         if (dm->cdsExaCompAso->Active())
             dm->cdsExaCompAso->CancelUpdates();
         dm->cdsExaCompAso->Close();
-        dmArqRelatorioFast = anterior;
-        modulo.reset();
         dm->cdsImpExaClinico->SetFiltered(false);
     });
-    Report* r = modulo->frxReport;
+    Report* r = modulo.Relatorio();
     if (!carregaModelo(QStringLiteral("ClinicoASO.fr3"), Sessao.NucCodigo))
         return;
     PrepararImpressaoClinico(true);

@@ -13,13 +13,14 @@
 #include "medicine/audiograma/audiograma.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "medicine/impressao/trabalho.h"
+#include "platform/chart/grafico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/report.h"
 #include "platform/sys/error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,8 +44,8 @@ using CImpAud = ncl::cdsExaAudiometrico::Campo;
 // Named, not anonymous: the module's other files share a unity batch with this one.
 namespace impressao_audiometria {
 
-const QString kMarcado = QStringLiteral("X");
-const QString kVazio = QStringLiteral(" ");
+using qv::medicine::variavel::kMarcado;
+using qv::medicine::variavel::kVazio;
 
 TdmArqClinico* clinico()
 {
@@ -53,58 +54,16 @@ TdmArqClinico* clinico()
     return dmArqClinico;
 }
 
-void texto(Report* r, const QString& nome, const QString& valor)
-{
-    r->setVariable(nome, Report::quoted(valor));
-}
-
-void marca(Report* r, const QString& nome, bool marcado)
-{
-    texto(r, nome, marcado ? kMarcado : kVazio);
-}
-
-QString data(const QDate& d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
+using qv::medicine::variavel::data;
+using qv::medicine::variavel::marca;
+using qv::medicine::variavel::texto;
 
 QDate diaDe(const TField* f)
 {
     return f->IsNull() ? QDate() : f->AsDateTime().date();
 }
 
-// The report module of one job, the process-wide pointer on it while it lives.
-struct Trabalho {
-    Trabalho() : anterior(dmArqRelatorioFast), modulo(std::make_unique<TdmArqRelatorioFast>())
-    {
-        dmArqRelatorioFast = modulo.get();
-    }
-    ~Trabalho() { dmArqRelatorioFast = anterior; }
-    Trabalho(const Trabalho&) = delete;
-    Trabalho& operator=(const Trabalho&) = delete;
-    Report* r() const { return modulo->frxReport; }
-    TdmArqRelatorioFast* anterior;
-    std::unique_ptr<TdmArqRelatorioFast> modulo;
-};
-
-bool carregaModelo(Report* r)
-{
-    QString caminho;
-    CarregaRelatorio(QStringLiteral("AudioGraf.fr3"), Sessao.NucCodigo, caminho);
-    if (caminho.isEmpty())
-        return false;
-    r->loadFromFile(caminho);
-    return true;
-}
-
-QByteArray png(const QImage& imagem)
-{
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    imagem.save(&b, "PNG");
-    return bytes;
-}
+const QString kModeloAudiometria = QStringLiteral("AudioGraf.fr3");
 
 // The picture set refilled with its one row and bound for the template.
 void figuras(TdmArqClinico* dm, Report* r, const QImage& od, const QImage& oe)
@@ -115,8 +74,8 @@ void figuras(TdmArqClinico* dm, Report* r, const QImage& od, const QImage& oe)
     g->EmptyDataSet();
     g->Append();
     g.AUDCODIGO()->SetAsInteger(1);
-    g.GRAFOD()->SetAsBytes(png(od));
-    g.GRAFOE()->SetAsBytes(png(oe));
+    g.GRAFOD()->SetAsBytes(qv::chart::Png(od));
+    g.GRAFOE()->SetAsBytes(qv::chart::Png(oe));
     g->Post();
     r->registerDataSet(QStringLiteral("dsGrafAudiometria"), g);
 }
@@ -254,9 +213,9 @@ void ImprimirAudiometriaBranco(bool bDireto, const QDate& pData)
         audiometros->Open();
     }
 
-    ia::Trabalho job;
-    Report* r = job.r();
-    if (!ia::carregaModelo(r))
+    qv::medicine::TrabalhoRelatorio job;
+    Report* r = job.Relatorio();
+    if (!job.Carrega(ia::kModeloAudiometria))
         return;
     ia::figuras(dm, r, od, oe);
     ia::texto(r, QStringLiteral("Usuario"), Sessao.UsuNome);
@@ -277,15 +236,15 @@ void ImprimirAudiometriaBranco(bool bDireto, const QDate& pData)
     });
     aud->SetFilter(QStringLiteral("1=2"));
     aud->SetFiltered(true);
-    job.modulo->ExecutaRelatorio(bDireto ? QStringLiteral("D") : QStringLiteral("V"), QString(), QStringLiteral("1"));
+    job->ExecutaRelatorio(bDireto ? QStringLiteral("D") : QStringLiteral("V"), QString(), QStringLiteral("1"));
 }
 
 bool ImprimirAudiometriaGrafico(int pFunCodigo, const QString& pModo, const QString& pArquivo, const QDate& pData)
 {
     TdmArqClinico* dm = ia::clinico();
-    ia::Trabalho job;
-    Report* r = job.r();
-    if (!ia::carregaModelo(r))
+    qv::medicine::TrabalhoRelatorio job;
+    Report* r = job.Relatorio();
+    if (!job.Carrega(ia::kModeloAudiometria))
         return false;
 
     const ncl::cdsFuncionario fun(dm->cdsFuncionario);
@@ -350,7 +309,7 @@ bool ImprimirAudiometriaGrafico(int pFunCodigo, const QString& pModo, const QStr
     ia::simNao(r, aud, CImpAud::AUDRUIDONOCUMOTO, "RisNOcuMoto");
     ia::simNao(r, aud, CImpAud::AUDRUIDONOCUOUTRO, "RisNOcuOutro");
     ia::simNao(r, aud, CImpAud::AUDEXPPROQUIMICO, "ExpProdQui");
-    return job.modulo->ExecutaRelatorio(pModo, pArquivo, QStringLiteral("1"));
+    return job->ExecutaRelatorio(pModo, pArquivo, QStringLiteral("1"));
 }
 
 // --- TfrmDlgImpAudiometriaGrafico -------------------------------------------------

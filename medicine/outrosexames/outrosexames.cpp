@@ -8,7 +8,9 @@
 #include "core/util/mensagens.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "medicine/exameclinico/controles.h"
 #include "medicine/impressao/ImpressaoASO.h"
+#include "medicine/impressao/trabalho.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
@@ -49,28 +51,6 @@ QVariant valorOutro(TClientDataSet* ds, QLatin1String campo)
 {
     return qv::data::TemLinhas(ds) || qv::data::Editando(ds) ? ds->FieldByName(campo)->Value() : QVariant();
 }
-QLabel* rotuloOutro(QWidget* pai, const QString& texto, const char* nome = nullptr, bool negrito = false)
-{
-    auto* l = new QLabel(texto, pai);
-    if (nome)
-        l->setObjectName(QLatin1String(nome));
-    if (negrito) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-TDBEdit* editOutro(QWidget* pai, TDataSource* fonte, const char* nome, QLatin1String campo, int largura = 0)
-{
-    auto* e = new TDBEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->SetDataSource(fonte);
-    e->SetDataField(campo);
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    return e;
-}
 TDBRadioGroup* radiosOutro(QWidget* pai, TDataSource* fonte, const char* nome, const QString& caption,
     QLatin1String campo, const QStringList& itens, const QStringList& valores, int colunas)
 {
@@ -108,38 +88,6 @@ void cabecalhoOutro(QLabel* nome, QLabel* empresa, QLabel* funcao)
     empresa->setText(valorOutro(f, CFuncionario::EMPRAZAOSOCIAL).toString());
     funcao->setText(valorOutro(f, CFuncionario::FCONOME).toString());
 }
-// One print job's report module, freed however the job ends.
-class JobOutro {
-public:
-    JobOutro() : modulo_(std::make_unique<TdmArqRelatorioFast>()), anterior_(dmArqRelatorioFast)
-    {
-        dmArqRelatorioFast = modulo_.get();
-    }
-    ~JobOutro() { dmArqRelatorioFast = anterior_; }
-    JobOutro(const JobOutro&) = delete;
-    JobOutro& operator=(const JobOutro&) = delete;
-    TdmArqRelatorioFast* operator->() const { return modulo_.get(); }
-    // Loads the template of the session's núcleo; false when the server has
-    // none (CarregaRelatorio told the user).
-    bool carrega(const QString& nome)
-    {
-        QString caminho;
-        CarregaRelatorio(nome, Sessao.NucCodigo, caminho);
-        if (caminho.isEmpty())
-            return false;
-        modulo_->frxReport->loadFromFile(caminho);
-        return true;
-    }
-    void variaveis(const QVariantMap& v)
-    {
-        for (auto i = v.cbegin(); i != v.cend(); ++i)
-            modulo_->frxReport->setVariable(i.key(), qv::report::Report::quoted(i.value().toString()));
-    }
-
-private:
-    std::unique_ptr<TdmArqRelatorioFast> modulo_;
-    TdmArqRelatorioFast* anterior_;
-};
 
 const QStringList kTiposExame = {QStringLiteral("Admissional"), QStringLiteral("Periódico"),
     QStringLiteral("Demissional"), QStringLiteral("Mudança de Função"), QStringLiteral("Retorno ao Trabalho")};
@@ -221,14 +169,14 @@ TfrmFunExaAcuidade::TfrmFunExaAcuidade(QWidget* parent)
     auto* l = new QVBoxLayout(Panel2);
     l->setContentsMargins(10, 8, 10, 0);
     auto* cab = new QGridLayout;
-    lblNome = rotuloOutro(this, QString(), "lblNome", true);
-    lblEmpresa = rotuloOutro(this, QString(), "lblEmpresa", true);
-    lblFuncao = rotuloOutro(this, QString(), "lblFuncao", true);
-    cab->addWidget(rotuloOutro(this, QStringLiteral("Nome:")), 0, 0);
+    lblNome = qv::medicine::ficha::Rotulo(this, QString(), "lblNome", true);
+    lblEmpresa = qv::medicine::ficha::Rotulo(this, QString(), "lblEmpresa", true);
+    lblFuncao = qv::medicine::ficha::Rotulo(this, QString(), "lblFuncao", true);
+    cab->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Nome:")), 0, 0);
     cab->addWidget(lblNome, 0, 1);
-    cab->addWidget(rotuloOutro(this, QStringLiteral("Empresa:")), 1, 0);
+    cab->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Empresa:")), 1, 0);
     cab->addWidget(lblEmpresa, 1, 1);
-    cab->addWidget(rotuloOutro(this, QStringLiteral("Função:")), 2, 0);
+    cab->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Função:")), 2, 0);
     cab->addWidget(lblFuncao, 2, 1);
     cab->setColumnStretch(1, 1);
     l->addLayout(cab);
@@ -246,12 +194,12 @@ TfrmFunExaAcuidade::TfrmFunExaAcuidade(QWidget* parent)
         auto* box = new QGroupBox(caption, pagina);
         box->setObjectName(QLatin1String(nome));
         auto* bg = new QGridLayout(box);
-        bg->addWidget(rotuloOutro(box, QStringLiteral("Posição no Optotipo")), 0, 0);
-        pos = editOutro(box, fonte, nomes[0], campoPos, 60);
-        lim = editOutro(box, fonte, nomes[1], campoLim, 60);
+        bg->addWidget(qv::medicine::ficha::Rotulo(box, QStringLiteral("Posição no Optotipo")), 0, 0);
+        pos = qv::medicine::ficha::Edit(box, fonte, nomes[0], campoPos, 60);
+        lim = qv::medicine::ficha::Edit(box, fonte, nomes[1], campoLim, 60);
         auto* linha = new QHBoxLayout;
         linha->addWidget(pos);
-        linha->addWidget(rotuloOutro(box, QStringLiteral("/")));
+        linha->addWidget(qv::medicine::ficha::Rotulo(box, QStringLiteral("/")));
         linha->addWidget(lim);
         linha->addStretch(1);
         bg->addLayout(linha, 0, 1);
@@ -291,8 +239,8 @@ TfrmFunExaAcuidade::TfrmFunExaAcuidade(QWidget* parent)
     rgConduta->setFlat(true);
     cg->addWidget(rgConduta);
     auto* obs = new QHBoxLayout;
-    obs->addWidget(rotuloOutro(conduta, QStringLiteral("Observação")));
-    edtCondObs = editOutro(conduta, fonte, "edtCondObs", CExaAcuVisual::FEACONDOBS);
+    obs->addWidget(qv::medicine::ficha::Rotulo(conduta, QStringLiteral("Observação")));
+    edtCondObs = qv::medicine::ficha::Edit(conduta, fonte, "edtCondObs", CExaAcuVisual::FEACONDOBS);
     obs->addWidget(edtCondObs, 1);
     cg->addLayout(obs);
     g->addWidget(conduta, 4, 0, 1, 2);
@@ -349,10 +297,10 @@ void TfrmFunExaAcuidade::btnImprimirClick()
         if (f->ApplyUpdates(0) != 0)
             return;
     }
-    JobOutro job;
-    if (!job.carrega(QStringLiteral("Acuidade.fr3")))
+    qv::medicine::TrabalhoRelatorio job;
+    if (!job.Carrega(QStringLiteral("Acuidade.fr3")))
         return;
-    job.variaveis(qv::medicine::VariaveisAcuidade(rgTipoExame->SelectedCaption()));
+    job.Variaveis(qv::medicine::VariaveisAcuidade(rgTipoExame->SelectedCaption()));
     job->ExecutaRelatorio(QStringLiteral("V"));
 }
 
@@ -369,30 +317,32 @@ TfrmFunExaDinamometrico::TfrmFunExaDinamometrico(QWidget* parent) : TfrmPadraoFi
     auto* l = new QVBoxLayout(Panel2);
     l->setContentsMargins(10, 8, 10, 0);
     auto* cab = new QGridLayout;
-    lblNome = rotuloOutro(this, QString(), "lblNome", true);
-    lblEmpresa = rotuloOutro(this, QString(), "lblEmpresa", true);
-    lblFuncao = rotuloOutro(this, QString(), "lblFuncao", true);
-    lblTempoEmpresa = rotuloOutro(this, QString(), "lblTempoEmpresa", true);
-    lblIdade = rotuloOutro(this, QString(), "lblIdade", true);
-    cab->addWidget(rotuloOutro(this, QStringLiteral("Nome:")), 0, 0);
+    lblNome = qv::medicine::ficha::Rotulo(this, QString(), "lblNome", true);
+    lblEmpresa = qv::medicine::ficha::Rotulo(this, QString(), "lblEmpresa", true);
+    lblFuncao = qv::medicine::ficha::Rotulo(this, QString(), "lblFuncao", true);
+    lblTempoEmpresa = qv::medicine::ficha::Rotulo(this, QString(), "lblTempoEmpresa", true);
+    lblIdade = qv::medicine::ficha::Rotulo(this, QString(), "lblIdade", true);
+    cab->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Nome:")), 0, 0);
     cab->addWidget(lblNome, 0, 1, 1, 3);
-    cab->addWidget(rotuloOutro(this, QStringLiteral("Empresa:")), 1, 0);
+    cab->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Empresa:")), 1, 0);
     cab->addWidget(lblEmpresa, 1, 1, 1, 3);
-    cab->addWidget(rotuloOutro(this, QStringLiteral("Função:")), 2, 0);
+    cab->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Função:")), 2, 0);
     cab->addWidget(lblFuncao, 2, 1, 1, 3);
-    cab->addWidget(rotuloOutro(this, QStringLiteral("Tempo de Empresa:")), 3, 0);
+    cab->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Tempo de Empresa:")), 3, 0);
     cab->addWidget(lblTempoEmpresa, 3, 1);
-    cab->addWidget(rotuloOutro(this, QStringLiteral("Idade:")), 3, 2);
+    cab->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Idade:")), 3, 2);
     cab->addWidget(lblIdade, 3, 3);
     cab->setColumnStretch(1, 1);
     l->addLayout(cab);
 
     auto* g = new QGridLayout;
-    g->addWidget(rotuloOutro(this, QStringLiteral("Mão Direita")), 0, 0);
-    edtResultadoMD = editOutro(this, dsFunDinamometrico, "edtResultadoMD", CFunDinamometrico::FEARESULTADOMD, 120);
+    g->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Mão Direita")), 0, 0);
+    edtResultadoMD
+        = qv::medicine::ficha::Edit(this, dsFunDinamometrico, "edtResultadoMD", CFunDinamometrico::FEARESULTADOMD, 120);
     g->addWidget(edtResultadoMD, 0, 1);
-    g->addWidget(rotuloOutro(this, QStringLiteral("Mão Esquerda")), 0, 2);
-    edtResultadoME = editOutro(this, dsFunDinamometrico, "edtResultadoME", CFunDinamometrico::FEARESULTADOME, 120);
+    g->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Mão Esquerda")), 0, 2);
+    edtResultadoME
+        = qv::medicine::ficha::Edit(this, dsFunDinamometrico, "edtResultadoME", CFunDinamometrico::FEARESULTADOME, 120);
     g->addWidget(edtResultadoME, 0, 3);
     rgResultado = radiosOutro(this, dsFunDinamometrico, "rgResultado", QStringLiteral("Resultado"),
         CFunDinamometrico::FEARESULTADO, {QStringLiteral("Normal"), QStringLiteral("Alterado")}, {"1", "2"}, 2);
@@ -401,8 +351,9 @@ TfrmFunExaDinamometrico::TfrmFunExaDinamometrico(QWidget* parent) : TfrmPadraoFi
             {QStringLiteral("Encaminhamento"), QStringLiteral("Repetir Exame")}, {"1", "2"}, 2);
     g->addWidget(rgResultado, 1, 0, 1, 2);
     g->addWidget(rgConduta, 1, 2, 1, 2);
-    g->addWidget(rotuloOutro(this, QStringLiteral("Observações")), 2, 0);
-    edtObservacoes = editOutro(this, dsFunDinamometrico, "edtObservacoes", CFunDinamometrico::FEAOBSERVACOES);
+    g->addWidget(qv::medicine::ficha::Rotulo(this, QStringLiteral("Observações")), 2, 0);
+    edtObservacoes
+        = qv::medicine::ficha::Edit(this, dsFunDinamometrico, "edtObservacoes", CFunDinamometrico::FEAOBSERVACOES);
     g->addWidget(edtObservacoes, 2, 1, 1, 3);
     l->addLayout(g);
     l->addStretch(1);
@@ -426,8 +377,8 @@ void TfrmFunExaDinamometrico::btnVisualizarClick()
 {
     TClientDataSet* d = dinamometro();
     PrepararImpressaoClinico(false);
-    JobOutro job;
-    if (!job.carrega(QStringLiteral("ExaDinamometrico.fr3")))
+    qv::medicine::TrabalhoRelatorio job;
+    if (!job.Carrega(QStringLiteral("ExaDinamometrico.fr3")))
         return;
     QVariantMap v = qv::medicine::MarcasDinamometro(
         valorOutro(d, CFunDinamometrico::FEARESULTADO), valorOutro(d, CFunDinamometrico::FEACONDUTA));
@@ -441,7 +392,7 @@ void TfrmFunExaDinamometrico::btnVisualizarClick()
         nascimento.isNull() ? QString()
                             : CalculaIdade(nascimento.toDate(), qv::sys::Clock::today()) + QStringLiteral(" anos"));
     v.insert(QStringLiteral("Usuario"), Sessao.UsuNome);
-    job.variaveis(v);
+    job.Variaveis(v);
     job->ExecutaRelatorio(QStringLiteral("V"));
 }
 
@@ -479,9 +430,9 @@ TfrmAteEletro::TfrmAteEletro(QWidget* parent) : TfrmPadrao(parent)
     resize(560, 300);
     TDataSource* fonte = dmArqClinico->dsFuncionario;
     auto* g = new QGridLayout;
-    edtFuncionario = editOutro(this, fonte, "edtFuncionario", CFuncionario::FUNNOME);
-    edtNascimento = editOutro(this, fonte, "edtNascimento", CFuncionario::FUNNASCIMENTO, 120);
-    edtEmpresa = editOutro(this, fonte, "edtEmpresa", CFuncionario::EMPRAZAOSOCIAL);
+    edtFuncionario = qv::medicine::ficha::Edit(this, fonte, "edtFuncionario", CFuncionario::FUNNOME);
+    edtNascimento = qv::medicine::ficha::Edit(this, fonte, "edtNascimento", CFuncionario::FUNNASCIMENTO, 120);
+    edtEmpresa = qv::medicine::ficha::Edit(this, fonte, "edtEmpresa", CFuncionario::EMPRAZAOSOCIAL);
     auto simples = [this](const char* nome) {
         auto* e = new TEdit(this);
         e->setObjectName(QLatin1String(nome));
@@ -496,7 +447,7 @@ TfrmAteEletro::TfrmAteEletro(QWidget* parent) : TfrmPadrao(parent)
             {QStringLiteral("Peso"), edtPeso}, {QStringLiteral("Altura"), edtAltura}};
     int i = 0;
     for (const auto& [caption, edit] : linhas) {
-        g->addWidget(rotuloOutro(this, caption), i, 0);
+        g->addWidget(qv::medicine::ficha::Rotulo(this, caption), i, 0);
         g->addWidget(edit, i, 1);
         edit->setReadOnly(true);
         edit->installEventFilter(this);

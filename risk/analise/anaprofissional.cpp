@@ -62,18 +62,10 @@ TfrmAnaProfissional::TfrmAnaProfissional(QWidget* parent) : TfrmPadraoFilho(pare
     edtProCodigo = new qv::ui::TEdit(Panel2);
     edtProCodigo->setObjectName(QStringLiteral("edtProCodigo"));
     edtProCodigo->installEventFilter(this);
-    btnPesquisar = BotaoPadrao(Panel2, "btnPesquisar", QString(), 1, {}, false);
-    btnPesquisar->setIcon(imgPadrao16(1));
-    btnPesquisar->setToolTip(QStringLiteral("Pesquisar Profissionais"));
-    btnPesquisar->setMinimumWidth(0);
-    btnPesquisar->setFixedSize(30, 24);
+    btnPesquisar = qv::risk::BotaoPesquisa(Panel2, "btnPesquisar", QStringLiteral("Pesquisar Profissionais"));
     LigaBotao(ComoBotao(btnPesquisar), this, &TfrmAnaProfissional::btnPesquisarClick);
-    edtProNome = new qv::ui::TDBEdit(Panel2);
-    edtProNome->setObjectName(QStringLiteral("edtProNome"));
-    edtProNome->SetDataSource(dsAnaProfissional);
-    edtProNome->SetDataField(nar::cdsAnaProfissional::Campo::PRONOME);
-    edtProNome->setReadOnly(true);
-    qv::ui::SetTag(edtProNome, 1);
+    edtProNome
+        = qv::risk::CampoMostrado(Panel2, "edtProNome", dsAnaProfissional, nar::cdsAnaProfissional::Campo::PRONOME);
     g->addWidget(edtProCodigo, 1, 0);
     g->addWidget(btnPesquisar, 1, 1);
     g->addWidget(edtProNome, 1, 2);

@@ -340,18 +340,11 @@ TfrmEquRiscoCadastro::TfrmEquRiscoCadastro(QWidget* parent)
     edtAgtCodigo->setReadOnly(true);
     edtAgtCodigo->setMaximumWidth(90);
     edtAgtCodigo->installEventFilter(this);
-    btnPesquisarAgente = BotaoPadrao(Panel2, "btnPesquisarAgente", QString(), 1, {}, false);
-    btnPesquisarAgente->setIcon(imgPadrao16(1));
-    btnPesquisarAgente->setToolTip(QStringLiteral("Pesquisar Agente de Risco"));
-    btnPesquisarAgente->setMinimumWidth(0);
-    btnPesquisarAgente->setFixedSize(30, 24);
+    btnPesquisarAgente
+        = qv::risk::BotaoPesquisa(Panel2, "btnPesquisarAgente", QStringLiteral("Pesquisar Agente de Risco"));
     LigaBotao(btnPesquisarAgente, this, &TfrmEquRiscoCadastro::btnPesquisarAgenteClick);
-    edtAgtDescricao = new qv::ui::TDBEdit(Panel2);
-    edtAgtDescricao->setObjectName(QStringLiteral("edtAgtDescricao"));
-    edtAgtDescricao->SetDataSource(dsLinha);
-    edtAgtDescricao->SetDataField(ncg::cdsEquRisco::Campo::AGTDESCRICAO);
-    edtAgtDescricao->setReadOnly(true);
-    qv::ui::SetTag(edtAgtDescricao, 1);
+    edtAgtDescricao
+        = qv::risk::CampoMostrado(Panel2, "edtAgtDescricao", dsLinha, ncg::cdsEquRisco::Campo::AGTDESCRICAO);
     auto* codigo = new QWidget(Panel2);
     auto* lc = new QHBoxLayout(codigo);
     lc->setContentsMargins(0, 0, 0, 0);

@@ -423,7 +423,7 @@ void TfrmTipoPericulosidadePesquisa::btnPesquisarClick()
 bool PesquisarTipoPericulosidade(int& CatCodigo, QString& CatDescricao, int& TpperCodigo, QString& TpperDescricao,
     QString& TppCodESocial, QString& Erro)
 {
-    try {
+    return qv::risk::RotinaSemFalha(Erro, [&] {
         TfrmTipoPericulosidadePesquisa pesquisa(nullptr);
         if (pesquisa.ShowModal() == qv::ui::mrOk && pesquisa.cdsTipoPericulosidade->Active()
             && !pesquisa.cdsTipoPericulosidade->IsEmpty()) {
@@ -434,13 +434,7 @@ bool PesquisarTipoPericulosidade(int& CatCodigo, QString& CatDescricao, int& Tpp
             TpperDescricao = tipo.TPPERDESCRICAO()->AsString();
             TppCodESocial = tipo.TPPCODESOCIAL()->AsString();
         }
-        return true;
-    } catch (const qv::sys::Error& e) {
-        Erro = e.message();
-    } catch (const std::exception& e) {
-        Erro = QString::fromUtf8(e.what());
-    }
-    return false;
+    });
 }
 
 #include "moc_protecao.cpp"

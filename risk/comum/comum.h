@@ -8,9 +8,13 @@
 #include "core/session/sessao.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
+#include "platform/sys/error.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
 
+#include <exception>
+#include <functional>
 #include <initializer_list>
 
 namespace qv::risk {
@@ -19,6 +23,46 @@ inline void MarcaTela(std::initializer_list<qv::ui::TcxButton*> botoes, int tela
 {
     for (qv::ui::TcxButton* b : botoes)
         qv::ui::SetTag(b, tela);
+}
+
+// What a routine that other subsystems call by name answers: true when `passo`
+// ran through, false with the failure's text in `erro` when it threw.
+inline bool RotinaSemFalha(QString& erro, const std::function<void()>& passo)
+{
+    try {
+        passo();
+        return true;
+    } catch (const qv::sys::Error& e) {
+        erro = e.message();
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+// The small search button beside a code field: the magnifier, `dica` as its
+// tool tip, 30 by 24.
+inline qv::ui::TcxButton* BotaoPesquisa(QWidget* pai, const char* nome, const QString& dica)
+{
+    qv::ui::TcxButton* b = TfrmPadrao::BotaoPadrao(pai, nome, QString(), 1, {}, false);
+    b->setIcon(TfrmPadrao::imgPadrao16(1));
+    b->setToolTip(dica);
+    b->setMinimumWidth(0);
+    b->setFixedSize(30, 24);
+    return b;
+}
+
+// A bound edit that shows what a code looked up (the name beside the code and
+// its search button): read only, tag 1.
+inline qv::ui::TDBEdit* CampoMostrado(QWidget* pai, const char* nome, qv::data::TDataSource* fonte, QLatin1String campo)
+{
+    auto* e = new qv::ui::TDBEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(campo);
+    e->setReadOnly(true);
+    qv::ui::SetTag(e, 1);
+    return e;
 }
 
 // A register shown for one new record (its list tab disabled, "Novo" already

@@ -18,6 +18,7 @@
 #include "risk/cadastros/foto.h"
 #include "risk/cadastros/protecao.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/comum/comum.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 
 #include <QGridLayout>
@@ -370,7 +371,7 @@ bool TfrmAnaliseRiscoPericulosidade::AntesDeAplicar()
 
 bool ManterPericulosidadeGHE(int Acao, QString& Erro)
 {
-    try {
+    return qv::risk::RotinaSemFalha(Erro, [&] {
         auto tela = std::make_unique<TfrmAnaliseRiscoPericulosidade>(nullptr);
         TClientDataSet* ghe = dmArqAnaliseRisco->cdsGHE;
         TClientDataSet* itens = dmArqAnaliseRisco->cdsGHEPericulosidade;
@@ -396,13 +397,7 @@ bool ManterPericulosidadeGHE(int Acao, QString& Erro)
         }
         if (tela->ShowModal() == qv::ui::mrOk)
             aplica();
-        return true;
-    } catch (const qv::sys::Error& e) {
-        Erro = e.message();
-    } catch (const std::exception& e) {
-        Erro = QString::fromUtf8(e.what());
-    }
-    return false;
+    });
 }
 
 // --- TfrmAnaliseRiscoGHECaracteristica -----------------------------------------------------

@@ -11,6 +11,7 @@
 #include "platform/sys/error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/vcl.h"
+#include "risk/comum/tiporisco.h"
 #include "risk/pesquisas/agenteriscopesquisa.h"
 
 #include <QGridLayout>
@@ -361,32 +362,12 @@ void TfrmAnaliseRiscoCadRisco::rgbTipoAvaliacaoClick()
 
 void TfrmAnaliseRiscoCadRisco::PreencheRiscoAusente()
 {
-    int risco = 0, agente = 0;
-    QString codESocial, descricao, retorno;
-    bool ok = false;
-    {
-        TsmAnaliseRiscoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        ok = proxy.RiscoAusente(Sessao.CliCodigo, risco, agente, codESocial, descricao, retorno);
-    }
-    if (!ok) {
-        MensagemErro(QStringLiteral("Problemas para localizar o risco") + QStringLiteral("\r\n") + retorno,
-            QStringLiteral("Atenção"));
-        return;
-    }
-    edtCodAgente->setText(QString::number(agente));
-    edtCodESocial->setText(codESocial);
-    edtDescricaoAgente->setText(descricao);
-    edtFonteGeradora->setText(QStringLiteral("--"));
+    qv::risk::PreencheRiscoAusente(edtCodAgente, edtCodESocial, edtDescricaoAgente, edtFonteGeradora);
 }
 
 bool TfrmAnaliseRiscoCadRisco::tipoEscolhido()
 {
-    if (rgRisco->ItemIndex() >= 0)
-        return true;
-    // The record's default type is never taken for a type nobody chose.
-    MsgInformacao(QStringLiteral("Selecione o Tipo de Risco. Verifique!"));
-    rgRisco->Button(0)->setFocus(Qt::OtherFocusReason);
-    return false;
+    return qv::risk::TipoDeRiscoEscolhido(rgRisco);
 }
 
 void TfrmAnaliseRiscoCadRisco::preencheUnidade(const QVariant& codigo, const QString& texto, const QVariant& limite)
@@ -444,12 +425,9 @@ void TfrmAnaliseRiscoCadRisco::btnPesquisarClick()
     const int indice = rgRisco->ItemIndex();
     const bool unidade = indice == int(TTipoRisco::trFisico) || indice == int(TTipoRisco::trQuimico)
         || indice == int(TTipoRisco::trErgonomico);
-    auto pesquisa = std::make_unique<TfrmAgenteRiscoPesquisa>(this, tipo, unidade);
-    if (pesquisa->ShowModal() != qv::ui::mrOk)
+    if (!TfrmAgenteRiscoPesquisa::Escolhe(this, tipo, unidade))
         return;
     const auto agentes = ncs::cdsAgenteRisco::De(dmArqConsulta);
-    if (!agentes->Active() || agentes->IsEmpty())
-        return;
     edtCodAgente->setText(agentes.AGTCODIGO()->AsString());
     edtDescricaoAgente->setText(agentes.AGTDESCRICAO()->AsString());
     edtCodESocial->setText(agentes.AGTCODFATRIS()->AsString());

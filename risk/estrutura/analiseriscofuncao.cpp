@@ -245,12 +245,9 @@ void TfrmAnaliseRiscoFuncao::btnAtualizaCargoClick()
 
 void TfrmAnaliseRiscoFuncao::btnPesquisarCBOClick()
 {
-    auto pesquisa = std::make_unique<TfrmOcupacaoPesquisa>(this);
-    if (pesquisa->ShowModal() != qv::ui::mrOk)
+    if (!TfrmOcupacaoPesquisa::Escolhe(this))
         return;
     const auto ocupacoes = ncs::cdsPerfilOcupacional::De(dmArqConsulta);
-    if (!ocupacoes->Active() || ocupacoes->IsEmpty())
-        return;
     const auto f = nar::cdsGHEFuncao(funcoesFuncaoAR());
     if (!qv::data::Editando(f))
         f->Edit();

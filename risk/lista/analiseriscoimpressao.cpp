@@ -184,6 +184,18 @@ struct ModuloImpressao {
         dmArqRelatorioFast = nullptr;
     }
     Report* rep() const { return modulo->frxReport; }
+    // The report exported as PDF/A to pasta/arquivo, nothing asked.
+    void exportaPdf(QWidget* pai, const QString& pasta, const QString& arquivo) const
+    {
+        TRelatorioPDFExport& pdf = modulo->frxPDFExport1;
+        pdf.ShowDialog = false;
+        pdf.ShowProgress = false;
+        pdf.EmbeddedFonts = true;
+        pdf.PdfA = true;
+        pdf.DefaultPath = pasta;
+        pdf.FileName = arquivo;
+        modulo->ExportaPDF(pai);
+    }
     std::unique_ptr<TdmArqRelatorioFast> modulo;
 };
 
@@ -299,6 +311,20 @@ int contaFuncionarios(int analise)
     return v;
 }
 
+// True when the validation query found nothing; otherwise its inconsistencies
+// listed (under `titulo` when given) and false.
+bool semInconsistencias(QWidget* pai, TClientDataSet* ds, const QString& titulo = QString())
+{
+    if (ds->IsEmpty())
+        return true;
+    TfrmAnaliseRiscoValidacao tela(pai);
+    if (!titulo.isEmpty())
+        tela.Label1->setText(titulo);
+    tela.MostraDataSet(ds);
+    tela.ShowModal();
+    return false;
+}
+
 } // namespace
 
 bool TfrmAnaliseRiscoCadastro::ValidaAnaliseRisco()
@@ -306,12 +332,7 @@ bool TfrmAnaliseRiscoCadastro::ValidaAnaliseRisco()
     TClientDataSet* ds = dmArqAnaliseRisco->cdsValidaAR;
     qv::data::ReabreEmTodas(
         ds, {{nar::cdsValidaAR::Param::ANACODIGO, qv::data::ValorAtual(listaAnalises(), CAnaliseRisco::ANACODIGO)}});
-    if (ds->IsEmpty())
-        return true;
-    TfrmAnaliseRiscoValidacao tela(this);
-    tela.MostraDataSet(ds);
-    tela.ShowModal();
-    return false;
+    return semInconsistencias(this, ds);
 }
 
 bool TfrmAnaliseRiscoCadastro::ValidaPCMSO()
@@ -319,13 +340,7 @@ bool TfrmAnaliseRiscoCadastro::ValidaPCMSO()
     TClientDataSet* ds = dmArqPCMSO->cdsValidaPCMSO;
     qv::data::ReabreEmTodas(
         ds, {{npc::cdsValidaPCMSO::Param::ANACODIGO, qv::data::ValorAtual(listaAnalises(), CAnaliseRisco::ANACODIGO)}});
-    if (ds->IsEmpty())
-        return true;
-    TfrmAnaliseRiscoValidacao tela(this);
-    tela.Label1->setText(QStringLiteral("Ocorreram inconsistências no cadastro do PCMSO"));
-    tela.MostraDataSet(ds);
-    tela.ShowModal();
-    return false;
+    return semInconsistencias(this, ds, QStringLiteral("Ocorreram inconsistências no cadastro do PCMSO"));
 }
 
 void TfrmAnaliseRiscoCadastro::PreencheAusenciaRisco()
@@ -670,14 +685,7 @@ void TfrmAnaliseRiscoCadastro::imprimeDocumento(int documento)
     if (!LiberaArquivo(
             caminho, [&aviso] { return MsgConfirma(aviso + QStringLiteral("\r\n\r\nDeseja tentar novamente?")); }))
         return;
-    TRelatorioPDFExport& pdf = modulo.modulo->frxPDFExport1;
-    pdf.ShowDialog = false;
-    pdf.ShowProgress = false;
-    pdf.EmbeddedFonts = true;
-    pdf.PdfA = true;
-    pdf.DefaultPath = pasta;
-    pdf.FileName = arquivo;
-    modulo.modulo->ExportaPDF(this);
+    modulo.exportaPdf(this, pasta, arquivo);
     const bool ins = inteiro(ana, CAnaliseRisco::ANALAUDOINS) == 1;
     const bool per = inteiro(ana, CAnaliseRisco::ANALAUDOPER) == 1;
     // The PCMSO is filed under its analysis, as the others (the signing
@@ -772,14 +780,7 @@ void TfrmAnaliseRiscoCadastro::CertificadodePCMSO1Click()
     const QString pasta = PastaTemporaria() + NovoGuid();
     if (!QDir().mkpath(pasta))
         throw qv::io::IoError(QStringLiteral("Erro na criação do arquivo!"));
-    TRelatorioPDFExport& pdf = modulo.modulo->frxPDFExport1;
-    pdf.ShowDialog = false;
-    pdf.ShowProgress = false;
-    pdf.EmbeddedFonts = true;
-    pdf.PdfA = true;
-    pdf.DefaultPath = pasta;
-    pdf.FileName = QStringLiteral("Certificado.PDF");
-    modulo.modulo->ExportaPDF(this);
+    modulo.exportaPdf(this, pasta, QStringLiteral("Certificado.PDF"));
     AnexarArquivoEmpresa(descricao, QStringLiteral("Certificado.PDF"), pasta, QStringLiteral("Certificado.zip"),
         inteiro(listaEmpresas(), CEmpresa::EMPCODIGO), 4, false, true,
         inteiro(listaAnalises(), CAnaliseRisco::ANACODIGO));

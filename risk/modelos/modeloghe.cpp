@@ -16,6 +16,7 @@
 #include "platform/ui/vcl.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/comum/comum.h"
+#include "risk/comum/tiporisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/pcmso/pcmsoexames.h"
 #include "risk/pesquisas/agenteriscopesquisa.h"
@@ -493,11 +494,7 @@ TfrmCadExameModeloGHE::TfrmCadExameModeloGHE(QWidget* parent) : TfrmPadrao(paren
         ++linha;
     };
     edtCodigo = caixaModelo(this, "edtCodigo");
-    btnPesqExame = BotaoPadrao(this, "btnPesqExame", QString(), 1, {}, false);
-    btnPesqExame->setIcon(imgPadrao16(1));
-    btnPesqExame->setToolTip(QStringLiteral("Pesquisar Exames"));
-    btnPesqExame->setMinimumWidth(0);
-    btnPesqExame->setFixedSize(30, 24);
+    btnPesqExame = qv::risk::BotaoPesquisa(this, "btnPesqExame", QStringLiteral("Pesquisar Exames"));
     LigaBotao(ComoBotao(btnPesqExame), this, &TfrmCadExameModeloGHE::btnPesqExameClick);
     auto* codigo = new QWidget(this);
     auto* lc = new QHBoxLayout(codigo);
@@ -744,12 +741,9 @@ TfrmCadModeloFuncaoGHE::TfrmCadModeloFuncaoGHE(QWidget* parent) : TfrmPadrao(par
 
 void TfrmCadModeloFuncaoGHE::btnPesquisarCBOClick()
 {
-    auto pesquisa = std::make_unique<TfrmOcupacaoPesquisa>(this);
-    if (pesquisa->ShowModal() != qv::ui::mrOk)
+    if (!TfrmOcupacaoPesquisa::Escolhe(this))
         return;
     const auto ocupacoes = ncs::cdsPerfilOcupacional::De(dmArqConsulta);
-    if (!ocupacoes->Active() || ocupacoes->IsEmpty())
-        return;
     const nar::cdsModeloGHEFuncao funcao(edicaoModelo("cdsModeloGHEFuncao"));
     if (!qv::data::Editando(funcao))
         funcao->Edit();
@@ -822,11 +816,7 @@ TfrmCadModeloRiscoGHE::TfrmCadModeloRiscoGHE(QWidget* parent) : TfrmPadrao(paren
     };
     edtCodAgente = caixaModelo(this, "edtCodAgente");
     edtCodAgente->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this));
-    btnPesquisar = BotaoPadrao(this, "btnPesquisar", QString(), 1, {}, false);
-    btnPesquisar->setIcon(imgPadrao16(1));
-    btnPesquisar->setToolTip(QStringLiteral("Pesquisar Agente de Risco"));
-    btnPesquisar->setMinimumWidth(0);
-    btnPesquisar->setFixedSize(30, 24);
+    btnPesquisar = qv::risk::BotaoPesquisa(this, "btnPesquisar", QStringLiteral("Pesquisar Agente de Risco"));
     LigaBotao(ComoBotao(btnPesquisar), this, &TfrmCadModeloRiscoGHE::btnPesquisarClick);
     auto* codigo = new QWidget(this);
     auto* lc = new QHBoxLayout(codigo);
@@ -948,22 +938,7 @@ void TfrmCadModeloRiscoGHE::HabilitaCampos()
 
 void TfrmCadModeloRiscoGHE::preencheAusente()
 {
-    int risco = 0, agente = 0;
-    QString codESocial, descricao, retorno;
-    bool ok = false;
-    {
-        TsmAnaliseRiscoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        ok = proxy.RiscoAusente(Sessao.CliCodigo, risco, agente, codESocial, descricao, retorno);
-    }
-    if (!ok) {
-        MensagemErro(QStringLiteral("Problemas para localizar o risco") + QStringLiteral("\r\n") + retorno,
-            QStringLiteral("Atenção"));
-        return;
-    }
-    edtCodAgente->setText(QString::number(agente));
-    edtCodESocial->setText(codESocial);
-    edtDescricaoAgente->setText(descricao);
-    edtFonteGeradora->setText(QStringLiteral("--"));
+    qv::risk::PreencheRiscoAusente(edtCodAgente, edtCodESocial, edtDescricaoAgente, edtFonteGeradora);
 }
 
 void TfrmCadModeloRiscoGHE::rgRiscoClick()
@@ -975,11 +950,7 @@ void TfrmCadModeloRiscoGHE::rgRiscoClick()
 
 bool TfrmCadModeloRiscoGHE::tipoEscolhido()
 {
-    if (rgRisco->ItemIndex() >= 0)
-        return true;
-    MsgInformacao(QStringLiteral("Selecione o Tipo de Risco. Verifique!"));
-    rgRisco->Button(0)->setFocus(Qt::OtherFocusReason);
-    return false;
+    return qv::risk::TipoDeRiscoEscolhido(rgRisco);
 }
 
 void TfrmCadModeloRiscoGHE::btnPesquisarClick()
@@ -993,12 +964,9 @@ void TfrmCadModeloRiscoGHE::btnPesquisarClick()
     }
     const int tipo = rgRisco->ItemIndex();
     const bool unidade = tipo == mrFisico || tipo == mrQuimico || tipo == mrErgonomico;
-    auto pesquisa = std::make_unique<TfrmAgenteRiscoPesquisa>(this, rgRisco->SelectedCaption(), unidade);
-    if (pesquisa->ShowModal() != qv::ui::mrOk)
+    if (!TfrmAgenteRiscoPesquisa::Escolhe(this, rgRisco->SelectedCaption(), unidade))
         return;
     const auto agentes = ncs::cdsAgenteRisco::De(dmArqConsulta);
-    if (!agentes->Active() || agentes->IsEmpty())
-        return;
     edtCodAgente->setText(agentes.AGTCODIGO()->AsString().trimmed());
     edtDescricaoAgente->setText(agentes.AGTDESCRICAO()->AsString());
     edtCodESocial->setText(agentes.AGTCODFATRIS()->AsString());

@@ -103,19 +103,12 @@ TPCMSOProfissionais::TPCMSOProfissionais(TContextoPCMSO* form, TTabSheet* tsProf
     edtMedCoordenadorCodigo->SetDataField(CAna::PROCODIGOMEDCOORDENADOR);
     edtMedCoordenadorCodigo->setMaximumWidth(90);
     edtMedCoordenadorCodigo->installEventFilter(this);
-    btnPesqMedCoordenador = TfrmPadrao::BotaoPadrao(grp, "btnPesqMedCoordenador", QString(), 1, {}, false);
-    btnPesqMedCoordenador->setIcon(TfrmPadrao::imgPadrao16(1));
-    btnPesqMedCoordenador->setToolTip(QStringLiteral("Pesquisar Médico Coordenador"));
-    btnPesqMedCoordenador->setMinimumWidth(0);
-    btnPesqMedCoordenador->setFixedSize(30, 24);
+    btnPesqMedCoordenador
+        = qv::risk::BotaoPesquisa(grp, "btnPesqMedCoordenador", QStringLiteral("Pesquisar Médico Coordenador"));
     TfrmPadrao::LigaBotao(
         TfrmPadrao::ComoBotao(btnPesqMedCoordenador), this, &TPCMSOProfissionais::btnPesqMedCoordenadorClick);
-    edtMedCoordenadorNome = new qv::ui::TDBEdit(grp);
-    edtMedCoordenadorNome->setObjectName(QStringLiteral("edtMedCoordenadorNome"));
-    edtMedCoordenadorNome->SetDataSource(dsAnaliseRisco);
-    edtMedCoordenadorNome->SetDataField(CAna::PRONOMEMEDCOORDENADOR);
-    edtMedCoordenadorNome->setReadOnly(true);
-    qv::ui::SetTag(edtMedCoordenadorNome, 1);
+    edtMedCoordenadorNome
+        = qv::risk::CampoMostrado(grp, "edtMedCoordenadorNome", dsAnaliseRisco, CAna::PRONOMEMEDCOORDENADOR);
     lm->addWidget(new QLabel(QStringLiteral("Código"), grp));
     lm->addWidget(edtMedCoordenadorCodigo);
     lm->addWidget(btnPesqMedCoordenador);

@@ -97,11 +97,7 @@ QWidget* caixaCodigoEx(QWidget* dono, qv::ui::TEdit*& edt, qv::ui::TcxButton*& b
     l->setContentsMargins(0, 0, 0, 0);
     edt = new qv::ui::TEdit(w);
     edt->setObjectName(QStringLiteral("edtExaCodigo"));
-    btn = TfrmPadrao::BotaoPadrao(w, "btnPesqExame", QString(), 1, {}, false);
-    btn->setIcon(TfrmPadrao::imgPadrao16(1));
-    btn->setToolTip(QStringLiteral("Pesquisar Exames"));
-    btn->setMinimumWidth(0);
-    btn->setFixedSize(30, 24);
+    btn = qv::risk::BotaoPesquisa(w, "btnPesqExame", QStringLiteral("Pesquisar Exames"));
     l->addWidget(edt, 1);
     l->addWidget(btn);
     return w;

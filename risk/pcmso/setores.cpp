@@ -13,6 +13,7 @@
 #include "platform/ui/pagecontrol.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/catalog/ArqPCMSO.h"
+#include "risk/comum/comum.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/pcmso/comum.h"
@@ -139,12 +140,8 @@ TPCMSOSetores::TPCMSOSetores(TContextoPCMSO* form, TTabSheet* tsSetor) : QObject
     auto* lay = static_cast<QVBoxLayout*>(tsSetor->layout());
     auto* linha = new QHBoxLayout;
     linha->addWidget(new QLabel(QStringLiteral("Empresa"), tsSetor));
-    edtRazaoSocial = new qv::ui::TDBEdit(tsSetor);
-    edtRazaoSocial->setObjectName(QStringLiteral("edtRazaoSocial"));
-    edtRazaoSocial->SetDataSource(dmArqAnaliseRisco->dsAnaliseRisco);
-    edtRazaoSocial->SetDataField(catalogo::ArqAnaliseRisco::cdsAnaliseRisco::Campo::ANARAZAOSOCIAL);
-    edtRazaoSocial->setReadOnly(true);
-    qv::ui::SetTag(edtRazaoSocial, 1);
+    edtRazaoSocial = qv::risk::CampoMostrado(tsSetor, "edtRazaoSocial", dmArqAnaliseRisco->dsAnaliseRisco,
+        catalogo::ArqAnaliseRisco::cdsAnaliseRisco::Campo::ANARAZAOSOCIAL);
     linha->addWidget(edtRazaoSocial, 1);
     lay->addLayout(linha);
     using CSetor = np::cdsSetor::Campo;

@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace ncs = catalogo::ArqConsulta;
 
 TfrmAgenteRiscoPesquisa::TfrmAgenteRiscoPesquisa(QWidget* AOwner, const QString& Risco, bool MostraUnidade)
@@ -80,3 +82,12 @@ void TfrmAgenteRiscoPesquisa::btnPesquisarClick()
 }
 
 #include "moc_agenteriscopesquisa.cpp"
+
+bool TfrmAgenteRiscoPesquisa::Escolhe(QWidget* parent, const QString& risco, bool mostraUnidade)
+{
+    auto pesquisa = std::make_unique<TfrmAgenteRiscoPesquisa>(parent, risco, mostraUnidade);
+    if (pesquisa->ShowModal() != qv::ui::mrOk)
+        return false;
+    const auto agentes = ncs::cdsAgenteRisco::De(dmArqConsulta);
+    return agentes->Active() && !agentes->IsEmpty();
+}

@@ -19,6 +19,10 @@ public:
     explicit TfrmAgenteRiscoPesquisa(
         QWidget* AOwner = nullptr, const QString& Risco = QString(), bool MostraUnidade = true);
 
+    // The search shown modally: true when the user chose an agent (the current
+    // row of dmArqConsulta.cdsAgenteRisco, its unit that of cdsUnidadeMedida).
+    static bool Escolhe(QWidget* parent, const QString& risco, bool mostraUnidade);
+
     // The risk code of the type (-1 when the customer has no such risk).
     int iRisCodigo = -1;
     QString sRisco;

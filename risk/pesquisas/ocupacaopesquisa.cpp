@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace ncs = catalogo::ArqConsulta;
 namespace ncl = catalogo::ArqClinico;
 
@@ -48,6 +50,15 @@ void TfrmOcupacaoPesquisa::btnPesquisarClick()
     qv::data::Reabre(dmArqConsulta->DataSet(ncs::cdsPerfilOcupacional::Nome),
         {{POcup::CLICODIGO, Sessao.CliCodigo}, {POcup::TP, cbxPesquisa->ItemIndex() == 1 ? 2 : 1}, {POcup::CBO, texto},
             {POcup::TITULO, texto}});
+}
+
+bool TfrmOcupacaoPesquisa::Escolhe(QWidget* parent)
+{
+    auto pesquisa = std::make_unique<TfrmOcupacaoPesquisa>(parent);
+    if (pesquisa->ShowModal() != qv::ui::mrOk)
+        return false;
+    const auto ocupacoes = ncs::cdsPerfilOcupacional::De(dmArqConsulta);
+    return ocupacoes->Active() && !ocupacoes->IsEmpty();
 }
 
 TfrmCargoPesquisa::TfrmCargoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)

@@ -14,6 +14,9 @@ class TfrmOcupacaoPesquisa : public TfrmPadraoPesquisa {
     Q_OBJECT
 public:
     explicit TfrmOcupacaoPesquisa(QWidget* parent = nullptr);
+    // The search shown modally: true when the user chose an occupation (the
+    // current row of dmArqConsulta.cdsPerfilOcupacional).
+    static bool Escolhe(QWidget* parent);
     qv::ui::TDBMemo* mmoDescricao = nullptr;
     void btnPesquisarClick();
 };

@@ -155,18 +155,10 @@ TfrmAnaliseRiscoProgramaCadastro::TfrmAnaliseRiscoProgramaCadastro(QWidget* pare
     edtProCodigo->setMaxLength(9);
     edtProCodigo->setMaximumWidth(90);
     edtProCodigo->installEventFilter(this);
-    btnPesquisar = BotaoPadrao(campos, "btnPesquisar", QString(), 1, {}, false);
-    btnPesquisar->setIcon(imgPadrao16(1));
-    btnPesquisar->setToolTip(QStringLiteral("Pesquisar Programas"));
-    btnPesquisar->setMinimumWidth(0);
-    btnPesquisar->setFixedSize(30, 24);
+    btnPesquisar = qv::risk::BotaoPesquisa(campos, "btnPesquisar", QStringLiteral("Pesquisar Programas"));
     LigaBotao(btnPesquisar, this, &TfrmAnaliseRiscoProgramaCadastro::btnPesquisarClick);
-    edtProNome = new qv::ui::TDBEdit(campos);
-    edtProNome->setObjectName(QStringLiteral("edtProNome"));
-    edtProNome->SetDataSource(dmArqPCMSO->dsPrograma);
-    edtProNome->SetDataField(npc::cdsPrograma::Campo::PRONOME);
-    edtProNome->setReadOnly(true);
-    qv::ui::SetTag(edtProNome, 1);
+    edtProNome
+        = qv::risk::CampoMostrado(campos, "edtProNome", dmArqPCMSO->dsPrograma, npc::cdsPrograma::Campo::PRONOME);
     g->addWidget(edtProCodigo, 1, 0);
     g->addWidget(btnPesquisar, 1, 1);
     g->addWidget(edtProNome, 1, 2);

@@ -27,11 +27,6 @@ namespace {
 
 const char* const kNivelLivre = "livre";
 
-// The modules, by the first two digits of their screens' codes.
-struct NomeNivel {
-    const char* codigo;
-    const char* nome;
-};
 const NomeNivel kNiveisModulos[] = {
     {"01", "Cadastros"},
     {"02", "Comercial"},
@@ -330,6 +325,11 @@ void declaraNivelDeClasse(const QString& serverClass, const QString& nivel)
 {
     const std::lock_guard<std::mutex> lock(niveisDeclaradosMutex());
     niveisDeClassesDeclarados().insert(serverClass.toLower(), nivel);
+}
+
+std::span<const NomeNivel> modulosDeAcesso()
+{
+    return kNiveisModulos;
 }
 
 QList<NivelDeclarado> niveisDeclarados()

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace qv::appserver {
 
@@ -37,6 +38,14 @@ void exigeNivel(
 // The level of a server class that the built-in table does not know (a test
 // catalog's own class): "livre", a module or a screen code, as in acesso.cpp.
 void declaraNivelDeClasse(const QString& serverClass, const QString& nivel);
+
+// The modules, by the first two digits of their screens' codes, named as the
+// refusals name them (the demo's MODULO rows carry the same names).
+struct NomeNivel {
+    const char* codigo;
+    const char* nome;
+};
+std::span<const NomeNivel> modulosDeAcesso();
 
 // Every declared provider and method entry, for the test that checks that each
 // one names something that exists.

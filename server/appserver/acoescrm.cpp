@@ -208,6 +208,32 @@ void novaLinha(
             realizacao.isValid() ? QVariant(realizacao.toString(QStringLiteral("HH:mm:ss"))) : QVariant()});
 }
 
+// The next action scheduled and its closing percentage made the budget's.
+void agendaProxima(MethodCall& c, const Acao& a, const QString& ano, const Tipo& t)
+{
+    novaLinha(c, a, ano, a.agendamento, QDateTime());
+    c.server.db().exec(QStringLiteral("UPDATE COMORCAMENTO SET CDOPCFECHAMENTO = ? WHERE CDONUMERO = ? AND "
+                                      "NUCCODIGO = ? AND CDOANO = ?"),
+        {t.percentual, a.orcamento, a.nucleo, ano});
+}
+
+// What a launch carries, its núcleo the session's, with the budget it names.
+struct Lancamento {
+    Acao a;
+    QString ano;
+    Orcamento o;
+};
+
+Lancamento leLancamento(MethodCall& c, const QJsonValue& objeto)
+{
+    Lancamento l;
+    l.a = leAcao(objeto);
+    exigeNucleoDaSessao(c, l.a.nucleo);
+    l.ano = anoTexto(l.a.ano);
+    l.o = orcamento(c.server.db(), l.a.orcamento, l.a.nucleo, l.ano);
+    return l;
+}
+
 // The destination núcleos of the newest revision's lines, ascending, each once.
 QString nucleosDestino(Database& d, const Acao& a, const QString& ano, int revisao)
 {
@@ -229,12 +255,9 @@ QString nucleosDestino(Database& d, const Acao& a, const QString& ano, int revis
 
 bool InserirAcao(MethodCall& c, const QJsonValue& pObjAcao, QString& pNucleos, QString& pRetorno)
 {
-    const Acao a = leAcao(pObjAcao);
-    exigeNucleoDaSessao(c, a.nucleo);
+    const auto [a, ano, o] = leLancamento(c, pObjAcao);
     Database& d = c.server.db();
-    const QString ano = anoTexto(a.ano);
     pNucleos.clear();
-    const Orcamento o = orcamento(d, a.orcamento, a.nucleo, ano);
     const Tipo t = tipoAcao(d, a.tipo, a.nucleo);
     if (o.existe
         && d.scalar(QStringLiteral("SELECT COUNT(*) FROM COMORCAMENTOHISTORICO WHERE CDONUMERO = ? AND NUCCODIGO = ? "
@@ -256,10 +279,7 @@ bool InserirAcao(MethodCall& c, const QJsonValue& pObjAcao, QString& pNucleos, Q
         return false;
     }
     Transaction tx(d);
-    novaLinha(c, a, ano, a.agendamento, QDateTime());
-    d.exec(QStringLiteral("UPDATE COMORCAMENTO SET CDOPCFECHAMENTO = ? WHERE CDONUMERO = ? AND NUCCODIGO = ? "
-                          "AND CDOANO = ?"),
-        {t.percentual, a.orcamento, a.nucleo, ano});
+    agendaProxima(c, a, ano, t);
     tx.commit();
     pRetorno = QStringLiteral("Ação incluída com sucesso.");
     return true;
@@ -267,12 +287,9 @@ bool InserirAcao(MethodCall& c, const QJsonValue& pObjAcao, QString& pNucleos, Q
 
 bool EncerrarAcao(MethodCall& c, const QJsonValue& pObjAcao, QString& pNucleos, QString& pRetorno)
 {
-    const Acao a = leAcao(pObjAcao);
-    exigeNucleoDaSessao(c, a.nucleo);
+    const auto [a, ano, o] = leLancamento(c, pObjAcao);
     Database& d = c.server.db();
-    const QString ano = anoTexto(a.ano);
     pNucleos.clear();
-    const Orcamento o = orcamento(d, a.orcamento, a.nucleo, ano);
     const auto pendente = d.query(QStringLiteral("SELECT CDONUMERO, NUCCODIGO, CDOANO, COHDTREALIZACAO FROM "
                                                  "COMORCAMENTOHISTORICO WHERE COHCODIGO = ?"),
         {a.historico});
@@ -307,10 +324,7 @@ bool EncerrarAcao(MethodCall& c, const QJsonValue& pObjAcao, QString& pNucleos, 
         if (t.percentual >= 100)
             pNucleos = nucleosDestino(d, a, ano, o.revisao);
     } else {
-        novaLinha(c, a, ano, a.agendamento, QDateTime());
-        d.exec(QStringLiteral("UPDATE COMORCAMENTO SET CDOPCFECHAMENTO = ? WHERE CDONUMERO = ? AND NUCCODIGO = ? "
-                              "AND CDOANO = ?"),
-            {t.percentual, a.orcamento, a.nucleo, ano});
+        agendaProxima(c, a, ano, t);
     }
     tx.commit();
     pRetorno = t.finaliza ? QStringLiteral("Orçamento %1/%2 finalizado.").arg(a.orcamento).arg(ano)

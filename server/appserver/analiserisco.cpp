@@ -59,12 +59,7 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
             return false;
         }
     }
-    const QVector<QVariantList> empresa = d.query(
-        QStringLiteral("SELECT NUCCODIGO, EMPRAZAOSOCIAL, EMPENDCEPLOC, EMPENDTIPOLOC, EMPENDLOC, EMPENDNUMEROLOC, "
-                       "EMPENDCOMPLOC, EMPENDBAIRROLOC, EMPENDCIDADELOC, EMPENDESTADOLOC, EMPGRAURISCO, CNACODIGO, "
-                       "EMPTIPOFONE, EMPDDD, EMPTELEFONE FROM EMPRESA WHERE EMPCODIGO = ?"),
-        {pEmpCodigo});
-    const QVariantList& e = empresa.first();
+    const QVariantList e = empresaParaAnalise(d, pEmpCodigo);
     const QDate hoje = c.server.now().date();
     const QString realizacao = hoje.toString(Qt::ISODate) + QStringLiteral("T00:00:00");
     const QString validade = hoje.addYears(1).toString(Qt::ISODate) + QStringLiteral("T00:00:00");

@@ -325,6 +325,32 @@ private:
             QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
     }
 
+    static void setResult(httplib::Response& res, const QJsonArray& result)
+    {
+        QJsonObject o;
+        o.insert(QStringLiteral("result"), result);
+        res.status = 200;
+        res.set_content(
+            QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+    }
+
+    // The connection's session, its id and lifetime echoed in the answer; null (and
+    // the request refused) when the connection has not logged in.
+    std::shared_ptr<Session> sessionOf(Connection* conn, httplib::Response& res)
+    {
+        if (!conn || !conn->session) {
+            setError(res, 401, QStringLiteral("Usuário ou senha de autenticação do servidor inválidos."));
+            return nullptr;
+        }
+        std::shared_ptr<Session> session = conn->session;
+        res.set_header("Pragma",
+            QStringLiteral("dssession=%1,dssessionexpires=%2")
+                .arg(session->id)
+                .arg(qint64(owner_.config().sessionTimeoutSeconds) * 1000)
+                .toStdString());
+        return session;
+    }
+
     static QString decode(const std::string& s)
     {
         QString t = QUrl::fromPercentEncoding(QByteArray::fromStdString(s));
@@ -411,16 +437,9 @@ private:
                 breakConnection(conn->fd, f);
             return;
         }
-        if (!conn || !conn->session) {
-            setError(res, 401, QStringLiteral("Usuário ou senha de autenticação do servidor inválidos."));
+        const std::shared_ptr<Session> session = sessionOf(conn, res);
+        if (!session)
             return;
-        }
-        const std::shared_ptr<Session> session = conn->session;
-        res.set_header("Pragma",
-            QStringLiteral("dssession=%1,dssessionexpires=%2")
-                .arg(session->id)
-                .arg(qint64(owner_.config().sessionTimeoutSeconds) * 1000)
-                .toStdString());
 
         const QString serverClass = decode(req.matches[1]);
         const QString method = decode(req.matches[2]);
@@ -439,11 +458,7 @@ private:
         }
         try {
             const QJsonArray result = owner_.dispatch(serverClass, method, params, session.get());
-            QJsonObject o;
-            o.insert(QStringLiteral("result"), result);
-            res.status = 200;
-            res.set_content(
-                QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+            setResult(res, result);
         } catch (const MethodError& e) {
             setError(res, 500, e.message());
         }
@@ -453,16 +468,9 @@ private:
     void handleStreamed(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
     {
         Connection* conn = current_;
-        if (!conn || !conn->session) {
-            setError(res, 401, QStringLiteral("Usuário ou senha de autenticação do servidor inválidos."));
+        const std::shared_ptr<Session> session = sessionOf(conn, res);
+        if (!session)
             return;
-        }
-        const std::shared_ptr<Session> session = conn->session;
-        res.set_header("Pragma",
-            QStringLiteral("dssession=%1,dssessionexpires=%2")
-                .arg(session->id)
-                .arg(qint64(owner_.config().sessionTimeoutSeconds) * 1000)
-                .toStdString());
         const Config& c = owner_.config();
         StreamedBody body(owner_.spoolDir(), c.maxRequestBytes, c.maxStoredFileBytes);
         const bool read = reader([&body](const char* data, size_t n) { return body.feed(data, qint64(n)); });
@@ -477,11 +485,7 @@ private:
         try {
             const QJsonArray result = owner_.dispatch(decode(req.matches[1]), decode(req.matches[2]),
                 body.document().value(QLatin1String("_parameters")).toArray(), session.get(), body.files());
-            QJsonObject o;
-            o.insert(QStringLiteral("result"), result);
-            res.status = 200;
-            res.set_content(
-                QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+            setResult(res, result);
         } catch (const MethodError& e) {
             setError(res, 500, e.message());
         }

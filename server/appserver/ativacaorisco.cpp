@@ -287,12 +287,7 @@ void CopiaAnaliseRisco(MethodCall& c, int ANACODIGO, int EMPCODIGONOVA, const QS
         throw MethodError(QStringLiteral("Empresa de destino não encontrada."));
     const QString assina = ASSINA.left(23);
     const bool outraEmpresa = origem != EMPCODIGONOVA;
-    const QVector<QVariantList> empresa = d.query(
-        QStringLiteral("SELECT NUCCODIGO, EMPRAZAOSOCIAL, EMPENDCEPLOC, EMPENDTIPOLOC, EMPENDLOC, EMPENDNUMEROLOC, "
-                       "EMPENDCOMPLOC, EMPENDBAIRROLOC, EMPENDCIDADELOC, EMPENDESTADOLOC, EMPGRAURISCO, CNACODIGO, "
-                       "EMPTIPOFONE, EMPDDD, EMPTELEFONE FROM EMPRESA WHERE EMPCODIGO = ?"),
-        {EMPCODIGONOVA});
-    const QVariantList& e = empresa.first();
+    const QVariantList e = empresaParaAnalise(d, EMPCODIGONOVA);
 
     Transaction tx(d);
     // The analysis: a new one in progress, not active, of the target company;

@@ -37,6 +37,20 @@ void withoutAllocationCounts()
     });
 }
 
+// The statement compiled; DbError (with the text) when SQLite refuses it.
+sqlite3_stmt* prepared(sqlite3* db, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(db);
+        const QString msg = errorText(db) + QStringLiteral(" [") + sql + QLatin1Char(']');
+        sqlite3_finalize(stmt);
+        throw DbError(msg, code);
+    }
+    return stmt;
+}
+
 } // namespace
 
 bool DbError::isConstraintViolation() const
@@ -53,29 +67,14 @@ QString quoteIdentifier(const QString& name)
 
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql)
 {
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) {
-        const int code = sqlite3_extended_errcode(db_);
-        const QString msg = errorText(db_) + QStringLiteral(" [") + sql + QLatin1Char(']');
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        throw DbError(msg, code);
-    }
+    stmt_ = prepared(db_, sql);
 }
 
 Statement::Statement(Database& db, const QString& sql) : db_(db.handle()), sql_(sql)
 {
     stmt_ = db.takeCached(sql);
-    if (!stmt_) {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) {
-            const int code = sqlite3_extended_errcode(db_);
-            const QString msg = errorText(db_) + QStringLiteral(" [") + sql + QLatin1Char(']');
-            sqlite3_finalize(stmt_);
-            stmt_ = nullptr;
-            throw DbError(msg, code);
-        }
-    }
+    if (!stmt_)
+        stmt_ = prepared(db_, sql);
     cache_ = &db;
 }
 

@@ -1,4 +1,5 @@
 // Demo data of a new database: what a first login needs.
+#include "server/appserver/acesso.h"
 #include "server/appserver/appserver.h"
 
 #include "platform/catalog/catalog.h"
@@ -37,18 +38,6 @@ const char* const kScreens[] = {
     "07002002", // the NFS-e issuing screen
 };
 
-// The modules by the first two digits of their screens' codes, named as the
-// server's access refusals name them (acesso.cpp).
-const char* const kModules[][2] = {
-    {"01", "Cadastros"},
-    {"02", "Comercial"},
-    {"03", "Administrativo"},
-    {"04", "Técnico"},
-    {"05", "Clínico"},
-    {"06", "eSocial"},
-    {"07", "Financeiro"},
-};
-
 } // namespace
 
 bool seedDemo(Database& db)
@@ -73,9 +62,9 @@ bool seedDemo(Database& db)
     db.exec(QStringLiteral("INSERT INTO TRATAMENTO (TRACODIGO, TRADESCRICAO) VALUES (1, 'Sr(a).'), (2, 'Dr(a).')"));
     db.exec(QStringLiteral("INSERT INTO GRUPOACESSO (GRUCODIGO, CLICODIGO, GRUNOME, GRUDESCRICAO) VALUES (1, 1, ?, ?)"),
         {QStringLiteral("Administradores"), QStringLiteral("Acesso a todas as telas")});
-    for (const auto& m : kModules)
+    for (const NomeNivel& m : modulosDeAcesso())
         db.exec(QStringLiteral("INSERT INTO MODULO (MODCODIGO, MODDESCRICAO) VALUES (?, ?)"),
-            {QString::fromLatin1(m[0]), QString::fromUtf8(m[1])});
+            {QString::fromLatin1(m.codigo), QString::fromUtf8(m.nome)});
     for (const char* code : kScreens) {
         const QString c = QString::fromLatin1(code);
         const QString mod = c.left(2), rot = c.mid(2, 3), srt = c.mid(5, 3);
@@ -91,29 +80,28 @@ bool seedDemo(Database& db)
                            "NIVEXCLUI, NIVVISUALIZA, NIVIMPRIME, NIVOPERA) VALUES (1, ?, ?, ?, 1, 1, 1, 1, 1, 1)"),
             {mod, rot, srt});
     }
-    const QString salt = newSalt();
-    db.exec(
-        QStringLiteral(
-            "INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, USUSENHA, USUSALT, "
-            "USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUEMAIL, USUMASTER, PROCODIGO) "
-            "VALUES (1, 1, 1, 1, ?, 'demo', ?, ?, 1, 0, 'N', ?, 1, 2)"),
-        {QStringLiteral("Usuário Demonstração"), hashPassword(QStringLiteral("demo123"), salt), salt,
-            QStringLiteral("demo@demonstracao.example")});
-    db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (1, 1, 1)"));
-    db.exec(
-        QStringLiteral("INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (1, 1, 1, 1)"));
+    // A demo user of the administrators' group on the first núcleo and post,
+    // password "demo123".
+    const auto usuario = [&db](int codigo, const QString& nome, const QString& login, const QString& email, bool master,
+                             const QVariant& profissional) {
+        const QString salt = newSalt();
+        db.exec(QStringLiteral(
+                    "INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, USUSENHA, "
+                    "USUSALT, USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUEMAIL, USUMASTER, PROCODIGO) "
+                    "VALUES (?, 1, 1, 1, ?, ?, ?, ?, 1, 0, 'N', ?, ?, ?)"),
+            {codigo, nome, login, hashPassword(QStringLiteral("demo123"), salt), salt, email, master ? 1 : 0,
+                profissional});
+        db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (?, 1, ?)"),
+            {codigo, master ? 1 : 0});
+        db.exec(QStringLiteral(
+                    "INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (?, 1, 1, 1)"),
+            {codigo});
+    };
+    usuario(1, QStringLiteral("Usuário Demonstração"), QStringLiteral("demo"),
+        QStringLiteral("demo@demonstracao.example"), true, 2);
     // The reception's user: same post, no professional of his own (he attends no queue).
-    const QString saltRecepcao = newSalt();
-    db.exec(
-        QStringLiteral(
-            "INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, USUSENHA, USUSALT, "
-            "USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUEMAIL, USUMASTER) "
-            "VALUES (90, 1, 1, 1, ?, 'recepcao.demo', ?, ?, 1, 0, 'N', ?, 0)"),
-        {QStringLiteral("Recepção Demonstração"), hashPassword(QStringLiteral("demo123"), saltRecepcao), saltRecepcao,
-            QStringLiteral("recepcao@demonstracao.example")});
-    db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (90, 1, 0)"));
-    db.exec(QStringLiteral(
-        "INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (90, 1, 1, 1)"));
+    usuario(90, QStringLiteral("Recepção Demonstração"), QStringLiteral("recepcao.demo"),
+        QStringLiteral("recepcao@demonstracao.example"), false, QVariant());
     seedDemoCadastros(db);
     tx.commit();
     return true;

@@ -146,17 +146,12 @@ bool GerarRPS(MethodCall& c, int pNucCodigo, int pFatCodigo, QString& pRetorno)
         return false;
     }
     const QString serie = series[0].value(0).toString();
-    // The next number past both the series' counter and any RPS already stored
-    // in the series, as GerarNumeroRPS draws it.
-    const qint64 ultimo = std::max(series[0].value(1).toLongLong(),
-        d.scalar(QStringLiteral("SELECT COALESCE(MAX(RPSNUMERO), 0) FROM RPS WHERE NUCCODIGO = ? AND RPSSERIE = ?"),
-             {pNucCodigo, serie})
-            .toLongLong());
-    if (ultimo >= 2147483647LL) {
+    // The next number as GerarNumeroRPS draws it.
+    const qint64 numero = proximoNumeroRps(d, pNucCodigo, serie, series[0].value(1).toLongLong());
+    if (numero == 0) {
         pRetorno = QStringLiteral("A numeração da série %1 se esgotou.").arg(serie);
         return false;
     }
-    const qint64 numero = ultimo + 1;
 
     // The company's finance defaults (none: no federal tax charged or withheld).
     const auto padroes = d.query(

@@ -211,18 +211,26 @@ bool centavos(double valor, qint64& saida)
     return true;
 }
 
+// The customer's title, when the customer is the session's; none (with the
+// answer's text) otherwise.
+std::optional<Titulo> tituloDaSessao(MethodCall& c, int pCliCodigo, int pLanCodigo, QString& pRetorno)
+{
+    std::optional<Titulo> achado;
+    if (clienteDaSessao(c, pCliCodigo))
+        achado = leTitulo(c.server.db(), pLanCodigo, pCliCodigo);
+    if (!achado)
+        pRetorno = QStringLiteral("Título %1 não encontrado.").arg(pLanCodigo);
+    return achado;
+}
+
 bool MovimentoFinanceiro(MethodCall& c, QString& pRetorno, int pCliCodigo, int pLanCodigo, int TipoMovCod, int ContaCod,
     int CategCod, const QString& Assina, const QString& Obs, double pValorLancamento, const QDateTime& DtCredito,
     const QDateTime& DtBaixa, bool pLiquidar)
 {
     Database& d = c.server.db();
-    std::optional<Titulo> achado;
-    if (clienteDaSessao(c, pCliCodigo))
-        achado = leTitulo(d, pLanCodigo, pCliCodigo);
-    if (!achado) {
-        pRetorno = QStringLiteral("Título %1 não encontrado.").arg(pLanCodigo);
+    const std::optional<Titulo> achado = tituloDaSessao(c, pCliCodigo, pLanCodigo, pRetorno);
+    if (!achado)
         return false;
-    }
     Titulo t = *achado;
     const auto tipos = d.query(
         QStringLiteral("SELECT TMVACAOMOV, COALESCE(TMVDESCRICAO, '') FROM FINTIPOMOVIMENTO WHERE TMVCODIGO = ? "
@@ -238,19 +246,16 @@ bool MovimentoFinanceiro(MethodCall& c, QString& pRetorno, int pCliCodigo, int p
         pRetorno = QStringLiteral("O tipo de movimento %1 não tem uma ação válida.").arg(descricaoTipo);
         return false;
     }
-    if (ContaCod > 0
-        && d.scalar(QStringLiteral("SELECT COUNT(*) FROM FINCONTACORRENTE WHERE CCOCODIGO = ? AND CLICODIGO = ?"),
-                {ContaCod, pCliCodigo})
-                .toLongLong()
-            == 0) {
+    // An account or category named must be the customer's own.
+    const auto falta = [&](const QString& sql, int codigo) {
+        return codigo > 0 && d.scalar(sql, {codigo, pCliCodigo}).toLongLong() == 0;
+    };
+    if (falta(
+            QStringLiteral("SELECT COUNT(*) FROM FINCONTACORRENTE WHERE CCOCODIGO = ? AND CLICODIGO = ?"), ContaCod)) {
         pRetorno = QStringLiteral("Conta corrente %1 não encontrada.").arg(ContaCod);
         return false;
     }
-    if (CategCod > 0
-        && d.scalar(QStringLiteral("SELECT COUNT(*) FROM FINCATEGORIA WHERE CATCODIGO = ? AND CLICODIGO = ?"),
-                {CategCod, pCliCodigo})
-                .toLongLong()
-            == 0) {
+    if (falta(QStringLiteral("SELECT COUNT(*) FROM FINCATEGORIA WHERE CATCODIGO = ? AND CLICODIGO = ?"), CategCod)) {
         pRetorno = QStringLiteral("Categoria %1 não encontrada.").arg(CategCod);
         return false;
     }
@@ -384,13 +389,9 @@ bool DesfazerBaixa(MethodCall& c, int pCliCodigo, int pLanCodigo, const QString&
     const QString& pAssina, QString& pRetorno)
 {
     Database& d = c.server.db();
-    std::optional<Titulo> achado;
-    if (clienteDaSessao(c, pCliCodigo))
-        achado = leTitulo(d, pLanCodigo, pCliCodigo);
-    if (!achado) {
-        pRetorno = QStringLiteral("Título %1 não encontrado.").arg(pLanCodigo);
+    const std::optional<Titulo> achado = tituloDaSessao(c, pCliCodigo, pLanCodigo, pRetorno);
+    if (!achado)
         return false;
-    }
     Titulo t = *achado;
     if (!t.liquidado()) {
         pRetorno = QStringLiteral("Titulo selecionado não está liquidado");

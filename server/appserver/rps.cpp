@@ -9,6 +9,7 @@
 // - The service groups (dspGrupoServico): a group has a description.
 #include "server/appserver/appserver.h"
 #include "server/appserver/providers.h"
+#include "server/appserver/sequence.h"
 #include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
@@ -48,17 +49,11 @@ bool GerarNumeroRPS(MethodCall& c, int pNucCodigo, const QString& pSerie, int& p
         pRetorno = QStringLiteral("A série %1 não está cadastrada no núcleo de serviços.").arg(serie);
         return false;
     }
-    // The next number past both the series' counter and any RPS already stored
-    // in the series (a counter lowered by hand never gives a number twice).
-    const qint64 ultimo = std::max(linhas[0].value(0).toLongLong(),
-        d.scalar(QStringLiteral("SELECT COALESCE(MAX(RPSNUMERO), 0) FROM RPS WHERE NUCCODIGO = ? AND RPSSERIE = ?"),
-             {pNucCodigo, serie})
-            .toLongLong());
-    if (ultimo >= 2147483647LL) {
+    const qint64 proximo = proximoNumeroRps(d, pNucCodigo, serie, linhas[0].value(0).toLongLong());
+    if (proximo == 0) {
         pRetorno = QStringLiteral("A numeração da série %1 se esgotou.").arg(serie);
         return false;
     }
-    const qint64 proximo = ultimo + 1;
     d.exec(QStringLiteral("UPDATE NUCRPSSERIE SET RPSNUMERO = ? WHERE NUCCODIGO = ? AND RPSSERIE = ?"),
         {proximo, pNucCodigo, serie});
     tx.commit();

@@ -1,5 +1,6 @@
 #include "server/appserver/sequence.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace qv::appserver {
@@ -42,6 +43,15 @@ qint64 nextKey(Database& db, const QString& table, const QString& column)
                            "ON CONFLICT(SEQNOME) DO UPDATE SET SEQVALOR = excluded.SEQVALOR"),
         {name, value});
     return value;
+}
+
+qint64 proximoNumeroRps(Database& d, int nucleo, const QString& serie, qint64 contador)
+{
+    const qint64 ultimo = std::max(contador,
+        d.scalar(QStringLiteral("SELECT COALESCE(MAX(RPSNUMERO), 0) FROM RPS WHERE NUCCODIGO = ? AND RPSSERIE = ?"),
+             {nucleo, serie})
+            .toLongLong());
+    return ultimo >= 2147483647LL ? 0 : ultimo + 1;
 }
 
 QVector<QPair<qint64, qint64>> copiaLinhas(Database& d, const QString& tabela, const QString& coluna,

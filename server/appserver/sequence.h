@@ -47,4 +47,9 @@ QVector<QPair<qint64, qint64>> copiaLinhasOnde(Database& d, const QString& tabel
     const std::function<void(const QStringList&, QVariantList&)>& ajusta = {},
     const QString& ordem = QStringLiteral("rowid"));
 
+// The next number of a núcleo's RPS series: past both the series' counter
+// (`contador`) and any RPS already stored in the series, so that a counter
+// lowered by hand never gives a number twice; 0 when the series has no number left.
+qint64 proximoNumeroRps(Database& d, int nucleo, const QString& serie, qint64 contador);
+
 } // namespace qv::appserver

@@ -82,6 +82,20 @@ inline int empresaDaAnalise(Database& d, int analise)
     return d.scalar(QStringLiteral("SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?"), {analise}).toInt();
 }
 
+// What an analysis copies of its company (which exists): the núcleo, then the
+// name, the address, the risk grade, the CNAE and the phone, in the order of the
+// analysis' columns ANARAZAOSOCIAL .. ANATELEFONE.
+inline QVariantList empresaParaAnalise(Database& d, int empresa)
+{
+    return d
+        .query(QStringLiteral(
+                   "SELECT NUCCODIGO, EMPRAZAOSOCIAL, EMPENDCEPLOC, EMPENDTIPOLOC, EMPENDLOC, "
+                   "EMPENDNUMEROLOC, EMPENDCOMPLOC, EMPENDBAIRROLOC, EMPENDCIDADELOC, EMPENDESTADOLOC, "
+                   "EMPGRAURISCO, CNACODIGO, EMPTIPOFONE, EMPDDD, EMPTELEFONE FROM EMPRESA WHERE EMPCODIGO = ?"),
+            {empresa})
+        .first();
+}
+
 inline int empresaDoGHE(Database& d, int ghe)
 {
     return d
