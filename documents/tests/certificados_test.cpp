@@ -665,12 +665,12 @@ TEST_F(Certificados, GerarPDFUmArquivoPdfAPorParticipante)
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND PROCODIGO = 2"),
                       {arquivo}),
             1);
-        const QString guid = banco(QStringLiteral("SELECT ARQGUID FROM NUCARQUIVO WHERE ARQCODIGO = ?"), {arquivo})
-                                 .toString()
-                                 .remove(QLatin1Char('{'))
-                                 .remove(QLatin1Char('}'))
-                                 .toLower();
-        const QString guardado = dir.filePath(QStringLiteral("armazenamento/") + guid);
+        // The stored object is named by the GUID without braces, in lower case.
+        const QString guardado = dir.filePath(QStringLiteral("armazenamento/")
+            + banco(QStringLiteral("SELECT LOWER(REPLACE(REPLACE(ARQGUID, '{', ''), '}', '')) FROM NUCARQUIVO "
+                                   "WHERE ARQCODIGO = ?"),
+                {arquivo})
+                  .toString());
         ASSERT_TRUE(QFile::exists(guardado));
         const QString texto = pdfTexto(guardado).simplified();
         for (const Participante& outro : participantes)
