@@ -5,6 +5,10 @@
 // recorded; beside it, in interleaved pairs of the same run, the same 300
 // employee certificates printed into one PDF/A (target: at most 4 times).
 // QUILVANE_BENCH_PAIRS sets the number of pairs; --size=N the attendees.
+// The spelling dictionary the main data module loads in the background is
+// waited for before the pairs: the program loads it right after the login,
+// long before a user reaches a certificate, and its load (a quarter of the
+// processor at small sizes) would otherwise run beside the first pairs.
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/main/subsistema.h"
@@ -82,6 +86,7 @@ int main(int argc, char** argv)
     geraCertificado(server, int(participantes));
     TdmArqMain main;
     qvbench::conectaDemo(main, server.httpPort(), kUser, kPassword);
+    main.dxSpellChecker1.WaitForDictionaries();
     Sessao.UsuCodigo = 1;
     Sessao.NucRazaoSocial = QStringLiteral("CLÍNICA SAÚDE OCUPACIONAL LTDA");
     TdmArqCadastroGeral cadastro;

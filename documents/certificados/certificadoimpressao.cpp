@@ -10,7 +10,6 @@
 #include "core/report/relatorio.h"
 #include "core/session/sessao.h"
 #include "core/util/armazenamento.h"
-#include "core/util/arquivos.h"
 #include "core/util/cursor.h"
 #include "core/util/excecao.h"
 #include "core/util/extenso.h"
@@ -19,20 +18,21 @@
 #include "documents/catalog/Certificado.h"
 #include "documents/certificados/conjuntos.h"
 #include "platform/data/dataset.h"
+#include "platform/pdf/paginas.h"
+#include "platform/report/error.h"
 #include "platform/report/report.h"
-#include "platform/sys/error.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
+#include <QBuffer>
 #include <QLocale>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTime>
 
 #include <memory>
+#include <vector>
 
 namespace ncg = catalogo::ArqCadastroGeral;
 namespace nar = catalogo::ArqAnaliseRisco;
@@ -61,6 +61,8 @@ const QString kEmpCer = QStringLiteral("EmpCer");
 const QString kConteudo = QStringLiteral("pgConteudo");
 const QString kBandaFuncionario = QStringLiteral("MDFunCerDados");
 const QString kDetalhado = QStringLiteral("dsEmpFunCerDetalhado");
+// The certificates of "Gerar PDF" drawn as one document before being cut.
+constexpr int kCertificadosPorLote = 100;
 
 // The row of merge values the templates read, in a module of its own while a print lasts.
 class TdmCertificadoImpressao : public TModuloDados {
@@ -405,54 +407,33 @@ ResultadoPDFCertificado GeraPDFCertificado()
             {p.FUNCODIGO()->AsInteger(), p.FUNNOME()->AsString(), p.FUNORIGEM()->AsString() == QLatin1String("T"),
                 p.CERCODIGO()->Value(), p.EMPCODIGO()->Value(), p.CERDATA()->Value()});
 
-    for (const Presente& presente : presentes) {
-        if (presente.temporario) {
-            res.temporarios << presente.nome;
-            continue;
-        }
-        const int funcionario = presente.funcionario;
-        det->Close();
-        det.Params().FUNCODIGO().SetAsInteger(funcionario);
-        det.Params().CERCODIGO().SetValue(presente.cercodigo);
-        det.Params().EMPCODIGO().SetValue(presente.empcodigo);
-        det.Params().CERDATA().SetValue(presente.cerdata);
-        det->Open();
-
+    // Each attendee's certificate prepared in turn with his row, a batch of them
+    // drawn as one PDF/A and cut into a file each (pages, fonts, XMP and output
+    // intent copied as drawn): the fonts are embedded and compressed once a
+    // batch, not once a file, and the memory held stays that of one batch.
+    TdmArqRelatorioFast relatorio;
+    qv::report::Report* r = relatorio.frxReport;
+    r->loadFromFile(modelo);
+    r->setBandDataSet(kBandaFuncionario, kDetalhado);
+    aplicaCertificado(r, v, {kFrente, kVerso, kEmpCer});
+    r->setPageVisible(kConteudo, true);
+    qv::report::PdfOptions pdfA;
+    pdfA.pdfA = true;
+    // One file, once drawn: uploaded, its stored-file row applied and its signing row recorded.
+    const auto arquiva = [&](int funcionario, const QString& nome, const QByteArray& documento) {
         const QString guid = NovoGuid();
-        const QString pasta = QDir(PastaTemporaria()).filePath(guid);
-        const QString nome
-            = QStringLiteral("%1_%2_%3.PDF").arg(nomeCertificado, fimTexto, LimpaNomeArquivo(presente.nome));
-        if (!QDir().mkpath(pasta))
-            throw qv::sys::Error(QStringLiteral("Erro na criação do arquivo!"));
-        const auto limpa = qScopeGuard([pasta] { QDir(pasta).removeRecursively(); });
-        {
-            TdmArqRelatorioFast relatorio;
-            qv::report::Report* r = relatorio.frxReport;
-            r->loadFromFile(modelo);
-            r->setBandDataSet(kBandaFuncionario, kDetalhado);
-            aplicaCertificado(r, v, {kFrente, kVerso, kEmpCer});
-            r->setPageVisible(kConteudo, true);
-            relatorio.frxPDFExport1.ShowDialog = false;
-            relatorio.frxPDFExport1.EmbeddedFonts = true;
-            relatorio.frxPDFExport1.PdfA = true;
-            relatorio.frxPDFExport1.DefaultPath = pasta;
-            relatorio.frxPDFExport1.FileName = nome;
-            relatorio.ExportaPDF();
-        }
         QString retorno;
         bool enviado = false;
         {
-            auto* arquivo = new QFile(QDir(pasta).filePath(nome));
-            if (!arquivo->open(QIODevice::ReadOnly)) {
-                delete arquivo;
-                throw qv::sys::Error(QStringLiteral("Erro na criação do arquivo!"));
-            }
+            auto* arquivo = new QBuffer;
+            arquivo->setData(documento);
+            arquivo->open(QIODevice::ReadOnly);
             TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
             enviado = proxy.EnviarArquivoAWS(arquivo, nome, guid, QString(), retorno);
         }
         if (!enviado) {
             MensagemErro(retorno, certificado::kAtencao);
-            continue;
+            return;
         }
         // The stored-file row first: the signing row names the code it was given.
         arquivos->Close();
@@ -475,7 +456,7 @@ ResultadoPDFCertificado GeraPDFCertificado()
         arquivos->Post();
         if (arquivos->ApplyUpdates(0) > 0) {
             arquivos->CancelUpdates();
-            continue; // the data module told why
+            return; // the data module told why
         }
         const int codigo = arquivos.ARQCODIGO()->AsInteger();
         ++res.gerados;
@@ -484,7 +465,50 @@ ResultadoPDFCertificado GeraPDFCertificado()
             if (!proxy.InsereCertAssinatura(codigo, signatario, retorno))
                 MensagemErro(retorno, certificado::kAtencao);
         }
+    };
+    struct Certificado {
+        int funcionario;
+        QString nome;
+    };
+    qv::report::PreparedReport lote;
+    std::vector<qv::pdf::FaixaPaginas> faixas;
+    QList<Certificado> doLote;
+    const auto arquivaLote = [&] {
+        if (faixas.empty())
+            return;
+        QByteArray pdf;
+        {
+            QBuffer saida(&pdf);
+            saida.open(QIODevice::WriteOnly);
+            qv::report::writePreparedPdf(lote, &saida, pdfA, r->reportTemplate().name);
+        }
+        lote = qv::report::PreparedReport();
+        qv::pdf::SeparaPaginas(pdf, faixas,
+            [&](int i, const QByteArray& documento) { arquiva(doLote[i].funcionario, doLote[i].nome, documento); });
+        faixas.clear();
+        doLote.clear();
+    };
+    for (const Presente& presente : presentes) {
+        if (presente.temporario) {
+            res.temporarios << presente.nome;
+            continue;
+        }
+        det->Close();
+        det.Params().FUNCODIGO().SetAsInteger(presente.funcionario);
+        det.Params().CERCODIGO().SetValue(presente.cercodigo);
+        det.Params().EMPCODIGO().SetValue(presente.empcodigo);
+        det.Params().CERDATA().SetValue(presente.cerdata);
+        det->Open();
+        r->prepare();
+        if (r->pageCount() == 0)
+            throw qv::report::ReportError(QStringLiteral("O relatório não tem páginas"));
+        faixas.push_back({qv::report::appendPrepared(lote, r->prepared()), r->pageCount()});
+        doLote.append({presente.funcionario,
+            QStringLiteral("%1_%2_%3.PDF").arg(nomeCertificado, fimTexto, LimpaNomeArquivo(presente.nome))});
+        if (doLote.size() == kCertificadosPorLote)
+            arquivaLote();
     }
+    arquivaLote();
     if (!res.temporarios.isEmpty()) {
         QString texto = QStringLiteral("Não foram gerados PDFs para os funcionários temporários abaixo:\r\n");
         for (const QString& n : res.temporarios)

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -593,6 +594,107 @@ TEST_F(Certificados, CertificadoDoTreinamentoAoPDF)
         if (tela->isVisible())
             tela->close();
     });
+}
+
+// "Gerar PDF" for three registered attendees: the certificates are drawn as one
+// document and cut, so each stored file must hold its own attendee's two pages
+// (the certificate and the syllabus), none of the others' names, and stay PDF/A
+// (the XMP identification, the output intent, every font embedded). A file row
+// the server refuses for the second attendee leaves him without one, and the
+// third is filed all the same.
+TEST_F(Certificados, GerarPDFUmArquivoPdfAPorParticipante)
+{
+    struct Participante {
+        int codigo;
+        QString nome;
+    };
+    const QList<Participante> participantes = {
+        {100001, QStringLiteral("João Batista Araújo")},
+        {100002, QStringLiteral("Márcia Conceição Prado")},
+        {100003, QStringLiteral("Otávio Luís Brandão")},
+    };
+    {
+        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
+        qv::appserver::Database& db = app->db();
+        db.exec(QStringLiteral(
+            "INSERT INTO EMPCERTIFICADO (CERCODIGO, EMPCODIGO, EMPRAZAOSOCIAL, EMPCNPJ, CERDATA, CERDATAFIM, CERHORAS, "
+            "CERHORAINICIO, CERHORAFINAL, CEREMPDADOS, CERFUNDADOS, CERCONTEUDOPROGRAMATICO, PROCODIGO, TPPCODIGO, "
+            "PROCODIGOASS, PRONOMEASS) SELECT c.CERCODIGO, 3, 'Construtora Horizonte Ltda', '45678912000134', "
+            "'2026-11-10T00:00:00', '2026-11-12T00:00:00', 16, '08:00', '17:00', c.CERDADOS, c.CERFUNDADOS, "
+            "c.CERCONTEUDOPROGRAMATICO, 3, 3, 2, 'Ana Paula Ribeiro' FROM CERTIFICADO c WHERE c.CERCODIGO = 21000"));
+        for (const Participante& p : participantes) {
+            db.exec(QStringLiteral("INSERT INTO FUNCIONARIO (FUNCODIGO, EMPCODIGO, NUCCODIGO, FUNNOME, FUNRG, FUNCPF) "
+                                   "VALUES (?, 3, 1, ?, ?, ?)"),
+                {p.codigo, p.nome, QString::number(300000000 + p.codigo),
+                    QStringLiteral("%1").arg(10000000000LL + p.codigo, 11, 10, QLatin1Char('0'))});
+            db.exec(QStringLiteral("INSERT INTO EMPCERFUNCIONARIO (EMPCODIGO, CERCODIGO, FUNCODIGO, CERDATA, "
+                                   "FUNORIGEM) VALUES (3, 21000, ?, '2026-11-10T00:00:00', 'F')"),
+                {p.codigo});
+        }
+        db.exec(QStringLiteral("CREATE TRIGGER recusa_arquivo BEFORE INSERT ON NUCARQUIVO WHEN NEW.ARQCHAVE1 = "
+                               "100002 BEGIN SELECT RAISE(ABORT, 'Arquivo recusado pelo servidor'); END"));
+    }
+    const auto roda = [](const QString& programa, const QStringList& args) {
+        QProcess p;
+        p.start(programa, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    abreTela("dxbtnCertificado", "frmEmpCertificado", [&](QWidget* tela) {
+        pesquisaEmpresa(tela, 1, QStringLiteral("Horizonte"));
+        ASSERT_EQ(acha<qv::ui::TDBGrid>(tela, "grdCertificado")->DataSource()->DataSet()->RecordCount(), 1);
+        caixas.clear();
+        clicaMenu(acha<qv::ui::TcxButton>(tela, "btnVisualizar"), QStringLiteral("Gerar PDF"));
+        EXPECT_EQ(caixas.texts().value(caixas.texts().size() - 1),
+            QStringLiteral("Certificados gerados com sucesso, verifique a aba Arquivos do cadastro de funcionários."));
+        clica(acha<QAbstractButton>(tela, "btnSair"));
+    });
+    for (const Participante& p : participantes) {
+        SCOPED_TRACE(p.nome.toStdString());
+        const QVariant arquivo = banco(QStringLiteral("SELECT ARQCODIGO FROM NUCARQUIVO WHERE ARQTABELA = "
+                                                      "'ADMFUNCIONARIO' AND ARQCHAVE1 = ? AND ARQNOME = ?"),
+            {p.codigo,
+                QStringLiteral("NR-10 Segurança em Instalações e Serviços em Eletricidade_12112026_%1.PDF")
+                    .arg(p.nome)});
+        if (p.codigo == 100002) {
+            EXPECT_TRUE(arquivo.isNull());
+            EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM NUCARQUIVO WHERE ARQCHAVE1 = 100002")), 0);
+            continue;
+        }
+        ASSERT_FALSE(arquivo.isNull());
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND PROCODIGO = 2"),
+                      {arquivo}),
+            1);
+        // The stored object is named by the GUID without braces, in lower case.
+        const QString guardado = dir.filePath(QStringLiteral("armazenamento/")
+            + banco(QStringLiteral("SELECT LOWER(REPLACE(REPLACE(ARQGUID, '{', ''), '}', '')) FROM NUCARQUIVO "
+                                   "WHERE ARQCODIGO = ?"),
+                {arquivo})
+                  .toString());
+        ASSERT_TRUE(QFile::exists(guardado));
+        const QString texto = pdfTexto(guardado).simplified();
+        for (const Participante& outro : participantes)
+            EXPECT_EQ(texto.contains(outro.nome), outro.codigo == p.codigo) << outro.nome.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Primeiros socorros"))) << texto.toStdString();
+        const QString info = roda(QStringLiteral("pdfinfo"), {guardado});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
+        const QString xmp = roda(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), guardado});
+        EXPECT_TRUE(xmp.contains(QRegularExpression(QStringLiteral("pdfaid:part[^0-9]*1")))) << xmp.toStdString();
+        EXPECT_TRUE(xmp.contains(QRegularExpression(QStringLiteral("pdfaid:conformance[^A-Z]*B"))))
+            << xmp.toStdString();
+        QFile f(guardado);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.contains("/OutputIntents")) << "no output intent";
+        EXPECT_TRUE(bytes.contains("GTS_PDFA1")) << "no PDF/A output intent";
+        const QStringList fontes
+            = roda(QStringLiteral("pdffonts"), {guardado}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        EXPECT_FALSE(fontes.isEmpty());
+        for (const QString& l : fontes)
+            EXPECT_TRUE(l.contains(QStringLiteral(" yes "))) << "not embedded: " << l.toStdString();
+        if (p.codigo == 100001)
+            paginasPng(guardado, QStringLiteral("certificado-participante"));
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <podofo/podofo.h>
 
+#include <QUuid>
+
 #include <map>
 #include <string>
 
@@ -91,6 +93,8 @@ QString texto(const PoDoFo::PdfError& e)
 void SeparaPaginas(const QByteArray& pdf, const std::vector<FaixaPaginas>& faixas,
     const std::function<void(int faixa, const QByteArray& documento)>& entrega)
 {
+    // PoDoFo's debugging output (a read trailer printed) stays off the program's.
+    PoDoFo::PdfError::EnableDebug(false);
     PdfMemDocument origem;
     try {
         origem.LoadFromBuffer(pdf.constData(), pdf.size());
@@ -106,6 +110,7 @@ void SeparaPaginas(const QByteArray& pdf, const std::vector<FaixaPaginas>& faixa
                                         .arg(paginas));
     const PdfVecObjects& objetos = origem.GetObjects();
     const PdfInfo* info = origem.GetInfo();
+    const PdfObject* catalogo = origem.GetCatalog();
     for (size_t i = 0; i < faixas.size(); ++i) {
         try {
             PdfMemDocument destino;
@@ -122,18 +127,32 @@ void SeparaPaginas(const QByteArray& pdf, const std::vector<FaixaPaginas>& faixa
                 novas.push_back(nova);
             }
             destino.GetPagesTree()->InsertPages(ePdfPageInsertionPoint_InsertBeforeFirstPage, novas);
+            // The document's identification as the source has it: every entry of
+            // its information (dates among them, which a PDF/A's XMP repeats),
+            // and an archived document's XMP metadata and output intent.
             if (info) {
-                PdfInfo* alvo = destino.GetInfo();
-                alvo->SetTitle(info->GetTitle());
-                alvo->SetAuthor(info->GetAuthor());
-                alvo->SetSubject(info->GetSubject());
-                alvo->SetCreator(info->GetCreator());
-                alvo->SetProducer(info->GetProducer());
+                PdfDictionary& alvo = destino.GetInfo()->GetObject()->GetDictionary();
+                for (const auto& [chave, v] : info->GetObject()->GetDictionary().GetKeys())
+                    alvo.AddKey(chave, copiador.valor(*v));
             }
+            if (catalogo) {
+                for (const char* chave : {"Metadata", "OutputIntents"})
+                    if (const PdfObject* v = catalogo->GetDictionary().GetKey(PdfName(chave)))
+                        destino.GetCatalog()->GetDictionary().AddKey(PdfName(chave), copiador.valor(*v));
+            }
+            destino.SetPdfVersion(origem.GetPdfVersion());
             PdfRefCountedBuffer buffer;
             PdfOutputDevice saida(&buffer);
             destino.Write(&saida);
-            entrega(int(i), QByteArray(buffer.GetBuffer(), qsizetype(saida.GetLength())));
+            QByteArray documento(buffer.GetBuffer(), qsizetype(saida.GetLength()));
+            // A permanent identifier of its own: PoDoFo derives it from the
+            // information and the second it writes in, the same for every part of
+            // one source. The trailer follows the cross-reference table, so the 32
+            // digits are replaced in place.
+            const qsizetype id = documento.lastIndexOf("/ID[<");
+            if (id >= 0 && id + 5 + 32 < documento.size() && documento.at(id + 5 + 32) == '>')
+                documento.replace(id + 5, 32, QUuid::createUuid().toRfc4122().toHex().toUpper());
+            entrega(int(i), documento);
         } catch (const PoDoFo::PdfError& e) {
             throw qv::pdf::PdfError(QStringLiteral("Não foi possível separar as páginas %1 a %2: %3")
                                         .arg(faixas[i].primeira + 1)

@@ -21,8 +21,10 @@ struct FaixaPaginas {
 
 // The pages of `pdf` in each range, as a document of its own, handed to
 // `entrega` (range index, bytes) in order. Each document keeps the source's
-// title, author, subject, creator and producer. Throws PdfError for a document that cannot
-// be read and for a range outside its pages (checked before anything is written).
+// information (title, author, subject, creator, producer, dates), its PDF
+// version and, for a PDF/A, its XMP metadata and output intent, with a file
+// identifier of its own. Throws PdfError for a document that cannot be read and
+// for a range outside its pages (checked before anything is written).
 void SeparaPaginas(const QByteArray& pdf, const std::vector<FaixaPaginas>& faixas,
     const std::function<void(int faixa, const QByteArray& documento)>& entrega);
 

@@ -7,6 +7,8 @@
 #include "platform/pdf/modulopdf.h"
 #include "platform/sys/biblioteca.h"
 
+#include <podofo/podofo.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,12 +34,14 @@ static void devolveRecursoModuloPdf()
 
 namespace {
 
-QByteArray pdfDe(int paginas)
+QByteArray pdfDe(int paginas, bool pdfA = false)
 {
     QByteArray bytes;
     QBuffer saida(&bytes);
     saida.open(QIODevice::WriteOnly);
     QPdfWriter w(&saida);
+    if (pdfA)
+        w.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     w.setTitle(QStringLiteral("Guias de encaminhamento"));
     w.setCreator(QStringLiteral("Quilvane"));
     QPainter p(&w);
@@ -122,6 +127,76 @@ TEST(SeparaPaginas, CadaFaixaUmDocumentoComSuasPaginasFontesETitulo)
         EXPECT_EQ(png.exitCode(), 0);
         EXPECT_TRUE(QString::fromUtf8(png.readAllStandardError()).trimmed().isEmpty());
     }
+}
+
+// A PDF/A cut stays PDF/A: each part carries the source's XMP metadata (its
+// identification, part 1 level B), its sRGB output intent, information equal to
+// what the XMP repeats (title, producer, dates), a file identifier, the PDF
+// version of the source, and is a sound file to qpdf.
+TEST(SeparaPaginas, UmPdfACortadoContinuaPdfA)
+{
+    QTemporaryDir dir;
+    const QByteArray fonte = pdfDe(3, true);
+    PoDoFo::PdfMemDocument original;
+    original.LoadFromBuffer(fonte.constData(), fonte.size());
+    const auto infoDe = [](PoDoFo::PdfMemDocument& d, const char* chave) {
+        const PoDoFo::PdfObject* v = d.GetInfo()->GetObject()->GetDictionary().GetKey(PoDoFo::PdfName(chave));
+        std::string s;
+        if (v)
+            v->ToString(s);
+        return s;
+    };
+    ASSERT_FALSE(infoDe(original, "CreationDate").empty());
+    QSet<std::string> identificadores;
+    int partes = 0;
+    qv::pdf::SeparaPaginas(fonte, {{0, 1}, {1, 2}}, [&](int i, const QByteArray& doc) {
+        ++partes;
+        SCOPED_TRACE(i);
+        const QString caminho = dir.filePath(QStringLiteral("a%1.pdf").arg(i));
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(doc);
+        f.close();
+        PoDoFo::PdfMemDocument d;
+        d.LoadFromBuffer(doc.constData(), doc.size());
+        EXPECT_EQ(d.GetPageCount(), i == 0 ? 1 : 2);
+        EXPECT_EQ(d.GetPdfVersion(), original.GetPdfVersion());
+        const PoDoFo::PdfDictionary& catalogo = d.GetCatalog()->GetDictionary();
+        const PoDoFo::PdfObject* intencoes = catalogo.GetKey(PoDoFo::PdfName("OutputIntents"));
+        ASSERT_NE(intencoes, nullptr);
+        const PoDoFo::PdfObject* lista
+            = intencoes->IsReference() ? d.GetObjects().GetObject(intencoes->GetReference()) : intencoes;
+        ASSERT_TRUE(lista && lista->IsArray() && !lista->GetArray().empty());
+        const PoDoFo::PdfObject& primeira = lista->GetArray().front();
+        const PoDoFo::PdfObject* intencao
+            = primeira.IsReference() ? d.GetObjects().GetObject(primeira.GetReference()) : &primeira;
+        ASSERT_TRUE(intencao && intencao->IsDictionary());
+        EXPECT_EQ(intencao->GetDictionary().GetKey(PoDoFo::PdfName("S"))->GetName().GetName(), "GTS_PDFA1");
+        const PoDoFo::PdfObject* perfil = intencao->GetDictionary().GetKey(PoDoFo::PdfName("DestOutputProfile"));
+        ASSERT_TRUE(perfil && perfil->IsReference());
+        const PoDoFo::PdfObject* icc = d.GetObjects().GetObject(perfil->GetReference());
+        ASSERT_TRUE(icc && icc->HasStream());
+        EXPECT_GT(icc->GetStream()->GetLength(), 100);
+        for (const char* chave : {"Title", "Creator", "Producer", "CreationDate"})
+            EXPECT_EQ(infoDe(d, chave), infoDe(original, chave)) << chave;
+        const PoDoFo::PdfObject* id = d.GetTrailer()->GetDictionary().GetKey(PoDoFo::PdfName("ID"));
+        ASSERT_TRUE(id && id->IsArray() && id->GetArray().size() == 2);
+        std::string permanente;
+        id->GetArray().front().ToString(permanente);
+        EXPECT_FALSE(identificadores.contains(permanente)) << "each part its own identifier";
+        identificadores.insert(permanente);
+        const QString xmp = roda(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), caminho});
+        EXPECT_TRUE(xmp.contains(QRegularExpression(QStringLiteral("pdfaid:part[^0-9]*1")))) << xmp.toStdString();
+        EXPECT_TRUE(xmp.contains(QRegularExpression(QStringLiteral("pdfaid:conformance[^A-Z]*B"))))
+            << xmp.toStdString();
+        EXPECT_TRUE(xmp.contains(QStringLiteral("Guias de encaminhamento"))) << xmp.toStdString();
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), caminho});
+        qpdf.waitForFinished(30000);
+        EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString()
+                                      << qpdf.readAllStandardError().toStdString();
+    });
+    EXPECT_EQ(partes, 2);
 }
 
 TEST(SeparaPaginas, RecusaFaixaForaDoDocumentoEArquivoDanificadoSemEntregarNada)
