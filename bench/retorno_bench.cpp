@@ -154,11 +154,13 @@ int main(int argc, char** argv)
     auto confere = [&] {
         qv::data::TClientDataSet* t = tela.Tabela();
         int achados = 0;
+        t->DisableControls(); // the grid is not scrolled to each row read back
         for (t->First(); !t->Eof(); t->Next())
             if (t->FieldByName(CamposRetorno::PKReferencia)->AsInteger() >= kPrimeiro
                 && t->FieldByName(QStringLiteral("SELECIONADO"))->AsString() == QLatin1String("S"))
                 ++achados;
         t->First();
+        t->EnableControls();
         if (achados != total || t->RecordCount() != total || !caixas.texts().isEmpty()) {
             std::printf("FAILED: the return listed %d rows, %d of them matched and ticked, for %ld titles (%s)\n",
                 t->RecordCount(), achados, total, qPrintable(caixas.texts().join(QLatin1Char('|'))));

@@ -13,6 +13,7 @@
 #include "finance/datamodules/ArqFinanceiro.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasethelpers.h"
+#include "platform/data/xmlpacket.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace nf = catalogo::ArqFinanceiro;
 namespace R = CamposRetorno;
@@ -50,6 +53,59 @@ QString marcaRetorno(const QString& ocorrencia, const QDate& credito)
     return QStringLiteral("Retorno %1 %2: ")
         .arg(ocorrencia, credito.isValid() ? credito.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-"));
 }
+
+// What the return needs of a title, read from its packet (GetDadosTitulo's
+// form) by the packet reader: one parse per record, no dataset built, opened
+// and closed for each. The fields are found by name (case-insensitive, as a
+// dataset finds them), once while the packets keep their layout.
+class PacoteTitulo {
+public:
+    using C = nf::cdsFinBaixaLancamento::Campo;
+
+    void Le(const QString& texto)
+    {
+        pacote_ = qv::data::parseXmlPacket(texto);
+        if (pacote_.fields.size() != tamanho_) {
+            indices_.fill(-1);
+            tamanho_ = int(pacote_.fields.size());
+        }
+    }
+    int Codigo() { return valor(0, C::LANCODIGO).toInt(); }
+    Decimal Valor() { return decimal(1, C::LANVALOR); }
+    Decimal ValorPago() { return decimal(2, C::LANVALORPAGO); }
+    QDate Vencimento() { return valor(3, C::LANDATAVENCIMENTO).toDate(); }
+    bool Liquidado() { return !valor(4, C::LANDATALIQUIDACAO).isNull(); }
+
+private:
+    const QVariant& valor(int n, QLatin1String nome)
+    {
+        int& i = indices_[size_t(n)];
+        if (i < 0 || pacote_.fields[i].name.compare(nome, Qt::CaseInsensitive) != 0) {
+            i = -1;
+            for (int k = 0; k < pacote_.fields.size() && i < 0; ++k)
+                if (pacote_.fields[k].name.compare(nome, Qt::CaseInsensitive) == 0)
+                    i = k;
+            if (i < 0)
+                throw qv::data::EDatabaseError(
+                    QStringLiteral("%1: Field '%2' not found").arg(nf::cdsFinBaixaLancamento::Nome, nome));
+        }
+        // No row reads as nulls, as an empty dataset's fields do.
+        static const QVariant nulo;
+        if (pacote_.rows.empty() || i >= pacote_.rows.front().values.size())
+            return nulo;
+        return pacote_.rows.front().values.at(i);
+    }
+    // As the dataset's field reads it: null is zero.
+    Decimal decimal(int n, QLatin1String nome)
+    {
+        const QVariant& v = valor(n, nome);
+        return qv::data::decimalOfField(pacote_.fields[indices_[size_t(n)]], v);
+    }
+
+    qv::data::DataPacket pacote_;
+    std::array<int, 5> indices_{-1, -1, -1, -1, -1};
+    int tamanho_ = -1;
+};
 
 } // namespace
 
@@ -287,8 +343,7 @@ bool TfrmFinArquivoRetorno::LerArquivoRetorno()
     });
     TsmFinanceiroClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     const QDate hoje = qv::sys::Clock::today(); // one day for the whole file
-    TClientDataSet dados;
-    const nf::cdsFinBaixaLancamento titulo(&dados);
+    PacoteTitulo titulo;
     // The table's fields, looked up once: they live as long as the table.
     QHash<QLatin1String, qv::data::TField*> campos;
     auto campo = [t, &campos](QLatin1String nome) {
@@ -336,16 +391,15 @@ bool TfrmFinArquivoRetorno::LerArquivoRetorno()
             texto = QStringLiteral("Título de outra conta corrente.");
         }
         if (achou) {
-            dados.SetXMLData(texto);
-            const Decimal aberto = titulo.LANVALOR()->AsDecimal() - titulo.LANVALORPAGO()->AsDecimal();
-            const QString status
-                = StatusTitulo(aberto.toDouble(), titulo.LANDATAVENCIMENTO()->AsDateTime().date(), hoje);
-            campo(R::PKReferencia)->SetAsInteger(titulo.LANCODIGO()->AsInteger());
+            titulo.Le(texto);
+            const Decimal aberto = titulo.Valor() - titulo.ValorPago();
+            const QString status = StatusTitulo(aberto.toDouble(), titulo.Vencimento(), hoje);
+            campo(R::PKReferencia)->SetAsInteger(titulo.Codigo());
             campo(R::CcoCodigo)->SetAsInteger(contaTitulo);
             campo(R::CatCodigo)->SetAsInteger(categoria);
             campo(R::CcuCodigo)->SetAsInteger(centro);
             // A title settled already is not settled again.
-            const bool liquidado = !titulo.LANDATALIQUIDACAO()->IsNull() || aberto.signum() <= 0;
+            const bool liquidado = titulo.Liquidado() || aberto.signum() <= 0;
             campo(R::StatusTitulo)->SetAsString(liquidado ? QStringLiteral("Liquidado") : status);
             campo(kSelecionadoRetorno)->SetAsString(liquidado ? QStringLiteral("N") : QStringLiteral("S"));
         } else {

@@ -1,5 +1,6 @@
 #include "platform/data/dataset_p.h"
 #include "platform/data/formatting.h"
+#include "platform/data/xmlpacket.h"
 
 #include <algorithm>
 #include <cmath>
@@ -538,18 +539,22 @@ void TField::SetAsFloat(double v)
 {
     SetValue(QVariant(v));
 }
-Decimal TField::AsDecimal() const
+Decimal decimalOfField(const TFieldDef& def, const QVariant& v)
 {
-    const QVariant v = Value();
     if (v.isNull())
-        return Decimal(0, d->def.type == FieldType::BCD ? d->def.scale : 0);
-    if (d->def.type == FieldType::Float)
+        return Decimal(0, def.type == FieldType::BCD ? def.scale : 0);
+    if (def.type == FieldType::Float)
         return Decimal::fromDouble(v.toDouble());
     Decimal x;
     if (!Decimal::fromVariant(v, x))
         throw EDatabaseError(
-            QStringLiteral("'%1' não é um valor válido para o campo '%2'").arg(v.toString(), d->def.name));
+            QStringLiteral("'%1' não é um valor válido para o campo '%2'").arg(v.toString(), def.name));
     return x;
+}
+
+Decimal TField::AsDecimal() const
+{
+    return decimalOfField(d->def, Value());
 }
 void TField::SetAsDecimal(const Decimal& v)
 {

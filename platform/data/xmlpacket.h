@@ -87,6 +87,11 @@ struct PacketRow {
     bool hasDetailChanges() const;
 };
 
+// A packet's value (or a row's) of a field of that definition, read as the
+// dataset's field reads it with AsDecimal: null is zero (at the field's scale
+// for BCD), Float through its double; raises for a value that is no number.
+Decimal decimalOfField(const TFieldDef& def, const QVariant& value);
+
 struct DataPacket {
     QVector<TFieldDef> fields;
     std::vector<PacketRow> rows; // packet order; pending deletions included (status Deleted)
