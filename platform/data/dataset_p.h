@@ -132,6 +132,7 @@ struct TClientDataSet::Impl {
     DataSetState disabledState = DataSetState::Inactive;
 
     int fieldCol(size_t i) const { return fields[i]->d->col; }
+    static const TField::Impl& fieldImpl(const TField* f) { return *f->d; }
     // --- helpers (dataset.cpp)
     uint32_t currentRow() const; // row under the cursor (kNone when empty)
     uint32_t readSlot() const; // slot the fields read (edit buffer, calc row, override, cursor)

@@ -2,10 +2,13 @@
 // one a scan of the visible rows finds, whatever changed the rows or the view
 // between two searches.
 #include "platform/data/dataset.h"
+#include "platform/data/locateindex.h"
 
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace qv::data;
 
@@ -247,4 +250,71 @@ TEST(DataSetLocate, KeysConvertedAndLookupThroughTheIndex)
     EXPECT_EQ(cds.Lookup("COD", 5000, "NOME").toString(), "Nome 120");
     EXPECT_TRUE(cds.Locate("NOME", "nome 9", loCaseInsensitive));
     EXPECT_EQ(cds.RecNo(), 10);
+}
+
+// The index itself, over rows of a few texts (long runs of one hash, runs that
+// wrap round the table's end) through growth, removals and changed cells: the
+// candidates of a text are every live row holding it, none left out when a
+// search stops at the last entry of its hash.
+TEST(DataSetLocate, IndexGivesEveryRowOfAHashThroughGrowthAndRemovals)
+{
+    using namespace qv::data::detail;
+    int checked = 0;
+    for (quint32 seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        QRandomGenerator rng(seed);
+        QStringList texts; // texts of their own a round: their hashes home elsewhere
+        for (int i = 0; i < 12; ++i)
+            texts << QStringLiteral("Nome %1 %2").arg(seed).arg(i);
+        Table t({fieldDef("NOME", FieldType::String, 20)});
+        Column& c = t.cols[0];
+        std::set<uint32_t> live;
+        const auto addRow = [&] {
+            const uint32_t s = t.newSlot(rsUnmodified);
+            c.setText(s, texts[rng.bounded(int(texts.size()))]);
+            t.order.push_back(s);
+            live.insert(s);
+            return s;
+        };
+        for (int i = 0; i < 6; ++i)
+            addRow();
+        const int col = 0;
+        LocateIndex ix(std::span<const int>(&col, 1), false);
+        ix.build(t);
+        for (int step = 0; step < 600; ++step) {
+            const quint32 op = rng.bounded(4);
+            const auto anyRow = [&] {
+                auto it = live.begin();
+                std::advance(it, rng.bounded(int(live.size())));
+                return it;
+            };
+            if (op <= 1 || live.size() < 4) {
+                ix.add(t, addRow()); // growing several times over
+            } else if (op == 2) {
+                const auto it = anyRow();
+                ix.remove(t, *it);
+                live.erase(it);
+            } else {
+                const auto it = anyRow();
+                ix.remove(t, *it);
+                c.setText(*it, texts[rng.bounded(int(texts.size()))]);
+                ix.add(t, *it);
+            }
+            for (const QString& text : std::as_const(texts)) {
+                std::set<uint32_t> expected, found;
+                for (const uint32_t s : live)
+                    if (c.text(s) == text)
+                        expected.insert(s);
+                ix.candidates(combineHash(0, textHash(text, FieldType::String, false)), [&](uint32_t s) {
+                    if (c.text(s) == text) {
+                        EXPECT_TRUE(found.insert(s).second) << "row " << s << " given twice";
+                    }
+                    return true;
+                });
+                ASSERT_EQ(found, expected) << "step " << step << " " << text.toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
