@@ -183,9 +183,16 @@ void syncViewPlaces(TClientDataSet::Impl* d)
 // when they are not those of this view, taken again. A view whose every row was
 // at its own slot when the places were taken (the rows as loaded, in their
 // natural order) is asked at the slot first, without the places.
-int viewPlace(TClientDataSet::Impl* d, uint32_t slot)
+Q_NEVER_INLINE int viewPlaceTaken(TClientDataSet::Impl* d, uint32_t slot)
 {
-    LocateIndexes& li = d->locate;
+    syncViewPlaces(d);
+    const uint32_t p = d->locate.viewPos[slot];
+    return p == LocateIndexes::kNoPlace ? -1 : int(p);
+}
+
+inline int viewPlace(TClientDataSet::Impl* d, uint32_t slot)
+{
+    const LocateIndexes& li = d->locate;
     const std::vector<uint32_t>& view = d->view;
     if (li.viewIsSlots && slot < view.size() && view[slot] == slot)
         return int(slot); // a slot is in a view once: right whatever changed
@@ -194,9 +201,7 @@ int viewPlace(TClientDataSet::Impl* d, uint32_t slot)
         if (p < view.size() && view[p] == slot)
             return int(p); // still right whatever changed
     }
-    syncViewPlaces(d);
-    const uint32_t p = li.viewPos[slot];
-    return p == LocateIndexes::kNoPlace ? -1 : int(p);
+    return viewPlaceTaken(d, slot);
 }
 
 // A matching row's place in the view kept in `at` when it comes first so far.
