@@ -269,7 +269,7 @@ bool hashSearch(TClientDataSet::Impl* d, const Keys& keys, LocateOptions opt, Ma
 inline const QString* heldText(const QVariant& v)
 {
     const QVariant::Private& p = v.data_ptr();
-    return p.typeId() == QMetaType::QString ? &p.get<QString>() : nullptr;
+    return p.typeId() == QMetaType::QString ? static_cast<const QString*>(p.storage()) : nullptr;
 }
 
 // The search of one stored text field for a text, whole, through its hash

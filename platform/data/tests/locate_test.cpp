@@ -318,3 +318,45 @@ TEST(DataSetLocate, IndexGivesEveryRowOfAHashThroughGrowthAndRemovals)
     }
     EXPECT_GT(checked, 0);
 }
+
+// A row found is a move as SetRecNo's: the dataset's scroll events around the
+// data sources' notice, nothing for a row not found, and with controls disabled
+// the notice kept until they are enabled again.
+TEST(DataSetLocate, RowFoundToldAsAMove)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(fieldDef("COD", FieldType::Integer));
+    cds.FieldDefs().Add(fieldDef("NOME", FieldType::String, 20));
+    cds.CreateDataSet();
+    cds.DisableControls();
+    for (int i = 0; i < 100; ++i)
+        cds.AppendRecord({i, QStringLiteral("Nome %1").arg(i)});
+    cds.EnableControls();
+    TDataSource ds(&cds);
+    QStringList log;
+    cds.BeforeScroll = [&](TClientDataSet*) { log << "BeforeScroll"; };
+    cds.AfterScroll = [&](TClientDataSet*) { log << "AfterScroll"; };
+    ds.OnDataChange = [&](TDataSource*, TField* f) { log << (f ? "OnDataChange field" : "OnDataChange"); };
+    QObject::connect(
+        &ds, &TDataSource::dataChanged, [&](TField* f) { log << (f ? "dataChanged field" : "dataChanged"); });
+    const QStringList move = {"BeforeScroll", "OnDataChange", "dataChanged", "AfterScroll"};
+    for (int round = 0; round < 3; ++round) { // the index built, then searched straight
+        log.clear();
+        ASSERT_TRUE(cds.Locate("NOME", QStringLiteral("Nome %1").arg(40 + round)));
+        EXPECT_EQ(cds.RecNo(), 41 + round);
+        EXPECT_EQ(log, move);
+    }
+    log.clear();
+    cds.SetRecNo(10);
+    EXPECT_EQ(log, move);
+    log.clear();
+    EXPECT_FALSE(cds.Locate("NOME", QStringLiteral("Nome 100")));
+    EXPECT_TRUE(log.isEmpty());
+    cds.DisableControls();
+    ASSERT_TRUE(cds.Locate("NOME", QStringLiteral("Nome 7")));
+    EXPECT_EQ(log, QStringList({"BeforeScroll", "AfterScroll"}));
+    log.clear();
+    cds.EnableControls();
+    EXPECT_EQ(log, QStringList({"OnDataChange", "dataChanged"}));
+    EXPECT_EQ(cds.RecNo(), 8);
+}
