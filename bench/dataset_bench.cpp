@@ -13,6 +13,8 @@
 //   memory of the rows                vs the packet's UTF-8 size               (<= 1.8x)
 //   Locate on an indexed field        vs a hash and a sorted index of the same
 //                                      texts built by hand beforehand           (<= 1.2x)
+//                                      and the hash with the cursor moved to
+//                                      the row found in the index's order      (<= 1.2x)
 //                                      and (O(1)) against a scan
 //   Locate in the natural order        vs the hand-built hash                  (<= 1.2x)
 //                                      and the hash with the cursor moved to
@@ -264,15 +266,22 @@ void BM_LocateUnordered(benchmark::State& state)
 }
 BENCHMARK(BM_LocateUnordered)->Unit(benchmark::kMicrosecond);
 
-// The CPFs of the rows to their row numbers (natural order), built by hand.
-QHash<QStringView, int> recNoOfCpf(const Table& t)
+// The CPFs of the rows to their row numbers in the cursor's view as it is (its
+// order, natural or indexed), the first row of a text keeping its number as
+// Locate finds the first; built by hand.
+QHash<QStringView, int> recNoOfCpf(TClientDataSet& cds)
 {
+    (void)cds.RecordCount(); // the view made
+    const auto* d = cds.impl();
+    const Table& t = *d->table;
     const Column& cpf = t.cols[size_t(t.colIndex(QStringLiteral("FUNCPF")))];
     QHash<QStringView, int> recNo;
-    recNo.reserve(qsizetype(t.order.size()));
-    for (size_t r = 0; r < t.order.size(); ++r)
-        if (!cpf.isNull(t.order[r]))
-            recNo.insert(cpf.text(t.order[r]), int(r) + 1);
+    recNo.reserve(qsizetype(d->view.size()));
+    for (size_t i = 0; i < d->view.size(); ++i) {
+        const uint32_t r = d->view[i];
+        if (!cpf.isNull(r) && !recNo.contains(cpf.text(r)))
+            recNo.insert(cpf.text(r), int(i) + 1);
+    }
     return recNo;
 }
 
@@ -333,7 +342,7 @@ void BM_HashEditPost(benchmark::State& state)
     std::vector<QString> texts;
     for (const QVariant& k : editableKeys())
         texts.push_back(k.toString());
-    const QHash<QStringView, int> recNo = recNoOfCpf(*cds.impl()->table);
+    const QHash<QStringView, int> recNo = recNoOfCpf(cds);
     size_t i = 0;
     for (auto _ : state) {
         const int n = recNo.value(texts[i++ % texts.size()], -1);
@@ -385,7 +394,7 @@ void BM_LocateHash(benchmark::State& state)
     QHash<QStringView, uint32_t> index;
     index.reserve(qsizetype(t.order.size()));
     for (const uint32_t r : t.order)
-        if (!cpf.isNull(r))
+        if (!cpf.isNull(r) && !index.contains(cpf.text(r)))
             index.insert(cpf.text(r), r); // the first row of a text keeps its place
     size_t i = 0;
     for (auto _ : state)
@@ -395,12 +404,12 @@ BENCHMARK(BM_LocateHash)->Unit(benchmark::kMicrosecond);
 
 // The hand-built hash of the texts to their row numbers, then the cursor moved
 // to the row found (what Locate leaves behind: a cursor on the row).
-void BM_HashSetRecNo(benchmark::State& state)
+void hashSetRecNoIn(benchmark::State& state, const char* order)
 {
     TClientDataSet& cds = opened();
-    cds.SetIndexFieldNames("");
     const std::vector<QString> keys = locateKeys();
-    const QHash<QStringView, int> recNo = recNoOfCpf(*cds.impl()->table);
+    cds.SetIndexFieldNames(order);
+    const QHash<QStringView, int> recNo = recNoOfCpf(cds);
     size_t i = 0;
     for (auto _ : state) {
         const int n = recNo.value(keys[i++ % keys.size()], -1);
@@ -408,8 +417,22 @@ void BM_HashSetRecNo(benchmark::State& state)
             cds.SetRecNo(n);
         benchmark::DoNotOptimize(n);
     }
+    cds.SetIndexFieldNames("");
+}
+
+void BM_HashSetRecNo(benchmark::State& state)
+{
+    hashSetRecNoIn(state, "");
 }
 BENCHMARK(BM_HashSetRecNo)->Unit(benchmark::kMicrosecond);
+
+// The same with the rows in the field's index order (the hash gives the row's
+// number in that order), as Locate indexed leaves them.
+void BM_HashSetRecNoIndexed(benchmark::State& state)
+{
+    hashSetRecNoIn(state, "FUNCPF");
+}
+BENCHMARK(BM_HashSetRecNoIndexed)->Unit(benchmark::kMicrosecond);
 
 // The rows sorted by the column's text by hand beforehand (not timed), then a
 // binary search per call.
@@ -543,6 +566,7 @@ int main(int argc, char** argv)
         {"BCD filter / hand loop over the columns", "BM_FilterBcd", "BM_HandLoopFilterBcd", 3.0},
         {"Locate indexed / hand-built hash", "BM_LocateIndexed", "BM_LocateHash", 1.2},
         {"Locate indexed / hand-built sorted index", "BM_LocateIndexed", "BM_LocateSorted", 1.2},
+        {"Locate indexed / hand-built hash+SetRecNo", "BM_LocateIndexed", "BM_HashSetRecNoIndexed", 1.2},
         {"Locate indexed / Locate scanning a partial key", "BM_LocateIndexed", "BM_LocateScan", 1.0},
         {"Locate unordered / hand-built hash", "BM_LocateUnordered", "BM_LocateHash", 1.2},
         {"Locate unordered / hand-built hash+SetRecNo", "BM_LocateUnordered", "BM_HashSetRecNo", 1.2},

@@ -228,13 +228,6 @@ void TClientDataSet::Impl::layoutEvent()
     }
 }
 
-void TClientDataSet::Impl::scrolled()
-{
-    invalidateCalc();
-    rebindDetails();
-    dataEvent(nullptr);
-}
-
 // --- views
 
 void TClientDataSet::Impl::syncView()

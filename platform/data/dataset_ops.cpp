@@ -169,25 +169,39 @@ void syncViewPlaces(TClientDataSet::Impl* d)
     if (li.viewPosStamp == d->viewStamp && li.viewPosTable == d->table->id && li.viewPos.size() == d->table->nslots)
         return;
     li.viewPos.assign(d->table->nslots, LocateIndexes::kNoPlace);
-    for (size_t i = 0; i < d->view.size(); ++i)
+    bool atSlots = true;
+    for (size_t i = 0; i < d->view.size(); ++i) {
         li.viewPos[d->view[i]] = uint32_t(i);
+        atSlots = atSlots && d->view[i] == i;
+    }
+    li.viewIsSlots = atSlots;
     li.viewPosStamp = d->viewStamp;
     li.viewPosTable = d->table->id;
 }
 
 // The place in the view of one row (-1: not in it), by the places taken or,
-// when they are not those of this view, taken again.
-int viewPlace(TClientDataSet::Impl* d, uint32_t slot)
+// when they are not those of this view, taken again. A view whose every row was
+// at its own slot when the places were taken (the rows as loaded, in their
+// natural order) is asked at the slot first, without the places.
+Q_NEVER_INLINE int viewPlaceTaken(TClientDataSet::Impl* d, uint32_t slot)
+{
+    syncViewPlaces(d);
+    const uint32_t p = d->locate.viewPos[slot];
+    return p == LocateIndexes::kNoPlace ? -1 : int(p);
+}
+
+inline int viewPlace(TClientDataSet::Impl* d, uint32_t slot)
 {
     const LocateIndexes& li = d->locate;
+    const std::vector<uint32_t>& view = d->view;
+    if (li.viewIsSlots && slot < view.size() && view[slot] == slot)
+        return int(slot); // a slot is in a view once: right whatever changed
     if (slot < li.viewPos.size()) {
         const uint32_t p = li.viewPos[slot];
-        if (p < d->view.size() && d->view[p] == slot)
+        if (p < view.size() && view[p] == slot)
             return int(p); // still right whatever changed
     }
-    syncViewPlaces(d);
-    const uint32_t p = li.viewPos[slot];
-    return p == LocateIndexes::kNoPlace ? -1 : int(p);
+    return viewPlaceTaken(d, slot);
 }
 
 // A matching row's place in the view kept in `at` when it comes first so far.
@@ -250,18 +264,28 @@ bool hashSearch(TClientDataSet::Impl* d, const Keys& keys, LocateOptions opt, Ma
     return true;
 }
 
+// The value's text when it holds a QString (read in place, without the calls
+// that ask a QVariant its type): null otherwise.
+inline const QString* heldText(const QVariant& v)
+{
+    const QVariant::Private& p = v.data_ptr();
+    return p.typeId() == QMetaType::QString ? static_cast<const QString*>(p.storage()) : nullptr;
+}
+
 // The search of one stored text field for a text, whole, through its hash
 // index when the index is valid: what hashSearch does for one key, without the
 // list of keys it is made from. False when it does not apply (the general way
 // then decides, the index's rebuilding included).
-bool textKeySearch(TClientDataSet::Impl* d, const TField* f, const QVariant& v, LocateOptions opt, int& at)
+inline bool textKeySearch(TClientDataSet::Impl* d, const TField* f, const QVariant& v, LocateOptions opt, int& at)
 {
-    if (v.typeId() != QMetaType::QString)
+    const QString* text = heldText(v);
+    if (!text)
         return false;
-    const FieldType type = f->DataType();
+    const auto& fi = TClientDataSet::Impl::fieldImpl(f);
+    const FieldType type = fi.def.type;
     if (type != FieldType::String && type != FieldType::FixedChar && type != FieldType::Memo)
         return false;
-    const int col = d->fieldCol(size_t(f->Index()));
+    const int col = fi.col;
     const Table& t = *d->table;
     if (col < 0 || t.order.size() < kIndexedRows)
         return false;
@@ -278,7 +302,7 @@ bool textKeySearch(TClientDataSet::Impl* d, const TField* f, const QVariant& v, 
         : d->locate.of(std::span<const int>(&col, 1), ci);
     if (!ix.validFor(t))
         return false;
-    const QStringView s = *static_cast<const QString*>(v.constData()); // v outlives the search
+    const QStringView s = *text; // the value outlives the search
     const QStringView key = stripFixed(s, c.type);
     const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
     at = -1;
@@ -293,15 +317,10 @@ bool textKeySearch(TClientDataSet::Impl* d, const TField* f, const QVariant& v, 
     return true;
 }
 
-} // namespace
-
-// Finds the first row of the view matching the keys; -1 when there is none.
-static int findRow(
-    TClientDataSet* q, TClientDataSet::Impl* d, const QString& keyFields, const QVariant& keyValues, LocateOptions opt)
+// The fields a search names (those of the last search when it named the same);
+// raises on an unknown name.
+inline const std::vector<TField*>& namedFields(TClientDataSet* q, TClientDataSet::Impl* d, const QString& keyFields)
 {
-    d->checkActive();
-    d->syncView();
-    // the fields named (those of the last search when it named the same)
     const bool sameNames = d->locateNames.size() == keyFields.size()
         && (d->locateNames.constData() == keyFields.constData() || d->locateNames == keyFields);
     if (d->locateFieldsStamp != d->fieldsStamp || !sameNames) {
@@ -312,14 +331,13 @@ static int findRow(
         d->locateNames = keyFields;
         d->locateFieldsStamp = d->fieldsStamp;
     }
-    const std::vector<TField*>& fields = d->locateFields; // read only while the keys are made
-    if (fields.empty())
-        return -1;
-    if (fields.size() == 1 && !(opt & loPartialKey)) {
-        int at = -1;
-        if (textKeySearch(d, fields[0], keyValues, opt, at))
-            return at;
-    }
+    return d->locateFields;
+}
+
+// The keys made of the values, then the hash index, the sorted index or a scan.
+Q_NEVER_INLINE int searchKeys(TClientDataSet* q, TClientDataSet::Impl* d, const std::vector<TField*>& fields,
+    const QVariant& keyValues, LocateOptions opt)
+{
     QVariantList list;
     QVarLengthArray<const QVariant*, 4> values;
     if (keyValues.typeId() == QMetaType::QVariantList)
@@ -405,10 +423,32 @@ static int findRow(
     return -1;
 }
 
+} // namespace
+
+// Finds the first row of the view matching the keys; -1 when there is none.
+static int findRow(
+    TClientDataSet* q, TClientDataSet::Impl* d, const QString& keyFields, const QVariant& keyValues, LocateOptions opt)
+{
+    if (!d->active)
+        d->checkActive(); // raises
+    if (d->table && (d->viewTable != d->table || d->viewVersion != d->table->version))
+        d->syncView();
+    const std::vector<TField*>& fields = namedFields(q, d, keyFields); // read only while the keys are made
+    if (fields.empty())
+        return -1;
+    if (fields.size() == 1 && !(opt & loPartialKey)) {
+        int at = -1;
+        if (textKeySearch(d, fields[0], keyValues, opt, at))
+            return at;
+    }
+    return searchKeys(q, d, fields, keyValues, opt);
+}
+
 bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options)
 {
     d->checkActive();
-    CheckBrowseMode();
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        CheckBrowseMode(); // the pending edit posted (or cancelled when nothing changed)
     int at = findRow(this, d.get(), keyFields, keyValues, options);
     if (at < 0 && FetchOnDemand && d->canFetch()) {
         d->fetchAll(); // the row may be among those not fetched yet

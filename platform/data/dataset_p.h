@@ -132,6 +132,7 @@ struct TClientDataSet::Impl {
     DataSetState disabledState = DataSetState::Inactive;
 
     int fieldCol(size_t i) const { return fields[i]->d->col; }
+    static const TField::Impl& fieldImpl(const TField* f) { return *f->d; }
     // --- helpers (dataset.cpp)
     uint32_t currentRow() const; // row under the cursor (kNone when empty)
     uint32_t readSlot() const; // slot the fields read (edit buffer, calc row, override, cursor)
@@ -149,7 +150,17 @@ struct TClientDataSet::Impl {
     void dataEvent(TField* field); // data sources: current row or a field changed
     void stateEvent();
     void layoutEvent();
-    void scrolled(); // after the cursor moved (details, data sources)
+    // After the cursor moved: the details follow, the data sources are told
+    // (a cursor with neither, as most searches' are, only forgets its
+    // calculated values; with controls disabled the change is kept for later).
+    void scrolled()
+    {
+        invalidateCalc();
+        if (!details.empty())
+            rebindDetails();
+        if (disableCount > 0 || !sources.isEmpty())
+            dataEvent(nullptr);
+    }
     void doEvent(const Event& e)
     {
         if (e)

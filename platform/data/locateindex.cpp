@@ -124,23 +124,25 @@ void LocateIndex::grow(size_t rows)
     old.swap(entries_);
     entries_.assign(cap, Entry{0, kEmpty});
     mask_ = cap - 1;
-    for (const Entry& e : old) {
-        if (e.slot == kEmpty)
-            continue;
-        size_t i = e.hash & mask_;
-        while (entries_[i].slot != kEmpty)
-            i = (i + 1) & mask_;
-        entries_[i] = e;
-    }
+    // The marks are made again: the entries of a run that wrapped round the
+    // end come back in another order.
+    for (const Entry& e : old)
+        if (e.slot != kEmpty)
+            place(e.hash & kHashBits, e.slot);
+}
+
+void LocateIndex::place(uint32_t h31, uint32_t slot)
+{
+    size_t i = h31 & mask_;
+    for (; entries_[i].slot != kEmpty; i = (i + 1) & mask_)
+        if ((entries_[i].hash & kHashBits) == h31)
+            entries_[i].hash |= kTwin;
+    entries_[i] = Entry{h31, slot};
 }
 
 void LocateIndex::insert(uint64_t h, uint32_t slot)
 {
-    const uint32_t h32 = fold(h);
-    size_t i = h32 & mask_;
-    while (entries_[i].slot != kEmpty)
-        i = (i + 1) & mask_;
-    entries_[i] = Entry{h32, slot};
+    place(fold(h), slot);
     ++count_;
 }
 
@@ -166,8 +168,7 @@ void LocateIndex::remove(const Table& t, uint32_t slot)
 {
     if (entries_.empty())
         return;
-    const uint32_t h32 = fold(rowHash(t, slot));
-    size_t i = h32 & mask_;
+    size_t i = fold(rowHash(t, slot)) & mask_;
     for (;; i = (i + 1) & mask_) {
         if (entries_[i].slot == kEmpty)
             return; // not held
@@ -178,7 +179,7 @@ void LocateIndex::remove(const Table& t, uint32_t slot)
     // their home place is not between the gap and where they are
     size_t gap = i;
     for (size_t j = (i + 1) & mask_; entries_[j].slot != kEmpty; j = (j + 1) & mask_) {
-        const size_t home = entries_[j].hash & mask_;
+        const size_t home = entries_[j].hash & kHashBits & mask_;
         const bool between = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
         if (!between) {
             entries_[gap] = entries_[j];

@@ -58,13 +58,13 @@ public:
     {
         if (entries_.empty())
             return;
-        const uint32_t h32 = fold(h);
-        for (size_t i = h32 & mask_;; i = (i + 1) & mask_) {
+        const uint32_t h31 = fold(h);
+        for (size_t i = h31 & mask_;; i = (i + 1) & mask_) {
             const Entry& e = entries_[i];
             if (e.slot == kEmpty)
                 return;
-            if (e.hash == h32 && !f(e.slot))
-                return;
+            if ((e.hash & kHashBits) == h31 && (!f(e.slot) || !(e.hash & kTwin)))
+                return; // the last row of this hash: the rest of the run holds none
         }
     }
 
@@ -74,12 +74,22 @@ public:
     size_t memoryBytes() const { return entries_.capacity() * sizeof(Entry); }
 
 private:
+    // The entries of one hash share their home place, and a run (home to the
+    // first empty place) keeps them in the order they came in: insertion goes
+    // to the run's end and the backward shift of a removal moves them in turn.
+    // An entry passed by an insertion of its own hash is marked kTwin, so a
+    // search stops at the entry of its hash that has no mark, without walking
+    // the rest of the run (a removal leaves marks that may be stale: a search
+    // then walks on as before).
     struct Entry {
-        uint32_t hash; // the row's hash folded to 32 bits; its low bits are its home place
+        uint32_t hash; // the row's hash folded to 31 bits (its low bits its home place), and kTwin
         uint32_t slot;
     };
-    static uint32_t fold(uint64_t h) { return uint32_t(h ^ (h >> 32)); }
+    static uint32_t fold(uint64_t h) { return uint32_t(h ^ (h >> 32)) & kHashBits; }
+    static constexpr uint32_t kHashBits = 0x7FFFFFFFu;
+    static constexpr uint32_t kTwin = 0x80000000u; // another entry of the same hash follows in the run
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    void place(uint32_t h31, uint32_t slot); // at the end of its run, marking the entries of its hash passed
     void insert(uint64_t h, uint32_t slot);
     void grow(size_t rows);
 
@@ -99,6 +109,7 @@ struct LocateIndexes {
     std::vector<uint32_t> viewPos; // slot -> place in the view (kNoPlace: not in it)
     uint64_t viewPosStamp = 0;
     uint64_t viewPosTable = 0;
+    bool viewIsSlots = false; // when the places were taken, every row of the view was at its own slot
     static constexpr uint32_t kNoPlace = 0xFFFFFFFFu;
     static constexpr size_t kMaxIndexes = 4;
 

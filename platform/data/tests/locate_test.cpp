@@ -2,10 +2,13 @@
 // one a scan of the visible rows finds, whatever changed the rows or the view
 // between two searches.
 #include "platform/data/dataset.h"
+#include "platform/data/locateindex.h"
 
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace qv::data;
 
@@ -247,4 +250,113 @@ TEST(DataSetLocate, KeysConvertedAndLookupThroughTheIndex)
     EXPECT_EQ(cds.Lookup("COD", 5000, "NOME").toString(), "Nome 120");
     EXPECT_TRUE(cds.Locate("NOME", "nome 9", loCaseInsensitive));
     EXPECT_EQ(cds.RecNo(), 10);
+}
+
+// The index itself, over rows of a few texts (long runs of one hash, runs that
+// wrap round the table's end) through growth, removals and changed cells: the
+// candidates of a text are every live row holding it, none left out when a
+// search stops at the last entry of its hash.
+TEST(DataSetLocate, IndexGivesEveryRowOfAHashThroughGrowthAndRemovals)
+{
+    using namespace qv::data::detail;
+    int checked = 0;
+    for (quint32 seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        QRandomGenerator rng(seed);
+        QStringList texts; // texts of their own a round: their hashes home elsewhere
+        for (int i = 0; i < 12; ++i)
+            texts << QStringLiteral("Nome %1 %2").arg(seed).arg(i);
+        Table t({fieldDef("NOME", FieldType::String, 20)});
+        Column& c = t.cols[0];
+        std::set<uint32_t> live;
+        const auto addRow = [&] {
+            const uint32_t s = t.newSlot(rsUnmodified);
+            c.setText(s, texts[rng.bounded(int(texts.size()))]);
+            t.order.push_back(s);
+            live.insert(s);
+            return s;
+        };
+        for (int i = 0; i < 6; ++i)
+            addRow();
+        const int col = 0;
+        LocateIndex ix(std::span<const int>(&col, 1), false);
+        ix.build(t);
+        for (int step = 0; step < 600; ++step) {
+            const quint32 op = rng.bounded(4);
+            const auto anyRow = [&] {
+                auto it = live.begin();
+                std::advance(it, rng.bounded(int(live.size())));
+                return it;
+            };
+            if (op <= 1 || live.size() < 4) {
+                ix.add(t, addRow()); // growing several times over
+            } else if (op == 2) {
+                const auto it = anyRow();
+                ix.remove(t, *it);
+                live.erase(it);
+            } else {
+                const auto it = anyRow();
+                ix.remove(t, *it);
+                c.setText(*it, texts[rng.bounded(int(texts.size()))]);
+                ix.add(t, *it);
+            }
+            for (const QString& text : std::as_const(texts)) {
+                std::set<uint32_t> expected, found;
+                for (const uint32_t s : live)
+                    if (c.text(s) == text)
+                        expected.insert(s);
+                ix.candidates(combineHash(0, textHash(text, FieldType::String, false)), [&](uint32_t s) {
+                    if (c.text(s) == text) {
+                        EXPECT_TRUE(found.insert(s).second) << "row " << s << " given twice";
+                    }
+                    return true;
+                });
+                ASSERT_EQ(found, expected) << "step " << step << " " << text.toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// A row found is a move as SetRecNo's: the dataset's scroll events around the
+// data sources' notice, nothing for a row not found, and with controls disabled
+// the notice kept until they are enabled again.
+TEST(DataSetLocate, RowFoundToldAsAMove)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(fieldDef("COD", FieldType::Integer));
+    cds.FieldDefs().Add(fieldDef("NOME", FieldType::String, 20));
+    cds.CreateDataSet();
+    cds.DisableControls();
+    for (int i = 0; i < 100; ++i)
+        cds.AppendRecord({i, QStringLiteral("Nome %1").arg(i)});
+    cds.EnableControls();
+    TDataSource ds(&cds);
+    QStringList log;
+    cds.BeforeScroll = [&](TClientDataSet*) { log << "BeforeScroll"; };
+    cds.AfterScroll = [&](TClientDataSet*) { log << "AfterScroll"; };
+    ds.OnDataChange = [&](TDataSource*, TField* f) { log << (f ? "OnDataChange field" : "OnDataChange"); };
+    QObject::connect(
+        &ds, &TDataSource::dataChanged, [&](TField* f) { log << (f ? "dataChanged field" : "dataChanged"); });
+    const QStringList move = {"BeforeScroll", "OnDataChange", "dataChanged", "AfterScroll"};
+    for (int round = 0; round < 3; ++round) { // the index built, then searched straight
+        log.clear();
+        ASSERT_TRUE(cds.Locate("NOME", QStringLiteral("Nome %1").arg(40 + round)));
+        EXPECT_EQ(cds.RecNo(), 41 + round);
+        EXPECT_EQ(log, move);
+    }
+    log.clear();
+    cds.SetRecNo(10);
+    EXPECT_EQ(log, move);
+    log.clear();
+    EXPECT_FALSE(cds.Locate("NOME", QStringLiteral("Nome 100")));
+    EXPECT_TRUE(log.isEmpty());
+    cds.DisableControls();
+    ASSERT_TRUE(cds.Locate("NOME", QStringLiteral("Nome 7")));
+    EXPECT_EQ(log, QStringList({"BeforeScroll", "AfterScroll"}));
+    log.clear();
+    cds.EnableControls();
+    EXPECT_EQ(log, QStringList({"OnDataChange", "dataChanged"}));
+    EXPECT_EQ(cds.RecNo(), 8);
 }
