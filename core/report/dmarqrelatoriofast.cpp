@@ -2,7 +2,6 @@
 
 #include "core/catalog/ArqConsulta.h"
 #include "core/catalog/ArqRelatorioFast.h"
-#include "core/datamodules/catalogo.h"
 #include "core/report/vinculos.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
@@ -185,9 +184,10 @@ TdmArqRelatorioFast::TdmArqRelatorioFast(QObject* owner) : QObject(owner)
             {ParamRelatorio::EMPCODIGO.data(), FieldType::Integer}, {"TP3", FieldType::Integer}});
     // The protocol's totals per exam, kept in memory in the order of the exam's code.
     namespace nrf = catalogo::ArqRelatorioFast;
-    cdsTotalExameProtocolo = qv::core::CriaDataSet(
-        *qv::catalog::builtin().dataSet(QStringLiteral("TdmArqRelatorioFast"), nrf::cdsTotalExameProtocolo::Nome),
-        nullptr, this);
+    cdsTotalExameProtocolo = novoDataSet(this, nrf::cdsTotalExameProtocolo::Nome.data(), nullptr, nullptr, {});
+    for (const qv::data::TFieldDef& f : qv::catalog::fieldDefs(
+             *qv::catalog::builtin().dataSet(QStringLiteral("TdmArqRelatorioFast"), nrf::cdsTotalExameProtocolo::Nome)))
+        cdsTotalExameProtocolo->FieldDefs().Add(f);
     cdsTotalExameProtocolo->CreateDataSet();
     cdsTotalExameProtocolo->SetIndexFieldNames(nrf::cdsTotalExameProtocolo::Campo::EXACODIGO);
     // The performed exams: the query module's provider, with its parameters.
