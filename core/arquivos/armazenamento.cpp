@@ -1,5 +1,6 @@
 #include "core/arquivos/armazenamento.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/catalog/ArqMain.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/gerenciamentoarquivo.h"
@@ -163,7 +164,7 @@ bool TArquivo::Enviar(bool adicionaRegistro, bool compacta, const QString& bucke
 bool VisualizarArquivo(const QString& bucket, TArquivo& arquivo, bool abrir, QString& nomeArquivo)
 {
     CursorEspera cursor;
-    qv::data::TClientDataSet* ds = cdsNucArquivos();
+    const catalogo::ArqMain::cdsNucArquivos ds(cdsNucArquivos());
     struct SemFiltro {
         qv::data::TClientDataSet* ds;
         ~SemFiltro()
@@ -173,10 +174,10 @@ bool VisualizarArquivo(const QString& bucket, TArquivo& arquivo, bool abrir, QSt
         }
     } semFiltro{ds};
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(arquivo.CliCodigo());
-    ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(arquivo.NucCodigo());
-    ds->Params().ParamByName(QStringLiteral("ARQTABELA")).SetAsString(arquivo.Tabela());
-    ds->Params().ParamByName(QStringLiteral("CHAVE1")).SetAsInteger(arquivo.Chave1());
+    ds.Params().CLICODIGO().SetAsInteger(arquivo.CliCodigo());
+    ds.Params().NUCCODIGO().SetAsInteger(arquivo.NucCodigo());
+    ds.Params().ARQTABELA().SetAsString(arquivo.Tabela());
+    ds.Params().CHAVE1().SetAsInteger(arquivo.Chave1());
     ds->Open();
     ds->First();
     if (!arquivo.Guid().isEmpty()) {
@@ -185,7 +186,8 @@ bool VisualizarArquivo(const QString& bucket, TArquivo& arquivo, bool abrir, QSt
                 QStringLiteral("Não foi possível visualizar o arquivo. Arquivo não encontrado no repositório!"));
             return false;
         }
-        ds->SetFilter(QStringLiteral("ARQGUID = '%1'").arg(arquivo.Guid()));
+        ds->SetFilter(
+            QStringLiteral("%1 = '%2'").arg(catalogo::ArqMain::cdsNucArquivos::Campo::ARQGUID, arquivo.Guid()));
         ds->SetFiltered(true);
     }
     if (ds->IsEmpty()) {
@@ -199,8 +201,7 @@ bool VisualizarArquivo(const QString& bucket, TArquivo& arquivo, bool abrir, QSt
     bool convertido = false;
     {
         TsmPrincipalClient proxy(conexao());
-        const QJsonValue& resposta
-            = proxy.BaixarArquivoAWS(ds->FieldByName(QStringLiteral("ARQGUID"))->AsString(), bucket, retorno, sucesso);
+        const QJsonValue& resposta = proxy.BaixarArquivoAWS(ds.ARQGUID()->AsString(), bucket, retorno, sucesso);
         if (sucesso)
             convertido = JsonParaArquivo(resposta, stream, erro);
     }
@@ -208,7 +209,7 @@ bool VisualizarArquivo(const QString& bucket, TArquivo& arquivo, bool abrir, QSt
         MsgInformacao(retorno);
         return false;
     }
-    nomeArquivo = ds->FieldByName(QStringLiteral("ARQNOME"))->AsString();
+    nomeArquivo = ds.ARQNOME()->AsString();
     if (!convertido) {
         MsgInformacao(erro);
         return false;
@@ -385,12 +386,16 @@ namespace {
 
 std::function<qv::data::TClientDataSet*()> g_documentosEmpresa;
 
-qv::data::TClientDataSet* cdsEmpArquivo()
+// The company documents: whichever module lends the set, it is read over the
+// one provider of the stored files of companies.
+using DocumentosEmpresa = catalogo::ArqCadastroGeral::cdsEmpArquivo;
+
+DocumentosEmpresa cdsEmpArquivo()
 {
     if (g_contexto.empArquivos)
-        return g_contexto.empArquivos;
+        return DocumentosEmpresa(g_contexto.empArquivos);
     if (qv::data::TClientDataSet* ds = g_documentosEmpresa ? g_documentosEmpresa() : nullptr)
-        return ds;
+        return DocumentosEmpresa(ds);
     throw qv::io::IoError(QStringLiteral("A lista de documentos da empresa não está disponível."));
 }
 
@@ -422,27 +427,27 @@ bool manterAmbos(TfrmGerenciamentoArquivo& f)
     const QString guid = NovoGuid();
     if (!SubirArquivoAWS(f.FileDir, f.FileName, guid))
         return true;
-    qv::data::TClientDataSet* ds = cdsEmpArquivo();
+    const DocumentosEmpresa ds = cdsEmpArquivo();
     const QString descricao = f.ArqDescricao + QStringLiteral(" - (") + QString::number(f.Revisao) + QLatin1Char(')');
     ds->SetFiltered(false);
     ds->Append();
-    ds->FieldByName(QStringLiteral("ARQCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(f.EmpCodigo);
-    ds->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
-    ds->FieldByName(QStringLiteral("ARQGUID"))->SetAsString(guid);
-    ds->FieldByName(QStringLiteral("ARQDESCRICAO"))->SetAsString(descricao);
-    ds->FieldByName(QStringLiteral("ARQNOME"))->SetAsString(f.ArqNome);
-    ds->FieldByName(QStringLiteral("ARQTIPODOCUMENTO"))->SetAsInteger(f.TipoDocumento);
-    ds->FieldByName(QStringLiteral("ARQCHAVEREFERENCIA"))->SetAsInteger(f.ChaveReferencia);
-    ds->FieldByName(QStringLiteral("ARQWEB"))->SetAsInteger(f.ArqWeb ? 1 : 0);
+    ds.ARQCODIGO()->SetAsInteger(0);
+    ds.EMPCODIGO()->SetAsInteger(f.EmpCodigo);
+    ds.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+    ds.ARQGUID()->SetAsString(guid);
+    ds.ARQDESCRICAO()->SetAsString(descricao);
+    ds.ARQNOME()->SetAsString(f.ArqNome);
+    ds.ARQTIPODOCUMENTO()->SetAsInteger(f.TipoDocumento);
+    ds.ARQCHAVEREFERENCIA()->SetAsInteger(f.ChaveReferencia);
+    ds.ARQWEB()->SetAsInteger(f.ArqWeb ? 1 : 0);
     ds->Post();
     ds->ApplyUpdates(0);
-    ds->SetFilter(QStringLiteral("ARQDESCRICAO = ") + aspas(descricao));
+    ds->SetFilter(DocumentosEmpresa::Campo::ARQDESCRICAO + QStringLiteral(" = ") + aspas(descricao));
     ds->SetFiltered(true);
     ds->Refresh();
     const int tipo = f.TipoDocumento;
     if (tipo == 1 || tipo == 3 || tipo == 4 || tipo == 5)
-        geraRegistroAssinatura(ds->FieldByName(QStringLiteral("ARQCODIGO"))->AsInteger(), f.ChaveReferencia, tipo);
+        geraRegistroAssinatura(ds.ARQCODIGO()->AsInteger(), f.ChaveReferencia, tipo);
     return true;
 }
 
@@ -451,8 +456,8 @@ bool manterAmbos(TfrmGerenciamentoArquivo& f)
 // object go, so that a refused upload loses nothing.
 bool substituir(TfrmGerenciamentoArquivo& f)
 {
-    qv::data::TClientDataSet* ds = cdsEmpArquivo();
-    const int arqCodigo = ds->FieldByName(QStringLiteral("ARQCODIGO"))->AsInteger();
+    const DocumentosEmpresa ds = cdsEmpArquivo();
+    const int arqCodigo = ds.ARQCODIGO()->AsInteger();
     if (f.ChaveReferencia > 0) {
         QString retorno;
         bool assinado = false;
@@ -466,13 +471,13 @@ bool substituir(TfrmGerenciamentoArquivo& f)
         if (f.TipoDocumento == 3 || f.TipoDocumento == 4 || f.TipoDocumento == 5)
             geraRegistroAssinatura(arqCodigo, f.ChaveReferencia, f.TipoDocumento);
     }
-    const QString antigo = ds->FieldByName(QStringLiteral("ARQGUID"))->AsString();
+    const QString antigo = ds.ARQGUID()->AsString();
     const QString novo = NovoGuid();
     if (!SubirArquivoAWS(f.FileDir, f.FileName, novo))
         return true;
     ds->Edit();
-    ds->FieldByName(QStringLiteral("ARQNOME"))->SetAsString(f.ArqNome);
-    ds->FieldByName(QStringLiteral("ARQGUID"))->SetAsString(novo);
+    ds.ARQNOME()->SetAsString(f.ArqNome);
+    ds.ARQGUID()->SetAsString(novo);
     ds->Post();
     if (ds->ApplyUpdates(0) > 0) {
         // The row still names the old object: the new one is not kept.
@@ -512,13 +517,13 @@ void AnexarArquivoEmpresa(const QString& descricao, const QString& documento, co
     f.ArqWeb = web;
     f.mmDetalhe->setPlainText(QStringLiteral("O destino já tem um arquivo chamado \"") + descricao + QLatin1Char('"'));
 
-    qv::data::TClientDataSet* ds = cdsEmpArquivo();
+    const DocumentosEmpresa ds = cdsEmpArquivo();
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetAsInteger(empCodigo);
+    ds.Params().EMPCODIGO().SetAsInteger(empCodigo);
     ds->Open();
     QString like = descricao;
     like.replace(QLatin1Char('\''), QStringLiteral("''"));
-    ds->SetFilter(QStringLiteral("ARQDESCRICAO like '%") + like + QStringLiteral("%'"));
+    ds->SetFilter(DocumentosEmpresa::Campo::ARQDESCRICAO + QStringLiteral(" like '%") + like + QStringLiteral("%'"));
     ds->SetFiltered(true);
     const QString zip = junta(pasta, arquivoZip);
     if (QFileInfo::exists(zip))
@@ -528,7 +533,7 @@ void AnexarArquivoEmpresa(const QString& descricao, const QString& documento, co
     if (!ds->IsEmpty()) {
         f.Revisao = ds->RecordCount();
         ds->First();
-        f.Guid = ds->FieldByName(QStringLiteral("ARQGUID"))->AsString();
+        f.Guid = ds.ARQGUID()->AsString();
         CompactaArquivo(doc, zip);
         f.AoEscolher = [&f](TfrmGerenciamentoArquivo::Escolha e) {
             switch (e) {
@@ -551,15 +556,15 @@ void AnexarArquivoEmpresa(const QString& descricao, const QString& documento, co
         return;
     ds->SetFiltered(false);
     ds->Append();
-    ds->FieldByName(QStringLiteral("ARQCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empCodigo);
-    ds->FieldByName(QStringLiteral("ARQDESCRICAO"))->SetAsString(descricao);
-    ds->FieldByName(QStringLiteral("ARQGUID"))->SetAsString(guid);
-    ds->FieldByName(QStringLiteral("ARQTIPODOCUMENTO"))->SetAsInteger(tipoDocumento);
-    ds->FieldByName(QStringLiteral("ARQCHAVEREFERENCIA"))->SetAsInteger(chaveReferencia);
-    ds->FieldByName(QStringLiteral("ARQNOME"))->SetAsString(documento);
-    ds->FieldByName(QStringLiteral("ARQWEB"))->SetAsInteger(web ? 1 : 0);
+    ds.ARQCODIGO()->SetAsInteger(0);
+    ds.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+    ds.EMPCODIGO()->SetAsInteger(empCodigo);
+    ds.ARQDESCRICAO()->SetAsString(descricao);
+    ds.ARQGUID()->SetAsString(guid);
+    ds.ARQTIPODOCUMENTO()->SetAsInteger(tipoDocumento);
+    ds.ARQCHAVEREFERENCIA()->SetAsInteger(chaveReferencia);
+    ds.ARQNOME()->SetAsString(documento);
+    ds.ARQWEB()->SetAsInteger(web ? 1 : 0);
     CompactaArquivo(doc, zip);
     if (!SubirArquivoAWS(pasta, arquivoZip, guid)) {
         ds->Cancel();
@@ -572,11 +577,10 @@ void AnexarArquivoEmpresa(const QString& descricao, const QString& documento, co
     ds->ApplyUpdates(0);
     ds->Refresh();
     if (chaveReferencia > 0 && (tipoDocumento == 3 || tipoDocumento == 4 || tipoDocumento == 5)) {
-        ds->SetFilter(QStringLiteral("ARQGUID = ") + aspas(guid));
+        ds->SetFilter(DocumentosEmpresa::Campo::ARQGUID + QStringLiteral(" = ") + aspas(guid));
         ds->SetFiltered(true);
         if (!ds->IsEmpty())
-            geraRegistroAssinatura(
-                ds->FieldByName(QStringLiteral("ARQCODIGO"))->AsInteger(), chaveReferencia, tipoDocumento);
+            geraRegistroAssinatura(ds.ARQCODIGO()->AsInteger(), chaveReferencia, tipoDocumento);
         ds->SetFiltered(false);
     }
 }

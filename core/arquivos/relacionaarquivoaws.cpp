@@ -1,6 +1,7 @@
 #include "core/arquivos/relacionaarquivoaws.h"
 
 #include "core/arquivos/armazenamento.h"
+#include "core/catalog/ArqMain.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/util/arquivos.h"
 #include "core/util/cursor.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-qv::data::TClientDataSet* anexos()
+catalogo::ArqMain::cdsNucArquivos anexos()
 {
-    return ContextoArmazenamentoArquivos();
+    return catalogo::ArqMain::cdsNucArquivos(ContextoArmazenamentoArquivos());
 }
 
 // Screen code of the include and delete buttons.
@@ -45,13 +46,9 @@ TfrmRelacionaArquivoAWS::TfrmRelacionaArquivoAWS(QWidget* parent) : TfrmPadrao(p
     grdArquivos = new qv::ui::TDBGrid(this);
     grdArquivos->setObjectName(QStringLiteral("grdArquivos"));
     grdArquivos->SetDataSource(dsArquivos);
-    qv::ui::TGridColumn arquivo;
-    arquivo.FieldName = QStringLiteral("ARQDESCRICAO");
-    arquivo.Caption = QStringLiteral("Arquivo");
-    arquivo.Width = 380;
-    grdArquivos->AddColumn(arquivo);
-    grdArquivos->AddCheckColumn(
-        QStringLiteral("ARQWEB"), QStringLiteral("Exibir Web"), QStringLiteral("1"), QStringLiteral("0"));
+    using C = catalogo::ArqMain::cdsNucArquivos::Campo;
+    grdArquivos->AddColumns({{C::ARQDESCRICAO, QStringLiteral("Arquivo"), 380}});
+    grdArquivos->AddCheckColumn(C::ARQWEB, QStringLiteral("Exibir Web"), QStringLiteral("1"), QStringLiteral("0"));
     root->addWidget(grdArquivos);
     auto* botoes = new QHBoxLayout;
     btnIncluir
@@ -81,16 +78,16 @@ void TfrmRelacionaArquivoAWS::RelacionarArquivo(
     int cliCodigo, int nucCodigo, const QString& tabela, int chave1, int chave2, int tp)
 {
     CursorTela(Qt::WaitCursor);
-    qv::data::TClientDataSet* ds = anexos();
+    const auto ds = anexos();
     try {
         ds->Close();
-        ds->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(cliCodigo);
-        ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(nucCodigo);
-        ds->Params().ParamByName(QStringLiteral("ARQTABELA")).SetAsString(tabela);
-        ds->Params().ParamByName(QStringLiteral("ARQLOCALIZADOR")).SetAsString(QString());
-        ds->Params().ParamByName(QStringLiteral("CHAVE1")).SetAsInteger(chave1);
-        ds->Params().ParamByName(QStringLiteral("CHAVE2")).SetAsInteger(chave2);
-        ds->Params().ParamByName(QStringLiteral("TP")).SetAsInteger(tp);
+        ds.Params().CLICODIGO().SetAsInteger(cliCodigo);
+        ds.Params().NUCCODIGO().SetAsInteger(nucCodigo);
+        ds.Params().ARQTABELA().SetAsString(tabela);
+        ds.Params().ARQLOCALIZADOR().SetAsString(QString());
+        ds.Params().CHAVE1().SetAsInteger(chave1);
+        ds.Params().CHAVE2().SetAsInteger(chave2);
+        ds.Params().TP().SetAsInteger(tp);
         ds->Open();
     } catch (...) {
         CursorTela(Qt::ArrowCursor);
@@ -128,7 +125,7 @@ void TfrmRelacionaArquivoAWS::btnIncluirClick()
     a.SetArqDir(caminho);
     a.SetArqWeb(QStringLiteral("S"));
     a.Enviar(true, true, QString());
-    qv::data::TClientDataSet* ds = anexos();
+    const auto ds = anexos();
     if (ds->Active()) {
         ds->ApplyUpdates(0);
         ds->Refresh();
@@ -137,7 +134,7 @@ void TfrmRelacionaArquivoAWS::btnIncluirClick()
 
 void TfrmRelacionaArquivoAWS::btnExcluirClick()
 {
-    qv::data::TClientDataSet* ds = anexos();
+    const auto ds = anexos();
     if (!ds->Active() || ds->IsEmpty())
         return;
     if (!MsgConfirma(QStringLiteral("Deseja apagar o arquivo?")))
@@ -148,20 +145,19 @@ void TfrmRelacionaArquivoAWS::btnExcluirClick()
 
 void TfrmRelacionaArquivoAWS::btnVisAnexoClick()
 {
-    qv::data::TClientDataSet* ds = anexos();
+    const auto ds = anexos();
     if (!ds->Active() || ds->IsEmpty())
         return;
     QString pasta = PastaTemporaria();
     while (pasta.endsWith(QLatin1Char('/')) || pasta.endsWith(QLatin1Char('\\')))
         pasta.chop(1);
-    if (!BaixarArquivoAWS(ds->FieldByName(QStringLiteral("ARQGUID"))->AsString(), pasta,
-            ds->FieldByName(QStringLiteral("ARQDESCRICAO"))->AsString(), QString(), true))
+    if (!BaixarArquivoAWS(ds.ARQGUID()->AsString(), pasta, ds.ARQDESCRICAO()->AsString(), QString(), true))
         MensagemErro(QStringLiteral("Ocorreu um erro ao visualizar o arquivo!"), QStringLiteral("Atenção"));
 }
 
 void TfrmRelacionaArquivoAWS::ExibirWebAlterado()
 {
-    qv::data::TClientDataSet* ds = anexos();
+    const auto ds = anexos();
     if (ds->Active() && ds->ChangeCount() > 0)
         ds->ApplyUpdates(0);
 }

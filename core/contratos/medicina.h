@@ -4,6 +4,7 @@
 #include "core/contratos/contrato.h"
 
 #include <QDate>
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -38,16 +39,17 @@ struct TExame {
         : ExaCodigo(pExaCodigo), ExaNomeComercial(std::move(pExaNomeComercial)), ExaAteTipo(pExaAteTipo)
     {
     }
-    // The map form of the search's EXAMES list.
+    // The keys of the map form (the search's EXAMES list), written once here.
+    static constexpr QLatin1String EXACODIGO{"EXACODIGO"};
+    static constexpr QLatin1String EXANOMECOMERCIAL{"EXANOMECOMERCIAL"};
+    static constexpr QLatin1String EXAATETIPO{"EXAATETIPO"};
     QVariantMap ParaMapa() const
     {
-        return {{QStringLiteral("EXACODIGO"), ExaCodigo}, {QStringLiteral("EXANOMECOMERCIAL"), ExaNomeComercial},
-            {QStringLiteral("EXAATETIPO"), ExaAteTipo}};
+        return {{EXACODIGO, ExaCodigo}, {EXANOMECOMERCIAL, ExaNomeComercial}, {EXAATETIPO, ExaAteTipo}};
     }
     static TExame DeMapa(const QVariantMap& m)
     {
-        return TExame(m.value(QStringLiteral("EXACODIGO")).toInt(),
-            m.value(QStringLiteral("EXANOMECOMERCIAL")).toString(), m.value(QStringLiteral("EXAATETIPO")).toInt());
+        return TExame(m.value(EXACODIGO).toInt(), m.value(EXANOMECOMERCIAL).toString(), m.value(EXAATETIPO).toInt());
     }
 };
 

@@ -6,7 +6,7 @@
 // refused delete put back, and the list read again for its master's key.
 //
 //   TAbaLista lista(tsContatos, dsEmpContato, "grdContatos", {.rotulo = "lblEmpresaContatos"});
-//   lista.grade->AddColumn(QStringLiteral("CTONOME"), QStringLiteral("Nome"), 220);
+//   lista.grade->AddColumn(nomesEmpresa::cdsEmpContato::Campo::CTONOME, QStringLiteral("Nome"), 220);
 //   btnIncContato = lista.Botao("btnIncContato", QStringLiteral("Novo"), 3001001, this, &TAba::btnIncContatoClick);
 //
 // The buttons' handlers are the tab's own; they call EditaLinha, ExcluiLinha

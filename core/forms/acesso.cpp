@@ -1,5 +1,6 @@
 #include "core/forms/acesso.h"
 
+#include "core/catalog/ArqMain.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/pagecontrol.h"
@@ -62,8 +63,10 @@ std::optional<TNivelAcesso> NivelDoDataSet(qv::data::TClientDataSet* cds, const 
 {
     if (!cds || !cds->Active())
         return std::nullopt;
-    const QVariant v = cds->Lookup(QStringLiteral("SRTCODIGO"), srtCodigo,
-        QStringLiteral("SRTCODIGO;NIVINCLUI;NIVALTERA;NIVEXCLUI;NIVVISUALIZA;NIVIMPRIME;NIVOPERA"));
+    using C = catalogo::ArqMain::cdsControleNivelAcesso::Campo;
+    const QVariant v = cds->Lookup(C::SRTCODIGO, srtCodigo,
+        QStringList{C::SRTCODIGO, C::NIVINCLUI, C::NIVALTERA, C::NIVEXCLUI, C::NIVVISUALIZA, C::NIVIMPRIME, C::NIVOPERA}
+            .join(QLatin1Char(';')));
     const QVariantList l = v.toList();
     // Lookup's match is exact; the code is compared again for its case.
     if (l.size() != 7 || l[0].toString() != srtCodigo)

@@ -16,12 +16,13 @@
 //   class TfrmEmpCargoManut : public TfrmPadraoFilho {
 //   public:
 //       explicit TfrmEmpCargoManut(QWidget* parent = nullptr)
-//           : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->cdsEmpCargo)
+//           : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->cdsCargo)
 //       {
+//           using C = nomesEmpresa::cdsCargo::Campo; // the catalog's typed names
 //           setObjectName(QStringLiteral("frmEmpCargoManut"));
-//           Campos(2).Campo({QStringLiteral("CARNOME"), QStringLiteral("Cargo")}, 2);
+//           Campos(2).Campo({C::CGONOME, QStringLiteral("Cargo")}, 2);
 //           Campos().Monta();
-//           Exige({{QStringLiteral("CARNOME"), QStringLiteral("Cargo inválido!")}});
+//           Exige({{C::CGONOME, QStringLiteral("Cargo inválido!")}});
 //       }
 //   };
 #include "core/forms/padraomanut.h"

@@ -6,16 +6,17 @@
 // the catalog entry) unless the entry overrides them; custom widgets take their
 // place in the list like any field.
 //
+//   using C = nomesEmpresa::cdsEmpresa::Campo; // the catalog's typed names
 //   TPainelCampos p(pnlManutencao, dsDados, 3);
-//   p.Campo({"EMPCODIGO"})
-//    .Campo({"EMPRAZAOSOCIAL", "Razão Social", 60}, 2)
-//    .Campo({"EMPCNPJ", {}, 0, "99.999.999/9999-99;0;_"})
-//    .Campo({"EMPATIVO", "Ativa", 0, {}, TipoCampo::Marca, {"1", "0"}})
+//   p.Campo({C::EMPCODIGO})
+//    .Campo({C::EMPRAZAOSOCIAL, "Razão Social", 60}, 2)
+//    .Campo({C::EMPCNPJ, {}, 0, "99.999.999/9999-99;0;_"})
+//    .Campo({C::EMPATIVA, "Ativa", 0, {}, TipoCampo::Marca, {"1", "0"}})
 //    .Widget("Situação", lblSituacao)
 //    .Quebra()
-//    .Campo({"EMPOBSERVACAO"}, 3);
+//    .Campo({C::EMPOBSERVACAO}, 3);
 //   p.Monta();
-//   auto* edt = p.Controle<qv::ui::TDBEdit>("EMPRAZAOSOCIAL");
+//   auto* edt = p.Controle<qv::ui::TDBEdit>(C::EMPRAZAOSOCIAL);
 //
 // A dialog whose controls are made by hand (a code with its search, a picture,
 // a group of options) makes them over the panel's source (Liga, Marca, Opcoes)

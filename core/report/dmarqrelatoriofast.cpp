@@ -1,5 +1,7 @@
 #include "core/report/dmarqrelatoriofast.h"
 
+#include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqRelatorioFast.h"
 #include "core/report/vinculos.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
@@ -180,17 +182,22 @@ TdmArqRelatorioFast::TdmArqRelatorioFast(QObject* owner) : QObject(owner)
             {ParamRelatorio::DATAFIM.data(), FieldType::Date}, {"TP1", FieldType::Integer},
             {ParamRelatorio::EXACODIGO.data(), FieldType::Integer}, {"TP2", FieldType::Integer},
             {ParamRelatorio::EMPCODIGO.data(), FieldType::Integer}, {"TP3", FieldType::Integer}});
-    cdsTotalExameProtocolo = novoDataSet(this, "cdsTotalExameProtocolo", nullptr, nullptr, {});
-    cdsTotalExameProtocolo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXACODIGO"), FieldType::Integer));
-    cdsTotalExameProtocolo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXANOME"), FieldType::String, 60));
-    cdsTotalExameProtocolo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("TOTAL"), FieldType::Integer));
+    // The protocol's totals per exam, kept in memory in the order of the exam's code.
+    namespace nrf = catalogo::ArqRelatorioFast;
+    cdsTotalExameProtocolo = novoDataSet(this, nrf::cdsTotalExameProtocolo::Nome.data(), nullptr, nullptr, {});
+    for (const qv::data::TFieldDef& f : qv::catalog::fieldDefs(
+             *qv::catalog::builtin().dataSet(QStringLiteral("TdmArqRelatorioFast"), nrf::cdsTotalExameProtocolo::Nome)))
+        cdsTotalExameProtocolo->FieldDefs().Add(f);
     cdsTotalExameProtocolo->CreateDataSet();
-    cdsTotalExameProtocolo->SetIndexFieldNames(QStringLiteral("EXACODIGO"));
+    cdsTotalExameProtocolo->SetIndexFieldNames(nrf::cdsTotalExameProtocolo::Campo::EXACODIGO);
+    // The performed exams: the query module's provider, with its parameters.
+    using PR = catalogo::ArqConsulta::cdsRelExaRealizado::Param;
     cdsRelExaRealizado = novoDataSet(this, "cdsRelExaRealizado", "dspRelExaRealizado", "cbConsulta",
-        {{"TIPOPARAMETRO", FieldType::Integer}, {"EMPCODIGO", FieldType::Integer}, {"SETCODIGO", FieldType::Integer},
-            {"FUNCODIGO", FieldType::Integer}, {"POSCODIGO", FieldType::Integer},
-            {"TIPOPARAMETRO2", FieldType::Integer}, {"TIPOEXAME", FieldType::String},
-            {"TIPOPARAMETRO1", FieldType::Integer}, {"DATAINICIAL", FieldType::Date}, {"DATAFINAL", FieldType::Date}});
+        {{PR::TIPOPARAMETRO.data(), FieldType::Integer}, {PR::EMPCODIGO.data(), FieldType::Integer},
+            {PR::SETCODIGO.data(), FieldType::Integer}, {PR::FUNCODIGO.data(), FieldType::Integer},
+            {PR::POSCODIGO.data(), FieldType::Integer}, {PR::TIPOPARAMETRO2.data(), FieldType::Integer},
+            {PR::TIPOEXAME.data(), FieldType::String}, {PR::TIPOPARAMETRO1.data(), FieldType::Integer},
+            {PR::DATAINICIAL.data(), FieldType::Date}, {PR::DATAFINAL.data(), FieldType::Date}});
     cdsCertVencido = novoDataSet(this, "cdsCertVencido", "dspRelCertVencido", "cbTecCadastro",
         {{"TP1", FieldType::Integer}, {ParamRelatorio::EMPCODIGO.data(), FieldType::Integer},
             {ParamRelatorio::DATAINI.data(), FieldType::Date}, {ParamRelatorio::DATAFIM.data(), FieldType::Date}});

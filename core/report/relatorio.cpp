@@ -1,5 +1,7 @@
 #include "core/report/relatorio.h"
 
+#include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
 #include "core/report/vinculos.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
@@ -22,6 +24,7 @@ TClientDataSet* dataSet(const QString& modulo, const QString& nome)
     return ds;
 }
 
+// The parameter of that name, made when the set was built without it.
 qv::data::TParam& param(TClientDataSet* ds, const QString& nome, FieldType tipo)
 {
     if (qv::data::TParam* p = ds->Params().FindParam(nome))
@@ -44,17 +47,20 @@ QString gravaNaPastaTemporaria(const QString& nome, const QByteArray& conteudo)
     return caminho;
 }
 
-void carregaModelo(const QString& dataSetModelo, const QString& padrao, int pModelo, int pNucleo, QString& pCaminho)
+// A document's template: the núcleo's model of that code from the query module's
+// set of its kind (Modelos: the set's typed names), else the standard template.
+template <typename Modelos> void carregaModelo(const QString& padrao, int pModelo, int pNucleo, QString& pCaminho)
 {
-    TClientDataSet* cds = dataSet(QStringLiteral("dmArqConsulta"), dataSetModelo);
+    using P = typename Modelos::Param;
+    const Modelos cds(dataSet(QStringLiteral("dmArqConsulta"), Modelos::Nome));
     cds->Close();
-    param(cds, QStringLiteral("NUCCODIGO"), FieldType::Integer).SetAsInteger(pNucleo);
-    param(cds, QStringLiteral("MODCODIGO"), FieldType::Integer).SetAsInteger(pModelo);
+    param(cds, P::NUCCODIGO, FieldType::Integer).SetAsInteger(pNucleo);
+    param(cds, P::MODCODIGO, FieldType::Integer).SetAsInteger(pModelo);
     cds->Open();
     if (!cds->IsEmpty()) {
-        const QString origem = cds->FieldByName(QStringLiteral("MODCAMINHO"))->AsString().trimmed();
+        const QString origem = cds.MODCAMINHO()->AsString().trimmed();
         if (!origem.isEmpty()) {
-            pCaminho = gravaNaPastaTemporaria(origem, cds->FieldByName(QStringLiteral("MODFORMULARIO"))->AsBytes());
+            pCaminho = gravaNaPastaTemporaria(origem, cds.MODFORMULARIO()->AsBytes());
             return;
         }
     }
@@ -83,18 +89,19 @@ QString NomeArquivoRelatorio(const QString& nome)
 
 void CarregaRelatorio(const QString& pRelatorio, int pNucleo, QString& pCaminho)
 {
-    TClientDataSet* cds = dataSet(QStringLiteral("dmArqMain"), QStringLiteral("cdsRelatorio"));
+    using R = catalogo::ArqMain::cdsRelatorio;
+    const R cds(dataSet(QStringLiteral("dmArqMain"), R::Nome));
     // The server answers the rows of the name, whatever their núcleo; which rows a
     // session may see is the server's business.
     cds->Close();
     cds->SetFiltered(false);
     cds->SetFilter(QString());
-    param(cds, QStringLiteral("TIPOPARAMETRO"), FieldType::Integer).SetAsInteger(1);
-    param(cds, QStringLiteral("RELNOME"), FieldType::String).SetAsString(pRelatorio);
+    param(cds, R::Param::TIPOPARAMETRO, FieldType::Integer).SetAsInteger(1);
+    param(cds, R::Param::RELNOME, FieldType::String).SetAsString(pRelatorio);
     cds->Open();
 
     // The núcleo's own row; without one, the first row the server returned.
-    cds->SetFilter(QStringLiteral("NUCCODIGO=") + QString::number(pNucleo));
+    cds->SetFilter(R::Campo::NUCCODIGO + QLatin1Char('=') + QString::number(pNucleo));
     cds->SetFiltered(true);
     if (cds->IsEmpty()) {
         cds->SetFiltered(false);
@@ -105,8 +112,7 @@ void CarregaRelatorio(const QString& pRelatorio, int pNucleo, QString& pCaminho)
         return;
     }
     cds->First();
-    pCaminho = gravaNaPastaTemporaria(cds->FieldByName(QStringLiteral("RELNOME"))->AsString(),
-        cds->FieldByName(QStringLiteral("RELRELATORIO"))->AsBytes());
+    pCaminho = gravaNaPastaTemporaria(cds.RELNOME()->AsString(), cds.RELRELATORIO()->AsBytes());
 }
 
 QString CarregaRelatorio(const QString& pRelatorio, int pNucleo)
@@ -118,15 +124,16 @@ QString CarregaRelatorio(const QString& pRelatorio, int pNucleo)
 
 void CarregaModeloLaudo(int pModelo, int pNucleo, QString& pCaminho)
 {
-    carregaModelo(QStringLiteral("cdsModeloLaudo"), QStringLiteral("InsalubPericulo.fr3"), pModelo, pNucleo, pCaminho);
+    carregaModelo<catalogo::ArqConsulta::cdsModeloLaudo>(
+        QStringLiteral("InsalubPericulo.fr3"), pModelo, pNucleo, pCaminho);
 }
 
 void CarregaModeloPPRA(int pModelo, int pNucleo, QString& pCaminho)
 {
-    carregaModelo(QStringLiteral("cdsModeloPPRA"), QStringLiteral("PPRA.fr3"), pModelo, pNucleo, pCaminho);
+    carregaModelo<catalogo::ArqConsulta::cdsModeloPPRA>(QStringLiteral("PPRA.fr3"), pModelo, pNucleo, pCaminho);
 }
 
 void CarregaModeloPCMSO(int pModelo, int pNucleo, QString& pCaminho)
 {
-    carregaModelo(QStringLiteral("cdsModeloPCMSO"), QStringLiteral("PCMSO.fr3"), pModelo, pNucleo, pCaminho);
+    carregaModelo<catalogo::ArqConsulta::cdsModeloPCMSO>(QStringLiteral("PCMSO.fr3"), pModelo, pNucleo, pCaminho);
 }

@@ -1,5 +1,6 @@
 #include "core/report/restricaofinanceira.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/report/dmarqrelatoriofast.h"
 #include "core/report/relatorio.h"
 #include "core/report/vinculos.h"
@@ -20,13 +21,13 @@ void RelatorioEmpresasRestricaoFinanceira(int pNucleo, const QString& pUsuario)
                 QApplication::restoreOverrideCursor();
         }
     } cursor;
-    qv::data::TClientDataSet* cds
-        = DataSetDoModulo(QStringLiteral("dmArqConsulta"), QStringLiteral("cdsEmpBloqFaturamento"));
+    using B = catalogo::ArqConsulta::cdsEmpBloqFaturamento;
+    qv::data::TClientDataSet* cds = DataSetDoModulo(QStringLiteral("dmArqConsulta"), B::Nome);
     if (!cds)
-        throw qv::data::EDatabaseError(QStringLiteral("dmArqConsulta.cdsEmpBloqFaturamento não está disponível"));
+        throw qv::data::EDatabaseError(QStringLiteral("dmArqConsulta.%1 não está disponível").arg(B::Nome));
     cds->Close();
-    qv::data::TParam* p = cds->Params().FindParam(QStringLiteral("NUCCODIGO"));
-    (p ? *p : cds->Params().CreateParam(FieldType::Integer, QStringLiteral("NUCCODIGO"))).SetAsInteger(pNucleo);
+    qv::data::TParam* p = cds->Params().FindParam(B::Param::NUCCODIGO);
+    (p ? *p : cds->Params().CreateParam(FieldType::Integer, B::Param::NUCCODIGO)).SetAsInteger(pNucleo);
     cds->Open();
     if (cds->IsEmpty()) {
         QApplication::restoreOverrideCursor();

@@ -2,6 +2,7 @@
 
 #include "core/catalog/ArqCadastroGeral.h"
 #include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqRelatorioFast.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -396,12 +397,11 @@ void TfrmExaProtocoloEmite::btnImprimirClick()
             }
             proxy.ExaProtocolo(Sessao.NucCodigo, exame, ds.FEACODIGO()->AsInteger(), numero);
         }
-        // The report module's own totals, built in code: no catalog entry names them.
-        TClientDataSet* tot = modulo->cdsTotalExameProtocolo;
-        if (tot->Locate(QStringLiteral("EXACODIGO"), exame)) {
+        // The report module's totals per exam.
+        const catalogo::ArqRelatorioFast::cdsTotalExameProtocolo tot(modulo->cdsTotalExameProtocolo);
+        if (tot->Locate(catalogo::ArqRelatorioFast::cdsTotalExameProtocolo::Campo::EXACODIGO, exame)) {
             tot->Edit();
-            tot->FieldByName(QStringLiteral("TOTAL"))
-                ->SetAsInteger(tot->FieldByName(QStringLiteral("TOTAL"))->AsInteger() + 1);
+            tot.TOTAL()->SetAsInteger(tot.TOTAL()->AsInteger() + 1);
             tot->Post();
         } else {
             tot->AppendRecord({exame,

@@ -109,10 +109,4 @@ bool Editando(TClientDataSet* ds)
     return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
 }
 
-QString AssinaturaDaLinha(TClientDataSet* ds)
-{
-    // Any list's row: every editing entry carries its signature under this name.
-    return TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString();
-}
-
 } // namespace qv::registry::cliente

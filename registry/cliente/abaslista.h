@@ -62,7 +62,11 @@ QString RazaoSocialEmpresa();
 bool TemLinhas(qv::data::TClientDataSet* ds);
 // Whether it is being edited or inserted.
 bool Editando(qv::data::TClientDataSet* ds);
-// The stamp (ASSINA) of the current row; empty when there is no row.
-QString AssinaturaDaLinha(qv::data::TClientDataSet* ds);
+// The stamp (ASSINA) of the current row of a list given by its catalog's typed
+// set; empty when there is no row.
+template <typename Lista> QString AssinaturaDaLinha(const Lista& lista)
+{
+    return TemLinhas(lista) ? lista.ASSINA()->AsString() : QString();
+}
 
 } // namespace qv::registry::cliente

@@ -82,7 +82,7 @@ TcxButton* botao(QWidget* pai, QHBoxLayout* barra, const char* nome, const QStri
 }
 
 // The "Assinatura" button of a tab's row: the stamp of the list's current row.
-TcxButton* botaoAssinatura(QWidget* pai, QHBoxLayout* barra, const char* nome, TClientDataSet* ds)
+template <typename Lista> TcxButton* botaoAssinatura(QWidget* pai, QHBoxLayout* barra, const char* nome, Lista ds)
 {
     return botao(
         pai, barra, nome, QStringLiteral("Assinatura"), 1, -1, [ds] { MostraAssinatura(AssinaturaDaLinha(ds)); });

@@ -281,7 +281,7 @@ TClientePrestadores::TClientePrestadores(TContextoCliente* form, qv::ui::TTabShe
         aba.botoes->addWidget(b);
         return b;
     };
-    auto assinatura = [](const TAbaLista& aba, const char* nome, TClientDataSet* ds) {
+    auto assinatura = [](const TAbaLista& aba, const char* nome, auto ds) {
         auto* b = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, nome, QStringLiteral("Assinatura"), 1);
         aba.botoes->insertWidget(0, b);
         TfrmPadrao::LigaBotao(b, b, [ds] {
