@@ -3,6 +3,7 @@
 #include "core/catalog/ArqCadastroGeral.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
+#include "platform/data/datasethelpers.h"
 
 namespace nomesCadastroGeral = catalogo::ArqCadastroGeral;
 
@@ -15,16 +16,15 @@ bool TdmArqCadastroGeral::TelaNivelAcessoAberta = false;
 
 namespace {
 
-QString texto(TClientDataSet* ds, const char* campo)
+// The defaults of a new document model (PPRA, LTCAT): every absent risk kind
+// printed, the professional's signature not.
+template <class D> void padroesModelo(TClientDataSet* d)
 {
-    TField* f = ds->FindField(QLatin1String(campo));
-    return f ? f->AsString() : QString();
-}
-
-void define(TClientDataSet* ds, const char* campo, const QVariant& v)
-{
-    if (TField* f = ds->FindField(QLatin1String(campo)))
-        f->SetValue(v);
+    const D m(d);
+    for (TField* f : {m.MODGERARRISFISICOAUSENTE(), m.MODGERARRISQUIMICOAUSENTE(), m.MODGERARRISBIOLOGICOAUSENTE(),
+             m.MODGERARRISERGONOMICOAUSENTE(), m.MODGERARRISACIDENTEAUSENTE()})
+        f->SetValue(1);
+    m.MODEXIBEASSINATURAPROFISSIONAL()->SetValue(0);
 }
 
 // The phone as an integer formatted "0000-0000" (0 when it is not a number): a
@@ -65,14 +65,6 @@ QString TdmArqCadastroGeral::DescDiaSemana(int dia)
     return dia >= 2 && dia <= 6 ? QString::fromUtf8(nomes[dia - 2]) : QString();
 }
 
-void TdmArqCadastroGeral::reabre(TClientDataSet* ds, const QList<QPair<QString, QVariant>>& params)
-{
-    ds->Close();
-    for (const auto& p : params)
-        ds->Params().ParamByName(p.first).SetValue(p.second);
-    ds->Open();
-}
-
 TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Catalog* catalogo)
     : TModuloDados(QStringLiteral("TdmArqCadastroGeral"), QStringLiteral("dmArqCadastroGeral"), owner, catalogo)
 {
@@ -85,33 +77,33 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
             continue;
         CriaDataSource(n == QLatin1String("cdsConsEmpCipa") ? QStringLiteral("dsEmpCipa") : n.mid(1), ds);
     }
-    auto ds = [this](const char* n) { return DataSet(QLatin1String(n)); };
-    cdsUsuario = ds("cdsUsuario");
-    cdsExame = ds("cdsExame");
-    cdsPAtendimento = ds("cdsPAtendimento");
-    cdsProDisponibilidade = ds("cdsProDisponibilidade");
-    cdsModeloPPRA = ds("cdsModeloPPRA");
-    cdsModeloLaudo = ds("cdsModeloLaudo");
-    cdsEmpCerFuncionario = ds("cdsEmpCerFuncionario");
-    cdsEmpCertificado = ds("cdsEmpCertificado");
-    cdsEmpresa = ds("cdsEmpresa");
-    cdsLaudoAudiometrico = ds("cdsLaudoAudiometrico");
-    cdsModeloPCMSO = ds("cdsModeloPCMSO");
-    cdsModeloAnexo = ds("cdsModeloAnexo");
-    cdsRisco = ds("cdsRisco");
-    cdsAgenteRisco = ds("cdsAgenteRisco");
-    cdsUnidadeRisco = ds("cdsUnidadeRisco");
-    cdsExameRisco = ds("cdsExameRisco");
-    cdsUnidadeRiscoLT = ds("cdsUnidadeRiscoLT");
-    cdsOcupacao = ds("cdsOcupacao");
-    cdsPerfilOcupacional = ds("cdsPerfilOcupacional");
-    cdsGrupoAcesso = ds("cdsGrupoAcesso");
-    cdsModulo = ds("cdsModulo");
-    cdsRotina = ds("cdsRotina");
-    cdsNivelAcesso = ds("cdsNivelAcesso");
-    cdsConsNucleo = ds("cdsConsNucleo");
-    cdsAteServico = ds("cdsAteServico");
-    cdsAteServicoDetalhe = ds("cdsAteServicoDetalhe");
+    namespace ng = nomesCadastroGeral;
+    cdsUsuario = DataSet(ng::cdsUsuario::Nome);
+    cdsExame = DataSet(ng::cdsExame::Nome);
+    cdsPAtendimento = DataSet(ng::cdsPAtendimento::Nome);
+    cdsProDisponibilidade = DataSet(ng::cdsProDisponibilidade::Nome);
+    cdsModeloPPRA = DataSet(ng::cdsModeloPPRA::Nome);
+    cdsModeloLaudo = DataSet(ng::cdsModeloLaudo::Nome);
+    cdsEmpCerFuncionario = DataSet(ng::cdsEmpCerFuncionario::Nome);
+    cdsEmpCertificado = DataSet(ng::cdsEmpCertificado::Nome);
+    cdsEmpresa = DataSet(ng::cdsEmpresa::Nome);
+    cdsLaudoAudiometrico = DataSet(ng::cdsLaudoAudiometrico::Nome);
+    cdsModeloPCMSO = DataSet(ng::cdsModeloPCMSO::Nome);
+    cdsModeloAnexo = DataSet(ng::cdsModeloAnexo::Nome);
+    cdsRisco = DataSet(ng::cdsRisco::Nome);
+    cdsAgenteRisco = DataSet(ng::cdsAgenteRisco::Nome);
+    cdsUnidadeRisco = DataSet(ng::cdsUnidadeRisco::Nome);
+    cdsExameRisco = DataSet(ng::cdsExameRisco::Nome);
+    cdsUnidadeRiscoLT = DataSet(ng::cdsUnidadeRiscoLT::Nome);
+    cdsOcupacao = DataSet(ng::cdsOcupacao::Nome);
+    cdsPerfilOcupacional = DataSet(ng::cdsPerfilOcupacional::Nome);
+    cdsGrupoAcesso = DataSet(ng::cdsGrupoAcesso::Nome);
+    cdsModulo = DataSet(ng::cdsModulo::Nome);
+    cdsRotina = DataSet(ng::cdsRotina::Nome);
+    cdsNivelAcesso = DataSet(ng::cdsNivelAcesso::Nome);
+    cdsConsNucleo = DataSet(ng::cdsConsNucleo::Nome);
+    cdsAteServico = DataSet(ng::cdsAteServico::Nome);
+    cdsAteServicoDetalhe = DataSet(ng::cdsAteServicoDetalhe::Nome);
     auto src = [this](const char* n) { return DataSource(QLatin1String(n)); };
     dsRisco = src("dsRisco");
     dsAgenteRisco = src("dsAgenteRisco");
@@ -122,87 +114,91 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
     dsRotina = src("dsRotina");
 
     // After insert: defaults.
-    cdsUsuario->AfterInsert = [](TClientDataSet* d) { define(d, "FLUSUBLOQUEADO", QStringLiteral("N")); };
-    cdsExame->AfterInsert = [](TClientDataSet* d) { define(d, "EXAIMPASO", 1); };
-    cdsPAtendimento->AfterInsert = [](TClientDataSet* d) { define(d, "PATTIPOAGENDA", 2); };
+    cdsUsuario->AfterInsert
+        = [](TClientDataSet* d) { ng::cdsUsuario(d).FLUSUBLOQUEADO()->SetValue(QStringLiteral("N")); };
+    cdsExame->AfterInsert = [](TClientDataSet* d) { ng::cdsExame(d).EXAIMPASO()->SetValue(1); };
+    cdsPAtendimento->AfterInsert = [](TClientDataSet* d) { ng::cdsPAtendimento(d).PATTIPOAGENDA()->SetValue(2); };
     cdsProDisponibilidade->AfterInsert = [](TClientDataSet* d) {
-        define(d, "PADCODIGO", 0);
-        define(d, "PADDIASEMANA", 2);
-        define(d, "PADTIPO", 2);
+        const ng::cdsProDisponibilidade p(d);
+        p.PADCODIGO()->SetValue(0);
+        p.PADDIASEMANA()->SetValue(2);
+        p.PADTIPO()->SetValue(2);
     };
-    auto modelo = [](TClientDataSet* d) {
-        for (const char* c : {"MODGERARRISFISICOAUSENTE", "MODGERARRISQUIMICOAUSENTE", "MODGERARRISBIOLOGICOAUSENTE",
-                 "MODGERARRISERGONOMICOAUSENTE", "MODGERARRISACIDENTEAUSENTE"})
-            define(d, c, 1);
-        define(d, "MODEXIBEASSINATURAPROFISSIONAL", 0);
+    cdsModeloPPRA->AfterInsert = [](TClientDataSet* d) {
+        padroesModelo<ng::cdsModeloPPRA>(d);
+        ng::cdsModeloPPRA(d).MODEPINOMECOMERCIAL()->SetValue(0);
     };
-    cdsModeloPPRA->AfterInsert = [modelo](TClientDataSet* d) {
-        modelo(d);
-        define(d, nomesCadastroGeral::cdsModeloPPRA::Campo::MODEPINOMECOMERCIAL.data(), 0);
-    };
-    cdsModeloLaudo->AfterInsert = modelo;
+    cdsModeloLaudo->AfterInsert = &padroesModelo<ng::cdsModeloLaudo>;
     cdsEmpCerFuncionario->AfterInsert = [this](TClientDataSet* d) {
-        for (const char* c : {"CERCODIGO", "EMPCODIGO", "CERDATA"})
-            define(d, c, cdsEmpCertificado->FieldByName(QLatin1String(c))->Value());
-        define(d, "FUNCODIGO", 0);
+        const ng::cdsEmpCerFuncionario f(d);
+        const ng::cdsEmpCertificado c(cdsEmpCertificado);
+        f.CERCODIGO()->SetValue(c.CERCODIGO()->Value());
+        f.EMPCODIGO()->SetValue(c.EMPCODIGO()->Value());
+        f.CERDATA()->SetValue(c.CERDATA()->Value());
+        f.FUNCODIGO()->SetValue(0);
     };
 
     // After scroll: dependent datasets.
     cdsEmpresa->AfterScroll = [this](TClientDataSet* d) {
-        reabre(cdsLaudoAudiometrico,
-            {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()},
-                {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo}});
+        using P = ng::cdsLaudoAudiometrico::Param;
+        qv::data::Reabre(cdsLaudoAudiometrico,
+            {{P::EMPCODIGO, ng::cdsEmpresa(d).EMPCODIGO()->Value()}, {P::NUCCODIGO, Sessao.NucCodigo}});
     };
     cdsEmpCertificado->AfterScroll = [this](TClientDataSet* d) {
-        const QDateTime data = d->FieldByName(QStringLiteral("CERDATA"))->AsDateTime();
-        reabre(cdsEmpCerFuncionario,
-            {{QStringLiteral("CERCODIGO"), d->FieldByName(QStringLiteral("CERCODIGO"))->Value()},
-                {QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()},
-                {QStringLiteral("CERDATA"), data.isValid() ? QVariant(data.date()) : QVariant()}});
+        using P = ng::cdsEmpCerFuncionario::Param;
+        const ng::cdsEmpCertificado c(d);
+        const QDateTime data = c.CERDATA()->AsDateTime();
+        qv::data::Reabre(cdsEmpCerFuncionario,
+            {{P::CERCODIGO, c.CERCODIGO()->Value()}, {P::EMPCODIGO, c.EMPCODIGO()->Value()},
+                {P::CERDATA, data.isValid() ? QVariant(data.date()) : QVariant()}});
     };
     cdsModeloPCMSO->AfterScroll = [this](TClientDataSet* d) {
-        reabre(cdsModeloAnexo,
-            {{QStringLiteral("MODCODIGO"), d->FieldByName(QStringLiteral("MODCODIGO"))->Value()},
-                {QStringLiteral("TIPO"), 2}});
+        using P = ng::cdsModeloAnexo::Param;
+        qv::data::Reabre(cdsModeloAnexo, {{P::MODCODIGO, ng::cdsModeloPCMSO(d).MODCODIGO()->Value()}, {P::TIPO, 2}});
     };
-    DataSet(nomesCadastroGeral::cdsProCredenciadosNuc::Nome)->AfterScroll = [](TClientDataSet*) {};
+    DataSet(ng::cdsProCredenciadosNuc::Nome)->AfterScroll = [](TClientDataSet*) {};
 
     // Data changes of the data sources.
     dsRisco->OnDataChange = [this](TDataSource*, TField*) {
-        reabre(cdsAgenteRisco,
-            {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
-                {QStringLiteral("RISCODIGO"), cdsRisco->FieldByName(QStringLiteral("RISCODIGO"))->Value()}});
+        using P = ng::cdsAgenteRisco::Param;
+        qv::data::Reabre(cdsAgenteRisco,
+            {{P::CLICODIGO, Sessao.CliCodigo}, {P::RISCODIGO, ng::cdsRisco(cdsRisco).RISCODIGO()->Value()}});
     };
     dsAgenteRisco->OnDataChange = [this](TDataSource*, TField*) {
-        reabre(cdsUnidadeRisco,
-            {{QStringLiteral("RISCODIGO"), cdsAgenteRisco->FieldByName(QStringLiteral("RISCODIGO"))->Value()},
-                {QStringLiteral("AGTCODIGO"), cdsAgenteRisco->FieldByName(QStringLiteral("AGTCODIGO"))->Value()}});
+        using P = ng::cdsUnidadeRisco::Param;
+        const ng::cdsAgenteRisco a(cdsAgenteRisco);
+        qv::data::Reabre(
+            cdsUnidadeRisco, {{P::RISCODIGO, a.RISCODIGO()->Value()}, {P::AGTCODIGO, a.AGTCODIGO()->Value()}});
     };
     dsUnidadeRisco->OnDataChange = [this](TDataSource*, TField*) {
-        const QList<QPair<QString, QVariant>> p
-            = {{QStringLiteral("RISCODIGO"), cdsUnidadeRisco->FieldByName(QStringLiteral("RISCODIGO"))->Value()},
-                {QStringLiteral("AGTCODIGO"), cdsUnidadeRisco->FieldByName(QStringLiteral("AGTCODIGO"))->Value()},
-                {QStringLiteral("UNICODIGO"), cdsUnidadeRisco->FieldByName(QStringLiteral("UNICODIGO"))->Value()}};
-        reabre(cdsExameRisco, p);
-        reabre(cdsUnidadeRiscoLT, p);
+        const ng::cdsUnidadeRisco u(cdsUnidadeRisco);
+        const QVariant risco = u.RISCODIGO()->Value();
+        const QVariant agente = u.AGTCODIGO()->Value();
+        const QVariant unidade = u.UNICODIGO()->Value();
+        using PE = ng::cdsExameRisco::Param;
+        qv::data::Reabre(cdsExameRisco, {{PE::RISCODIGO, risco}, {PE::AGTCODIGO, agente}, {PE::UNICODIGO, unidade}});
+        using PL = ng::cdsUnidadeRiscoLT::Param;
+        qv::data::Reabre(
+            cdsUnidadeRiscoLT, {{PL::RISCODIGO, risco}, {PL::AGTCODIGO, agente}, {PL::UNICODIGO, unidade}});
     };
     dsOcupacao->OnDataChange = [this](TDataSource*, TField* campo) {
         // Another row (or a posted one), not each field typed: a profile being
         // edited with its occupation is kept.
         if (campo)
             return;
-        reabre(cdsPerfilOcupacional,
-            {{QStringLiteral("CLICODIGO"), cdsOcupacao->FieldByName(QStringLiteral("CLICODIGO"))->Value()},
-                {QStringLiteral("TP"), 1},
-                {QStringLiteral("CBO"), cdsOcupacao->FieldByName(QStringLiteral("OCUCBO"))->AsString()}});
+        using P = ng::cdsPerfilOcupacional::Param;
+        const ng::cdsOcupacao o(cdsOcupacao);
+        qv::data::Reabre(cdsPerfilOcupacional,
+            {{P::CLICODIGO, o.CLICODIGO()->Value()}, {P::TP, 1}, {P::CBO, o.OCUCBO()->AsString()}});
     };
     auto niveis = [this](TDataSource*, TField*) {
         if (!TelaNivelAcessoAberta)
             return;
-        reabre(cdsNivelAcesso,
-            {{QStringLiteral("GRUCODIGO"), cdsGrupoAcesso->FieldByName(QStringLiteral("GRUCODIGO"))->Value()},
-                {QStringLiteral("MODCODIGO"), cdsRotina->FieldByName(QStringLiteral("MODCODIGO"))->AsString()},
-                {QStringLiteral("ROTCODIGO"), cdsRotina->FieldByName(QStringLiteral("ROTCODIGO"))->AsString()}});
+        using P = ng::cdsNivelAcesso::Param;
+        const ng::cdsRotina r(cdsRotina);
+        qv::data::Reabre(cdsNivelAcesso,
+            {{P::GRUCODIGO, ng::cdsGrupoAcesso(cdsGrupoAcesso).GRUCODIGO()->Value()},
+                {P::MODCODIGO, r.MODCODIGO()->AsString()}, {P::ROTCODIGO, r.ROTCODIGO()->AsString()}});
     };
     dsGrupoAcesso->OnDataChange = niveis;
     dsModulo->OnDataChange = niveis;
@@ -211,26 +207,28 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
 
     // Calculated fields.
     cdsConsNucleo->OnCalcFields = [](TClientDataSet* d) {
-        Endereco e{texto(d, "NUCTIPOENDERECO"), texto(d, "NUCENDERECO"), texto(d, "NUCENDERECONUMERO"),
-            texto(d, "NUCCOMPLEMENTO"), texto(d, "NUCBAIRRO"), texto(d, "NUCCEP"), texto(d, "NUCCIDADE"),
-            texto(d, "NUCESTADO"), texto(d, "NUCDDD1"), texto(d, "NUCTELEFONE1")};
-        define(d, "ENDERECOCOMPLETO", EnderecoCompleto(e));
-        define(d, "ENDERECOCOMPLETO2", EnderecoCompleto2(e));
+        const ng::cdsConsNucleo n(d);
+        const Endereco e{n.NUCTIPOENDERECO()->AsString(), n.NUCENDERECO()->AsString(),
+            n.NUCENDERECONUMERO()->AsString(), n.NUCCOMPLEMENTO()->AsString(), n.NUCBAIRRO()->AsString(),
+            n.NUCCEP()->AsString(), n.NUCCIDADE()->AsString(), n.NUCESTADO()->AsString(), n.NUCDDD1()->AsString(),
+            n.NUCTELEFONE1()->AsString()};
+        n.ENDERECOCOMPLETO()->SetValue(EnderecoCompleto(e));
+        n.ENDERECOCOMPLETO2()->SetValue(EnderecoCompleto2(e));
     };
     cdsAteServico->OnCalcFields = [](TClientDataSet* d) {
-        define(d, "CalcBoletoGerado",
-            d->FieldByName(QStringLiteral("ATEBOLETOGERADO"))->AsInteger() == 1 ? QStringLiteral("Sim")
-                                                                                : QStringLiteral("Não"));
+        const ng::cdsAteServico a(d);
+        a.CalcBoletoGerado()->SetValue(
+            a.ATEBOLETOGERADO()->AsInteger() == 1 ? QStringLiteral("Sim") : QStringLiteral("Não"));
     };
     cdsAteServicoDetalhe->OnCalcFields = [](TClientDataSet* d) {
         // Quantity times value, exact: the money of a billed item.
-        if (TField* total = d->FindField(QStringLiteral("Calc_ValorTotal")))
-            total->SetAsDecimal(d->FieldByName(QStringLiteral("SDEVALOR"))->AsDecimal()
-                * qint64(d->FieldByName(QStringLiteral("SDEQUANTIDADE"))->AsInteger()));
+        const ng::cdsAteServicoDetalhe i(d);
+        i.Calc_ValorTotal()->SetAsDecimal(i.SDEVALOR()->AsDecimal() * qint64(i.SDEQUANTIDADE()->AsInteger()));
     };
     cdsProDisponibilidade->OnCalcFields = [](TClientDataSet* d) {
-        const QString nome = DescDiaSemana(d->FieldByName(QStringLiteral("PADDIASEMANA"))->AsInteger());
-        define(d, "DescDiaSemana", nome.isEmpty() ? QVariant() : QVariant(nome));
+        const ng::cdsProDisponibilidade p(d);
+        const QString nome = DescDiaSemana(p.PADDIASEMANA()->AsInteger());
+        p.DescDiaSemana()->SetValue(nome.isEmpty() ? QVariant() : QVariant(nome));
     };
 }
 

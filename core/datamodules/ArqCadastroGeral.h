@@ -38,7 +38,6 @@ public:
     static QString DescDiaSemana(int dia);
 
 private:
-    void reabre(qv::data::TClientDataSet* ds, const QList<QPair<QString, QVariant>>& params);
     void cdsNivelAcessoBeforeClose();
 };
 

@@ -2,6 +2,7 @@
 #include "platform/sys/clock.h"
 
 #include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqPesquisa.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
 
@@ -9,6 +10,7 @@
 #include "core/util/assinatura.h"
 #include "core/util/datas.h"
 #include "core/util/texto.h"
+#include "platform/data/datasethelpers.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -43,41 +45,32 @@ std::function<QPair<QDate, QDate>()> TdmArqConsulta::PeriodoControleFaturamento;
 
 namespace {
 
-double num(TClientDataSet* d, const char* campo)
-{
-    TField* f = d->FindField(QLatin1String(campo));
-    return f ? f->AsFloat() : 0.0;
-}
-
-int inteiroConsulta(TClientDataSet* d, const char* campo)
-{
-    TField* f = d->FindField(QLatin1String(campo));
-    return f ? f->AsInteger() : 0;
-}
-
-QString textoConsulta(TClientDataSet* d, const char* campo)
-{
-    TField* f = d->FindField(QLatin1String(campo));
-    return f ? f->AsString() : QString();
-}
-
-void defineConsulta(TClientDataSet* d, const char* campo, const QVariant& v)
-{
-    if (TField* f = d->FindField(QLatin1String(campo)))
-        f->SetValue(v);
-}
-
 bool existe(const char* tela)
 {
     return TdmArqConsulta::TelaExiste && TdmArqConsulta::TelaExiste(QLatin1String(tela));
 }
 
-void reabreConsulta(TClientDataSet* ds, const QList<QPair<QString, QVariant>>& params)
+// The calculated fields of the dataset D of the module, computed over its typed
+// names.
+template <class D, class F> void calcula(const TdmArqConsulta* modulo, F passo)
 {
-    ds->Close();
-    for (const auto& p : params)
-        ds->Params().ParamByName(p.first).SetValue(p.second);
-    ds->Open();
+    modulo->DataSet(D::Nome)->OnCalcFields = [passo](TClientDataSet* d) { passo(D(d)); };
+}
+
+// An exam's total: the client's value in cents times the quantity.
+template <class D> void totalExame(const TdmArqConsulta* modulo)
+{
+    calcula<D>(modulo, [](const D& e) {
+        e.EXAVALORTOTAL()->SetValue(
+            TdmArqConsulta::ArredondaCentavos(e.EXAVALORCLIENTE()->AsFloat()) * e.FEAQUANTIDADE()->AsFloat());
+    });
+}
+
+// A pending exam's total in a quote: the quantity times the client's value.
+template <class D> void totalPendente(const TdmArqConsulta* modulo)
+{
+    calcula<D>(modulo,
+        [](const D& e) { e.EXAVALORTOTAL()->SetValue(e.EXAQUANTIDADE()->AsFloat() * e.EXAVALORCLIENTE()->AsFloat()); });
 }
 
 } // namespace
@@ -159,16 +152,11 @@ QString TdmArqConsulta::EnderecoCompletoTerceiro(const EnderecoTerceiro& e)
     return partes.join(QStringLiteral(" - "));
 }
 
-void TdmArqConsulta::liga(const QString& nome, const std::function<void(TClientDataSet*)>& calc)
-{
-    DataSet(nome)->OnCalcFields = calc;
-}
-
 int TdmArqConsulta::BuscaCodigoRisco(const QString& sRisco)
 {
+    using P = nomesConsulta::cdsRisco::Param;
     const auto cdsRisco = nomesConsulta::cdsRisco::De(this);
-    reabreConsulta(
-        cdsRisco, {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("RISDESCRICAO"), sRisco}});
+    qv::data::Reabre(cdsRisco, {{P::CLICODIGO, Sessao.CliCodigo}, {P::RISDESCRICAO, sRisco}});
     if (cdsRisco->IsEmpty())
         return -1;
     cdsRisco->First();
@@ -178,6 +166,7 @@ int TdmArqConsulta::BuscaCodigoRisco(const QString& sRisco)
 TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catalogo)
     : TModuloDados(QStringLiteral("TdmArqConsulta"), QStringLiteral("dmArqConsulta"), owner, catalogo)
 {
+    namespace nc = nomesConsulta;
     // The datasets read straight through the provider connection dscConsulta reach
     // the same server class as its broker, so they go through cbConsulta.
     Brokers = [](const QString& broker) -> qv::data::IAppServer* {
@@ -188,166 +177,170 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
     CriaDoCatalogo(GanchosModulo::Consulta());
     for (TClientDataSet* ds : DataSets())
         CriaDataSource(ds->objectName().mid(1), ds);
-    CriaDataSource(QStringLiteral("dsRelAudioConduta"), DataSet(nomesConsulta::cdsHistoricoAudiometrico::Nome));
+    CriaDataSource(QStringLiteral("dsRelAudioConduta"), DataSet(nc::cdsHistoricoAudiometrico::Nome));
 
-    DataSet(nomesConsulta::cdsCNAE::Nome)->ReadOnly = true;
-    DataSet(nomesConsulta::cdsTipoTelefone::Nome)->ReadOnly = true;
+    DataSet(nc::cdsCNAE::Nome)->ReadOnly = true;
+    DataSet(nc::cdsTipoTelefone::Nome)->ReadOnly = true;
     // Only the discounts.
-    TClientDataSet* desc = DataSet(nomesConsulta::cdsEmpFatAdicionalDesc::Nome);
-    desc->SetFilter(QStringLiteral("FATVALORTOTAL < 0"));
+    TClientDataSet* desc = DataSet(nc::cdsEmpFatAdicionalDesc::Nome);
+    desc->SetFilter(QString(nc::cdsEmpFatAdicionalDesc::Campo::FATVALORTOTAL) + QStringLiteral(" < 0"));
     desc->SetFiltered(true);
 
     // Dependent lists, while their screen exists.
-    DataSet(nomesConsulta::cdsEmpresa::Nome)->AfterScroll = [this](TClientDataSet* d) {
+    DataSet(nc::cdsEmpresa::Nome)->AfterScroll = [this](TClientDataSet* d) {
         if (existe("TfrmPesquisaAnaliseRisco"))
-            reabreConsulta(DataSet(nomesConsulta::cdsEmpAnaliseRisco::Nome),
-                {{QStringLiteral("EMPCODIGO"), nomesConsulta::cdsEmpresa(d).EMPCODIGO()->Value()}});
+            qv::data::Reabre(nc::cdsEmpAnaliseRisco::De(this),
+                {{nc::cdsEmpAnaliseRisco::Param::EMPCODIGO, nc::cdsEmpresa(d).EMPCODIGO()->Value()}});
     };
     DataSource(QStringLiteral("dsEmpresa"))->OnDataChange = [this](TDataSource*, TField*) {
         if (existe("TfrmEmpSetorPesquisa"))
-            reabreConsulta(DataSet(nomesConsulta::cdsSetor::Nome),
-                {{QStringLiteral("EMPCODIGO"), nomesConsulta::cdsEmpresa::De(this).EMPCODIGO()->Value()}});
+            qv::data::Reabre(nc::cdsSetor::De(this),
+                {{nc::cdsSetor::Param::EMPCODIGO, nc::cdsEmpresa::De(this).EMPCODIGO()->Value()}});
     };
-    DataSet(nomesConsulta::cdsRelEmpTerceiros::Nome)->AfterScroll = [this](TClientDataSet* d) {
+    DataSet(nc::cdsRelEmpTerceiros::Nome)->AfterScroll = [this](TClientDataSet* d) {
         if (!existe("TfrmRelControleFaturamento"))
             return;
+        using P = nc::cdsRelAdicionalTerceiros::Param;
         const QPair<QDate, QDate> periodo
             = PeriodoControleFaturamento ? PeriodoControleFaturamento() : QPair<QDate, QDate>();
-        reabreConsulta(DataSet(nomesConsulta::cdsRelAdicionalTerceiros::Nome),
-            {{QStringLiteral("EMPCODIGO"), nomesConsulta::cdsRelEmpTerceiros(d).EMPCODIGO()->Value()},
-                {QStringLiteral("DATAINICIAL"), periodo.first}, {QStringLiteral("DATAFINAL"), periodo.second}});
+        qv::data::Reabre(nc::cdsRelAdicionalTerceiros::De(this),
+            {{P::EMPCODIGO, nc::cdsRelEmpTerceiros(d).EMPCODIGO()->Value()}, {P::DATAINICIAL, periodo.first},
+                {P::DATAFINAL, periodo.second}});
     };
-    TClientDataSet* aprovacao = DataSet(nomesConsulta::cdsAtendimentoAprovacao::Nome);
+    TClientDataSet* aprovacao = DataSet(nc::cdsAtendimentoAprovacao::Nome);
     aprovacao->AfterScroll = [this](TClientDataSet* d) {
         if (d->ControlsDisabled())
             return;
-        reabreConsulta(DataSet(nomesConsulta::cdsArqAtendimento::Nome),
-            {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
-                {QStringLiteral("ARQCHAVE"), nomesConsulta::cdsAtendimentoAprovacao(d).ATECODIGO()->Value()},
-                {QStringLiteral("ARQLOCALIZADOR"), nomesConsulta::cdsAtendimentoAprovacao(d).LOCALIZADOR()->Value()}});
+        using P = nc::cdsArqAtendimento::Param;
+        const nc::cdsAtendimentoAprovacao a(d);
+        qv::data::Reabre(nc::cdsArqAtendimento::De(this),
+            {{P::CLICODIGO, Sessao.CliCodigo}, {P::NUCCODIGO, Sessao.NucCodigo}, {P::ARQCHAVE, a.ATECODIGO()->Value()},
+                {P::ARQLOCALIZADOR, a.LOCALIZADOR()->Value()}});
     };
     aprovacao->AfterPost = [](TClientDataSet* d) { d->ApplyUpdates(0); };
-    TClientDataSet* fila = DataSet(nomesConsulta::cdsTempFilaClinico::Nome);
+    TClientDataSet* fila = DataSet(nc::cdsTempFilaClinico::Nome);
     fila->BeforePost = [](TClientDataSet* d) {
-        if (TField* f = d->FindField(QStringLiteral("ASSINA")))
-            f->SetAsString(GeraAssinatura(f->AsString()));
+        TField* assina = nc::cdsTempFilaClinico(d).ASSINA();
+        assina->SetAsString(GeraAssinatura(assina->AsString()));
     };
     fila->AfterPost = [](TClientDataSet* d) { d->ApplyUpdates(0); };
-    DataSet(nomesConsulta::cdsAtendimentoExterno::Nome)->AfterInsert
-        = [](TClientDataSet* d) { defineConsulta(d, "ATECODIGO", 0); };
-    TClientDataSet* exaRealizado = DataSet(nomesConsulta::cdsRelExaRealizado::Nome);
+    DataSet(nc::cdsAtendimentoExterno::Nome)->AfterInsert
+        = [](TClientDataSet* d) { nc::cdsAtendimentoExterno(d).ATECODIGO()->SetValue(0); };
+    TClientDataSet* exaRealizado = DataSet(nc::cdsRelExaRealizado::Nome);
     exaRealizado->AfterOpen = [](TClientDataSet*) { QCoreApplication::processEvents(); };
     exaRealizado->AfterRefresh = [](TClientDataSet*) { QCoreApplication::processEvents(); };
-    DataSet(nomesConsulta::cdsPreviaFatAdm::Nome)->AfterScroll = [](TClientDataSet*) {};
-    DataSet(nomesConsulta::cdsPreviaFatAvulso::Nome)->AfterScroll = [](TClientDataSet*) {};
+    DataSet(nc::cdsPreviaFatAdm::Nome)->AfterScroll = [](TClientDataSet*) {};
+    DataSet(nc::cdsPreviaFatAvulso::Nome)->AfterScroll = [](TClientDataSet*) {};
 
     // Calculated fields.
-    liga(QStringLiteral("cdsAtendimentoAprovacao"), [](TClientDataSet* d) {
-        defineConsulta(d, "TIPOEXAMEDESC", DescricaoTipoExame(inteiroConsulta(d, "ATETIPOEXAME"), 9));
-        defineConsulta(d, "DESC_STATUS", StatusAtendimento(inteiroConsulta(d, "ATESTATUS")));
+    calcula<nc::cdsAtendimentoAprovacao>(this, [](const nc::cdsAtendimentoAprovacao& a) {
+        a.TIPOEXAMEDESC()->SetValue(DescricaoTipoExame(a.ATETIPOEXAME()->AsInteger(), 9));
+        a.DESC_STATUS()->SetValue(StatusAtendimento(a.ATESTATUS()->AsInteger()));
     });
-    liga(QStringLiteral("cdsRelPosAtendimento"), [](TClientDataSet* d) {
-        defineConsulta(d, "ATESTATUSDESC", StatusAtendimento(inteiroConsulta(d, "ATESTATUS")));
+    calcula<nc::cdsRelPosAtendimento>(this, [](const nc::cdsRelPosAtendimento& a) {
+        a.ATESTATUSDESC()->SetValue(StatusAtendimento(a.ATESTATUS()->AsInteger()));
     });
-    liga(QStringLiteral("cdsEmpFatAdicionalPosto"),
-        [](TClientDataSet* d) { defineConsulta(d, "FATOTTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
-    liga(QStringLiteral("cdsEmpFatAvulso"), [](TClientDataSet* d) {
-        defineConsulta(d, "CalcExaValorCliente", ArredondaCentavos(num(d, "EXAVALORCLIENTE")));
+    calcula<nc::cdsEmpFatAdicionalPosto>(this, [](const nc::cdsEmpFatAdicionalPosto& f) {
+        f.FATOTTAL()->SetValue(f.FATQUANTIDADE()->AsFloat() * f.FATVALOR()->AsFloat());
     });
-    for (const char* n : {"cdsEmpFatExame", "cdsEmpFatExameAvulso", "cdsEmpFatExamePosto"})
-        liga(QLatin1String(n), [](TClientDataSet* d) {
-            defineConsulta(d, "EXAVALORTOTAL", ArredondaCentavos(num(d, "EXAVALORCLIENTE")) * num(d, "FEAQUANTIDADE"));
-        });
-    liga(QStringLiteral("cdsEmpFatFixoAssessoria"), [](TClientDataSet* d) {
-        if (inteiroConsulta(d, "FATTIPO") == 5) {
-            const double excedente = std::max(0.0, num(d, "FATQUANTIDADE") - num(d, "FATQTDFUNCIONARIO"));
-            defineConsulta(d, "FATVALOROTOTAL", num(d, "FATVALORADICIONAL") * excedente + num(d, "FATVALOR"));
+    calcula<nc::cdsEmpFatAvulso>(this, [](const nc::cdsEmpFatAvulso& f) {
+        f.CalcExaValorCliente()->SetValue(ArredondaCentavos(f.EXAVALORCLIENTE()->AsFloat()));
+    });
+    totalExame<nc::cdsEmpFatExame>(this);
+    totalExame<nc::cdsEmpFatExameAvulso>(this);
+    totalExame<nc::cdsEmpFatExamePosto>(this);
+    calcula<nc::cdsEmpFatFixoAssessoria>(this, [](const nc::cdsEmpFatFixoAssessoria& f) {
+        const double quantidade = f.FATQUANTIDADE()->AsFloat();
+        const double valor = f.FATVALOR()->AsFloat();
+        if (f.FATTIPO()->AsInteger() == 5) {
+            const double excedente = std::max(0.0, quantidade - f.FATQTDFUNCIONARIO()->AsFloat());
+            f.FATVALOROTOTAL()->SetValue(f.FATVALORADICIONAL()->AsFloat() * excedente + valor);
         } else {
-            defineConsulta(d, "FATVALOROTOTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR"));
+            f.FATVALOROTOTAL()->SetValue(quantidade * valor);
         }
     });
-    liga(QStringLiteral("cdsPreviaFatAdmDet"), [](TClientDataSet* d) {
-        if (inteiroConsulta(d, "FATTIPO") == 5)
-            defineConsulta(d, "VALORTOTAL", num(d, "VALOR"));
+    calcula<nc::cdsPreviaFatAdmDet>(this, [](const nc::cdsPreviaFatAdmDet& f) {
+        const double valor = f.VALOR()->AsFloat();
+        if (f.FATTIPO()->AsInteger() == 5)
+            f.VALORTOTAL()->SetValue(valor);
         else
-            defineConsulta(
-                d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * std::nearbyint(num(d, "FATQUANTIDADE")));
-        defineConsulta(
-            d, "CALC_AGRUPADOR", textoConsulta(d, "EMPCODIGO") + QLatin1Char('-') + textoConsulta(d, "FATTIPOSERVICO"));
+            f.VALORTOTAL()->SetValue(ArredondaCentavos(valor) * std::nearbyint(f.FATQUANTIDADE()->AsFloat()));
+        f.CALC_AGRUPADOR()->SetValue(f.EMPCODIGO()->AsString() + QLatin1Char('-') + f.FATTIPOSERVICO()->AsString());
     });
-    liga(QStringLiteral("cdsPreviaFatAvulsoDet"), [](TClientDataSet* d) {
-        defineConsulta(d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * num(d, "FATQUANTIDADE"));
+    calcula<nc::cdsPreviaFatAvulsoDet>(this, [](const nc::cdsPreviaFatAvulsoDet& f) {
+        f.VALORTOTAL()->SetValue(ArredondaCentavos(f.VALOR()->AsFloat()) * f.FATQUANTIDADE()->AsFloat());
     });
-    liga(QStringLiteral("cdsProfFaturamentoAdicional"),
-        [](TClientDataSet* d) { defineConsulta(d, "FATVALORTOTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
-    liga(QStringLiteral("cdsPrestadorCliente"), [](TClientDataSet* d) {
-        const double prestador = num(d, "TOTAL") * num(d, "EXAVALORPRESTADOR");
-        const double cliente = num(d, "TOTAL") * num(d, "EXAVALORCLIENTE");
-        defineConsulta(d, "TOTALPRESTADOR", prestador);
-        defineConsulta(d, "TOTALCLIENTE", cliente);
-        defineConsulta(d, "TOTALDIFERENCA", cliente - prestador);
+    calcula<nc::cdsProfFaturamentoAdicional>(this, [](const nc::cdsProfFaturamentoAdicional& f) {
+        f.FATVALORTOTAL()->SetValue(f.FATQUANTIDADE()->AsFloat() * f.FATVALOR()->AsFloat());
     });
-    liga(QStringLiteral("cdsRelAnual"), [](TClientDataSet* d) {
-        const double alterado = num(d, "EXAMEALTERADO");
-        const double realizado = num(d, "EXAMEREALIZADO");
+    calcula<nc::cdsPrestadorCliente>(this, [](const nc::cdsPrestadorCliente& p) {
+        const double total = p.TOTAL()->AsFloat();
+        const double prestador = total * p.EXAVALORPRESTADOR()->AsFloat();
+        const double cliente = total * p.EXAVALORCLIENTE()->AsFloat();
+        p.TOTALPRESTADOR()->SetValue(prestador);
+        p.TOTALCLIENTE()->SetValue(cliente);
+        p.TOTALDIFERENCA()->SetValue(cliente - prestador);
+    });
+    calcula<nc::cdsRelAnual>(this, [](const nc::cdsRelAnual& r) {
+        const double alterado = r.EXAMEALTERADO()->AsFloat();
+        const double realizado = r.EXAMEREALIZADO()->AsFloat();
         // With altered exams but none performed the percentage stays empty.
         if (alterado <= 0)
-            defineConsulta(d, "PERCENTUAL", 0.0);
+            r.PERCENTUAL()->SetValue(0.0);
         else if (realizado != 0)
-            defineConsulta(d, "PERCENTUAL", alterado * 100.0 / realizado);
+            r.PERCENTUAL()->SetValue(alterado * 100.0 / realizado);
     });
-    liga(QStringLiteral("cdsRelExaPendente"), [](TClientDataSet* d) {
-        const QString nome = textoConsulta(d, "EXANOMECOMERCIAL");
-        const int adm = inteiroConsulta(d, "EXAPERADMISSIONAL");
-        const bool marca = inteiroConsulta(d, "TPULTIMOEXAME") == 1 && adm > 0
-            && adm != inteiroConsulta(d, "EXAPERIODICIDADEPADRAO");
-        defineConsulta(d, "EXANOMECOMERCIALDESC", marca ? QStringLiteral("*") + nome : nome);
+    calcula<nc::cdsRelExaPendente>(this, [](const nc::cdsRelExaPendente& e) {
+        const QString nome = e.EXANOMECOMERCIAL()->AsString();
+        const int adm = e.EXAPERADMISSIONAL()->AsInteger();
+        const bool marca
+            = e.TPULTIMOEXAME()->AsInteger() == 1 && adm > 0 && adm != e.EXAPERIODICIDADEPADRAO()->AsInteger();
+        e.EXANOMECOMERCIALDESC()->SetValue(marca ? QStringLiteral("*") + nome : nome);
     });
-    for (const char* n : {"cdsRelExaPendOrcamento", "cdsRelExaPendOrcPosto"})
-        liga(QLatin1String(n), [](TClientDataSet* d) {
-            defineConsulta(d, "EXAVALORTOTAL", num(d, "EXAQUANTIDADE") * num(d, "EXAVALORCLIENTE"));
-        });
-    liga(QStringLiteral("cdsHistoricoAudiometrico"), [](TClientDataSet* d) {
-        auto ouvido = [d](const char* lado) {
-            static const char* const freq[8] = {"250H", "500H", "1K", "2K", "3K", "4K", "6K", "8K"};
+    totalPendente<nc::cdsRelExaPendOrcamento>(this);
+    totalPendente<nc::cdsRelExaPendOrcPosto>(this);
+    calcula<nc::cdsHistoricoAudiometrico>(this, [](const nc::cdsHistoricoAudiometrico& h) {
+        // The thresholds of 250 Hz .. 8 kHz of one ear.
+        auto ouvido = [](std::initializer_list<TField*> campos) {
             std::array<QVariant, 8> v;
-            for (int i = 0; i < 8; ++i) {
-                TField* f = d->FindField(QStringLiteral("AUDVA%1%2").arg(QLatin1String(lado), QLatin1String(freq[i])));
-                if (f && !f->IsNull())
+            int i = 0;
+            for (TField* f : campos) {
+                if (!f->IsNull())
                     v[i] = f->AsInteger();
+                ++i;
             }
             return ClassificacaoAudiometrica(v);
         };
-        defineConsulta(d, "CLASSIFICACAOOD", ouvido("OD"));
-        defineConsulta(d, "CLASSIFICACAOOE", ouvido("OE"));
-        TField* nasc = d->FindField(QStringLiteral("FUNNASCIMENTO"));
-        const QString idade = nasc ? CalculaIdade(nasc->AsDateTime().date(), qv::sys::Clock::today()) : QString();
+        h.CLASSIFICACAOOD()->SetValue(ouvido({h.AUDVAOD250H(), h.AUDVAOD500H(), h.AUDVAOD1K(), h.AUDVAOD2K(),
+            h.AUDVAOD3K(), h.AUDVAOD4K(), h.AUDVAOD6K(), h.AUDVAOD8K()}));
+        h.CLASSIFICACAOOE()->SetValue(ouvido({h.AUDVAOE250H(), h.AUDVAOE500H(), h.AUDVAOE1K(), h.AUDVAOE2K(),
+            h.AUDVAOE3K(), h.AUDVAOE4K(), h.AUDVAOE6K(), h.AUDVAOE8K()}));
+        const QString idade = CalculaIdade(h.FUNNASCIMENTO()->AsDateTime().date(), qv::sys::Clock::today());
         bool ok = false;
         const int anos = idade.toInt(&ok);
-        defineConsulta(d, "IDADE", ok ? QVariant(anos) : QVariant());
+        h.IDADE()->SetValue(ok ? QVariant(anos) : QVariant());
     });
     // Declared without a computation: the third party's address on one line, as the
     // núcleo's second address text (it has no state field and no phone in it).
-    liga(QStringLiteral("cdsTerceiro"), [](TClientDataSet* d) {
-        defineConsulta(d, "ENDERECOCOMPLETO",
-            EnderecoCompletoTerceiro({textoConsulta(d, "TERTIPOENDERECO"), textoConsulta(d, "TERENDERECO"),
-                textoConsulta(d, "TERENDERECONUM"), textoConsulta(d, "TERCOMPLEMENTO"), textoConsulta(d, "TERBAIRRO"),
-                textoConsulta(d, "TERCEP"), textoConsulta(d, "TERCIDADE")}));
+    calcula<nc::cdsTerceiro>(this, [](const nc::cdsTerceiro& t) {
+        t.ENDERECOCOMPLETO()->SetValue(EnderecoCompletoTerceiro({t.TERTIPOENDERECO()->AsString(),
+            t.TERENDERECO()->AsString(), t.TERENDERECONUM()->AsString(), t.TERCOMPLEMENTO()->AsString(),
+            t.TERBAIRRO()->AsString(), t.TERCEP()->AsString(), t.TERCIDADE()->AsString()}));
     });
     // Declared without a computation: the company's billing total (TOTAL, the sum
     // the server gives) as money, rounded to cents like the detail rows.
-    liga(QStringLiteral("cdsPreviaFatAdm"),
-        [](TClientDataSet* d) { defineConsulta(d, "VALORTOTAL", ArredondaCentavos(num(d, "TOTAL"))); });
+    calcula<nc::cdsPreviaFatAdm>(
+        this, [](const nc::cdsPreviaFatAdm& f) { f.VALORTOTAL()->SetValue(ArredondaCentavos(f.TOTAL()->AsFloat())); });
     // Declared without a computation: each row is one employee's attendance, so it
     // counts one (summed by the reports).
-    liga(QStringLiteral("cdsProfFaturamento"), [](TClientDataSet* d) { defineConsulta(d, "CONTAFUNCALC", 1); });
+    calcula<nc::cdsProfFaturamento>(this, [](const nc::cdsProfFaturamento& f) { f.CONTAFUNCALC()->SetValue(1); });
 }
 
 TdmArqPesquisa::TdmArqPesquisa(QObject* owner, const qv::catalog::Catalog* catalogo)
     : TModuloDados(QStringLiteral("TdmArqPesquisa"), QStringLiteral("dmArqPesquisa"), owner, catalogo)
 {
     CriaDoCatalogo(GanchosModulo::Nenhum());
-    cdsNucCertificado = DataSet(QStringLiteral("cdsNucCertificado"));
+    cdsNucCertificado = DataSet(catalogo::ArqPesquisa::cdsNucCertificado::Nome);
     dsNucCertificado = CriaDataSource(QStringLiteral("dsNucCertificado"), cdsNucCertificado);
 }
 

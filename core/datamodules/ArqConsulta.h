@@ -46,9 +46,6 @@ public:
         QString tipo, endereco, numero, complemento, bairro, cep, cidade;
     };
     static QString EnderecoCompletoTerceiro(const EnderecoTerceiro& e);
-
-private:
-    void liga(const QString& nome, const std::function<void(qv::data::TClientDataSet*)>& calc);
 };
 
 extern TdmArqConsulta* dmArqConsulta;

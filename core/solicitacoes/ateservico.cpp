@@ -1,6 +1,8 @@
 #include "core/solicitacoes/ateservico.h"
 #include "platform/sys/clock.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -10,6 +12,7 @@
 #include "core/util/cursor.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/data/decimal.h"
 #include "platform/sys/desktop/desktop.h"
 #include "platform/ui/controls.h"
@@ -27,10 +30,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-using qv::data::DataSetState;
-using qv::data::TClientDataSet;
-
 namespace {
+
+namespace nc = catalogo::ArqConsulta;
+namespace ng = catalogo::ArqCadastroGeral;
 
 QString g_enderecoFaturas;
 
@@ -39,58 +42,48 @@ const char* const kEstados[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", 
 
 const QString kBloqueio = QStringLiteral("Boleto já foi gerado. Não é possível continuar a ação.");
 
-TClientDataSet* listaServicos()
+nc::cdsAteServico listaServicos()
 {
-    return dmArqConsulta->DataSet(QStringLiteral("cdsAteServico"));
+    return nc::cdsAteServico::De(dmArqConsulta);
 }
-TClientDataSet* statusServicos()
+nc::cdsStatusServico statusServicos()
 {
-    return dmArqConsulta->DataSet(QStringLiteral("cdsStatusServico"));
+    return nc::cdsStatusServico::De(dmArqConsulta);
 }
-TClientDataSet* solicitacao()
+ng::cdsAteServico solicitacao()
 {
-    return dmArqCadastroGeral->cdsAteServico;
+    return ng::cdsAteServico(dmArqCadastroGeral->cdsAteServico);
 }
-TClientDataSet* itens()
+ng::cdsAteServicoDetalhe itens()
 {
-    return dmArqCadastroGeral->cdsAteServicoDetalhe;
+    return ng::cdsAteServicoDetalhe(dmArqCadastroGeral->cdsAteServicoDetalhe);
 }
-TClientDataSet* grupos()
+ng::cdsGrupoServico grupos()
 {
-    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsGrupoServico"));
+    return ng::cdsGrupoServico::De(dmArqCadastroGeral);
 }
-TClientDataSet* servicos()
+ng::cdsServico servicos()
 {
-    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsServico"));
-}
-
-int inteiroServico(TClientDataSet* ds, const char* campo)
-{
-    return ds->FieldByName(QLatin1String(campo))->AsInteger();
-}
-
-bool editandoServico(TClientDataSet* ds)
-{
-    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
+    return ng::cdsServico::De(dmArqCadastroGeral);
 }
 
 void abreItens(int ateCodigo)
 {
-    TClientDataSet* d = itens();
+    const auto d = itens();
     d->Close();
-    d->Params().ParamByName(QStringLiteral("ATECODIGO")).SetAsInteger(ateCodigo);
-    d->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
+    d.Params().ATECODIGO().SetAsInteger(ateCodigo);
+    d.Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
     d->Open();
 }
 
-// A grid column.
-void coluna(qv::ui::TDBGrid* g, const char* campo, const QString& titulo, int largura)
+// The núcleo's service groups, none chosen first.
+void carregaGrupos(QComboBox* cb)
 {
-    qv::ui::TGridColumn c;
-    c.FieldName = QLatin1String(campo);
-    c.Caption = titulo;
-    c.Width = largura;
-    g->AddColumn(c);
+    cb->clear();
+    cb->addItem(QString(), 0);
+    const auto g = grupos();
+    for (g->First(); !g->Eof(); g->Next())
+        cb->addItem(g.GRSDESCRICAO()->AsString(), g.GRSCODIGO()->AsInteger());
 }
 
 struct Espera {
@@ -154,11 +147,11 @@ TfrmAteServicoCadastro::TfrmAteServicoCadastro(QWidget* parent) : TfrmPadrao(par
     grdServicos = new qv::ui::TDBGrid(this);
     grdServicos->setObjectName(QStringLiteral("grdServicos"));
     grdServicos->SetDataSource(dsServicos);
-    coluna(grdServicos, "ATEDATA", QStringLiteral("Solicitação"), 130);
-    coluna(grdServicos, "SERNOMECOMERCIAL", QStringLiteral("Serviço"), 220);
-    coluna(grdServicos, "PRONOME", QStringLiteral("Prestador de Serviço"), 180);
-    coluna(grdServicos, "EMPRAZAOSOCIAL", QStringLiteral("Empresa"), 220);
-    coluna(grdServicos, "PLANO", QStringLiteral("Plano"), 300);
+    using CL = nc::cdsAteServico::Campo;
+    grdServicos->AddColumns(
+        {{CL::ATEDATA, QStringLiteral("Solicitação"), 130}, {CL::SERNOMECOMERCIAL, QStringLiteral("Serviço"), 220},
+            {CL::PRONOME, QStringLiteral("Prestador de Serviço"), 180},
+            {CL::EMPRAZAOSOCIAL, QStringLiteral("Empresa"), 220}, {CL::PLANO, QStringLiteral("Plano"), 300}});
     root->addWidget(grdServicos);
     auto* botoes = new QHBoxLayout;
     btnEditar = Botao(this, "btnEditar", QStringLiteral("Editar"), 1, &TfrmAteServicoCadastro::btnEditarClick);
@@ -170,7 +163,7 @@ TfrmAteServicoCadastro::TfrmAteServicoCadastro(QWidget* parent) : TfrmPadrao(par
     botoes->addWidget(btnCancelarServico);
     botoes->addStretch();
     root->addLayout(botoes);
-    connect(grdServicos, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { btnEditarClick(); }); });
+    LigaSinal(grdServicos, &qv::ui::TDBGrid::OnDblClick, this, &TfrmAteServicoCadastro::btnEditarClick);
     resize(1100, 560);
 }
 
@@ -178,20 +171,19 @@ TfrmAteServicoCadastro::~TfrmAteServicoCadastro() = default;
 
 std::function<int(TfrmAteServicoManut&)>& TfrmAteServicoCadastro::MostraEdicao()
 {
-    static std::function<int(TfrmAteServicoManut&)> mostra = [](TfrmAteServicoManut& f) { return f.ShowModal(); };
+    static std::function<int(TfrmAteServicoManut&)> mostra = [](TfrmAteServicoManut& f) { return f.Executa(); };
     return mostra;
 }
 
 void TfrmAteServicoCadastro::carregaStatus()
 {
-    TClientDataSet* s = statusServicos();
+    const auto s = statusServicos();
     s->Close();
     s->Open();
     cbStatus->clear();
     cbStatus->addItem(QString(), QVariant());
     for (s->First(); !s->Eof(); s->Next())
-        cbStatus->addItem(s->FieldByName(QStringLiteral("dscStatus"))->AsString(),
-            s->FieldByName(QStringLiteral("codStatus"))->AsInteger());
+        cbStatus->addItem(s.dscStatus()->AsString(), s.codStatus()->AsInteger());
 }
 
 void TfrmAteServicoCadastro::FormShow(QObject* sender)
@@ -204,30 +196,28 @@ void TfrmAteServicoCadastro::FormShow(QObject* sender)
 
 void TfrmAteServicoCadastro::btnPesquisarClick()
 {
-    TClientDataSet* l = listaServicos();
+    const auto l = listaServicos();
     l->Close();
-    l->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
-    l->Params().ParamByName(QStringLiteral("DATAINICIAL")).SetAsDateTime(edtDataInicial->Date().startOfDay());
-    l->Params().ParamByName(QStringLiteral("DATAFINAL")).SetAsDateTime(edtDataFinal->Date().startOfDay());
-    l->Params()
-        .ParamByName(QStringLiteral("ESTADO"))
-        .SetAsString(cbEstado->currentIndex() <= 0 ? QString() : cbEstado->currentText());
+    l.Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
+    l.Params().DATAINICIAL().SetAsDateTime(edtDataInicial->Date().startOfDay());
+    l.Params().DATAFINAL().SetAsDateTime(edtDataFinal->Date().startOfDay());
+    l.Params().ESTADO().SetAsString(cbEstado->currentIndex() <= 0 ? QString() : cbEstado->currentText());
     bool inteiro = false;
     const int codigo = cbStatus->currentData().toString().toInt(&inteiro);
-    l->Params().ParamByName(QStringLiteral("STATUS")).SetAsInteger(inteiro ? codigo : -1);
+    l.Params().STATUS().SetAsInteger(inteiro ? codigo : -1);
     l->Open();
 }
 
 void TfrmAteServicoCadastro::btnEditarClick()
 {
-    TClientDataSet* l = listaServicos();
-    if (!l->Active() || l->IsEmpty())
+    const auto l = listaServicos();
+    if (!qv::data::TemLinhas(l))
         return;
     TfrmAteServicoManut f;
-    TClientDataSet* s = solicitacao();
+    const auto s = solicitacao();
     s->Close();
-    s->Params().ParamByName(QStringLiteral("ATECODIGO")).SetAsInteger(inteiroServico(l, "ATECODIGO"));
-    s->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
+    s.Params().ATECODIGO().SetAsInteger(l.ATECODIGO()->AsInteger());
+    s.Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
     s->Open();
     if (s->IsEmpty())
         return;
@@ -237,30 +227,30 @@ void TfrmAteServicoCadastro::btnEditarClick()
 }
 
 // ---------------------------------------------------------------------------
-TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoFilho(parent, dmArqCadastroGeral->cdsAteServico)
 {
+    using C = ng::cdsAteServico::Campo;
+    using CI = ng::cdsAteServicoDetalhe::Campo;
     setObjectName(QStringLiteral("frmAteServicoManut"));
     SetCaption(QStringLiteral("Manutenção - Solicitação de Serviço"));
     auto* root = new QVBoxLayout(Panel2);
-    auto* fonte = new qv::data::TDataSource(solicitacao(), this);
     dsItens = new qv::data::TDataSource(itens(), this);
-    dsServico = fonte;
 
     // Header.
     auto* cabecalho = new QGroupBox(QStringLiteral("Dados da Solicitação"), Panel2);
     cabecalho->setObjectName(QStringLiteral("gbDadosSolicitacao"));
-    TPainelCampos dados(cabecalho, fonte, 4);
-    dados.Campo({QStringLiteral("ATEDATA"), QStringLiteral("Data da Solicitação"), 16, {}, TipoCampo::Texto})
-        .Campo({QStringLiteral("ATESENHACODIGO"), QStringLiteral("Localizador"), 16})
-        .Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Empresa"), 50}, 2)
+    TPainelCampos dados(cabecalho, dsLinha, 4);
+    dados.Campo({C::ATEDATA, QStringLiteral("Data da Solicitação"), 16, {}, TipoCampo::Texto})
+        .Campo({C::ATESENHACODIGO, QStringLiteral("Localizador"), 16})
+        .Campo({C::EMPRAZAOSOCIAL, QStringLiteral("Empresa"), 50}, 2)
         .Quebra()
-        .Campo({QStringLiteral("EMPCNPJ"), QStringLiteral("Cnpj"), 16})
-        .Campo({QStringLiteral("EMPENDESTADOLOC"), QStringLiteral("Estado"), 4})
-        .Campo({QStringLiteral("PLANO"), QStringLiteral("Plano"), 50}, 2)
+        .Campo({C::EMPCNPJ, QStringLiteral("Cnpj"), 16})
+        .Campo({C::EMPENDESTADOLOC, QStringLiteral("Estado"), 4})
+        .Campo({C::PLANO, QStringLiteral("Plano"), 50}, 2)
         .Quebra()
-        .Campo({QStringLiteral("ATECONTATONOME"), QStringLiteral("Nome do Solicitante"), 40}, 2)
-        .Campo({QStringLiteral("ATECONTATOTEL"), QStringLiteral("Telefone"), 14})
-        .Campo({QStringLiteral("ATECONTATOEMAIL"), QStringLiteral("Email"), 40});
+        .Campo({C::ATECONTATONOME, QStringLiteral("Nome do Solicitante"), 40}, 2)
+        .Campo({C::ATECONTATOTEL, QStringLiteral("Telefone"), 14})
+        .Campo({C::ATECONTATOEMAIL, QStringLiteral("Email"), 40});
     dados.Monta();
     for (QWidget* w : dados.Ordem()) {
         if (auto* e = qobject_cast<qv::ui::TDBEdit*>(w))
@@ -277,27 +267,28 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
 
     // Informações Gerais.
     {
+        using CS = nc::cdsStatusServico::Campo;
         auto* g = new QGridLayout(tsInformacoes);
         dsStatus = new qv::data::TDataSource(statusServicos(), this);
         lcbStatus = new qv::ui::TDBLookupComboBox(tsInformacoes);
         lcbStatus->setObjectName(QStringLiteral("lcbStatus"));
-        lcbStatus->SetDataSource(fonte);
-        lcbStatus->SetDataField(QStringLiteral("ATESTATUS"));
+        lcbStatus->SetDataSource(dsLinha);
+        lcbStatus->SetDataField(C::ATESTATUS);
         lcbStatus->SetListSource(dsStatus);
-        lcbStatus->SetKeyField(QStringLiteral("codStatus"));
-        lcbStatus->SetListField(QStringLiteral("dscStatus"));
+        lcbStatus->SetKeyField(CS::codStatus);
+        lcbStatus->SetListField(CS::dscStatus);
         edtDataVisita = new qv::ui::TDBDateEdit(tsInformacoes);
         edtDataVisita->setObjectName(QStringLiteral("edtDataVisita"));
-        edtDataVisita->SetDataSource(fonte);
-        edtDataVisita->SetDataField(QStringLiteral("ATEDATAHORA"));
+        edtDataVisita->SetDataSource(dsLinha);
+        edtDataVisita->SetDataField(C::ATEDATAHORA);
         edtDataEntrega = new qv::ui::TDBDateEdit(tsInformacoes);
         edtDataEntrega->setObjectName(QStringLiteral("edtDataEntrega"));
-        edtDataEntrega->SetDataSource(fonte);
-        edtDataEntrega->SetDataField(QStringLiteral("ATEDATAATENDIDO"));
+        edtDataEntrega->SetDataSource(dsLinha);
+        edtDataEntrega->SetDataField(C::ATEDATAATENDIDO);
         edtPrestador = new qv::ui::TDBEdit(tsInformacoes);
         edtPrestador->setObjectName(QStringLiteral("edtPrestador"));
-        edtPrestador->SetDataSource(fonte);
-        edtPrestador->SetDataField(QStringLiteral("PRONOME"));
+        edtPrestador->SetDataSource(dsLinha);
+        edtPrestador->SetDataField(C::PRONOME);
         edtPrestador->setReadOnly(true);
         btnPesqPrestador
             = Botao(tsInformacoes, "btnPesqPrestador", QString(), 1, &TfrmAteServicoManut::btnPesqPrestadorClick);
@@ -332,11 +323,9 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         grdItens = new qv::ui::TDBGrid(tsCadastro);
         grdItens->setObjectName(QStringLiteral("grdItens"));
         grdItens->SetDataSource(dsItens);
-        coluna(grdItens, "SERNOMECOMERCIAL", QStringLiteral("Serviço"), 220);
-        coluna(grdItens, "SDEQUANTIDADE", QStringLiteral("Qtde"), 60);
-        coluna(grdItens, "SDEVALOR", QStringLiteral("Valor"), 90);
-        coluna(grdItens, "Calc_ValorTotal", QStringLiteral("Total"), 90);
-        coluna(grdItens, "SDEDESCRICAO", QStringLiteral("Descrição"), 200);
+        grdItens->AddColumns({{CI::SERNOMECOMERCIAL, QStringLiteral("Serviço"), 220},
+            {CI::SDEQUANTIDADE, QStringLiteral("Qtde"), 60}, {CI::SDEVALOR, QStringLiteral("Valor"), 90},
+            {CI::Calc_ValorTotal, QStringLiteral("Total"), 90}, {CI::SDEDESCRICAO, QStringLiteral("Descrição"), 200}});
         c->addWidget(grdItens);
         auto* bi = new QHBoxLayout;
         btnNovoItem
@@ -359,18 +348,19 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         cbGrupo->setObjectName(QStringLiteral("cbGrupo"));
         cbServico = new QComboBox(tsManutencao);
         cbServico->setObjectName(QStringLiteral("cbServico"));
-        auto campoItem = [&](const char* nome, const char* campo, bool leitura) {
+        // The item's fields, over the items (applied on their own, not with the request).
+        auto campoItem = [&](const char* nome, QLatin1String campo, bool leitura) {
             auto* e = new qv::ui::TDBEdit(tsManutencao);
             e->setObjectName(QLatin1String(nome));
             e->SetDataSource(dsItens);
-            e->SetDataField(QLatin1String(campo));
+            e->SetDataField(campo);
             e->setReadOnly(leitura);
             return e;
         };
-        edtQuantidade = campoItem("edtQuantidade", "SDEQUANTIDADE", false);
-        edtValor = campoItem("edtValor", "SDEVALOR", false);
-        edtValorTotalItem = campoItem("edtValorTotalItem", "Calc_ValorTotal", true);
-        edtDescricao = campoItem("edtDescricao", "SDEDESCRICAO", false);
+        edtQuantidade = campoItem("edtQuantidade", CI::SDEQUANTIDADE, false);
+        edtValor = campoItem("edtValor", CI::SDEVALOR, false);
+        edtValorTotalItem = campoItem("edtValorTotalItem", CI::Calc_ValorTotal, true);
+        edtDescricao = campoItem("edtDescricao", CI::SDEDESCRICAO, false);
         m->addWidget(new QLabel(QStringLiteral("Grupo do Serviço"), tsManutencao), 0, 0);
         m->addWidget(cbGrupo, 1, 0, 1, 2);
         m->addWidget(new QLabel(QStringLiteral("Serviço"), tsManutencao), 2, 0);
@@ -401,17 +391,17 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         auto* v = new QVBoxLayout(lado);
         edtValorTotal = new qv::ui::TDBEdit(lado);
         edtValorTotal->setObjectName(QStringLiteral("edtValorTotal"));
-        edtValorTotal->SetDataSource(fonte);
-        edtValorTotal->SetDataField(QStringLiteral("SERVALOR"));
+        edtValorTotal->SetDataSource(dsLinha);
+        edtValorTotal->SetDataField(C::SERVALOR);
         edtValorTotal->setReadOnly(true);
         edtVencimento = new qv::ui::TDBDateEdit(lado);
         edtVencimento->setObjectName(QStringLiteral("edtVencimento"));
-        edtVencimento->SetDataSource(fonte);
-        edtVencimento->SetDataField(QStringLiteral("ATEVENCIMENTOBOLETO"));
+        edtVencimento->SetDataSource(dsLinha);
+        edtVencimento->SetDataField(C::ATEVENCIMENTOBOLETO);
         edtBoletoGerado = new qv::ui::TDBEdit(lado);
         edtBoletoGerado->setObjectName(QStringLiteral("edtBoletoGerado"));
-        edtBoletoGerado->SetDataSource(fonte);
-        edtBoletoGerado->SetDataField(QStringLiteral("CalcBoletoGerado"));
+        edtBoletoGerado->SetDataSource(dsLinha);
+        edtBoletoGerado->SetDataField(C::CalcBoletoGerado);
         edtBoletoGerado->setReadOnly(true);
         lblVisualizarBoleto = new QLabel(QStringLiteral("<a href=\"#\">Visualizar Boleto</a>"), lado);
         lblVisualizarBoleto->setObjectName(QStringLiteral("lblVisualizarBoleto"));
@@ -427,10 +417,8 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         v->addStretch();
         v->addWidget(btnGerarBoleto);
         h->addWidget(lado);
-        connect(cbGrupo, qOverload<int>(&QComboBox::activated), this,
-            [this](int) { Protegido([this] { cbGrupoChange(); }); });
-        connect(lblVisualizarBoleto, &QLabel::linkActivated, this,
-            [this](const QString&) { Protegido([this] { lblVisualizarBoletoClick(); }); });
+        LigaSinal(cbGrupo, qOverload<int>(&QComboBox::activated), this, &TfrmAteServicoManut::cbGrupoChange);
+        LigaSinal(lblVisualizarBoleto, &QLabel::linkActivated, this, &TfrmAteServicoManut::lblVisualizarBoletoClick);
     }
 
     // Observação.
@@ -438,8 +426,8 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         auto* o = new QVBoxLayout(tsObservacao);
         mmObservacao = new qv::ui::TDBMemo(tsObservacao);
         mmObservacao->setObjectName(QStringLiteral("mmObservacao"));
-        mmObservacao->SetDataSource(fonte);
-        mmObservacao->SetDataField(QStringLiteral("ATEOBSERVACAO"));
+        mmObservacao->SetDataSource(dsLinha);
+        mmObservacao->SetDataField(C::ATEOBSERVACAO);
         mmObservacao->SetReadOnly(true);
         o->addWidget(mmObservacao);
     }
@@ -459,15 +447,15 @@ std::function<bool(QWidget*, int&, QString&)>& TfrmAteServicoManut::PesquisaPres
 
 bool TfrmAteServicoManut::BoletoGerado() const
 {
-    TClientDataSet* s = solicitacao();
-    return s->Active() && inteiroServico(s, "ATEBOLETOGERADO") == 1;
+    const auto s = solicitacao();
+    return s->Active() && s.ATEBOLETOGERADO()->AsInteger() == 1;
 }
 
 bool TfrmAteServicoManut::bloqueado()
 {
     if (!BoletoGerado())
         return false;
-    MensagemErro(kBloqueio, QStringLiteral("Atenção"));
+    Falha(kBloqueio);
     return true;
 }
 
@@ -480,33 +468,30 @@ void TfrmAteServicoManut::mostraBoleto()
 
 void TfrmAteServicoManut::FormShow(QObject* sender)
 {
-    TfrmPadraoManut::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     Espera espera;
     pcDados->SetActivePage(tsInformacoes);
     pcPagamento->SetActivePage(tsCadastro);
-    TClientDataSet* st = statusServicos();
+    const auto st = statusServicos();
     st->Close();
     st->Open();
-    TClientDataSet* g = grupos();
+    const auto g = grupos();
     g->Close();
-    g->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
+    g.Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
     g->Open();
-    TClientDataSet* s = solicitacao();
-    const int ateCodigo = inteiroServico(s, "ATECODIGO");
+    const auto s = solicitacao();
+    const int ateCodigo = s.ATECODIGO()->AsInteger();
     abreItens(ateCodigo);
     // A request ordered on the portal comes without items: its plan is the first one.
-    if (itens()->IsEmpty()) {
-        TClientDataSet* i = itens();
+    if (const auto i = itens(); i->IsEmpty()) {
         i->Append();
-        i->FieldByName(QStringLiteral("SDECODIGO"))->SetAsInteger(0);
-        i->FieldByName(QStringLiteral("ATECODIGO"))->SetAsInteger(ateCodigo);
-        i->FieldByName(QStringLiteral("GRSCODIGO"))->SetAsInteger(inteiroServico(s, "GRSCODIGO"));
-        i->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(inteiroServico(s, "SERCODIGO"));
-        i->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))
-            ->SetAsString(s->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))->AsString());
-        i->FieldByName(QStringLiteral("SDEQUANTIDADE"))->SetAsInteger(1);
-        i->FieldByName(QStringLiteral("SDEVALOR"))
-            ->SetAsDecimal(s->FieldByName(QStringLiteral("SERVALOR"))->AsDecimal());
+        i.SDECODIGO()->SetAsInteger(0);
+        i.ATECODIGO()->SetAsInteger(ateCodigo);
+        i.GRSCODIGO()->SetAsInteger(s.GRSCODIGO()->AsInteger());
+        i.SERCODIGO()->SetAsInteger(s.SERCODIGO()->AsInteger());
+        i.SERNOMECOMERCIAL()->SetAsString(s.SERNOMECOMERCIAL()->AsString());
+        i.SDEQUANTIDADE()->SetAsInteger(1);
+        i.SDEVALOR()->SetAsDecimal(s.SERVALOR()->AsDecimal());
         i->Post();
         i->ApplyUpdates(0);
         abreItens(ateCodigo);
@@ -516,14 +501,12 @@ void TfrmAteServicoManut::FormShow(QObject* sender)
 
 void TfrmAteServicoManut::carregaServicos(int grupo, int servico)
 {
-    TClientDataSet* g = grupos();
     cbServico->clear();
     cbServico->addItem(QString(), 0);
-    if (grupo != 0 && g->Locate(QStringLiteral("GRSCODIGO"), grupo)) {
-        TClientDataSet* sv = servicos();
+    if (grupo != 0 && grupos()->Locate(ng::cdsGrupoServico::Campo::GRSCODIGO, grupo)) {
+        const auto sv = servicos();
         for (sv->First(); !sv->Eof(); sv->Next())
-            cbServico->addItem(sv->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))->AsString(),
-                sv->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger());
+            cbServico->addItem(sv.SERNOMECOMERCIAL()->AsString(), sv.SERCODIGO()->AsInteger());
     }
     const int at = cbServico->findData(servico);
     cbServico->setCurrentIndex(at >= 0 ? at : 0);
@@ -533,15 +516,11 @@ void TfrmAteServicoManut::btnNovoItemClick()
 {
     if (bloqueado())
         return;
-    TClientDataSet* i = itens();
+    const auto i = itens();
     i->Append();
-    i->FieldByName(QStringLiteral("ATECODIGO"))->SetAsInteger(inteiroServico(solicitacao(), "ATECODIGO"));
-    i->FieldByName(QStringLiteral("SDECODIGO"))->SetAsInteger(0);
-    cbGrupo->clear();
-    cbGrupo->addItem(QString(), 0);
-    TClientDataSet* g = grupos();
-    for (g->First(); !g->Eof(); g->Next())
-        cbGrupo->addItem(g->FieldByName(QStringLiteral("GRSDESCRICAO"))->AsString(), inteiroServico(g, "GRSCODIGO"));
+    i.ATECODIGO()->SetAsInteger(solicitacao().ATECODIGO()->AsInteger());
+    i.SDECODIGO()->SetAsInteger(0);
+    carregaGrupos(cbGrupo);
     cbGrupo->setCurrentIndex(0);
     carregaServicos(0, 0);
     pcPagamento->SetActivePage(tsManutencao);
@@ -551,17 +530,13 @@ void TfrmAteServicoManut::btnEditarItemClick()
 {
     if (bloqueado())
         return;
-    TClientDataSet* i = itens();
-    if (!i->Active() || i->IsEmpty())
+    const auto i = itens();
+    if (!qv::data::TemLinhas(i))
         return;
     i->Edit();
-    const int grupo = inteiroServico(i, "GRSCODIGO");
-    const int servico = inteiroServico(i, "SERCODIGO");
-    cbGrupo->clear();
-    cbGrupo->addItem(QString(), 0);
-    TClientDataSet* g = grupos();
-    for (g->First(); !g->Eof(); g->Next())
-        cbGrupo->addItem(g->FieldByName(QStringLiteral("GRSDESCRICAO"))->AsString(), inteiroServico(g, "GRSCODIGO"));
+    const int grupo = i.GRSCODIGO()->AsInteger();
+    const int servico = i.SERCODIGO()->AsInteger();
+    carregaGrupos(cbGrupo);
     const int at = cbGrupo->findData(grupo);
     cbGrupo->setCurrentIndex(at >= 0 ? at : 0);
     carregaServicos(grupo, servico);
@@ -572,8 +547,8 @@ void TfrmAteServicoManut::btnExcluirItemClick()
 {
     if (bloqueado())
         return;
-    TClientDataSet* i = itens();
-    if (!i->Active() || i->IsEmpty())
+    const auto i = itens();
+    if (!qv::data::TemLinhas(i))
         return;
     if (!MsgConfirma(QStringLiteral("Deseja excluir o registro?")))
         return;
@@ -589,37 +564,22 @@ void TfrmAteServicoManut::cbGrupoChange()
 
 void TfrmAteServicoManut::btnGravarItemClick()
 {
-    TClientDataSet* i = itens();
-    if (!editandoServico(i))
+    const auto i = itens();
+    if (!qv::data::Editando(i))
         return;
     const int grupo = cbGrupo->currentData().toInt();
     const int servico = cbServico->currentData().toInt();
-    if (grupo == 0) {
-        MensagemErro(QStringLiteral("Grupo inválido"), QStringLiteral("Atenção"));
-        cbGrupo->setFocus(Qt::OtherFocusReason);
+    if (!Confere({{grupo == 0, QStringLiteral("Grupo inválido"), cbGrupo},
+            {servico == 0, QStringLiteral("Serviço inválido"), cbServico},
+            {i.SDEQUANTIDADE()->AsInteger() == 0, QStringLiteral("Quantidade inválida!"), edtQuantidade},
+            {i.SDEVALOR()->AsDecimal().isZero(), QStringLiteral("Valor inválido!"), edtValor}}))
         return;
-    }
-    if (servico == 0) {
-        MensagemErro(QStringLiteral("Serviço inválido"), QStringLiteral("Atenção"));
-        cbServico->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (inteiroServico(i, "SDEQUANTIDADE") == 0) {
-        MensagemErro(QStringLiteral("Quantidade inválida!"), QStringLiteral("Atenção"));
-        edtQuantidade->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (i->FieldByName(QStringLiteral("SDEVALOR"))->AsDecimal().isZero()) {
-        MensagemErro(QStringLiteral("Valor inválido!"), QStringLiteral("Atenção"));
-        edtValor->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    i->FieldByName(QStringLiteral("GRSCODIGO"))->SetAsInteger(grupo);
-    i->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(servico);
-    i->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))->SetAsString(cbServico->currentText());
+    i.GRSCODIGO()->SetAsInteger(grupo);
+    i.SERCODIGO()->SetAsInteger(servico);
+    i.SERNOMECOMERCIAL()->SetAsString(cbServico->currentText());
     i->Post();
     i->ApplyUpdates(0);
-    abreItens(inteiroServico(solicitacao(), "ATECODIGO"));
+    abreItens(solicitacao().ATECODIGO()->AsInteger());
     CalculaTotal();
     pcPagamento->SetActivePage(tsCadastro);
 }
@@ -632,14 +592,14 @@ void TfrmAteServicoManut::btnCancelarItemClick()
 
 void TfrmAteServicoManut::CalculaTotal()
 {
-    TClientDataSet* i = itens();
+    const auto i = itens();
     qv::data::Decimal total = qv::data::Decimal::fromInt(0);
     for (i->First(); !i->Eof(); i->Next())
-        total += i->FieldByName(QStringLiteral("Calc_ValorTotal"))->AsDecimal();
-    TClientDataSet* s = solicitacao();
-    if (!editandoServico(s))
+        total += i.Calc_ValorTotal()->AsDecimal();
+    const auto s = solicitacao();
+    if (!qv::data::Editando(s))
         s->Edit();
-    s->FieldByName(QStringLiteral("SERVALOR"))->SetAsDecimal(total);
+    s.SERVALOR()->SetAsDecimal(total);
     s->Post();
     s->ApplyUpdates(0);
     s->Edit();
@@ -651,11 +611,11 @@ void TfrmAteServicoManut::btnPesqPrestadorClick()
     QString nome;
     if (!PesquisaPrestador()(this, codigo, nome) || codigo <= 0)
         return;
-    TClientDataSet* s = solicitacao();
-    if (!editandoServico(s))
+    const auto s = solicitacao();
+    if (!qv::data::Editando(s))
         s->Edit();
-    s->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(codigo);
-    s->FieldByName(QStringLiteral("PRONOME"))->SetAsString(nome);
+    s.PROCODIGO()->SetAsInteger(codigo);
+    s.PRONOME()->SetAsString(nome);
     focusNextChild();
 }
 
@@ -663,18 +623,17 @@ void TfrmAteServicoManut::btnGerarBoletoClick()
 {
     if (bloqueado())
         return;
-    TClientDataSet* s = solicitacao();
-    const QDate vencimento = s->FieldByName(QStringLiteral("ATEVENCIMENTOBOLETO"))->AsDateTime().date();
+    const auto s = solicitacao();
+    const QDate vencimento = s.ATEVENCIMENTOBOLETO()->AsDateTime().date();
     if (!vencimento.isValid() || vencimento < qv::sys::Clock::today().addDays(2)) {
-        MensagemErro(QStringLiteral("A data mínima de vencimento do boleto deve ser 2 dias a mais da data atual."),
-            QStringLiteral("Atenção"));
+        Falha(QStringLiteral("A data mínima de vencimento do boleto deve ser 2 dias a mais da data atual."));
         return;
     }
-    if (editandoServico(s))
+    if (qv::data::Editando(s))
         s->Post();
     if (s->ChangeCount() > 0)
         s->ApplyUpdates(0);
-    const int ateCodigo = inteiroServico(s, "ATECODIGO");
+    const int ateCodigo = s.ATECODIGO()->AsInteger();
     QString retorno;
     bool ok = false;
     {
@@ -683,7 +642,7 @@ void TfrmAteServicoManut::btnGerarBoletoClick()
         ok = proxy.GerarBoletoServico(ateCodigo, Sessao.NucCodigo, Sessao.NucCNPJ, Sessao.UsuNome, retorno);
     }
     if (!ok) {
-        MensagemErro(retorno, QStringLiteral("Atenção"));
+        Falha(retorno);
         s->Edit();
         return;
     }
@@ -697,31 +656,13 @@ void TfrmAteServicoManut::lblVisualizarBoletoClick()
 {
     const QString base = EnderecoFaturas();
     if (base.isEmpty()) {
-        MensagemErro(QStringLiteral("O endereço do serviço de boletos não está configurado (QUILVANE_FATURA_URL)."),
-            QStringLiteral("Atenção"));
+        Falha(QStringLiteral("O endereço do serviço de boletos não está configurado (QUILVANE_FATURA_URL)."));
         return;
     }
-    const QString id = solicitacao()->FieldByName(QStringLiteral("ATEBOLETOID"))->AsString().trimmed();
+    const QString id = solicitacao().ATEBOLETOID()->AsString().trimmed();
     if (id.isEmpty() || !BoletoGerado())
         return;
     qv::sys::desktop().openDocument(base + QStringLiteral("api/invoice/render/") + QUrl::toPercentEncoding(id));
-}
-
-void TfrmAteServicoManut::btnGravarClick(QObject* sender)
-{
-    TClientDataSet* s = solicitacao();
-    if (editandoServico(s))
-        s->Post();
-    if (s->ChangeCount() > 0)
-        s->ApplyUpdates(0);
-    TfrmPadraoManut::btnGravarClick(sender);
-}
-
-void TfrmAteServicoManut::btnCancelarClick(QObject* sender)
-{
-    solicitacao()->Cancel();
-    solicitacao()->CancelUpdates();
-    TfrmPadraoManut::btnCancelarClick(sender);
 }
 
 #include "moc_ateservico.cpp"

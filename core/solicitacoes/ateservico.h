@@ -3,7 +3,7 @@
 // (TfrmAteServicoCadastro) and the edit dialog of one (TfrmAteServicoManut) with
 // its status, dates, provider, billed items and boleto.
 #include "core/forms/padrao.h"
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 #include <QString>
 
@@ -54,7 +54,11 @@ private:
     qv::data::TDataSource* dsServicos = nullptr;
 };
 
-class TfrmAteServicoManut : public TfrmPadraoManut {
+// The dialog of one request, over the current row of cdsAteServico (the search
+// opens it in edit mode): "Gravar" saves the request, "Cancelar" discards it; the
+// billed items are saved one by one as they are recorded, and each change of them
+// writes the request's total at once.
+class TfrmAteServicoManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAteServicoManut(QWidget* parent = nullptr);
@@ -95,8 +99,6 @@ public:
     qv::ui::TDBMemo* mmObservacao = nullptr;
 
     void FormShow(QObject* sender) override;
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
 
     void btnNovoItemClick();
     void btnEditarItemClick();
@@ -121,7 +123,6 @@ private:
     // The lock message when the boleto exists; true when it was shown.
     bool bloqueado();
     void carregaServicos(int grupo, int servico);
-    qv::data::TDataSource* dsServico = nullptr;
     qv::data::TDataSource* dsItens = nullptr;
     qv::data::TDataSource* dsStatus = nullptr;
 };

@@ -20,8 +20,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-using qv::data::TClientDataSet;
-
 TfrmSolicitacaoClienteManut* frmSolicitacaoClienteManut = nullptr;
 
 namespace {
@@ -31,11 +29,6 @@ namespace nomesSolicitacao = catalogo::ArqCadastroGeral;
 nomesSolicitacao::cdsSolicitacaoCliente solicitacoes()
 {
     return nomesSolicitacao::cdsSolicitacaoCliente::De(dmArqCadastroGeral);
-}
-
-QString textoSolicitacao(TClientDataSet* ds, const char* campo)
-{
-    return ds->FieldByName(QLatin1String(campo))->AsString();
 }
 
 } // namespace
@@ -58,8 +51,7 @@ TfrmSolicitacaoCliente::TfrmSolicitacaoCliente(QWidget* parent) : TfrmPadrao(par
     grdSolicitacao->SetDataSource(dsSolicitacao); // every field, in the dataset's order
     grdSolicitacao->TitleClickOrders = true;
     root->addWidget(grdSolicitacao);
-    connect(grdSolicitacao, &qv::ui::TDBGrid::OnDblClick, this,
-        [this] { Protegido([this] { grdSolicitacaoDblClick(); }); });
+    LigaSinal(grdSolicitacao, &qv::ui::TDBGrid::OnDblClick, this, &TfrmSolicitacaoCliente::grdSolicitacaoDblClick);
     resize(980, 520);
 }
 
@@ -102,36 +94,37 @@ TfrmSolicitacaoClienteManut::TfrmSolicitacaoClienteManut(QWidget* parent) : Tfrm
     painel->setObjectName(QStringLiteral("pnlDados"));
     root->addWidget(painel);
     dsSolicitacao = new qv::data::TDataSource(solicitacoes(), this);
+    using C = nomesSolicitacao::cdsSolicitacaoCliente::Campo;
     TPainelCampos campos(painel, dsSolicitacao, 4);
-    campos.Campo({QStringLiteral("SOLCODIGO"), QStringLiteral("Código"), 8})
+    campos.Campo({C::SOLCODIGO, QStringLiteral("Código"), 8})
         .Quebra()
-        .Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Empresa"), 8})
-        .Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral(" "), 60}, 3)
+        .Campo({C::EMPCODIGO, QStringLiteral("Empresa"), 8})
+        .Campo({C::EMPRAZAOSOCIAL, QStringLiteral(" "), 60}, 3)
         .Quebra()
-        .Campo({QStringLiteral("USUCODIGOSOL"), QStringLiteral("Código"), 8})
-        .Campo({QStringLiteral("USUNOME"), QStringLiteral("Solicitante"), 60}, 3)
+        .Campo({C::USUCODIGOSOL, QStringLiteral("Código"), 8})
+        .Campo({C::USUNOME, QStringLiteral("Solicitante"), 60}, 3)
         .Quebra()
-        .Campo({QStringLiteral("SOLTITULO"), QStringLiteral("Titulo"), 80}, 4)
+        .Campo({C::SOLTITULO, QStringLiteral("Titulo"), 80}, 4)
         .Quebra()
-        .Campo({QStringLiteral("SOLSOLICITACAO"), QStringLiteral("Solução"), 0, {}, TipoCampo::Memo}, 4)
+        .Campo({C::SOLSOLICITACAO, QStringLiteral("Solução"), 0, {}, TipoCampo::Memo}, 4)
         .Quebra()
-        .Campo({QStringLiteral("SOLDATAHORA"), QStringLiteral("Solicitação emitida em:"), 18, {}, TipoCampo::Texto})
+        .Campo({C::SOLDATAHORA, QStringLiteral("Solicitação emitida em:"), 18, {}, TipoCampo::Texto})
         .Quebra()
-        .Campo({QStringLiteral("SOLRESOLUCAO"), QStringLiteral("Resolução"), 0, {}, TipoCampo::Memo}, 4)
+        .Campo({C::SOLRESOLUCAO, QStringLiteral("Resolução"), 0, {}, TipoCampo::Memo}, 4)
         .Quebra()
-        .Campo({QStringLiteral("SOLDATAHORARESOLUCAO"), QStringLiteral("Resolvido em:"), 12, {}, TipoCampo::Data});
+        .Campo({C::SOLDATAHORARESOLUCAO, QStringLiteral("Resolvido em:"), 12, {}, TipoCampo::Data});
     campos.Monta();
-    for (const char* somenteLeitura :
-        {"SOLCODIGO", "EMPCODIGO", "EMPRAZAOSOCIAL", "USUCODIGOSOL", "USUNOME", "SOLTITULO", "SOLDATAHORA"}) {
-        if (auto* e = campos.Controle<qv::ui::TDBEdit>(QLatin1String(somenteLeitura)))
+    for (const QLatin1String somenteLeitura :
+        {C::SOLCODIGO, C::EMPCODIGO, C::EMPRAZAOSOCIAL, C::USUCODIGOSOL, C::USUNOME, C::SOLTITULO, C::SOLDATAHORA}) {
+        if (auto* e = campos.Controle<qv::ui::TDBEdit>(somenteLeitura))
             e->setReadOnly(true);
     }
-    mmSolicitacao = campos.Controle<qv::ui::TDBMemo>(QStringLiteral("SOLSOLICITACAO"));
+    mmSolicitacao = campos.Controle<qv::ui::TDBMemo>(C::SOLSOLICITACAO);
     mmSolicitacao->SetReadOnly(true);
     mmSolicitacao->setObjectName(QStringLiteral("mmSolicitacao"));
-    mmResolucao = campos.Controle<qv::ui::TDBMemo>(QStringLiteral("SOLRESOLUCAO"));
+    mmResolucao = campos.Controle<qv::ui::TDBMemo>(C::SOLRESOLUCAO);
     mmResolucao->setObjectName(QStringLiteral("mmResolucao"));
-    edtResolvidoEm = campos.Controle<qv::ui::TDBDateEdit>(QStringLiteral("SOLDATAHORARESOLUCAO"));
+    edtResolvidoEm = campos.Controle<qv::ui::TDBDateEdit>(C::SOLDATAHORARESOLUCAO);
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
@@ -173,8 +166,8 @@ bool TfrmSolicitacaoClienteManut::enviaEmail()
         usu.Params().TIPOPARAMETRO2().SetAsInteger(NucleoUsuario::NUCCODIGO);
         usu.Params().USUCODIGO().SetAsInteger(Sessao.UsuCodigo);
         usu->Open();
-        email.host = textoSolicitacao(usu, "USUSERVERSMTP").trimmed();
-        email.usuario = textoSolicitacao(usu, "USUUSUARIOEMAIL").trimmed();
+        email.host = usu.USUSERVERSMTP()->AsString().trimmed();
+        email.usuario = usu.USUUSUARIOEMAIL()->AsString().trimmed();
         email.remetente = email.usuario;
         email.senha = usu.USUSENHAEMAIL()->AsString();
         // The stored password never reaches the client: it is asked whenever
@@ -187,10 +180,10 @@ bool TfrmSolicitacaoClienteManut::enviaEmail()
             email.senha = senha;
         }
     }
-    email.destinatario = textoSolicitacao(ds, "USUEMAIL").trimmed();
+    email.destinatario = ds.USUEMAIL()->AsString().trimmed();
     email.assunto = QStringLiteral("Solicitação do Sistema da Web Atendida");
-    email.corpo = QStringLiteral("Sua solicitação número ") + textoSolicitacao(ds, "SOLCODIGO")
-        + QStringLiteral(" já foi atendida. Segue a resolução.\r\n") + textoSolicitacao(ds, "SOLRESOLUCAO");
+    email.corpo = QStringLiteral("Sua solicitação número ") + ds.SOLCODIGO()->AsString()
+        + QStringLiteral(" já foi atendida. Segue a resolução.\r\n") + ds.SOLRESOLUCAO()->AsString();
     CursorTela(Qt::WaitCursor);
     try {
         EnviaEmailResposta(email);
@@ -228,7 +221,7 @@ void TfrmSolicitacaoClienteManut::btnGravarClick()
         ds->Cancel();
         return;
     }
-    if (!textoSolicitacao(ds, "USUEMAIL").trimmed().isEmpty() && !enviaEmail())
+    if (!ds.USUEMAIL()->AsString().trimmed().isEmpty() && !enviaEmail())
         return;
     QDateTime agora;
     {

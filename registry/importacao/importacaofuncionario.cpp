@@ -605,8 +605,7 @@ void Importacao::consultaCpfs(int i)
             {P::FUNCPF, QVariant()}, {P::FUNRG, QVariant()}, {P::FUNNOME, QVariant()},
             {P::CPFS, QString::fromUtf8(QJsonDocument(cpfs).toJson(QJsonDocument::Compact))}});
     for (pesquisa->First(); !pesquisa->Eof(); pesquisa->Next()) {
-        // The provider sends the CPF besides the dataset's declared fields.
-        const QString c = pesquisa->FieldByName(QStringLiteral("FUNCPF"))->AsString();
+        const QString c = pesquisa.FUNCPF()->AsString();
         const QString chave = QString::number(pesquisa.EMPCODIGO()->AsInteger()) + QLatin1Char('|') + c;
         if (!c.isEmpty() && !m_.funcionarios.contains(chave))
             m_.funcionarios.insert(chave, pesquisa.FUNCODIGO()->AsInteger());

@@ -464,6 +464,39 @@ TEST_F(Solicitacoes, TheBoletoNeedsTwoDaysAndThenFreezesTheItems)
     DefineEnderecoFaturas({});
 }
 
+// The request's dialog is a row dialog: leaving it any other way than "Gravar"
+// drops the edit, and a change the server refuses stays in it.
+TEST_F(Solicitacoes, ARefusedRequestStaysInItsDialogAndLeavingItDiscards)
+{
+    TClientDataSet* s = cad->cdsAteServico;
+    {
+        // The close box (or Esc) leaves without saving what was changed.
+        Edicao e(*cad, 1);
+        s->FieldByName("ATESTATUS")->SetAsInteger(4);
+        e.f.close();
+        EXPECT_NE(s->State(), qv::data::DataSetState::Edit);
+        EXPECT_EQ(s->ChangeCount(), 0);
+        EXPECT_EQ(s->FieldByName("ATESTATUS")->AsInteger(), 1);
+        EXPECT_EQ(servidor("SELECT ATESTATUS FROM ATESERVICO WHERE ATECODIGO = 1").toInt(), 1);
+    }
+    Edicao e(*cad, 2);
+    TfrmAteServicoManut& f = e.f;
+    s->FieldByName("ATESTATUS")->SetAsInteger(3);
+    // Meanwhile the request was removed on the server.
+    server->db().exec(QStringLiteral("DELETE FROM ATESERVICODETALHE WHERE ATECODIGO = ?"), {2});
+    server->db().exec(QStringLiteral("DELETE FROM ATESERVICO WHERE ATECODIGO = ?"), {2});
+    const int antes = msgs.count();
+    f.btnGravarClick(nullptr);
+    EXPECT_NE(f.ModalResult(), qv::ui::mrOk);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_GT(msgs.count(), antes); // the server's reason was shown
+    EXPECT_EQ(s->FieldByName("ATESTATUS")->AsInteger(), 3); // kept in the dialog
+    EXPECT_GT(s->ChangeCount(), 0);
+    f.btnCancelarClick(nullptr);
+    EXPECT_EQ(s->ChangeCount(), 0);
+    EXPECT_NE(s->State(), qv::data::DataSetState::Edit);
+}
+
 TEST_F(Solicitacoes, Screenshots)
 {
     const QString dir = qv::testing::outputDir(QStringLiteral("solicitacoes"));
