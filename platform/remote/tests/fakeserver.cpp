@@ -17,11 +17,9 @@
 
 namespace qv::remote::testing {
 
-namespace {
-
-int listenLoopback(int& port)
+int listenLoopback(int& port, int backlog)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
@@ -29,7 +27,7 @@ int listenLoopback(int& port)
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = 0;
     ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 16);
+    ::listen(fd, backlog);
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     port = ntohs(a.sin_port);
@@ -48,16 +46,19 @@ bool readExact(int fd, char* buf, size_t n)
     return true;
 }
 
-void writeAll(int fd, const QByteArray& b)
+bool writeAll(int fd, const QByteArray& b)
 {
     size_t sent = 0;
     while (sent < size_t(b.size())) {
         const ssize_t r = ::send(fd, b.constData() + sent, size_t(b.size()) - sent, MSG_NOSIGNAL);
         if (r <= 0)
-            return;
+            return false;
         sent += size_t(r);
     }
+    return true;
 }
+
+namespace {
 
 void resetClose(int fd)
 {

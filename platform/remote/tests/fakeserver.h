@@ -84,4 +84,11 @@ private:
 // A port on which nothing listens.
 int closedPort();
 
+// The raw sockets under the TCP/IP side, for tests that play a peer themselves:
+// a loopback listener on an ephemeral port, a read of exactly n bytes and a
+// write of every byte (false: the other side went away).
+int listenLoopback(int& port, int backlog = 16);
+bool readExact(int fd, char* buf, size_t n);
+bool writeAll(int fd, const QByteArray& bytes);
+
 } // namespace qv::remote::testing
