@@ -63,12 +63,14 @@ public:
     explicit EsperaPintura(QWidget* janela) : m_janela(janela) { qApp->installEventFilter(this); }
     ~EsperaPintura() override { qApp->removeEventFilter(this); }
 
-    // Processes events until the paint or `limiteMs`; false on the time limit.
+    // Processes events until the paint, the window closing by itself (a screen
+    // that refuses the session says why and closes before it paints), or
+    // `limiteMs`; false when the paint did not come.
     bool espera(int limiteMs = 20000)
     {
         QElapsedTimer t;
         t.start();
-        while (!m_pintou && t.elapsed() < limiteMs)
+        while (!m_pintou && !m_fechou && t.elapsed() < limiteMs)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         return m_pintou;
     }
@@ -76,6 +78,8 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (o == m_janela && e->type() == QEvent::Hide)
+            m_fechou = true;
         if (e->type() != QEvent::Paint || m_pintou || !o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
@@ -94,6 +98,7 @@ protected:
 private:
     QWidget* m_janela;
     bool m_pintou = false;
+    bool m_fechou = false;
 };
 
 void descarta()

@@ -22,12 +22,22 @@ for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
   name="$(basename "$b")"
   [ "$name" = bench_startup ] && continue
+  # The sizes are words of their own: a quoted default would be one word, and
+  # the benchmark would run once with the first size alone.
   case "$name" in
-    bench_spreadsheet) set_sizes=("${sizes[@]:-12500 25000 50000}") ;;
-    bench_dataset) set_sizes=("${sizes[@]:-25000 50000 100000}") ;;
-    bench_remote) set_sizes=(100 300 1000) ;;
-    *) set_sizes=() ;;
+    bench_spreadsheet) default_sizes="12500 25000 50000" ;;
+    bench_dataset) default_sizes="25000 50000 100000" ;;
+    bench_remote) default_sizes="100 300 1000" ;;
+    *) default_sizes="" ;;
   esac
+  set_sizes=()
+  if [ -n "$default_sizes" ]; then
+    if [ ${#sizes[@]} -gt 0 ] && [ "$name" != bench_remote ]; then
+      set_sizes=("${sizes[@]}")
+    else
+      read -r -a set_sizes <<< "$default_sizes"
+    fi
+  fi
   if [ ${#set_sizes[@]} -eq 0 ]; then
     run "$name" "$b" "$@"
   else
