@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -236,7 +237,13 @@ QString keyViolationText(const DbError& e, const QString& table)
 // inserted or deleted meanwhile neither repeat nor hide others. A provider
 // without a key pages by offset.
 // The rows a kept query reads at most; past them the rest is read by the query
-// from the last row's values.
+// from the last row's values. Where the list's order is not an index's, SQLite
+// reads every row the search matches before it answers the first, keeping the
+// bound's number of rows in its sorter, and a larger sorter costs more: 10,000
+// rows more than doubled the first packet of a list of 100,000 companies. So a
+// list's first packet keeps a query of some packets' rows, and the query opened
+// where that one ended keeps more.
+constexpr int kFirstCursorRows = 1000;
 constexpr int kCursorRows = 10000;
 
 struct OrderTerm {
@@ -510,10 +517,11 @@ public:
 
     // page: read one packet of the rows in the order of the page's terms; the
     // values of those terms in the last row read go to page->last.
-    // kept (with page): the statement read past this packet, kept for the next;
-    // when it holds one already, the rows go on from the row it stands on.
+    // kept (with page): the statement read past this packet, kept for the next,
+    // reading keptRows rows at most; when it holds one already, the rows go on
+    // from the row it stands on.
     QJsonArray rows(const SourceDef& s, const Bindings& b, const QStringList& extra, const QVariantList& extraValues,
-        int limit, Page* page = nullptr, std::unique_ptr<Statement>* kept = nullptr)
+        int limit, Page* page = nullptr, std::unique_ptr<Statement>* kept = nullptr, int keptRows = kCursorRows)
     {
         const DetailPackets* limits = details_ && !details_->isEmpty() ? details_ : nullptr;
         details_ = nullptr;
@@ -554,9 +562,9 @@ public:
             sql += QStringLiteral(" ORDER BY ") + b.expand(orderBy, &values);
         if (page && kept) {
             // read on packet after packet, up to a bound written as a number: the
-            // planner then walks an index in the list's order, as for one packet,
-            // rather than sort every row before the first
-            sql += QStringLiteral(" LIMIT ") + QString::number(kCursorRows);
+            // planner then plans as for one packet (an index in the list's order,
+            // or a sorter of the bound's rows) rather than sort every row
+            sql += QStringLiteral(" LIMIT ") + QString::number(keptRows);
         } else if (page) {
             // one row more than the packet tells whether another packet follows
             sql += QStringLiteral(" LIMIT ") + QString::number(qint64(limit) + 1);
@@ -1228,6 +1236,7 @@ ProviderEngine::ProviderEngine(Database& db, const Catalog& catalog)
 struct KeptCursor {
     quint64 id = 0;
     qint64 sent = 0; // rows of its query sent so far
+    int bound = kCursorRows; // the rows its query reads at most
     QString session;
     QString request; // the provider, its parameters and the details' packets it was read for
     QJsonObject next; // the position the client was given, without the cursor's name
@@ -1581,14 +1590,16 @@ QJsonObject readPacket(Database& db, const RowRules& rules, const ProviderDef& p
         kept->request = go.request;
         kept->generation = Database::writeGeneration(); // before the snapshot begins
         kept->db = go.cursors->connection(db.path());
+        if (!position)
+            kept->bound = int(std::clamp(qint64(limit) + 1, qint64(kFirstCursorRows), qint64(kCursorRows)));
     }
     QJsonArray rows;
     try {
         if (kept) {
             Reader kr(*kept->db, &rules, &details);
-            rows = kr.rows(p, b, extra, values, limit, &page, &kept->st);
+            rows = kr.rows(p, b, extra, values, limit, &page, &kept->st, kept->bound);
             kept->sent += rows.size();
-            if (!page.more && kept->sent >= kCursorRows) {
+            if (!page.more && kept->sent >= kept->bound) {
                 // the kept query's bound, not the rows' end: the rest by the query
                 go.cursors->give(std::move(kept));
                 if (rows.size() < limit) {
